@@ -1,0 +1,32 @@
+# lexmere_library(name DIR dir [DEPS ...])
+# A static library made of every .cpp/.c file directly inside DIR (not its
+# subfolders: a gui/ subfolder is a library of its own).
+function(lexmere_library name)
+  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp ${L_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# lexmere_test(name DIR dir DEPS ...)
+# One GoogleTest program of every .cpp in DIR, registered as one CTest test
+# that runs in the fixtures folder's parent so tests find tests/fixtures.
+function(lexmere_test name)
+  cmake_parse_arguments(L "" "DIR" "DEPS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${L_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    LEXMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    LEXMERE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    LEXMERE_LXRUN="${CMAKE_BINARY_DIR}/lxrun")
+  add_test(NAME ${name} COMMAND ${name})
+  if(L_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${L_LABELS}")
+  endif()
+endfunction()

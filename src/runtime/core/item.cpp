@@ -1,0 +1,191 @@
+#include "runtime/core/item.h"
+
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace xb {
+
+namespace {
+const std::string kEmpty;
+
+// The width the dialect gives a number that carries no width of its own.
+int defaultWidth(double v) { return (v >= 1e10 || v <= -1e9) ? 20 : 10; }
+}  // namespace
+
+ArrayObj::ArrayObj(std::vector<Item> v) : items(std::move(v)) {}
+
+Item Item::integer(int64_t v) {
+  Item r;
+  r.type_ = Type::Numeric;
+  r.isInt_ = true;
+  r.u_.i = v;
+  r.width_ = static_cast<uint16_t>(defaultWidth(static_cast<double>(v)));
+  r.dec_ = 0;
+  return r;
+}
+
+Item Item::integer(int64_t v, int width) {
+  Item r = integer(v);
+  r.width_ = static_cast<uint16_t>(width);
+  return r;
+}
+
+Item Item::number(double v, int decimals) { return number(v, defaultWidth(v), decimals); }
+
+Item Item::number(double v, int width, int decimals) {
+  Item r;
+  r.type_ = Type::Numeric;
+  r.isInt_ = false;
+  r.u_.d = v;
+  r.width_ = static_cast<uint16_t>(width < 0 ? 0 : width);
+  r.dec_ = static_cast<uint16_t>(decimals < 0 ? 0 : decimals);
+  return r;
+}
+
+Item Item::string(std::string s) { return fromHeap(Type::String, new StringObj(std::move(s))); }
+Item Item::array(std::vector<Item> v) { return fromHeap(Type::Array, new ArrayObj(std::move(v))); }
+Item Item::array(size_t n) { return fromHeap(Type::Array, new ArrayObj(std::vector<Item>(n))); }
+Item Item::hash() { return fromHeap(Type::Hash, new HashObj()); }
+Item Item::block(Ref<BlockObj> b) { return b ? fromHeap(Type::Block, b.get()) : Item(); }
+Item Item::symbol(std::string upperName) { return fromHeap(Type::Symbol, new SymbolObj(std::move(upperName))); }
+Item Item::object(Ref<ObjectObj> o) { return o ? fromHeap(Type::Object, o.get()) : Item(); }
+Item Item::pointer(PointerValue v) { return fromHeap(Type::Pointer, new PointerObj(std::move(v))); }
+
+char Item::typeLetter() const {
+  switch (type_) {
+    case Type::Nil: return 'U';
+    case Type::Logical: return 'L';
+    case Type::Numeric: return 'N';
+    case Type::String: return 'C';
+    case Type::Date: return 'D';
+    case Type::Array: return 'A';
+    case Type::Hash: return 'H';
+    case Type::Block: return 'B';
+    case Type::Pointer: return 'P';
+    case Type::Symbol: return 'S';
+    case Type::Object: return 'O';
+  }
+  return 'U';
+}
+
+int64_t Item::asInt() const {
+  if (type_ != Type::Numeric) return 0;
+  if (isInt_) return u_.i;
+  double d = u_.d;
+  if (std::isnan(d)) return 0;
+  if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
+  if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(d);  // truncation toward zero
+}
+
+const std::string& Item::asString() const {
+  return type_ == Type::String ? static_cast<StringObj*>(u_.obj)->str : kEmpty;
+}
+
+std::span<Item> Item::elements() const {
+  ArrayObj* a = asArray();
+  if (!a) return {};
+  return std::span<Item>(a->items);
+}
+
+Item makeArray(std::initializer_list<Item> items) { return Item::array(std::vector<Item>(items)); }
+
+// ---- hashes ----
+
+namespace {
+// A hash key reduced to something std::unordered_map can hold. Numbers are
+// keyed by value (1 and 1.0 are one key), strings by their bytes (or folded
+// bytes when the hash ignores case).
+struct HashKey {
+  char kind;  // 'C' 'N' 'D' 'L' 'P'
+  std::string s;
+  double n = 0;
+  bool operator==(const HashKey& o) const { return kind == o.kind && s == o.s && n == o.n; }
+};
+struct HashKeyHasher {
+  size_t operator()(const HashKey& k) const {
+    return std::hash<std::string>()(k.s) ^ (std::hash<double>()(k.n) * 31) ^ static_cast<size_t>(k.kind);
+  }
+};
+}  // namespace
+
+struct HashObj::Impl {
+  std::vector<std::pair<Item, Item>> entries;
+  std::unordered_map<HashKey, size_t, HashKeyHasher> index;
+};
+
+HashObj::HashObj() : impl_(std::make_unique<Impl>()) {}
+HashObj::~HashObj() = default;
+
+namespace {
+bool makeKey(const Item& k, bool caseMatch, HashKey& out) {
+  switch (k.type()) {
+    case Type::String: {
+      out.kind = 'C';
+      out.s = k.asString();
+      if (!caseMatch)
+        for (char& c : out.s)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      return true;
+    }
+    case Type::Numeric: out.kind = 'N'; out.n = k.asDouble(); return true;
+    case Type::Date: out.kind = 'D'; out.n = static_cast<double>(k.asDate()); return true;
+    case Type::Logical: out.kind = 'L'; out.n = k.asLogical() ? 1 : 0; return true;
+    case Type::Pointer:
+      out.kind = 'P';
+      out.n = static_cast<double>(reinterpret_cast<uintptr_t>(k.asPointer()->value.ptr.get()));
+      return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+size_t HashObj::size() const { return impl_->entries.size(); }
+
+Item* HashObj::find(const Item& key) {
+  HashKey k;
+  if (!makeKey(key, caseMatch, k)) return nullptr;
+  auto it = impl_->index.find(k);
+  return it == impl_->index.end() ? nullptr : &impl_->entries[it->second].second;
+}
+
+const Item* HashObj::find(const Item& key) const { return const_cast<HashObj*>(this)->find(key); }
+
+Item& HashObj::at(const Item& key) {
+  HashKey k;
+  if (!makeKey(key, caseMatch, k)) {
+    // Keys of other kinds cannot be indexed; callers check the kind first.
+    static Item scratch;
+    scratch = Item();
+    return scratch;
+  }
+  auto it = impl_->index.find(k);
+  if (it != impl_->index.end()) return impl_->entries[it->second].second;
+  impl_->index.emplace(std::move(k), impl_->entries.size());
+  impl_->entries.emplace_back(key, Item());
+  return impl_->entries.back().second;
+}
+
+bool HashObj::erase(const Item& key) {
+  HashKey k;
+  if (!makeKey(key, caseMatch, k)) return false;
+  auto it = impl_->index.find(k);
+  if (it == impl_->index.end()) return false;
+  size_t pos = it->second;
+  impl_->index.erase(it);
+  impl_->entries.erase(impl_->entries.begin() + static_cast<long>(pos));
+  for (auto& [kk, p] : impl_->index)
+    if (p > pos) --p;
+  return true;
+}
+
+void HashObj::clear() {
+  impl_->entries.clear();
+  impl_->index.clear();
+}
+
+const Item& HashObj::keyAt(size_t i) const { return impl_->entries.at(i).first; }
+Item& HashObj::valueAt(size_t i) { return impl_->entries.at(i).second; }
+
+}  // namespace xb

@@ -1,0 +1,320 @@
+// The value of the run time: one item of the xBase dialect.
+//
+// An item is a small tagged value. Scalars (NIL, logical, numeric, date,
+// pointer) live inline; strings, arrays, hashes, code blocks, symbols and
+// objects live in reference-counted heap objects. Strings are immutable and
+// shared on copy; arrays and hashes are shared by reference as the dialect
+// wants ("a := b" makes both names see one array).
+//
+// Numbers keep what STR() and the DBF N fields need: an integer flag and a
+// display width and number of decimals, as the dialect tracks them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace xb {
+
+enum class Type : uint8_t {
+  Nil,
+  Logical,  // L
+  Numeric,  // N
+  String,   // C (memo values are strings too; FIELDTYPE tells them apart)
+  Date,     // D: Julian day number, 0 is the empty date
+  Array,    // A
+  Hash,     // H
+  Block,    // B
+  Pointer,  // P
+  Symbol,   // S
+  Object,   // O
+};
+
+class Item;
+
+// Base of every heap object an item can point to. Single-threaded: the
+// reference count is a plain integer.
+class HeapObj {
+ public:
+  virtual ~HeapObj() = default;
+  void retain() noexcept { ++refs_; }
+  void release() noexcept {
+    if (--refs_ == 0) delete this;
+  }
+  long refs() const noexcept { return refs_; }
+
+ private:
+  long refs_ = 0;
+};
+
+// Intrusive pointer to a HeapObj subclass.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* p) : p_(p) {  // NOLINT: implicit on purpose
+    if (p_) p_->retain();
+  }
+  Ref(const Ref& o) : p_(o.p_) {
+    if (p_) p_->retain();
+  }
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U>
+  Ref(const Ref<U>& o) : Ref(o.get()) {}
+  ~Ref() {
+    if (p_) p_->release();
+  }
+  Ref& operator=(Ref o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  T* get() const noexcept { return p_; }
+  T* operator->() const noexcept { return p_; }
+  T& operator*() const noexcept { return *p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  bool operator==(const Ref& o) const noexcept { return p_ == o.p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T, class... A>
+Ref<T> make(A&&... a) {
+  return Ref<T>(new T(std::forward<A>(a)...));
+}
+
+class StringObj final : public HeapObj {
+ public:
+  explicit StringObj(std::string s) : str(std::move(s)) {}
+  const std::string str;
+};
+
+class ArrayObj final : public HeapObj {
+ public:
+  ArrayObj() = default;
+  explicit ArrayObj(std::vector<Item> v);
+  std::vector<Item> items;
+};
+
+// Hash of the dialect: keys are strings, numbers, dates, logicals or
+// pointers; iteration keeps insertion order. Implemented in item.cpp.
+class HashObj final : public HeapObj {
+ public:
+  HashObj();
+  ~HashObj() override;
+  size_t size() const;
+  // nullptr when the key is absent.
+  Item* find(const Item& key);
+  const Item* find(const Item& key) const;
+  // Inserts NIL under a new key; returns the value slot.
+  Item& at(const Item& key);
+  bool erase(const Item& key);
+  void clear();
+  const Item& keyAt(size_t i) const;    // 0-based, insertion order
+  Item& valueAt(size_t i);
+  bool caseMatch = true;   // hb_HCaseMatch
+  bool autoAdd = true;     // hb_HAutoAdd: assignment to a new key adds it
+  std::unique_ptr<Item> defaultValue;  // hb_HDefault: read of a missing key
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A code block. The macro and module compilers derive their compiled blocks
+// from this; C++ code may make native blocks (see nativeBlock()).
+class BlockObj : public HeapObj {
+ public:
+  // Runs the block with the given parameters. May throw xb::Break or
+  // xb::ErrorThrow like any evaluation.
+  virtual Item call(std::span<const Item> args) = 0;
+  // The source text when the block came from the macro compiler, else "".
+  virtual std::string text() const { return {}; }
+};
+
+// A function symbol (@NAME() or a name handed to a function by reference).
+class SymbolObj final : public HeapObj {
+ public:
+  explicit SymbolObj(std::string n) : name(std::move(n)) {}
+  const std::string name;  // upper case
+};
+
+// An object of a class whose methods are registered from C++. Subclasses
+// carry the data; methods are looked up by the class (see ClassDef).
+struct ClassDef;
+class ObjectObj : public HeapObj {
+ public:
+  explicit ObjectObj(const ClassDef* cls) : cls_(cls) {}
+  const ClassDef* classDef() const { return cls_; }
+
+ private:
+  const ClassDef* cls_;
+};
+
+// A pointer item: an opaque C++ object owned through shared ownership (or
+// not owned at all when the deleter is empty), with a tag to check its kind.
+struct PointerValue {
+  std::shared_ptr<void> ptr;
+  const char* tag = "";  // e.g. "pcre2", "sqlite3"
+};
+class PointerObj final : public HeapObj {
+ public:
+  explicit PointerObj(PointerValue v) : value(std::move(v)) {}
+  PointerValue value;
+};
+
+class Item {
+ public:
+  Item() noexcept : type_(Type::Nil) { u_.i = 0; }
+  Item(const Item& o) : type_(o.type_), isInt_(o.isInt_), width_(o.width_), dec_(o.dec_), u_(o.u_) {
+    if (isHeap()) u_.obj->retain();
+  }
+  Item(Item&& o) noexcept : type_(o.type_), isInt_(o.isInt_), width_(o.width_), dec_(o.dec_), u_(o.u_) {
+    o.type_ = Type::Nil;
+  }
+  Item& operator=(const Item& o) {
+    if (this != &o) {
+      Item tmp(o);
+      swap(tmp);
+    }
+    return *this;
+  }
+  Item& operator=(Item&& o) noexcept {
+    if (this != &o) {
+      Item tmp(std::move(o));
+      swap(tmp);
+    }
+    return *this;
+  }
+  ~Item() {
+    if (isHeap()) u_.obj->release();
+  }
+  void swap(Item& o) noexcept {
+    std::swap(type_, o.type_);
+    std::swap(isInt_, o.isInt_);
+    std::swap(width_, o.width_);
+    std::swap(dec_, o.dec_);
+    std::swap(u_, o.u_);
+  }
+
+  // ---- constructors by kind ----
+  static Item nil() { return Item(); }
+  static Item logical(bool b) {
+    Item r;
+    r.type_ = Type::Logical;
+    r.u_.b = b;
+    return r;
+  }
+  // An integer: width 10 (20 when it needs more digits), as the dialect
+  // gives integers.
+  static Item integer(int64_t v);
+  static Item integer(int64_t v, int width);
+  // A double with the given decimals; width 10 (20 when the value is
+  // large), the width the dialect gives computed doubles.
+  static Item number(double v, int decimals);
+  // A double with an explicit width and decimals (DBF N fields, STR()).
+  static Item number(double v, int width, int decimals);
+  static Item string(std::string s);
+  static Item string(std::string_view s) { return string(std::string(s)); }
+  static Item string(const char* s) { return string(std::string(s)); }
+  static Item date(long julian) {
+    Item r;
+    r.type_ = Type::Date;
+    r.u_.i = julian;
+    return r;
+  }
+  static Item array(std::vector<Item> v = {});
+  static Item array(size_t n);  // n NIL elements
+  static Item hash();
+  static Item block(Ref<BlockObj> b);
+  static Item symbol(std::string upperName);
+  static Item object(Ref<ObjectObj> o);
+  static Item pointer(PointerValue v);
+
+  // ---- tests ----
+  Type type() const { return type_; }
+  bool isNil() const { return type_ == Type::Nil; }
+  bool isLogical() const { return type_ == Type::Logical; }
+  bool isNumeric() const { return type_ == Type::Numeric; }
+  bool isInteger() const { return type_ == Type::Numeric && isInt_; }
+  bool isString() const { return type_ == Type::String; }
+  bool isDate() const { return type_ == Type::Date; }
+  bool isArray() const { return type_ == Type::Array; }
+  bool isHash() const { return type_ == Type::Hash; }
+  bool isBlock() const { return type_ == Type::Block; }
+  bool isPointer() const { return type_ == Type::Pointer; }
+  bool isSymbol() const { return type_ == Type::Symbol; }
+  bool isObject() const { return type_ == Type::Object; }
+  // The dialect's type letter: U L N C D A H B P S O.
+  char typeLetter() const;
+
+  // ---- access (each asserts nothing: a wrong kind reads as empty) ----
+  bool asLogical() const { return type_ == Type::Logical && u_.b; }
+  double asDouble() const {
+    if (type_ != Type::Numeric) return 0.0;
+    return isInt_ ? static_cast<double>(u_.i) : u_.d;
+  }
+  // Truncates toward zero, as the dialect converts numbers to integers.
+  int64_t asInt() const;
+  long asDate() const { return type_ == Type::Date ? static_cast<long>(u_.i) : 0; }
+  // Empty for items that are not strings.
+  const std::string& asString() const;
+  std::string_view str() const { return asString(); }
+  size_t strLen() const { return asString().size(); }
+  ArrayObj* asArray() const { return type_ == Type::Array ? static_cast<ArrayObj*>(u_.obj) : nullptr; }
+  HashObj* asHash() const { return type_ == Type::Hash ? static_cast<HashObj*>(u_.obj) : nullptr; }
+  BlockObj* asBlock() const { return type_ == Type::Block ? static_cast<BlockObj*>(u_.obj) : nullptr; }
+  SymbolObj* asSymbol() const { return type_ == Type::Symbol ? static_cast<SymbolObj*>(u_.obj) : nullptr; }
+  ObjectObj* asObject() const { return type_ == Type::Object ? static_cast<ObjectObj*>(u_.obj) : nullptr; }
+  PointerObj* asPointer() const { return type_ == Type::Pointer ? static_cast<PointerObj*>(u_.obj) : nullptr; }
+  // Elements of an array item; an empty span for other items.
+  std::span<Item> elements() const;
+  size_t arrayLen() const { return asArray() ? asArray()->items.size() : 0; }
+
+  // Numeric display attributes.
+  int width() const { return width_; }
+  int decimals() const { return dec_; }
+  void setWidth(int w, int d) {
+    width_ = static_cast<uint16_t>(w);
+    dec_ = static_cast<uint16_t>(d);
+  }
+
+  // Same heap object (arrays, hashes, blocks, objects compared by identity).
+  bool sameObject(const Item& o) const { return isHeap() && o.isHeap() && u_.obj == o.u_.obj; }
+
+ private:
+  static Item fromHeap(Type t, HeapObj* o) {
+    Item r;
+    r.type_ = t;
+    r.u_.obj = o;
+    o->retain();
+    return r;
+  }
+  // Strings, arrays, hashes, blocks, symbols, objects and pointers.
+  bool isHeap() const { return type_ >= Type::String && type_ != Type::Date; }
+
+  Type type_;
+  bool isInt_ = false;
+  uint16_t width_ = 0;
+  uint16_t dec_ = 0;
+  union U {
+    bool b;
+    int64_t i;
+    double d;
+    HeapObj* obj;
+  } u_;
+};
+
+// Convenience for native code building arrays: {a, b, c}.
+Item makeArray(std::initializer_list<Item> items);
+
+// Helpers used across the run time.
+inline Item str(std::string s) { return Item::string(std::move(s)); }
+inline Item num(int64_t v) { return Item::integer(v); }
+inline Item lgc(bool b) { return Item::logical(b); }
+
+}  // namespace xb

@@ -1,0 +1,97 @@
+#include "runtime/core/registry.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "runtime/core/callstack.h"
+#include "runtime/core/error.h"
+
+namespace xb {
+
+std::string upperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return r;
+}
+
+const Item& Args::nilItem() {
+  static const Item nil;
+  return nil;
+}
+
+struct Registry::Impl {
+  // unordered_map keeps element addresses stable, so Function pointers
+  // handed out stay valid when more functions are added.
+  std::unordered_map<std::string, Function> byName;
+};
+
+Registry::Registry() : impl_(new Impl) {}
+
+Registry& Registry::global() {
+  static Registry r;
+  return r;
+}
+
+void Registry::add(std::string_view name, NativeFn fn, unsigned flags) {
+  std::string up = upperAscii(name);
+  Function& f = impl_->byName[up];
+  f.name = up;
+  f.fn = fn;
+  f.block = Ref<BlockObj>();
+  f.flags = flags;
+}
+
+void Registry::add(std::span<const FuncDef> defs) {
+  for (const FuncDef& d : defs) add(d.name, d.fn, d.flags);
+}
+
+void Registry::addBlock(std::string_view name, Ref<BlockObj> block, unsigned flags) {
+  std::string up = upperAscii(name);
+  Function& f = impl_->byName[up];
+  f.name = up;
+  f.fn = nullptr;
+  f.block = std::move(block);
+  f.flags = flags;
+}
+
+const Function* Registry::find(std::string_view name) const {
+  auto it = impl_->byName.find(upperAscii(name));
+  return it == impl_->byName.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Registry::names() const {
+  std::vector<std::string> r;
+  r.reserve(impl_->byName.size());
+  for (const auto& [k, v] : impl_->byName) r.push_back(k);
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+Item callFunction(const Function& f, std::span<const Item> args, std::span<Item* const> refs) {
+  if (callStack().depth() >= CallStack::kMaxDepth) {
+    errorRT(EG_COMPLEXITY, 1001, f.name, {}, "Operation too complex: calls nested too deeply");
+    return Item();
+  }
+  CallScope frame(f.name);
+  if (f.fn) {
+    Args a(&f, args, refs);
+    return f.fn(a);
+  }
+  if (f.block) {
+    Item r = f.block->call(args);
+    return r;
+  }
+  return Item();
+}
+
+Item callByName(std::string_view name, std::span<const Item> args) {
+  const Function* f = Registry::global().find(name);
+  if (!f) {
+    Item sub = errorSubst(EG_NOFUNC, 1001, upperAscii(name), args);
+    return sub;
+  }
+  return callFunction(*f, args);
+}
+
+}  // namespace xb

@@ -1,0 +1,7 @@
+#include "runtime/rdd/rdd.h"
+
+namespace xb {
+
+void registerRdd() {}
+
+}  // namespace xb

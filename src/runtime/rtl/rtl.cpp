@@ -1,0 +1,7 @@
+#include "runtime/rtl/rtl.h"
+
+namespace xb {
+
+void registerRtl() {}
+
+}  // namespace xb

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lexmere needs (only those missing) and builds
+# it in build/. Run as root, or as a user who may use sudo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libglib2.0-dev libgtk-3-dev libpcre2-dev zlib1g-dev libsqlite3-dev
+  unixodbc-dev libsqliteodbc
+  xvfb xauth fonts-dejavu-core fonts-liberation
+  python3 python3-dbfread gdal-bin
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_type="${LEXMERE_BUILD_TYPE:-RelWithDebInfo}"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${LEXMERE_CMAKE_ARGS:-} >/dev/null
+cmake --build build -j "$(nproc)"
