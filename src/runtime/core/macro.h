@@ -1,0 +1,39 @@
+// The macro compiler: turns the expression text users type (conditions,
+// filters, index keys, field expressions, "&" macros, code blocks written as
+// text) into compiled code blocks, cached by text.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/item.h"
+
+namespace xb::macro {
+
+enum CompileFlags : unsigned {
+  kDefault = 0,
+  // Calls of functions marked kSideEffect raise an error instead of running:
+  // for expressions stored inside data files (filters, index keys).
+  kNoSideEffects = 1,
+};
+
+// Compiles an expression into a block of no parameters whose call evaluates
+// it. Text of the form "{|a,b| ... }" compiles to that block itself (so
+// evaluating the result gives a block). A syntax error raises the dialect's
+// syntax error (EG_SYNTAX) with the text in the description.
+Ref<BlockObj> compile(std::string_view text, unsigned flags = kDefault);
+
+// Evaluates expression text once (the "&" operator): compile() then call.
+Item eval(std::string_view text, unsigned flags = kDefault);
+
+// TYPE(text): the type letter of what the text evaluates to, "U" when it
+// names nothing, "UE" on a syntax error, "UI" when evaluation fails.
+std::string type(std::string_view text);
+
+}  // namespace xb::macro
+
+namespace xb {
+// Calls a block item with the given parameters; NIL when it is not a block.
+Item evalBlock(const Item& block, std::span<const Item> args = {});
+}  // namespace xb
