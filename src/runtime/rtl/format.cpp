@@ -1,0 +1,182 @@
+#include "runtime/rtl/format.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/core/sets.h"
+
+namespace xb {
+
+namespace {
+
+// Widths and decimals are clamped so that STR(1, 1e9) cannot exhaust memory.
+constexpr int kMaxWidth = 255;
+constexpr int kMaxDecimals = 64;
+// Up to this magnitude a double's 15 significant digits cover its fraction;
+// beyond it printf's own digits are exact enough.
+constexpr double kDecimalLimit = 1e15;
+
+// A number as decimal digits: value = 0.d1d2d3... x 10^(exp+1), that is the
+// first digit has place value 10^exp.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exp = 0;
+};
+
+Decimal toDecimal(double v) {
+  Decimal d;
+  d.negative = std::signbit(v);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));  // "d.dddddddddddddde+XX"
+  d.digits += buf[0];
+  d.digits.append(buf + 2, 14);
+  d.exp = std::atoi(buf + 17);
+  return d;
+}
+
+// Keeps the digits of place value 10^-decimals and above, rounding half away
+// from zero on the first dropped digit.
+void roundDecimal(Decimal& d, int decimals) {
+  long keep = static_cast<long>(d.exp) + decimals + 1;  // digits kept
+  if (keep >= static_cast<long>(d.digits.size())) return;
+  if (keep < 0) {
+    d.digits = "0";
+    return;
+  }
+  bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+  d.digits.resize(static_cast<size_t>(keep));
+  if (!up) {
+    if (d.digits.empty()) d.digits = "0";
+    return;
+  }
+  long i = keep - 1;
+  for (; i >= 0; --i) {
+    char& c = d.digits[static_cast<size_t>(i)];
+    if (c == '9') {
+      c = '0';
+    } else {
+      ++c;
+      break;
+    }
+  }
+  if (i < 0) {  // carried out of the first digit (or nothing was kept)
+    d.digits.insert(d.digits.begin(), '1');
+    ++d.exp;
+  }
+}
+
+bool isZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+
+std::string decimalText(const Decimal& d, int decimals) {
+  std::string out;
+  if (!isZero(d) && d.negative) out += '-';
+  if (d.exp < 0) {
+    out += '0';
+  } else {
+    for (int i = 0; i <= d.exp; ++i)
+      out += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
+  }
+  if (decimals > 0) {
+    out += '.';
+    for (int k = 1; k <= decimals; ++k) {
+      int i = d.exp + k;
+      out += i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
+    }
+  }
+  return out;
+}
+
+std::string integerText(int64_t v, int decimals) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%" PRId64, v);
+  std::string out(buf);
+  if (decimals > 0) {
+    out += '.';
+    out.append(static_cast<size_t>(decimals), '0');
+  }
+  return out;
+}
+
+}  // namespace
+
+double roundHalfAway(double v, int decimals) {
+  if (!std::isfinite(v) || v == 0) return v;
+  if (decimals > kMaxDecimals) return v;
+  if (decimals < -400) return 0;
+  if (std::fabs(v) >= kDecimalLimit && decimals >= 0) return v;
+  Decimal d = toDecimal(v);
+  roundDecimal(d, decimals);
+  if (isZero(d)) return 0;
+  std::string text = d.negative ? "-0." : "0.";
+  text += d.digits;
+  text += 'e';
+  text += std::to_string(d.exp + 1);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+std::string numberText(double v, int decimals) {
+  if (!std::isfinite(v)) return {};
+  if (decimals < 0) decimals = 0;
+  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
+  if (std::fabs(v) >= kDecimalLimit) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+  }
+  Decimal d = toDecimal(v);
+  roundDecimal(d, decimals);
+  return decimalText(d, decimals);
+}
+
+std::string numberText(const Item& n, int decimals) {
+  if (!n.isNumeric()) return {};
+  if (n.isInteger()) return integerText(n.asInt(), decimals < 0 ? 0 : std::min(decimals, kMaxDecimals));
+  return numberText(n.asDouble(), decimals);
+}
+
+std::string strNumber(const Item& n, int width, int decimals) {
+  if (!n.isNumeric()) return {};
+  bool ownWidth = width < 1;
+  if (ownWidth) {
+    width = n.width();
+    if (decimals < 0) {
+      decimals = n.decimals();
+      if (sets().fixed && !n.isInteger()) decimals = sets().decimals;
+    }
+  } else if (decimals < 0) {
+    decimals = 0;
+  }
+  if (width > kMaxWidth) width = kMaxWidth;
+  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
+  std::string text = numberText(n, decimals);
+  if (text.empty() || (!ownWidth && static_cast<int>(text.size()) > width))
+    return std::string(static_cast<size_t>(width), '*');
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+std::string displayString(const Item& v) {
+  switch (v.type()) {
+    case Type::Nil: return "NIL";
+    case Type::Logical: return v.asLogical() ? ".T." : ".F.";
+    case Type::Numeric: return strNumber(v);
+    case Type::String: return v.asString();
+    case Type::Date: return dtoc(v.asDate());
+    case Type::Array: return "{...}";
+    case Type::Hash: return "{=>}";
+    case Type::Block: return "{||...}";
+    case Type::Object: return "{...}";
+    case Type::Symbol: return "@" + v.asSymbol()->name + "()";
+    case Type::Pointer: {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(v.asPointer()->value.ptr.get()));
+      return buf;
+    }
+  }
+  return {};
+}
+
+}  // namespace xb

@@ -1,0 +1,42 @@
+// Turning items into text as the dialect does: STR() and what the `?`
+// command prints. The table drivers write N fields with strNumber() too.
+#pragma once
+
+#include <string>
+
+#include "runtime/core/item.h"
+#include "runtime/rtl/dates.h"
+
+namespace xb {
+
+// Rounds half away from zero at the given number of decimals (negative
+// decimals round to tens, hundreds, ...). The decision is taken on the
+// number's shortest decimal form, so 2.675 rounds to 2.68 although the
+// double just below 2.675 is what is stored.
+double roundHalfAway(double v, int decimals);
+
+// The number as plain text with exactly max(decimals, 0) decimals, rounded
+// half away from zero: "-2.68", "1200", "0.00" (never "-0.00"). Integers
+// are written exactly. Infinities and NaN give "".
+std::string numberText(const Item& n, int decimals);
+std::string numberText(double v, int decimals);
+
+// STR(n [, width [, decimals]]): the number right-aligned in width columns.
+//   - Without a width, the item's own width and decimals are used: integers
+//     10 columns (20 when large), computed doubles 10 columns with SET
+//     DECIMALS decimals, literal doubles and field values their own; under
+//     SET FIXED a double shows SET DECIMALS decimals. A value wider than its
+//     own width is shown whole.
+//   - With a width (1 or more) but no decimals, no decimals are shown; a
+//     width below 1 counts as not given, negative decimals as 0.
+//   - A value too wide for a given width gives that many asterisks.
+// A non-numeric item gives "".
+std::string strNumber(const Item& n, int width = -1, int decimals = -1);
+
+// What the `?` command prints for an item: numbers as STR(), dates as
+// DTOC() under SET DATEFORMAT, logicals ".T."/".F.", NIL "NIL", strings as
+// they are, arrays "{...}", hashes "{=>}", blocks "{||...}", objects
+// "{...}", symbols "@NAME()", pointers their address "0x...".
+std::string displayString(const Item& v);
+
+}  // namespace xb
