@@ -1,0 +1,10 @@
+#include "lang/lang.h"
+
+namespace lang {
+
+void registerLang() {
+  registerWordFunctions();
+  registerParadigmTableFunctions();
+}
+
+}  // namespace lang

@@ -1,0 +1,12 @@
+// The language-analysis functions reachable from expressions, scripts and
+// plug-ins.
+#pragma once
+
+namespace lang {
+// Registers every script-level function of the language analysis.
+void registerLang();
+
+// The parts of it, each registering one family of functions.
+void registerWordFunctions();        // word filters, stress, fleeting vowels
+void registerParadigmTableFunctions();  // the irregular paradigm table
+}  // namespace lang
