@@ -2,12 +2,14 @@
 
 #include "runtime/rdd/rdd.h"
 #include "runtime/rtl/rtl.h"
+#include "shell/shell_functions.h"
 
 namespace lexmere {
 
 void registerCoreModules() {
   xb::registerRtl();
   xb::registerRdd();
+  lexmere::shell::register_shell_functions();
 }
 
 }  // namespace lexmere
