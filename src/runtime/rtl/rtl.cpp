@@ -1,7 +1,14 @@
 #include "runtime/rtl/rtl.h"
 
+#include "runtime/rtl/basic_functions.h"
+
 namespace xb {
 
-void registerRtl() {}
+void registerRtl() {
+  registerStringFunctions();
+  registerNumberFunctions();
+  registerDateFunctions();
+  registerConversionFunctions();
+}
 
 }  // namespace xb
