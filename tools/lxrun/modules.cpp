@@ -1,5 +1,6 @@
 #include "modules.h"
 
+#include "lang/lang.h"
 #include "runtime/rdd/rdd.h"
 #include "runtime/rtl/rtl.h"
 #include "shell/shell_functions.h"
@@ -10,6 +11,7 @@ void registerCoreModules() {
   xb::registerRtl();
   xb::registerRdd();
   lexmere::shell::register_shell_functions();
+  lang::registerLang();
 }
 
 }  // namespace lexmere
