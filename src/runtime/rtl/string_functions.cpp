@@ -159,7 +159,8 @@ Item fnStrtran(Args& a) {
 Item fnStuff(Args& a) {
   if (!a.isString(0)) return str("");
   string_view s = a.strAt(0);
-  size_t pos = clampPos(a.intAt(1) - 1, s.size());
+  int64_t start = a.intAt(1);
+  size_t pos = start <= 1 ? 0 : clampPos(start - 1, s.size());
   size_t del = clampPos(a.intAt(2), s.size() - pos);
   std::string out(s.substr(0, pos));
   out.append(a.strAt(3));

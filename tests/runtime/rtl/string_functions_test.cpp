@@ -98,6 +98,9 @@ TEST(StringFunctions, ReplacingAndBuilding) {
       {"STUFF", {S("abc"), N(9), N(2), S("X")}, "abcX"},
       {"STUFF", {S("abc"), N(2), N(99), S("")}, "a"},
       {"STUFF", {S("abc"), N(2), N(-4), S("X")}, "aXbc"},
+      {"STUFF", {S("abc"), N(INT64_MIN), N(INT64_MAX), S("X")}, "X"},
+      {"SUBSTR", {S("abc"), N(INT64_MIN), N(INT64_MIN)}, ""},
+      {"SUBSTR", {S("abc"), D(-1e300, 0), D(1e300, 0)}, "abc"},
       {"UPPER", {S(std::string("ab\xe4z\0", 5))}, std::string("AB\xe4Z\0", 5)},  // ASCII letters only
       {"LOWER", {S("AbZ\xc4")}, "abz\xc4"},
       {"TRIM", {S("  a  ")}, "  a"},
@@ -163,7 +166,7 @@ TEST(StringFunctions, HbAtokens) {
   EXPECT_EQ(tokens({S("x,\"a,b\",'c,d'"), S(","), Item::logical(true), Item::logical(true)}),
             (V{"x", "\"a,b\"", "'c", "d'"}));
   EXPECT_EQ(tokens({S(std::string("a\0b", 3)), S(std::string(1, '\0'))}), (V{"a", "b"}));
-  EXPECT_EQ(tokens({S("a,\"b")}), (V{"a,\"b"}));  // no skipping without the flag... the whole text is one token
+  EXPECT_EQ(tokens({S("a,\"b")}), (V{"a,\"b"}));  // no delimiter: one token
 }
 
 TEST(StringFunctions, ArgumentErrorsCarryTheDialectsSubcodes) {
