@@ -1,13 +1,17 @@
 #include "shell/shell_functions.h"
 
 #include "shell/config.h"
+#include "shell/error_handler.h"
 #include "shell/log.h"
+#include "shell/startup.h"
 
 namespace lexmere::shell {
 
 void register_shell_functions() {
   register_log_functions();
   register_config_functions();
+  register_error_functions();
+  register_startup_functions();
 }
 
 }  // namespace lexmere::shell
