@@ -56,8 +56,8 @@ TEST(StrNumber, GivenWidthAndDecimals) {
       {1e20, 22, 0, " 100000000000000000000"},
   };
   for (const Case& c : cases) {
-    Item n = c.v == static_cast<int64_t>(c.v) && std::fabs(c.v) < 1e15 ? Item::integer(static_cast<int64_t>(c.v))
-                                                                         : Item::number(c.v, 2);
+    bool whole = std::fabs(c.v) < 1e15 && c.v == std::trunc(c.v);
+    Item n = whole ? Item::integer(static_cast<int64_t>(c.v)) : Item::number(c.v, 2);
     EXPECT_EQ(strNumber(n, c.width, c.dec), c.expected) << c.v << " " << c.width << " " << c.dec;
     if (c.width >= 1) {
       EXPECT_EQ(strNumber(Item::number(c.v, 2), c.width, c.dec), c.expected) << "as double " << c.v;
