@@ -1,11 +1,94 @@
-// lxrun: the headless runner. Evaluates expressions and runs scripts with
+// lxrun: the headless runner. Evaluates expressions and runs modules with
 // the program's own start-up, without windows.
+//
+//   lxrun [/C file] [/V] -e EXPR [-e EXPR ...]   evaluate and print each result
+//   lxrun [/C file] [/V] -m MODULE               load a module, run its INIT procedures
+//   lxrun [/C file] [/V] FILE                    run a source file
+//
+// Each result prints as the `?` command shows it, without its leading line
+// feed. An error nobody handled prints its description on stderr and ends
+// the run with status 1.
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "modules.h"
+#include "runtime/core/display.h"
+#include "runtime/core/error.h"
+#include "runtime/core/host.h"
+#include "runtime/core/macro.h"
+
+namespace {
+
+struct Options {
+  std::string configFile;  // /C
+  bool verbose = false;    // /V
+  std::vector<std::string> expressions;
+  std::string module;
+  std::string file;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: lxrun [/C file] [/V] -e EXPR [-e EXPR ...]\n"
+               "       lxrun [/C file] [/V] -m MODULE\n"
+               "       lxrun [/C file] [/V] FILE\n");
+  return 2;
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "/C" || a == "/c") && i + 1 < argc) {
+      o.configFile = argv[++i];
+    } else if (a == "/V" || a == "/v") {
+      o.verbose = true;
+    } else if (a == "-e" && i + 1 < argc) {
+      o.expressions.push_back(argv[++i]);
+    } else if (a == "-m" && i + 1 < argc) {
+      o.module = argv[++i];
+    } else if (!a.empty() && a[0] != '-' && o.file.empty()) {
+      o.file = a;
+    } else {
+      return false;
+    }
+  }
+  int modes = (o.expressions.empty() ? 0 : 1) + (o.module.empty() ? 0 : 1) + (o.file.empty() ? 0 : 1);
+  return modes == 1;
+}
+
+// The program's own start-up without windows (configuration, error
+// handler, plug-ins) belongs here, after the functions are registered.
+void startUp(const Options& o) { lexmere::registerCoreModules(); }
+
+int evaluate(const Options& o) {
+  for (const std::string& e : o.expressions) {
+    xb::Item v = xb::macro::eval(e);
+    std::string line = xb::display(v) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  lexmere::registerCoreModules();
-  std::fprintf(stderr, "lxrun: the expression evaluator is not built yet\n");
-  return 1;
+  Options o;
+  if (!parseOptions(argc, argv, o)) return usage();
+  try {
+    startUp(o);
+    if (!o.expressions.empty()) return evaluate(o);
+    std::fprintf(stderr, "lxrun: modules are not supported yet\n");
+    return 1;
+  } catch (const xb::ErrorThrow& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  } catch (const xb::Break&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "BREAK outside of a sequence\n");
+    return 1;
+  }
 }

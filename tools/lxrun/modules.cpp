@@ -1,13 +1,18 @@
 #include "modules.h"
 
 #include "lang/lang.h"
+#include "runtime/core/display.h"
+#include "runtime/core/evalfuncs.h"
 #include "runtime/rdd/rdd.h"
+#include "runtime/rtl/format.h"
 #include "runtime/rtl/rtl.h"
 #include "shell/shell_functions.h"
 
 namespace lexmere {
 
 void registerCoreModules() {
+  xb::registerEvalFunctions();
+  xb::setDisplayFormatter(&xb::displayString);
   xb::registerRtl();
   xb::registerRdd();
   lexmere::shell::register_shell_functions();

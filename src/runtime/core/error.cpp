@@ -121,15 +121,29 @@ Item setErrorBlock(Item block) {
 }
 
 ErrorAnswer launchError(const Ref<ErrorObj>& e, Item* substitute) {
+  // A handler that fails itself again and again must not recurse forever.
+  static int nesting = 0;
+  constexpr int kMaxNesting = 16;
   Item block = errorBlockSlot();
-  if (!block.isBlock()) throw ErrorThrow(e);
+  if (!block.isBlock() || nesting >= kMaxNesting) throw ErrorThrow(e);
   ++e->tries;
   Item errItem = Item::object(Ref<ObjectObj>(e.get()));
-  Item answer = block.asBlock()->call(std::span<const Item>(&errItem, 1));
+  struct Nest {
+    Nest() { ++nesting; }
+    ~Nest() { --nesting; }
+  };
+  Item answer;
+  {
+    Nest n;
+    answer = block.asBlock()->call(std::span<const Item>(&errItem, 1));
+  }
   if (answer.isLogical()) {
     if (answer.asLogical() && e->canRetry) return ErrorAnswer::Retry;
     if (!answer.asLogical() && e->canDefault) return ErrorAnswer::Default;
-  } else if (e->canSubstitute) {
+  }
+  // Any other answer (a logical too, when it is neither an allowed retry
+  // nor an allowed default) is the operation's result.
+  if (e->canSubstitute) {
     if (substitute) *substitute = std::move(answer);
     return ErrorAnswer::Substitute;
   }

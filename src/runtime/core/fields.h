@@ -2,6 +2,7 @@
 // run time (rdd/) installs the resolver; until then no name is a field.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "runtime/core/item.h"
@@ -23,6 +24,12 @@ class FieldResolver {
   virtual int fieldPos(int area, std::string_view upperName) = 0;
   virtual Item getField(int area, int pos) = 0;
   virtual void putField(int area, int pos, const Item& value) = 0;
+  // A number that changes whenever a table is opened or closed in any area,
+  // or the fields of an open table change. Compiled expressions cache the
+  // positions fieldPos() gave (and the areas of alias names) until it
+  // changes. 0, the default, means "not tracked": fieldPos() and
+  // areaOfAlias() are asked on every evaluation.
+  virtual uint64_t layoutGeneration() { return 0; }
 };
 
 FieldResolver* fieldResolver();

@@ -8,38 +8,15 @@ namespace xb {
 
 namespace {
 const std::string kEmpty;
-
-// The width the dialect gives a number that carries no width of its own.
-int defaultWidth(double v) { return (v >= 1e10 || v <= -1e9) ? 20 : 10; }
 }  // namespace
 
-ArrayObj::ArrayObj(std::vector<Item> v) : items(std::move(v)) {}
+Item BlockObj::callWithRefs(std::span<const Item> args, std::span<Item* const>) { return call(args); }
 
-Item Item::integer(int64_t v) {
-  Item r;
-  r.type_ = Type::Numeric;
-  r.isInt_ = true;
-  r.u_.i = v;
-  r.width_ = static_cast<uint16_t>(defaultWidth(static_cast<double>(v)));
-  r.dec_ = 0;
-  return r;
-}
+ArrayObj::ArrayObj(std::vector<Item> v) : items(std::move(v)) {}
 
 Item Item::integer(int64_t v, int width) {
   Item r = integer(v);
   r.width_ = static_cast<uint16_t>(width);
-  return r;
-}
-
-Item Item::number(double v, int decimals) { return number(v, defaultWidth(v), decimals); }
-
-Item Item::number(double v, int width, int decimals) {
-  Item r;
-  r.type_ = Type::Numeric;
-  r.isInt_ = false;
-  r.u_.d = v;
-  r.width_ = static_cast<uint16_t>(width < 0 ? 0 : width);
-  r.dec_ = static_cast<uint16_t>(decimals < 0 ? 0 : decimals);
   return r;
 }
 

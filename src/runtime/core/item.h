@@ -132,6 +132,10 @@ class BlockObj : public HeapObj {
   // Runs the block with the given parameters. May throw xb::Break or
   // xb::ErrorThrow like any evaluation.
   virtual Item call(std::span<const Item> args) = 0;
+  // The same with some parameters passed by reference (refs[i] non-null):
+  // what the block leaves in such a parameter is stored back there. Blocks
+  // that take no references simply call().
+  virtual Item callWithRefs(std::span<const Item> args, std::span<Item* const> refs);
   // The source text when the block came from the macro compiler, else "".
   virtual std::string text() const { return {}; }
 };
@@ -211,13 +215,29 @@ class Item {
   }
   // An integer: width 10 (20 when it needs more digits), as the dialect
   // gives integers.
-  static Item integer(int64_t v);
+  static Item integer(int64_t v) {
+    Item r;
+    r.type_ = Type::Numeric;
+    r.isInt_ = true;
+    r.u_.i = v;
+    r.width_ = static_cast<uint16_t>(defaultWidth(static_cast<double>(v)));
+    r.dec_ = 0;
+    return r;
+  }
   static Item integer(int64_t v, int width);
   // A double with the given decimals; width 10 (20 when the value is
   // large), the width the dialect gives computed doubles.
-  static Item number(double v, int decimals);
+  static Item number(double v, int decimals) { return number(v, defaultWidth(v), decimals); }
   // A double with an explicit width and decimals (DBF N fields, STR()).
-  static Item number(double v, int width, int decimals);
+  static Item number(double v, int width, int decimals) {
+    Item r;
+    r.type_ = Type::Numeric;
+    r.isInt_ = false;
+    r.u_.d = v;
+    r.width_ = static_cast<uint16_t>(width < 0 ? 0 : width);
+    r.dec_ = static_cast<uint16_t>(decimals < 0 ? 0 : decimals);
+    return r;
+  }
   static Item string(std::string s);
   static Item string(std::string_view s) { return string(std::string(s)); }
   static Item string(const char* s) { return string(std::string(s)); }
@@ -294,6 +314,8 @@ class Item {
     o->retain();
     return r;
   }
+  // The width the dialect gives a number that carries no width of its own.
+  static int defaultWidth(double v) { return (v >= 1e10 || v <= -1e9) ? 20 : 10; }
   // Strings, arrays, hashes, blocks, symbols, objects and pointers.
   bool isHeap() const { return type_ >= Type::String && type_ != Type::Date; }
 

@@ -23,6 +23,7 @@ struct Entry {
 struct Table {
   std::unordered_map<std::string, Entry> byName;
   std::vector<Entry*> privateLog;  // in order of declaration
+  uint64_t generation = 1;
 };
 
 Table& table() {
@@ -48,26 +49,35 @@ MemvarObj* declarePublic(std::string_view name) {
   if (!e.publicVar) {
     e.publicVar = make<MemvarObj>();
     e.publicVar->value = Item::logical(false);
+    ++table().generation;
   }
   return e.visible();
 }
 
 MemvarObj* declarePrivate(std::string_view name) {
   Entry& e = table().byName[upperAscii(name)];
-  size_t depth = callStack().depth();
+  // Functions written in C++ own no privates: a private declared while one
+  // runs belongs to the function that called it (so __MVPRIVATE works).
+  size_t depth = callStack().ownerDepth();
   if (!e.privates.empty() && e.privates.back().first == depth) {
     e.privates.back().second->value = Item();
     return e.privates.back().second.get();
   }
   e.privates.emplace_back(depth, make<MemvarObj>());
   table().privateLog.push_back(&e);
+  ++table().generation;
   return e.privates.back().second.get();
 }
 
 Item get(std::string_view name) {
-  if (MemvarObj* v = find(name)) return v->value;
-  Item sub = errorSubst(EG_NOVAR, 1003, upperAscii(name));
-  return sub;
+  for (;;) {
+    if (MemvarObj* v = find(name)) return v->value;
+    Ref<ErrorObj> e = makeError(EG_NOVAR, 1003, upperAscii(name));
+    e->canRetry = true;
+    e->canSubstitute = true;
+    Item sub;
+    if (launchError(e, &sub) != ErrorAnswer::Retry) return sub;
+  }
 }
 
 void put(std::string_view name, Item value) {
@@ -91,12 +101,15 @@ bool isPublic(std::string_view name) {
 
 void releasePrivatesTo(size_t mark) {
   auto& log = table().privateLog;
+  if (log.size() > mark) ++table().generation;
   while (log.size() > mark) {
     Entry* e = log.back();
     log.pop_back();
     if (!e->privates.empty()) e->privates.pop_back();
   }
 }
+
+uint64_t generation() { return table().generation; }
 
 size_t privateCount() { return table().privateLog.size(); }
 

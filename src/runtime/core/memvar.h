@@ -6,6 +6,7 @@
 // reference (@name) stays valid while the variable lives.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,8 @@ MemvarObj* declarePublic(std::string_view name);
 // variable of that name until the frame returns.
 MemvarObj* declarePrivate(std::string_view name);
 // Reads a variable; raises "Variable does not exist" (14, subcode 1003)
-// when there is none.
+// when there is none. The error handler may retry (after creating the
+// variable) or substitute the value.
 Item get(std::string_view name);
 // Assigns the visible variable, or creates a private in the current frame
 // when none exists (what an assignment to an unknown name does).
@@ -40,6 +42,9 @@ void put(std::string_view name, Item value);
 void release(std::string_view name);
 bool exists(std::string_view name);
 bool isPublic(std::string_view name);
+// A number that changes whenever a variable is made or dropped, so that
+// compiled code may cache what a name found until it changes.
+uint64_t generation();
 // Drops privates back to a mark (used by CallStack::pop).
 void releasePrivatesTo(size_t mark);
 size_t privateCount();

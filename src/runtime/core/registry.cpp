@@ -68,30 +68,41 @@ std::vector<std::string> Registry::names() const {
   return r;
 }
 
+namespace {
+// Pops the frame callFunction pushed, however the call ends.
+struct FramePop {
+  ~FramePop() { callStack().pop(); }
+};
+}  // namespace
+
 Item callFunction(const Function& f, std::span<const Item> args, std::span<Item* const> refs) {
   if (callStack().depth() >= CallStack::kMaxDepth) {
     errorRT(EG_COMPLEXITY, 1001, f.name, {}, "Operation too complex: calls nested too deeply");
     return Item();
   }
-  CallScope frame(f.name);
   if (f.fn) {
+    callStack().pushNative(f.name);
+    FramePop pop;
     Args a(&f, args, refs);
     return f.fn(a);
   }
   if (f.block) {
-    Item r = f.block->call(args);
-    return r;
+    callStack().push(f.name);
+    FramePop pop;
+    return refs.empty() ? f.block->call(args) : f.block->callWithRefs(args, refs);
   }
   return Item();
 }
 
 Item callByName(std::string_view name, std::span<const Item> args) {
-  const Function* f = Registry::global().find(name);
-  if (!f) {
-    Item sub = errorSubst(EG_NOFUNC, 1001, upperAscii(name), args);
-    return sub;
+  for (;;) {
+    if (const Function* f = Registry::global().find(name)) return callFunction(*f, args);
+    Ref<ErrorObj> e = makeError(EG_NOFUNC, 1001, upperAscii(name), args);
+    e->canRetry = true;
+    e->canSubstitute = true;
+    Item sub;
+    if (launchError(e, &sub) != ErrorAnswer::Retry) return sub;
   }
-  return callFunction(*f, args);
 }
 
 }  // namespace xb
