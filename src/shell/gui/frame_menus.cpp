@@ -1,0 +1,111 @@
+#include "shell/gui/frame_menus.h"
+
+#include <strings.h>
+
+#include "shell/gui/frame.h"
+#include "shell/gui/frame_table.h"
+#include "shell/gui/menu_table.h"
+#include "shell/gui/script_calls.h"
+#include "shell/gui/shell_services.h"
+
+namespace lexmere::gui {
+
+namespace {
+std::vector<std::string>& cachedPaths() {
+  static std::vector<std::string> p;
+  return p;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && strncasecmp(s.data() + s.size() - tail.size(), tail.data(), tail.size()) == 0;
+}
+
+// Removes the items of a popup from position `from` on.
+void truncateMenu(MenuBar& bar, GtkMenuShell* menu, int from) {
+  GList* kids = gtk_container_get_children(GTK_CONTAINER(menu));
+  int i = 0;
+  for (GList* k = kids; k; k = k->next, ++i)
+    if (i >= from) bar.remove(GTK_WIDGET(k->data));
+  g_list_free(kids);
+}
+}  // namespace
+
+std::vector<RecentItem> recentItemsFor(std::string_view path, bool isTable) {
+  if (endsWithNoCase(path, ".rtf")) return {{"&Open", 4}, {"&Remove file from history", 0}};
+  if (endsWithNoCase(path, ".doc")) return {{"&Import", 10}, {"&Remove file from history", 0}};
+  if (endsWithNoCase(path, ".odt")) return {{"&Import", 11}, {"&Remove file from history", 0}};
+  if (isTable) return {{"&Browse", 2}, {"&Edit", 1}, {"&Remove file from history", 0}};
+  return {{"&Raw", 6}, {"&Formatted", 5}, {"&Remove file from history", 0}};
+}
+
+std::string recentCaption(int entry, std::string_view label) {
+  std::string n = std::to_string(entry + 1);
+  return (entry < 9 ? "&" + n : n) + " " + std::string(label);
+}
+
+std::string recentPath(int entry) {
+  auto& p = cachedPaths();
+  return entry >= 0 && size_t(entry) < p.size() ? p[entry] : std::string();
+}
+
+MenuLists collectMenuLists() {
+  MenuLists l;
+  auto& s = shellServices();
+  std::string order = cfgText(SLOT_FILE_HISTORY_ORDER);
+  if (s.historyMenuList) {
+    l.historyPaths = s.historyMenuList(false, order);
+    l.historyLabels = s.historyMenuList(true, order);
+  }
+  if (l.historyPaths.size() > size_t(kRecentEntries)) l.historyPaths.resize(kRecentEntries);
+  l.historyLabels.resize(l.historyPaths.size());
+  cachedPaths() = l.historyPaths;
+  xb::Item plugins = cfgSlot(SLOT_PLUGINS);
+  for (const xb::Item& e : plugins.elements()) l.pluginTexts.push_back(e.arrayLen() ? e.elements()[0].asString() : "");
+  l.toolbarHidden = cfgFlag(SLOT_TOOLBAR_HIDDEN);
+  return l;
+}
+
+void rebuildFrameMenus(LxFrame& frame, const MenuLists& lists) {
+  MenuBar& bar = frame.menu();
+
+  // 1. The Window list: one item per frame, its own checked.
+  for (int id = kWindowFirst; !bar.itemsFor(id).empty(); ++id)
+    for (GtkWidget* w : bar.itemsFor(id)) bar.remove(w);
+  auto all = frames::all();
+  for (size_t i = 0; i < all.size(); ++i) {
+    std::string text = "&" + std::to_string(i + 1) + " " + all[i]->title();
+    GtkWidget* item = bar.append(bar.popup(MENU_WINDOW), kWindowFirst + int(i), text, true);
+    bar.check(kWindowFirst + int(i), all[i].get() == &frame);
+    gtk_widget_set_sensitive(item, TRUE);
+  }
+
+  // 2. The recent files of the File menu.
+  GtkMenuShell* fileMenu = bar.popup(MENU_FILE);
+  truncateMenu(bar, fileMenu, kFileHistoryPosition);
+  for (size_t e = 0; e < lists.historyPaths.size(); ++e) {
+    const std::string& path = lists.historyPaths[e];
+    GtkMenuShell* sub = bar.appendSubmenu(fileMenu, recentCaption(int(e), lists.historyLabels[e]));
+    for (const RecentItem& it : recentItemsFor(path, isTableFile(path)))
+      gtk_widget_set_sensitive(bar.append(sub, recentCommandId(int(e), it.action), it.text), TRUE);
+  }
+  if (!lists.historyPaths.empty()) bar.append(fileMenu, ID_CLEAR_HISTORY, "Clear file history");
+  frameEnableCommand(frame, ID_CLEAR_HISTORY, !lists.historyPaths.empty());
+
+  // 3. The plug-in entries after "&Load...".
+  if (GtkMenuShell* plugins = bar.pluginsMenu()) {
+    truncateMenu(bar, plugins, 1);
+    for (size_t n = 1; n <= lists.pluginTexts.size(); ++n) {
+      int id = kPluginBase + int(n);
+      bar.append(plugins, id, "&" + std::to_string(n) + " " + lists.pluginTexts[n - 1]);
+      frameEnableCommand(frame, id, true);
+    }
+  }
+
+  // 4. The tool bars, when the setting changed since they were built.
+  if (lists.toolbarHidden != frame.toolbarHiddenBuiltWith) {
+    bar.check(ID_HIDE_TOOLBAR, lists.toolbarHidden);
+    frame.rebuildRebar(lists.toolbarHidden);
+  }
+}
+
+}  // namespace lexmere::gui

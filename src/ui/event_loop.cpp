@@ -1,0 +1,86 @@
+#include "ui/event_loop.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "ui/keys.h"
+
+namespace ui {
+
+namespace {
+EventFilter g_keyFilter;
+std::map<int, EventFilter> g_modeless;
+int g_nextModelessId = 1;
+GMainLoop* g_mainLoop = nullptr;
+std::optional<int> g_quitCode;
+std::vector<std::function<void()>> g_shutdownHooks;
+
+bool isKeyEvent(const GdkEvent* e) { return e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE; }
+
+void dispatchOne(GdkEvent* e, gpointer) {
+  if (isKeyEvent(e)) {
+    noteShiftKeys(&e->key);
+    if (g_keyFilter && g_keyFilter(e)) return;
+  }
+  if (!g_modeless.empty()) {
+    // A dialog may close (and unregister) while it looks at the event.
+    auto filters = g_modeless;
+    for (auto& [id, f] : filters)
+      if (f(e)) return;
+  }
+  gtk_main_do_event(e);
+}
+}  // namespace
+
+void installDispatch() {
+  gdk_event_handler_set(dispatchOne, nullptr, nullptr);
+  // F10 belongs to the program's own key table, not to the menu bar.
+  if (GtkSettings* s = gtk_settings_get_default()) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(s), "gtk-menu-bar-accel"))
+      g_object_set(s, "gtk-menu-bar-accel", "", nullptr);
+  }
+}
+
+void setKeyFilter(EventFilter f) { g_keyFilter = std::move(f); }
+
+int addModelessFilter(EventFilter f) {
+  int id = g_nextModelessId++;
+  g_modeless[id] = std::move(f);
+  return id;
+}
+
+void removeModelessFilter(int id) { g_modeless.erase(id); }
+
+int runMessageLoop() {
+  if (!g_quitCode) {
+    g_mainLoop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(g_mainLoop);
+    g_main_loop_unref(g_mainLoop);
+    g_mainLoop = nullptr;
+  }
+  auto hooks = std::move(g_shutdownHooks);
+  g_shutdownHooks.clear();
+  for (auto& h : hooks) h();
+  int code = g_quitCode.value_or(0);
+  g_quitCode.reset();
+  return code;
+}
+
+void postQuit(int code) {
+  g_quitCode = code;
+  if (g_mainLoop) g_main_loop_quit(g_mainLoop);
+}
+
+bool quitPosted() { return g_quitCode.has_value(); }
+
+void addShutdownHook(std::function<void()> f) { g_shutdownHooks.push_back(std::move(f)); }
+
+void dispatchPending() {
+  // Bounded, so a source that is always ready cannot hold the caller.
+  for (int i = 0; i < 10000 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+}  // namespace ui

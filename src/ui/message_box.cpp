@@ -1,0 +1,116 @@
+#include "ui/message_box.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdarg>
+#include <vector>
+
+#include "ui/dialog_run.h"
+
+namespace ui {
+
+namespace {
+std::function<std::string(std::string_view)> g_markupToUtf8;
+
+std::string latin1ToUtf8(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct ButtonDef {
+  const char* label;
+  int answer;
+};
+
+std::vector<ButtonDef> buttonsOf(xb::Buttons b) {
+  using namespace xb;
+  switch (b) {
+    case Buttons::Ok: return {{"_OK", ID_OK}};
+    case Buttons::OkCancel: return {{"_OK", ID_OK}, {"_Cancel", ID_CANCEL}};
+    case Buttons::AbortRetryIgnore: return {{"_Abort", ID_ABORT}, {"_Retry", ID_RETRY}, {"_Ignore", ID_IGNORE}};
+    case Buttons::YesNoCancel: return {{"_Yes", ID_YES}, {"_No", ID_NO}, {"_Cancel", ID_CANCEL}};
+    case Buttons::YesNo: return {{"_Yes", ID_YES}, {"_No", ID_NO}};
+    case Buttons::RetryCancel: return {{"_Retry", ID_RETRY}, {"_Cancel", ID_CANCEL}};
+  }
+  return {{"_OK", ID_OK}};
+}
+
+// What closing the box without a button (Escape, the close box) answers:
+// Cancel where there is one, otherwise the answer that changes nothing.
+int closeAnswer(xb::Buttons b) {
+  using namespace xb;
+  switch (b) {
+    case Buttons::Ok: return ID_OK;
+    case Buttons::AbortRetryIgnore: return ID_ABORT;
+    case Buttons::YesNo: return ID_NO;
+    default: return ID_CANCEL;
+  }
+}
+
+GtkMessageType messageTypeOf(xb::Icon icon) {
+  switch (icon) {
+    case xb::Icon::Error: return GTK_MESSAGE_ERROR;
+    case xb::Icon::Question: return GTK_MESSAGE_QUESTION;
+    case xb::Icon::Warning: return GTK_MESSAGE_WARNING;
+    case xb::Icon::Information: return GTK_MESSAGE_INFO;
+    case xb::Icon::None: break;
+  }
+  return GTK_MESSAGE_OTHER;
+}
+}  // namespace
+
+void setMarkupToUtf8(std::function<std::string(std::string_view)> f) { g_markupToUtf8 = std::move(f); }
+
+std::string displayText(std::string_view text) {
+  if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::string(text);
+  return g_markupToUtf8 ? g_markupToUtf8(text) : latin1ToUtf8(text);
+}
+
+int messageBox(std::string_view text, std::string_view caption, xb::Buttons buttons, xb::Icon icon) {
+  std::string body = displayText(text), title = displayText(caption);
+  GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(icon), GTK_BUTTONS_NONE, "%s",
+                                        body.c_str());
+  gtk_window_set_title(GTK_WINDOW(d), title.c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);  // comes to the foreground
+  auto defs = buttonsOf(buttons);
+  for (const auto& b : defs) gtk_dialog_add_button(GTK_DIALOG(d), b.label, b.answer);
+  gtk_dialog_set_default_response(GTK_DIALOG(d), defs.front().answer);
+  int r = runDialog(GTK_DIALOG(d));
+  gtk_widget_destroy(d);
+  for (const auto& b : defs)
+    if (b.answer == r) return r;
+  return closeAnswer(buttons);
+}
+
+int messageBoxType(std::string_view text, std::string_view caption, unsigned type) {
+  static const xb::Buttons sets[] = {xb::Buttons::Ok,    xb::Buttons::OkCancel, xb::Buttons::AbortRetryIgnore,
+                                     xb::Buttons::YesNoCancel, xb::Buttons::YesNo, xb::Buttons::RetryCancel};
+  unsigned set = type & 0x0F;
+  xb::Icon icon = xb::Icon::None;
+  switch (type & 0xF0) {
+    case 0x10: icon = xb::Icon::Error; break;
+    case 0x20: icon = xb::Icon::Question; break;
+    case 0x30: icon = xb::Icon::Warning; break;
+    case 0x40: icon = xb::Icon::Information; break;
+  }
+  return messageBox(text, caption, set < 6 ? sets[set] : xb::Buttons::Ok, icon);
+}
+
+void lxErrorMessage(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  char* text = g_strdup_vprintf(format, ap);
+  va_end(ap);
+  messageBox(text, kErrorCaption, xb::Buttons::Ok, xb::Icon::Error);
+  g_free(text);
+}
+
+}  // namespace ui
