@@ -5,6 +5,7 @@ namespace lang {
 void registerLang() {
   registerWordFunctions();
   registerParadigmTableFunctions();
+  registerDictionaryFunctions();
 }
 
 }  // namespace lang

@@ -7,6 +7,7 @@ namespace lang {
 void registerLang();
 
 // The parts of it, each registering one family of functions.
-void registerWordFunctions();        // word filters, stress, fleeting vowels
+void registerWordFunctions();           // word filters, stress, fleeting vowels
 void registerParadigmTableFunctions();  // the irregular paradigm table
+void registerDictionaryFunctions();     // the morphological dictionaries
 }  // namespace lang
