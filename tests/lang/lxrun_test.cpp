@@ -1,0 +1,73 @@
+// The language functions as expressions reach them: through lxrun.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "dictionary_generator.h"
+
+namespace lang {
+namespace {
+
+// Runs lxrun with the arguments; answers its standard output, or nothing
+// when it is not built or ends with an error.
+std::optional<std::string> lxrun(const std::vector<std::string>& args) {
+  std::string cmd = LEXMERE_LXRUN;
+  for (const std::string& a : args) {
+    cmd += " '";
+    for (char c : a) cmd += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    cmd += "'";
+  }
+  cmd += " 2>&1";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int status = pclose(p);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "lxrun failed: " << out;
+    return std::nullopt;
+  }
+  return out;
+}
+
+class Lxrun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  }
+};
+
+TEST_F(Lxrun, WordAndStressFunctions) {
+  auto out = lxrun({
+      "-e", "PLENE(CHR(171)+CHR(174)+CHR(166)+CHR(170)) == CHR(171)+CHR(174)+CHR(166)+CHR(165)+CHR(170)",
+      "-e", "LEN(x := CHR(172)+CHR(176)+CHR(172)+CHR(176))",
+      "-e", "NORMALIZE(@x)",
+      "-e", "x == CHR(172)+CHR(160)+CHR(172)+CHR(176)",
+      "-e", "LEN(PLUSTRANS(REPLICATE(CHR(176), 100)))",
+      "-e", "DEMACC(CHR(161)+CHR(165)+CHR(168)+CHR(171)+CHR(174), \"3,2.5\") == "
+            "CHR(161)+CHR(181)+CHR(183)+CHR(171)+CHR(189)",
+      "-e", "LETTERIZE(\"'\\Iword\\i,\")",
+      "-e", "RUSDECLAR()",
+      "-e", "TYPE(\"REFLEX\") + TYPE(\"DICT\")",
+  });
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, ".T.\n         4\n         2\n.T.\n       200\n.T.\nword\nNIL\nLL\n");
+}
+
+// The dictionary directory is slot 8 of CFG as it stands on the first use.
+TEST_F(Lxrun, DictinitUsesTheConfiguredDictionaryDirectory) {
+  test::TempDir d;
+  test::writeInstallation(d.path(), DictionaryFormat::Standard,
+                          test::readLemmaList(LEXMERE_FIXTURES "/lang/lemmas.txt"));
+  auto out = lxrun({"-e", "LEN(CFG := {1, 2, 3, 4, 5, 6, 7, \"" + d.path() + "\"})", "-e", "LEN(f := \"\")", "-e",
+                    "DICTINIT(CHR(224)+CHR(165), @f, .F.)", "-e", "f == \"" + d.file("z_224") + "\""});
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, "         8\n         0\n        18\n.T.\n");
+}
+
+}  // namespace
+}  // namespace lang
