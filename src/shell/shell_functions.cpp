@@ -1,5 +1,6 @@
 #include "shell/shell_functions.h"
 
+#include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
 #include "shell/log.h"
@@ -12,6 +13,7 @@ void register_shell_functions() {
   register_config_functions();
   register_error_functions();
   register_startup_functions();
+  register_bridge_functions();
 }
 
 }  // namespace lexmere::shell

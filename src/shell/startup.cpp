@@ -15,6 +15,7 @@
 #include "shell/cfg_slots.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
+#include "shell/item_text.h"
 #include "shell/native_block.h"
 #include "shell/paths.h"
 #include "shell/program_state.h"
@@ -158,14 +159,6 @@ StartupResult start_up(const std::vector<std::string>& args) {
 
 namespace {
 
-std::string asText(const xb::Item& v) {
-  if (v.isString()) return v.asString();
-  for (const char* fn : {"TOSTRING", "HB_VALTOEXP"}) {
-    if (auto r = call_registered(fn, {v}); r && r->isString()) return r->asString();
-  }
-  return {};
-}
-
 xb::Item fnViewMode(xb::Args& a) {
   bool was = view_mode();
   if (a.isLogical(0)) set_view_mode(a.logAt(0));
@@ -190,7 +183,7 @@ xb::Item fnNoop(xb::Args&) { return xb::num(0); }
 xb::Item fnDebug(xb::Args& a) {
   const xb::CallFrame* caller = xb::callStack().at(1);
   std::string text = (caller ? caller->name : std::string()) + "[" + std::to_string(caller ? caller->line : 0) + "]: ";
-  for (const xb::Item& v : a.all()) text += asText(v) + "\r\n";
+  for (const xb::Item& v : a.all()) text += item_text(v) + "\r\n";
   std::ofstream("debug", std::ios::binary | std::ios::app) << text;
   return {};
 }

@@ -18,6 +18,7 @@
 #include "runtime/core/error.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -58,9 +59,16 @@ bool parseOptions(int argc, char** argv, Options& o) {
   return modes == 1;
 }
 
-// The program's own start-up without windows (configuration, error
-// handler, plug-ins) belongs here, after the functions are registered.
-void startUp(const Options& o) { lexmere::registerCoreModules(); }
+// The program's own start-up without windows (error handler, public
+// variables, history, configuration, plug-ins), after the functions are
+// registered; /C and /V reach it as the program's own arguments.
+void startUp(const Options& o) {
+  lexmere::registerCoreModules();
+  std::vector<std::string> args;
+  if (o.verbose) args.push_back("/V");
+  if (!o.configFile.empty()) args.insert(args.end(), {"/C", o.configFile});
+  lexmere::shell::start_up(args);
+}
 
 int evaluate(const Options& o) {
   for (const std::string& e : o.expressions) {
