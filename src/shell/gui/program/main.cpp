@@ -1,34 +1,44 @@
-// lexmere: the program. Start-up of the shell, then the windows: the first
-// frame, the file of the command line, and the message loop until the last
-// frame closes.
+// lexmere: the program. The shell's start-up (configuration, command line,
+// history), then the windows: the first frame at the saved rectangle, the
+// file of the command line, and the message loop until the last frame
+// closes.
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "runtime/core/memvar.h"
+#include "modules.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/gui_startup.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
-#include "modules.h"
+#include "shell/gui/shell_wiring.h"
+#include "shell/startup.h"
+#include "ui/colors.h"
 
 using namespace lexmere::gui;
 
 int main(int argc, char** argv) {
   lexmere::registerCoreModules();
   registerGuiFunctions();
+  connectShell();
   if (!guiInit()) {
     std::fprintf(stderr, "lexmere: cannot open the display\n");
     return 1;
   }
-  // TO WIRE UP with the shell's start-up (XB_INITIALIZE, PARSEARG,
-  // READRECTSFROMHISTORY, C_INITIALIZE and the history services) once it
-  // is committed. Until then the command line names the files to open.
-  FramePtr first = createFirstFrame(std::nullopt);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  lexmere::shell::StartupResult start = lexmere::shell::start_up(args);
+  std::optional<Rect> rect;
+  if (start.rect)
+    rect = Rect{int(start.rect->left), int(start.rect->top), int(start.rect->right - start.rect->left),
+                int(start.rect->bottom - start.rect->top)};
+  ui::applyColors();  // the configuration is read now
+  FramePtr first = createFirstFrame(rect);
   if (!first) return 1;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.empty() || arg[0] == '/') continue;
-    frameOpenFile(first.get(), arg, isTableFile(arg) ? MODE_BROWSE : MODE_TEXT, isTableFile(arg) ? 0 : 3, 0);
+  std::string file = cfgText(26);
+  file = file.substr(0, file.find('\0'));
+  if (!file.empty()) {
+    unsigned mode = unsigned(cfgSlot(27).asInt());
+    frameOpenFile(first.get(), file, mode ? mode : MODE_BROWSE, mode == MODE_TEXT ? 3 : 0, 0);
   }
   return messageLoop();
 }
