@@ -184,7 +184,7 @@ NodeP CodeGen::gen(const Ast& a) {
     case Ak::Send: {
       std::vector<NodeP> args;
       for (const AstP& k : a.args) args.push_back(k ? gen(*k) : nullptr);
-      return makeSend(gen(*a.kids[0]), a.name, std::move(args), a.isCall);
+      return makeSend(gen(*a.kids[0]), a.name, std::move(args));
     }
     case Ak::Array: {
       std::vector<NodeP> items;

@@ -2,11 +2,10 @@
 
 namespace xb {
 
-namespace {
-FieldResolver* g_resolver = nullptr;
+namespace detail {
+FieldResolver* g_fieldResolver = nullptr;
 }
 
-FieldResolver* fieldResolver() { return g_resolver; }
-void setFieldResolver(FieldResolver* r) { g_resolver = r; }
+void setFieldResolver(FieldResolver* r) { detail::g_fieldResolver = r; }
 
 }  // namespace xb

@@ -32,7 +32,10 @@ class FieldResolver {
   virtual uint64_t layoutGeneration() { return 0; }
 };
 
-FieldResolver* fieldResolver();
+namespace detail {
+extern FieldResolver* g_fieldResolver;
+}
+inline FieldResolver* fieldResolver() { return detail::g_fieldResolver; }
 void setFieldResolver(FieldResolver* r);
 
 }  // namespace xb

@@ -46,9 +46,8 @@ char Item::typeLetter() const {
   return 'U';
 }
 
-int64_t Item::asInt() const {
+int64_t Item::doubleAsInt() const {
   if (type_ != Type::Numeric) return 0;
-  if (isInt_) return u_.i;
   double d = u_.d;
   if (std::isnan(d)) return 0;
   if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
@@ -56,9 +55,7 @@ int64_t Item::asInt() const {
   return static_cast<int64_t>(d);  // truncation toward zero
 }
 
-const std::string& Item::asString() const {
-  return type_ == Type::String ? static_cast<StringObj*>(u_.obj)->str : kEmpty;
-}
+const std::string& Item::emptyString() { return kEmpty; }
 
 std::span<Item> Item::elements() const {
   ArrayObj* a = asArray();

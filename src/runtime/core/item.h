@@ -189,8 +189,19 @@ class Item {
   }
   Item& operator=(Item&& o) noexcept {
     if (this != &o) {
-      Item tmp(std::move(o));
-      swap(tmp);
+      // o may live inside the object this item lets go of: take its value
+      // first.
+      Type t = o.type_;
+      bool isInt = o.isInt_;
+      uint16_t w = o.width_, d = o.dec_;
+      U u = o.u_;
+      o.type_ = Type::Nil;
+      if (isHeap()) u_.obj->release();
+      type_ = t;
+      isInt_ = isInt;
+      width_ = w;
+      dec_ = d;
+      u_ = u;
     }
     return *this;
   }
@@ -279,10 +290,15 @@ class Item {
     return isInt_ ? static_cast<double>(u_.i) : u_.d;
   }
   // Truncates toward zero, as the dialect converts numbers to integers.
-  int64_t asInt() const;
+  int64_t asInt() const {
+    if (type_ == Type::Numeric && isInt_) return u_.i;
+    return doubleAsInt();
+  }
   long asDate() const { return type_ == Type::Date ? static_cast<long>(u_.i) : 0; }
   // Empty for items that are not strings.
-  const std::string& asString() const;
+  const std::string& asString() const {
+    return type_ == Type::String ? static_cast<StringObj*>(u_.obj)->str : emptyString();
+  }
   std::string_view str() const { return asString(); }
   size_t strLen() const { return asString().size(); }
   ArrayObj* asArray() const { return type_ == Type::Array ? static_cast<ArrayObj*>(u_.obj) : nullptr; }
@@ -314,6 +330,8 @@ class Item {
     o->retain();
     return r;
   }
+  int64_t doubleAsInt() const;
+  static const std::string& emptyString();
   // The width the dialect gives a number that carries no width of its own.
   static int defaultWidth(double v) { return (v >= 1e10 || v <= -1e9) ? 20 : 10; }
   // Strings, arrays, hashes, blocks, symbols, objects and pointers.

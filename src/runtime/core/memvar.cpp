@@ -8,6 +8,10 @@
 
 namespace xb::memvar {
 
+namespace detail {
+uint64_t g_generation = 1;
+}
+
 namespace {
 
 struct Entry {
@@ -23,7 +27,6 @@ struct Entry {
 struct Table {
   std::unordered_map<std::string, Entry> byName;
   std::vector<Entry*> privateLog;  // in order of declaration
-  uint64_t generation = 1;
 };
 
 Table& table() {
@@ -49,7 +52,7 @@ MemvarObj* declarePublic(std::string_view name) {
   if (!e.publicVar) {
     e.publicVar = make<MemvarObj>();
     e.publicVar->value = Item::logical(false);
-    ++table().generation;
+    ++detail::g_generation;
   }
   return e.visible();
 }
@@ -65,7 +68,7 @@ MemvarObj* declarePrivate(std::string_view name) {
   }
   e.privates.emplace_back(depth, make<MemvarObj>());
   table().privateLog.push_back(&e);
-  ++table().generation;
+  ++detail::g_generation;
   return e.privates.back().second.get();
 }
 
@@ -101,7 +104,7 @@ bool isPublic(std::string_view name) {
 
 void releasePrivatesTo(size_t mark) {
   auto& log = table().privateLog;
-  if (log.size() > mark) ++table().generation;
+  if (log.size() > mark) ++detail::g_generation;
   while (log.size() > mark) {
     Entry* e = log.back();
     log.pop_back();
@@ -109,7 +112,6 @@ void releasePrivatesTo(size_t mark) {
   }
 }
 
-uint64_t generation() { return table().generation; }
 
 size_t privateCount() { return table().privateLog.size(); }
 

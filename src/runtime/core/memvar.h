@@ -44,7 +44,10 @@ bool exists(std::string_view name);
 bool isPublic(std::string_view name);
 // A number that changes whenever a variable is made or dropped, so that
 // compiled code may cache what a name found until it changes.
-uint64_t generation();
+namespace detail {
+extern uint64_t g_generation;
+}
+inline uint64_t generation() { return detail::g_generation; }
 // Drops privates back to a mark (used by CallStack::pop).
 void releasePrivatesTo(size_t mark);
 size_t privateCount();

@@ -132,6 +132,7 @@ class MemvarLookup {
 
 class NameNode final : public Node {
  public:
+  bool storesValue() const override { return true; }
   explicit NameNode(std::string name) : mv_(std::move(name)) {}
 
   Item eval(Frame&) const override {
@@ -172,6 +173,7 @@ class NameNode final : public Node {
 
 class MemvarNode final : public Node {
  public:
+  bool storesValue() const override { return true; }
   explicit MemvarNode(std::string name) : mv_(std::move(name)) {}
   Item eval(Frame&) const override { return mv_.get(); }
   const Item& ref(Frame&, Item& tmp) const override {

@@ -35,7 +35,8 @@ NodeP makeBinary(const std::string& op, NodeP a, NodeP b);
 NodeP makeAssign(Upd op, NodeP target, NodeP value);
 NodeP makeIncDec(Upd op, NodeP target);
 NodeP makeIndex(NodeP base, NodeP index);
-NodeP makeSend(NodeP object, std::string message, std::vector<NodeP> args, bool isCall);
+// o:message(args), o:data (no arguments); assignment sends "_" + message.
+NodeP makeSend(NodeP object, std::string message, std::vector<NodeP> args);
 NodeP makeSymbol(std::string name);
 
 // names.cpp

@@ -114,6 +114,7 @@ class ArgBuffer {
 
 class ConstNode final : public Node {
  public:
+  bool storesValue() const override { return true; }
   explicit ConstNode(Item v) : v_(std::move(v)) {}
   Item eval(Frame&) const override { return v_; }
   const Item& ref(Frame&, Item&) const override { return v_; }
@@ -125,6 +126,7 @@ class ConstNode final : public Node {
 
 class SlotNode final : public Node {
  public:
+  bool storesValue() const override { return true; }
   explicit SlotNode(int i) : i_(i) {}
   Item eval(Frame& f) const override { return f.slots[i_]; }
   const Item& ref(Frame& f, Item&) const override { return f.slots[i_]; }
@@ -137,6 +139,7 @@ class SlotNode final : public Node {
 
 class CellNode final : public Node {
  public:
+  bool storesValue() const override { return true; }
   explicit CellNode(int i) : i_(i) {}
   Item eval(Frame& f) const override { return f.cells[i_]->value; }
   const Item& ref(Frame& f, Item&) const override { return f.cells[i_]->value; }
@@ -152,6 +155,7 @@ class CellNode final : public Node {
 
 class UpvalNode final : public Node {
  public:
+  bool storesValue() const override { return true; }
   explicit UpvalNode(int i) : i_(i) {}
   Item eval(Frame& f) const override { return f.upvals[i_]->value; }
   const Item& ref(Frame& f, Item&) const override { return f.upvals[i_]->value; }
@@ -167,6 +171,7 @@ class UpvalNode final : public Node {
 
 class StaticNode final : public Node {
  public:
+  bool storesValue() const override { return true; }
   explicit StaticNode(Ref<MemvarObj> c) : c_(std::move(c)) {}
   Item eval(Frame&) const override { return c_->value; }
   const Item& ref(Frame&, Item&) const override { return c_->value; }
@@ -280,13 +285,12 @@ class AndNode final : public Node {
  public:
   AndNode(NodeP a, NodeP b) : a_(std::move(a)), b_(std::move(b)) {}
   Item eval(Frame& f) const override {
-    Item t;
-    const Item& l = a_->ref(f, t);
+    Item l = a_->eval(f);
     if (!l.isLogical()) return errorSubst(EG_ARG, 1078, ".AND.", std::span<const Item>(&l, 1));
-    if (!l.asLogical()) return Item::logical(false);
-    const Item& r = b_->ref(f, t);
+    if (!l.asLogical()) return l;
+    Item r = b_->eval(f);
     if (!r.isLogical()) return errorSubst(EG_ARG, 1078, ".AND.", std::span<const Item>(&r, 1));
-    return Item::logical(r.asLogical());
+    return r;
   }
 
  private:
@@ -297,13 +301,12 @@ class OrNode final : public Node {
  public:
   OrNode(NodeP a, NodeP b) : a_(std::move(a)), b_(std::move(b)) {}
   Item eval(Frame& f) const override {
-    Item t;
-    const Item& l = a_->ref(f, t);
+    Item l = a_->eval(f);
     if (!l.isLogical()) return errorSubst(EG_ARG, 1079, ".OR.", std::span<const Item>(&l, 1));
-    if (l.asLogical()) return Item::logical(true);
-    const Item& r = b_->ref(f, t);
+    if (l.asLogical()) return l;
+    Item r = b_->eval(f);
     if (!r.isLogical()) return errorSubst(EG_ARG, 1079, ".OR.", std::span<const Item>(&r, 1));
-    return Item::logical(r.asLogical());
+    return r;
   }
 
  private:
@@ -452,18 +455,37 @@ struct InF {
 template <class F>
 class BinaryNode final : public Node {
  public:
-  BinaryNode(NodeP a, NodeP b) : a_(std::move(a)), b_(std::move(b)), ac_(a_->constant()) {}
+  BinaryNode(NodeP a, NodeP b)
+      : a_(std::move(a)), b_(std::move(b)), ac_(a_->constant()), bc_(b_->constant()),
+        aStored_(a_->storesValue()), bStored_(b_->storesValue()) {}
+
   Item eval(Frame& f) const override {
-    Item tb;
-    if (ac_) return F::apply(*ac_, b_->ref(f, tb));
+    if (ac_) return withRight(f, *ac_);
+    if (aStored_ && bStored_) {
+      // Neither operand's evaluation changes the other: no copies.
+      Item ta;
+      return withRight(f, a_->ref(f, ta));
+    }
     // The left value is copied: evaluating the right one may change it.
     Item a = a_->eval(f);
-    return F::apply(a, b_->ref(f, tb));
+    return withRight(f, a);
   }
 
  private:
+  Item withRight(Frame& f, const Item& a) const {
+    if (bc_) return F::apply(a, *bc_);
+    if (bStored_) {
+      Item tb;
+      return F::apply(a, b_->ref(f, tb));
+    }
+    Item b = b_->eval(f);
+    return F::apply(a, b);
+  }
+
   NodeP a_, b_;
-  const Item* ac_;
+  const Item* ac_;  // the operands' values when they are constants
+  const Item* bc_;
+  bool aStored_, bStored_;
 };
 
 // ---- assignment ----
@@ -581,13 +603,13 @@ class IndexNode final : public Node {
         Item old;
         if (const Item* v = h->find(idx)) {
           old = *v;
-        } else if (!h->autoAdd || !validHashKey(idx) || op != Upd::Assign) {
-          if (op != Upd::Assign && h->defaultValue && validHashKey(idx) && h->autoAdd) {
-            old = *h->defaultValue;
-          } else {
-            assignError(EG_BOUND, 1133, base, idx);
-            return rhs;
-          }
+        } else if (!validHashKey(idx) || !h->autoAdd || (op != Upd::Assign && !h->defaultValue)) {
+          // A new key needs auto-adding, and a compound assignment to it a
+          // default value to start from.
+          assignError(EG_BOUND, 1133, base, idx);
+          return rhs;
+        } else if (op != Upd::Assign) {
+          old = *h->defaultValue;
         }
         Item nv = applyUpdate(op, old, rhs);
         h->at(idx) = nv;
@@ -627,8 +649,8 @@ class IndexNode final : public Node {
 
 class SendNode final : public Node {
  public:
-  SendNode(NodeP o, std::string m, std::vector<NodeP> args, bool isCall)
-      : o_(std::move(o)), msg_(std::move(m)), setter_("_" + msg_), args_(std::move(args)), isCall_(isCall) {}
+  SendNode(NodeP o, std::string m, std::vector<NodeP> args)
+      : o_(std::move(o)), msg_(std::move(m)), setter_("_" + msg_), args_(std::move(args)) {}
 
   Item eval(Frame& f) const override {
     Item obj = o_->eval(f);
@@ -652,41 +674,62 @@ class SendNode final : public Node {
   NodeP o_;
   std::string msg_, setter_;
   std::vector<NodeP> args_;
-  bool isCall_;
 };
 
 }  // namespace
 
 // ---- running compiled blocks ----
 
+namespace {
+
+// Storage for n values of a frame: on the stack when few, else on the heap;
+// only the n used entries are constructed.
+template <class T, size_t N>
+class FrameStorage {
+ public:
+  explicit FrameStorage(size_t n) : n_(n) {
+    if (n > N) {
+      heap_.resize(n);
+      p_ = heap_.data();
+    } else {
+      p_ = reinterpret_cast<T*>(buf_);
+      for (size_t i = 0; i < n; ++i) new (&p_[i]) T();
+    }
+  }
+  ~FrameStorage() {
+    if (n_ <= N)
+      for (size_t i = 0; i < n_; ++i) p_[i].~T();
+  }
+  FrameStorage(const FrameStorage&) = delete;
+  FrameStorage& operator=(const FrameStorage&) = delete;
+  T* data() { return p_; }
+
+ private:
+  size_t n_;
+  T* p_;
+  alignas(T) unsigned char buf_[N * sizeof(T)];
+  std::vector<T> heap_;
+};
+
+}  // namespace
+
 Item CompiledBlock::call(std::span<const Item> args) {
   checkStack();
   const BlockCode& c = *code_;
-  std::array<Item, 8> smallSlots;
-  std::vector<Item> bigSlots;
-  Item* slots = smallSlots.data();
-  if (c.nslots > static_cast<int>(smallSlots.size())) {
-    bigSlots.resize(static_cast<size_t>(c.nslots));
-    slots = bigSlots.data();
-  }
-  std::array<Ref<MemvarObj>, 4> smallCells;
-  std::vector<Ref<MemvarObj>> bigCells;
-  Ref<MemvarObj>* cells = smallCells.data();
-  if (c.ncells > static_cast<int>(smallCells.size())) {
-    bigCells.resize(static_cast<size_t>(c.ncells));
-    cells = bigCells.data();
-  }
+  FrameStorage<Item, 8> slots(static_cast<size_t>(c.nslots));
+  FrameStorage<Ref<MemvarObj>, 4> cells(static_cast<size_t>(c.ncells));
   for (int i = 0; i < c.nparams; ++i) {
-    const Item& v = static_cast<size_t>(i) < args.size() ? args[static_cast<size_t>(i)] : Args::nilItem();
-    if (c.paramSlot[static_cast<size_t>(i)] >= 0) {
-      slots[c.paramSlot[static_cast<size_t>(i)]] = v;
+    size_t k = static_cast<size_t>(i);
+    const Item& v = k < args.size() ? args[k] : Args::nilItem();
+    if (c.paramSlot[k] >= 0) {
+      slots.data()[c.paramSlot[k]] = v;
     } else {
-      Ref<MemvarObj>& cell = cells[c.paramCell[static_cast<size_t>(i)]];
+      Ref<MemvarObj>& cell = cells.data()[c.paramCell[k]];
       cell = make<MemvarObj>();
       cell->value = v;
     }
   }
-  Frame f{slots, cells, upvals_.data()};
+  Frame f{slots.data(), cells.data(), upvals_.data()};
   if (c.body.empty()) return Item();
   for (size_t i = 0; i + 1 < c.body.size(); ++i) c.body[i]->eval(f);
   return c.body.back()->eval(f);
@@ -733,8 +776,8 @@ NodeP makeAssign(Upd op, NodeP target, NodeP value) {
 }
 NodeP makeIncDec(Upd op, NodeP target) { return std::make_unique<IncDecNode>(op, std::move(target)); }
 NodeP makeIndex(NodeP base, NodeP index) { return std::make_unique<IndexNode>(std::move(base), std::move(index)); }
-NodeP makeSend(NodeP object, std::string message, std::vector<NodeP> args, bool isCall) {
-  return std::make_unique<SendNode>(std::move(object), std::move(message), std::move(args), isCall);
+NodeP makeSend(NodeP object, std::string message, std::vector<NodeP> args) {
+  return std::make_unique<SendNode>(std::move(object), std::move(message), std::move(args));
 }
 
 }  // namespace xb::code

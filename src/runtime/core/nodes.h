@@ -44,6 +44,9 @@ class Node {
     tmp = eval(f);
     return tmp;
   }
+  // Whether ref() hands out stored values (constants and variables, whose
+  // evaluation changes nothing) rather than evaluating into tmp.
+  virtual bool storesValue() const { return false; }
   // A constant's value, else nullptr.
   virtual const Item* constant() const { return nullptr; }
   // Assignment (and compound assignment, ++, --) to what this node names;
