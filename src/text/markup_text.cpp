@@ -1,0 +1,141 @@
+// Style codes and font-run forms of marked-up text.
+#include <cstring>
+#include <vector>
+
+#include "text/string_functions.h"
+
+namespace lexmere::text {
+namespace {
+
+using uchar = unsigned char;
+
+bool is_selector(uchar b) { return b >= 1 && b <= 7; }
+
+constexpr const char* kDestyleCodes = "BbCcHhIiKkLlRrSsUuWwxZz";
+constexpr const char* kStyleOn = "BCHIKLU";
+constexpr const char* kStyleOff = "bchiklu";
+
+bool in(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
+}  // namespace
+
+std::string destyle(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  const size_t n = t.size();
+  for (size_t i = 0; i < n;) {
+    const char b = t[i];
+    if (b == '\\' && i + 1 < n) {
+      const char c = t[i + 1];
+      if (c == '\\') {  // a literal backslash: the byte after it is text
+        out += "\\\\";
+        i += 2;
+        continue;
+      }
+      if (in(kDestyleCodes, c)) {
+        i += 2;
+        continue;
+      }
+      if (c == 'X' && i + 2 < n && t[i + 2] >= '0' && t[i + 2] <= '9') {
+        i += 3;
+        continue;
+      }
+    }
+    if (b == '\r' && i + 1 < n && t[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    out += b;
+    ++i;
+  }
+  return out;
+}
+
+std::string cvtran(std::string_view t) {
+  if (t.size() < 2) return std::string(t);
+  std::string out;
+  out.reserve(t.size() + t.size() / 2);
+  uchar font = 0;
+  bool selector_written = false;
+  for (size_t i = 0; i < t.size();) {
+    const uchar b = static_cast<uchar>(t[i]);
+    if (is_selector(b)) {
+      font = b;
+      out += static_cast<char>(b);
+      selector_written = true;
+      ++i;
+    } else if (font && b >= 0x80) {
+      if (!selector_written) out += static_cast<char>(font);
+      out += t.substr(i, 2);
+      i += 2;
+      selector_written = false;
+    } else {
+      if (b >= 0x08 && b <= 0x7F) font = 0;
+      out += static_cast<char>(b);
+      selector_written = false;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string cvdetran(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  uchar font = 0;
+  const size_t n = t.size();
+  for (size_t i = 0; i < n;) {
+    const uchar b = static_cast<uchar>(t[i]);
+    if (b == 0x02 && i + 1 < n && t[i + 1] == 0x03) {
+      out += "\x02\x03";
+      font = 3;
+      i += 2;
+    } else if (is_selector(b)) {
+      const bool repeats = b == font && i + 1 < n && static_cast<uchar>(t[i + 1]) >= 0x80;
+      if (!repeats) out += static_cast<char>(b);
+      font = b;
+      ++i;
+    } else if (font && b >= 0x80) {
+      out += t.substr(i, 2);
+      i += 2;
+    } else {
+      if (b < 0x80) font = 0;
+      out += static_cast<char>(b);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string lxfixstyle(std::string_view t) {
+  // Tokens: a backslash with the byte after it, or one byte.
+  struct Token {
+    size_t at, len;
+  };
+  std::vector<Token> tokens;
+  for (size_t i = 0; i < t.size();) {
+    size_t len = t[i] == '\\' && i + 1 < t.size() ? 2 : 1;
+    tokens.push_back({i, len});
+    i += len;
+  }
+  auto code = [&](const Token& k) { return k.len == 2 ? t[k.at + 1] : '\0'; };
+  auto on = [&](const Token& k) { return in(kStyleOn, code(k)); };
+  auto off = [&](const Token& k) { return in(kStyleOff, code(k)); };
+
+  // Empty pairs ("\B\b"); removing one may make another ("\B\B\b\b").
+  std::vector<Token> kept;
+  for (const Token& k : tokens) {
+    if (!kept.empty() && off(k) && on(kept.back()) && code(kept.back()) - 'A' + 'a' == code(k))
+      kept.pop_back();
+    else
+      kept.push_back(k);
+  }
+  if (!kept.empty() && on(kept.back())) kept.pop_back();
+  if (!kept.empty() && off(kept.front())) kept.erase(kept.begin());
+  std::string out;
+  out.reserve(t.size());
+  for (const Token& k : kept) out += t.substr(k.at, k.len);
+  return out;
+}
+
+}  // namespace lexmere::text

@@ -1,0 +1,12 @@
+#include "text/text_functions.h"
+
+namespace lexmere::text {
+
+void registerTextFunctions() {
+  register_unicode_functions();
+  register_string_functions();
+  register_process_functions();
+  register_utility_functions();
+}
+
+}  // namespace lexmere::text
