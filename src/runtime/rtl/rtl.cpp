@@ -5,6 +5,14 @@
 namespace xb {
 
 void registerRtl() {
+  registerArrayFunctions();
+  registerHashFunctions();
+  registerFileFunctions();
+  registerDirectoryFunctions();
+  registerFileNameFunctions();
+  registerRegexFunctions();
+  registerCompressionFunctions();
+  registerEnvironmentFunctions();
   registerStringFunctions();
   registerNumberFunctions();
   registerDateFunctions();

@@ -1,0 +1,319 @@
+// The hash functions of the dialect (HB_H*). Positions are 1-based and
+// follow the order in which keys were added. Keys are strings, numbers,
+// dates, logicals or pointers.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "runtime/core/error.h"
+#include "runtime/core/registry.h"
+#include "runtime/rtl/block_call.h"
+#include "runtime/rtl/deep_clone.h"
+#include "runtime/rtl/rtl.h"
+#include "runtime/rtl/value_compare.h"
+
+namespace xb {
+
+namespace {
+
+bool isHashKey(const Item& k) {
+  switch (k.type()) {
+    case Type::String:
+    case Type::Numeric:
+    case Type::Date:
+    case Type::Logical:
+    case Type::Pointer: return true;
+    default: return false;
+  }
+}
+
+// The argument error, and the bound error of a missing key or a position
+// out of range.
+Item wrongArgs(const Args& a) { return errorSubst(EG_ARG, 1123, a.name(), a.all()); }
+Item missingKey(const Args& a) { return errorSubst(EG_BOUND, 1132, a.name(), a.all()); }
+
+// 1-based position of a key, 0 when absent.
+int64_t positionOf(HashObj& h, const Item& key) {
+  const Item* slot = h.find(key);
+  if (!slot) return 0;
+  for (size_t i = 0; i < h.size(); ++i)
+    if (&h.valueAt(i) == slot) return static_cast<int64_t>(i + 1);
+  return 0;
+}
+
+// The 0-based index of a 1-based position argument, or -1 when it is not a
+// position of the hash.
+int64_t indexArg(const Args& a, size_t i, const HashObj& h) {
+  int64_t p = a.intAt(i, 0);
+  return (p >= 1 && static_cast<uint64_t>(p) <= h.size()) ? p - 1 : -1;
+}
+
+// [first, first + count) selected by start/count arguments (defaults: the
+// whole hash).
+std::pair<size_t, size_t> rangeOf(const Args& a, size_t startArg, size_t countArg, size_t len) {
+  int64_t start = a.intAt(startArg, 1);
+  if (start < 1) start = 1;
+  if (static_cast<uint64_t>(start) > len) return {len, 0};
+  size_t first = static_cast<size_t>(start - 1);
+  size_t rest = len - first;
+  if (!a.isNumeric(countArg)) return {first, rest};
+  int64_t n = a.intAt(countArg);
+  return {first, n <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), rest)};
+}
+
+// HB_HASH(k1, v1, k2, v2, ...); a last key without value gets NIL.
+Item fnHash(Args& a) {
+  Item h = Item::hash();
+  for (size_t i = 0; i < a.size(); i += 2) {
+    if (!isHashKey(a[i])) return wrongArgs(a);
+    h.asHash()->at(a[i]) = a[i + 1];
+  }
+  return h;
+}
+
+Item fnHGet(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !isHashKey(a[1])) return wrongArgs(a);
+  if (Item* v = h->find(a[1])) return *v;
+  if (h->defaultValue) return *h->defaultValue;
+  return missingKey(a);
+}
+
+Item fnHGetDef(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !isHashKey(a[1])) return a[2];
+  const Item* v = h->find(a[1]);
+  return v ? *v : a[2];
+}
+
+Item fnHSet(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !isHashKey(a[1])) return wrongArgs(a);
+  h->at(a[1]) = a[2];
+  return a[0];
+}
+
+Item fnHDel(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !isHashKey(a[1])) return wrongArgs(a);
+  h->erase(a[1]);
+  return a[0];
+}
+
+// HB_HHASKEY(h, key [, @nPos])
+Item fnHHasKey(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !isHashKey(a[1])) return wrongArgs(a);
+  int64_t pos = positionOf(*h, a[1]);
+  a.setRef(2, Item::integer(pos));
+  return Item::logical(pos > 0);
+}
+
+Item fnHPos(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !isHashKey(a[1])) return wrongArgs(a);
+  return Item::integer(positionOf(*h, a[1]));
+}
+
+Item fnHKeys(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h) return wrongArgs(a);
+  std::vector<Item> keys;
+  keys.reserve(h->size());
+  for (size_t i = 0; i < h->size(); ++i) keys.push_back(h->keyAt(i));
+  return Item::array(std::move(keys));
+}
+
+Item fnHValues(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h) return wrongArgs(a);
+  std::vector<Item> values;
+  values.reserve(h->size());
+  for (size_t i = 0; i < h->size(); ++i) values.push_back(h->valueAt(i));
+  return Item::array(std::move(values));
+}
+
+Item fnHClone(Args& a) {
+  if (!a[0].isHash()) return wrongArgs(a);
+  return rtl::deepClone(a[0]);
+}
+
+// HB_HCOPY(hSource, hTarget [, nStart] [, nCount]): adds the pairs to the
+// target (replacing values of keys it has); returns the target.
+Item fnHCopy(Args& a) {
+  const Item src = a[0];
+  const Item dst = a[1];
+  if (!src.isHash() || !dst.isHash()) return wrongArgs(a);
+  auto [first, count] = rangeOf(a, 2, 3, src.asHash()->size());
+  // Copy the pairs first: source and target may be the same hash.
+  std::vector<std::pair<Item, Item>> pairs;
+  for (size_t i = first; i < first + count; ++i) pairs.emplace_back(src.asHash()->keyAt(i), src.asHash()->valueAt(i));
+  for (auto& [k, v] : pairs) dst.asHash()->at(k) = std::move(v);
+  return dst;
+}
+
+// HB_HMERGE(hTarget, hSource [, bFilter]): adds every pair of the source
+// to the target, or only those for which bFilter(key, value, nPos) answers
+// .T.; returns the target.
+Item fnHMerge(Args& a) {
+  const Item dst = a[0];
+  const Item src = a[1];
+  if (!dst.isHash() || !src.isHash() || !(a[2].isNil() || a[2].isBlock())) return wrongArgs(a);
+  std::vector<std::pair<Item, Item>> pairs;
+  for (size_t i = 0; i < src.asHash()->size(); ++i) {
+    Item k = src.asHash()->keyAt(i);
+    Item v = src.asHash()->valueAt(i);
+    if (a[2].isBlock()) {
+      Item params[] = {k, v, Item::integer(static_cast<int64_t>(i + 1))};
+      if (!rtl::runBlock(a[2], params).asLogical()) continue;
+    }
+    pairs.emplace_back(std::move(k), std::move(v));
+  }
+  for (auto& [k, v] : pairs) dst.asHash()->at(k) = std::move(v);
+  return dst;
+}
+
+// HB_HEVAL(h, b [, nStart] [, nCount]): b(key, value, nPos) for each pair.
+Item fnHEval(Args& a) {
+  const Item hItem = a[0];
+  if (!hItem.isHash() || !a[1].isBlock()) return wrongArgs(a);
+  auto [first, count] = rangeOf(a, 2, 3, hItem.asHash()->size());
+  for (size_t i = first; i < first + count && i < hItem.asHash()->size(); ++i) {
+    Item params[] = {hItem.asHash()->keyAt(i), hItem.asHash()->valueAt(i), Item::integer(static_cast<int64_t>(i + 1))};
+    rtl::runBlock(a[1], params);
+  }
+  return hItem;
+}
+
+// HB_HSCAN(h, xValue|bBlock [, nStart] [, nCount] [, lExact]): the position
+// of the first value equal to xValue ("=", or "==" with lExact), or for
+// which bBlock(key, value, nPos) answers .T.; 0 when none.
+Item fnHScan(Args& a) {
+  const Item hItem = a[0];
+  if (!hItem.isHash()) return wrongArgs(a);
+  auto [first, count] = rangeOf(a, 2, 3, hItem.asHash()->size());
+  bool exact = a.logAt(4);
+  for (size_t i = first; i < first + count && i < hItem.asHash()->size(); ++i) {
+    Item pos = Item::integer(static_cast<int64_t>(i + 1));
+    if (a[1].isBlock()) {
+      Item params[] = {hItem.asHash()->keyAt(i), hItem.asHash()->valueAt(i), pos};
+      if (rtl::runBlock(a[1], params).asLogical()) return pos;
+    } else if (rtl::valuesEqual(hItem.asHash()->valueAt(i), a[1], exact)) {
+      return pos;
+    }
+  }
+  return Item::integer(0);
+}
+
+// HB_HCASEMATCH(h [, lOn]): answers the previous setting. Turning it off
+// re-keys the pairs; of keys that differ only in case the later one wins.
+Item fnHCaseMatch(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h) return wrongArgs(a);
+  bool previous = h->caseMatch;
+  if (a.isLogical(1) && a.logAt(1) != previous) {
+    std::vector<std::pair<Item, Item>> pairs;
+    for (size_t i = 0; i < h->size(); ++i) pairs.emplace_back(h->keyAt(i), h->valueAt(i));
+    h->clear();
+    h->caseMatch = a.logAt(1);
+    for (auto& [k, v] : pairs) h->at(k) = std::move(v);
+  }
+  return Item::logical(previous);
+}
+
+// HB_HAUTOADD(h [, lOn|nMode] [, xDefault]): whether assigning to a missing
+// key adds it; answers the previous setting. Of the numeric modes, 2 (on
+// assignment) and 3 (always) turn it on.
+Item fnHAutoAdd(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h) return wrongArgs(a);
+  bool previous = h->autoAdd;
+  if (a.isLogical(1)) h->autoAdd = a.logAt(1);
+  else if (a.isNumeric(1)) h->autoAdd = (a.intAt(1) & 2) != 0;
+  if (a.size() > 2) h->defaultValue = std::make_unique<Item>(a[2]);
+  return Item::logical(previous);
+}
+
+// HB_HDEFAULT(h [, xDefault]): the value a read of a missing key gives;
+// answers the previous one. NIL removes it.
+Item fnHDefault(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h) return wrongArgs(a);
+  Item previous = h->defaultValue ? *h->defaultValue : Item();
+  if (a.size() > 1) {
+    if (a[1].isNil()) h->defaultValue.reset();
+    else h->defaultValue = std::make_unique<Item>(a[1]);
+  }
+  return previous;
+}
+
+Item fnHKeyAt(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !a.isNumeric(1)) return wrongArgs(a);
+  int64_t i = indexArg(a, 1, *h);
+  return i < 0 ? missingKey(a) : h->keyAt(static_cast<size_t>(i));
+}
+
+// HB_HVALUEAT(h, nPos [, xNew]): the value at nPos, replaced by xNew when
+// given.
+Item fnHValueAt(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !a.isNumeric(1)) return wrongArgs(a);
+  int64_t i = indexArg(a, 1, *h);
+  if (i < 0) return missingKey(a);
+  Item& slot = h->valueAt(static_cast<size_t>(i));
+  if (a.size() > 2) slot = a[2];
+  return slot;
+}
+
+Item fnHPairAt(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !a.isNumeric(1)) return wrongArgs(a);
+  int64_t i = indexArg(a, 1, *h);
+  if (i < 0) return missingKey(a);
+  return makeArray({h->keyAt(static_cast<size_t>(i)), h->valueAt(static_cast<size_t>(i))});
+}
+
+Item fnHDelAt(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h || !a.isNumeric(1)) return wrongArgs(a);
+  int64_t i = indexArg(a, 1, *h);
+  if (i < 0) return missingKey(a);
+  Item key = h->keyAt(static_cast<size_t>(i));
+  h->erase(key);
+  return a[0];
+}
+
+Item fnHClear(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h) return wrongArgs(a);
+  h->clear();
+  return a[0];
+}
+
+// HB_HFILL(h, xValue): every value becomes xValue.
+Item fnHFill(Args& a) {
+  HashObj* h = a[0].asHash();
+  if (!h) return wrongArgs(a);
+  for (size_t i = 0; i < h->size(); ++i) h->valueAt(i) = a[1];
+  return a[0];
+}
+
+const FuncDef kHashFunctions[] = {
+    {"HB_HASH", fnHash},           {"HB_HGET", fnHGet},         {"HB_HGETDEF", fnHGetDef},
+    {"HB_HSET", fnHSet},           {"HB_HDEL", fnHDel},         {"HB_HHASKEY", fnHHasKey},
+    {"HB_HPOS", fnHPos},           {"HB_HKEYS", fnHKeys},       {"HB_HVALUES", fnHValues},
+    {"HB_HCLONE", fnHClone},       {"HB_HCOPY", fnHCopy},       {"HB_HMERGE", fnHMerge},
+    {"HB_HEVAL", fnHEval},         {"HB_HSCAN", fnHScan},       {"HB_HCASEMATCH", fnHCaseMatch},
+    {"HB_HAUTOADD", fnHAutoAdd},   {"HB_HDEFAULT", fnHDefault}, {"HB_HKEYAT", fnHKeyAt},
+    {"HB_HVALUEAT", fnHValueAt},   {"HB_HPAIRAT", fnHPairAt},   {"HB_HDELAT", fnHDelAt},
+    {"HB_HCLEAR", fnHClear},       {"HB_HFILL", fnHFill},
+};
+
+}  // namespace
+
+void registerHashFunctions() { Registry::global().add(kHashFunctions); }
+
+}  // namespace xb
