@@ -7,6 +7,7 @@
 #include "runtime/rtl/format.h"
 #include "runtime/rtl/rtl.h"
 #include "shell/shell_functions.h"
+#include "text/text_functions.h"
 
 namespace lexmere {
 
@@ -17,6 +18,7 @@ void registerCoreModules() {
   xb::registerRdd();
   lexmere::shell::register_shell_functions();
   lang::registerLang();
+  lexmere::text::registerTextFunctions();
 }
 
 }  // namespace lexmere
