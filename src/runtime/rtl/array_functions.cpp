@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/core/error.h"
+#include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
-#include "runtime/rtl/block_call.h"
 #include "runtime/rtl/deep_clone.h"
 #include "runtime/rtl/rtl.h"
 #include "runtime/rtl/value_compare.h"
@@ -150,7 +150,7 @@ Item scan(const Args& a, bool exact) {
     if (i >= els.size()) break;
     if (wanted.isBlock()) {
       Item params[] = {els[i], Item::integer(static_cast<int64_t>(i + 1))};
-      if (rtl::runBlock(wanted, params).asLogical()) return Item::integer(static_cast<int64_t>(i + 1));
+      if (evalBlock(wanted, params).asLogical()) return Item::integer(static_cast<int64_t>(i + 1));
     } else if (rtl::valuesEqual(els[i], wanted, exact)) {
       return Item::integer(static_cast<int64_t>(i + 1));
     }
@@ -195,7 +195,7 @@ Item fnASort(Args& a) {
   if (order.isBlock()) {
     mergeSort(part, [&order](const Item& x, const Item& y) {
       Item params[] = {x, y};
-      return rtl::runBlock(order, params).asLogical();
+      return evalBlock(order, params).asLogical();
     });
   } else {
     mergeSort(part, rtl::sortLess);
@@ -240,7 +240,7 @@ Item fnAEval(Args& a) {
     std::span<Item> els = arrItem.elements();
     if (i >= els.size()) break;
     Item params[] = {els[i], Item::integer(static_cast<int64_t>(i + 1))};
-    rtl::runBlock(a[1], params);
+    evalBlock(a[1], params);
   }
   return arrItem;
 }

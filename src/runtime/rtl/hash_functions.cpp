@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/core/error.h"
+#include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
-#include "runtime/rtl/block_call.h"
 #include "runtime/rtl/deep_clone.h"
 #include "runtime/rtl/rtl.h"
 #include "runtime/rtl/value_compare.h"
@@ -167,7 +167,7 @@ Item fnHMerge(Args& a) {
     Item v = src.asHash()->valueAt(i);
     if (a[2].isBlock()) {
       Item params[] = {k, v, Item::integer(static_cast<int64_t>(i + 1))};
-      if (!rtl::runBlock(a[2], params).asLogical()) continue;
+      if (!evalBlock(a[2], params).asLogical()) continue;
     }
     pairs.emplace_back(std::move(k), std::move(v));
   }
@@ -182,7 +182,7 @@ Item fnHEval(Args& a) {
   auto [first, count] = rangeOf(a, 2, 3, hItem.asHash()->size());
   for (size_t i = first; i < first + count && i < hItem.asHash()->size(); ++i) {
     Item params[] = {hItem.asHash()->keyAt(i), hItem.asHash()->valueAt(i), Item::integer(static_cast<int64_t>(i + 1))};
-    rtl::runBlock(a[1], params);
+    evalBlock(a[1], params);
   }
   return hItem;
 }
@@ -199,7 +199,7 @@ Item fnHScan(Args& a) {
     Item pos = Item::integer(static_cast<int64_t>(i + 1));
     if (a[1].isBlock()) {
       Item params[] = {hItem.asHash()->keyAt(i), hItem.asHash()->valueAt(i), pos};
-      if (rtl::runBlock(a[1], params).asLogical()) return pos;
+      if (evalBlock(a[1], params).asLogical()) return pos;
     } else if (rtl::valuesEqual(hItem.asHash()->valueAt(i), a[1], exact)) {
       return pos;
     }
