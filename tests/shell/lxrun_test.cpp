@@ -1,0 +1,161 @@
+// The start-up as lxrun runs it: the 35 slots of CFG for fixture
+// configuration and history files (golden tables), the error box on
+// stderr, and the program's own /C and /V options.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/paths.h"
+
+namespace lexmere::shell {
+namespace {
+
+const std::string kFixtures = std::string(LEXMERE_FIXTURES) + "/shell";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string quote(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+  for (size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+  return s;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class Lxrun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lexmere-lxrun-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    cwd_ = tmpl;
+    prog_ = path_dirname(std::string(LEXMERE_LXRUN));
+  }
+  void TearDown() override { std::system(("rm -rf " + quote(cwd_)).c_str()); }
+
+  // Runs lxrun in the test's own start directory.
+  Outcome lxrun(const std::vector<std::string>& args) {
+    std::string cmd = "cd " + quote(cwd_) + " && " + quote(LEXMERE_LXRUN);
+    for (const std::string& a : args) cmd += " " + quote(a);
+    cmd += " 2>" + quote(cwd_ + "/.stderr");
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = readFile(cwd_ + "/.stderr");
+    return r;
+  }
+
+  // The 35 slots, one line each, as literal expressions.
+  Outcome slots(std::vector<std::string> options) {
+    for (int n = 1; n <= 35; ++n) {
+      options.push_back("-e");
+      options.push_back("HB_VALTOEXP(CFG[" + std::to_string(n) + "])");
+    }
+    return lxrun(options);
+  }
+
+  // A golden table with its folders put in: @FIX@ the fixtures, @PROG@ the
+  // program folder (with its final "/"), @PROGDIR@ the same without it,
+  // @CWD@ the start directory.
+  std::string golden(const std::string& name) {
+    std::string g = readFile(kFixtures + "/golden/" + name);
+    g = replaceAll(g, "@FIX@", kFixtures);
+    g = replaceAll(g, "@PROGDIR@", prog_.substr(0, prog_.size() - 1));
+    g = replaceAll(g, "@PROG@", prog_);
+    return replaceAll(g, "@CWD@", cwd_);
+  }
+
+  void copyFixture(const std::string& from) {
+    ASSERT_EQ(std::system(("cp -r " + quote(kFixtures + "/" + from) + "/. " + quote(cwd_)).c_str()), 0);
+  }
+
+  std::string cwd_, prog_;
+};
+
+TEST_F(Lxrun, GoldenSlotsOfAFullConfiguration) {
+  Outcome r = slots({"/C", kFixtures + "/full/config.str"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, golden("full.txt"));
+}
+
+TEST_F(Lxrun, GoldenSlotsOfTheDefaults) {
+  Outcome r = slots({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, golden("defaults.txt"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Lxrun, GoldenSlotsWhenNoFontLineMakesAnEntry) {
+  Outcome r = slots({"/c", kFixtures + "/fonts/config.str"});
+  EXPECT_EQ(r.out, golden("fonts.txt"));
+}
+
+TEST_F(Lxrun, HistoryConfigurationDecidesOverTheSwitch) {
+  copyFixture("history");
+  Outcome r = slots({"/C", kFixtures + "/full/config.str"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, golden("history.txt"));
+}
+
+TEST_F(Lxrun, UnreadableConfigurationWarnsAndKeepsTheDefaults) {
+  Outcome r = lxrun({"/C", "missing.str", "-e", "CFG[3]", "-e", "CFG[34]"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "       300\n\n");
+  EXPECT_EQ(r.err, "Warning: Cannot read configuration file missing.str\n");
+}
+
+TEST_F(Lxrun, ViewModeKeepsTheHistoryInTheProgramFolder) {
+  Outcome r = lxrun({"/V", "-e", "VIEWMODE()", "-e", "HISTFILENAME() == LXMPATH() + 'history.str'"});
+  EXPECT_EQ(r.out, ".T.\n.T.\n");
+  r = lxrun({"-e", "VIEWMODE()", "-e", "HISTFILENAME()"});
+  EXPECT_EQ(r.out, ".F.\n" + cwd_ + "/history.str\n");
+}
+
+TEST_F(Lxrun, DivisionByZeroGivesZeroWithoutABox) {
+  Outcome r = lxrun({"-e", "1/0", "-e", "0/0", "-e", "1%0", "-e", "MISTAKE()"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "         0\n         0\n         0\n.T.\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Lxrun, AnErrorWithoutDefaultPrintsTheBoxTextAndFails) {
+  Outcome r = lxrun({"-e", "'before'", "-e", "SUBSTR('abc', 'x')", "-e", "'after'"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "before\n");
+  EXPECT_EQ(r.err.rfind("Lexmere4Win Error Message: Argument error: SUBSTR\n"
+                        "Arguments : \"abc\", \"x\"\n"
+                        "Called from SUBSTR(0)\n",
+                        0),
+            0u)
+      << r.err;
+}
+
+TEST_F(Lxrun, ScriptLevelFunctionsOfTheInstallation) {
+  Outcome r = lxrun({"-e", "LXM_VERSION()", "-e", "VERSION() == LXM_VERSION()", "-e", "LXM_HAS_GUI()", "-e",
+                 "EXENAME() == LXMPATH() + 'lxrun'", "-e", "INIT_DIR"});
+  EXPECT_EQ(r.out,
+            "Lexmere for Windows v. 2.7.0-8001d0a (nightly build), built on Fri Feb 28 01:15:08 MSK 2020\n"
+            ".T.\n.F.\n.T.\n" + cwd_ + "/\n");
+}
+
+}  // namespace
+}  // namespace lexmere::shell
