@@ -18,6 +18,7 @@
 #include "runtime/core/error.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
+#include "runtime/core/module.h"
 #include "shell/startup.h"
 
 namespace {
@@ -80,6 +81,26 @@ int evaluate(const Options& o) {
   return 0;
 }
 
+// -m MODULE: load it, register its functions, run its INIT procedures.
+int runModule(const Options& o) {
+  std::shared_ptr<xb::Module> m = xb::Module::load(o.module);
+  m->activate();
+  xb::runAllExitProcedures();
+  return 0;
+}
+
+// FILE: a module source run as a program: its INIT procedures, then its
+// main procedure (the statements before the first definition, else its
+// first function), then the EXIT procedures.
+int runFile(const Options& o) {
+  std::shared_ptr<xb::Module> m = xb::Module::load(o.file);
+  m->activate();
+  std::string main = m->mainName();
+  if (!main.empty()) m->call(main);
+  xb::runAllExitProcedures();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +109,11 @@ int main(int argc, char** argv) {
   try {
     startUp(o);
     if (!o.expressions.empty()) return evaluate(o);
-    std::fprintf(stderr, "lxrun: modules are not supported yet\n");
+    if (!o.module.empty()) return runModule(o);
+    return runFile(o);
+  } catch (const xb::ModuleError& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.what());
     return 1;
   } catch (const xb::ErrorThrow& e) {
     std::fflush(stdout);

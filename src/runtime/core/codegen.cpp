@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/nodefactory.h"
+#include "runtime/core/statements.h"
 
 namespace xb::code {
 
@@ -239,7 +240,12 @@ NodeP CodeGen::genCall(const Ast& a) {
       pieces.push_back({p.isVar ? std::string() : p.text, p.isVar ? genName(p.text, m.pos) : nullptr});
     return makeMacroCall(std::move(pieces), std::move(args), std::move(byRef), flags_);
   }
-  return makeCall(a.name, std::move(args), std::move(byRef), flags_);
+  const Function* fn = nullptr;
+  if (localFunction) {
+    if (a.name == "PCOUNT" && args.empty()) return makePcount();
+    fn = localFunction(a.name);
+  }
+  return makeCall(a.name, std::move(args), std::move(byRef), flags_, fn);
 }
 
 std::shared_ptr<BlockCode> CodeGen::block(const Ast& a, FnScope* parent) {

@@ -11,6 +11,7 @@
 
 #include "runtime/core/ast.h"
 #include "runtime/core/nodes.h"
+#include "runtime/core/registry.h"
 
 namespace xb::code {
 
@@ -57,6 +58,10 @@ class CodeGen {
   // The module compiler's declarations (statics, MEMVAR, FIELD); the macro
   // compiler has none.
   std::function<Declared(const std::string&)> declared;
+  // The module compiler's own functions: calls of them are bound at compile
+  // time (STATIC functions are found only so). Set for module code, which
+  // also knows PCOUNT().
+  std::function<const Function*(const std::string&)> localFunction;
 
   // Marks the variables of scope (and of its enclosing scopes) that code
   // blocks inside a capture, and records the captured parameters of those

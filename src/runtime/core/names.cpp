@@ -465,8 +465,8 @@ class CallArgs {
 
 class CallNode final : public Node {
  public:
-  CallNode(std::string name, std::vector<NodeP> args, std::vector<bool> byRef, unsigned flags)
-      : name_(std::move(name)), args_(std::move(args), std::move(byRef)), flags_(flags) {}
+  CallNode(std::string name, std::vector<NodeP> args, std::vector<bool> byRef, unsigned flags, const Function* fn)
+      : name_(std::move(name)), args_(std::move(args), std::move(byRef)), flags_(flags), fn_(fn) {}
   Item eval(Frame& f) const override {
     if (!fn_) fn_ = Registry::global().find(name_);
     return args_.call(f, name_, fn_, flags_);
@@ -476,7 +476,7 @@ class CallNode final : public Node {
   std::string name_;
   CallArgs args_;
   unsigned flags_;
-  mutable const Function* fn_ = nullptr;
+  mutable const Function* fn_;
 };
 
 class MacroCallNode final : public Node {
@@ -507,8 +507,9 @@ NodeP makeMacro(std::vector<MacroPiece> pieces, unsigned genFlags) {
 }
 NodeP makeMacroText(std::vector<MacroPiece> pieces) { return std::make_unique<MacroTextNode>(std::move(pieces)); }
 NodeP makeMacroExpr(NodeP text, unsigned genFlags) { return std::make_unique<MacroExprNode>(std::move(text), genFlags); }
-NodeP makeCall(std::string name, std::vector<NodeP> args, std::vector<bool> byRef, unsigned genFlags) {
-  return std::make_unique<CallNode>(std::move(name), std::move(args), std::move(byRef), genFlags);
+NodeP makeCall(std::string name, std::vector<NodeP> args, std::vector<bool> byRef, unsigned genFlags,
+               const Function* fn) {
+  return std::make_unique<CallNode>(std::move(name), std::move(args), std::move(byRef), genFlags, fn);
 }
 NodeP makeMacroCall(std::vector<MacroPiece> pieces, std::vector<NodeP> args, std::vector<bool> byRef,
                     unsigned genFlags) {

@@ -11,6 +11,7 @@
 
 #include "runtime/core/lexer.h"
 #include "runtime/core/nodes.h"
+#include "runtime/core/registry.h"
 
 namespace xb::code {
 
@@ -59,7 +60,10 @@ NodeP makeMacroText(std::vector<MacroPiece> pieces);
 // &(expr)
 NodeP makeMacroExpr(NodeP text, unsigned genFlags);
 // A call by name. byRef[i]: argument i is a variable passed by reference.
-NodeP makeCall(std::string name, std::vector<NodeP> args, std::vector<bool> byRef, unsigned genFlags);
+// fn: the function when the compiler bound the call already, else found in
+// the registry when the call first runs.
+NodeP makeCall(std::string name, std::vector<NodeP> args, std::vector<bool> byRef, unsigned genFlags,
+               const Function* fn = nullptr);
 // A call of the function a macro names: &cName(args).
 NodeP makeMacroCall(std::vector<MacroPiece> pieces, std::vector<NodeP> args, std::vector<bool> byRef,
                     unsigned genFlags);

@@ -680,56 +680,27 @@ class SendNode final : public Node {
 
 // ---- running compiled blocks ----
 
-namespace {
-
-// Storage for n values of a frame: on the stack when few, else on the heap;
-// only the n used entries are constructed.
-template <class T, size_t N>
-class FrameStorage {
- public:
-  explicit FrameStorage(size_t n) : n_(n) {
-    if (n > N) {
-      heap_.resize(n);
-      p_ = heap_.data();
+void bindParams(const std::vector<int>& paramSlot, const std::vector<int>& paramCell, std::span<const Item> args,
+                Item* slots, Ref<MemvarObj>* cells) {
+  for (size_t k = 0; k < paramSlot.size(); ++k) {
+    const Item& v = k < args.size() ? args[k] : Args::nilItem();
+    if (paramSlot[k] >= 0) {
+      slots[paramSlot[k]] = v;
     } else {
-      p_ = reinterpret_cast<T*>(buf_);
-      for (size_t i = 0; i < n; ++i) new (&p_[i]) T();
+      Ref<MemvarObj>& cell = cells[paramCell[k]];
+      cell = make<MemvarObj>();
+      cell->value = v;
     }
   }
-  ~FrameStorage() {
-    if (n_ <= N)
-      for (size_t i = 0; i < n_; ++i) p_[i].~T();
-  }
-  FrameStorage(const FrameStorage&) = delete;
-  FrameStorage& operator=(const FrameStorage&) = delete;
-  T* data() { return p_; }
-
- private:
-  size_t n_;
-  T* p_;
-  alignas(T) unsigned char buf_[N * sizeof(T)];
-  std::vector<T> heap_;
-};
-
-}  // namespace
+}
 
 Item CompiledBlock::call(std::span<const Item> args) {
   checkStack();
   const BlockCode& c = *code_;
   FrameStorage<Item, 8> slots(static_cast<size_t>(c.nslots));
   FrameStorage<Ref<MemvarObj>, 4> cells(static_cast<size_t>(c.ncells));
-  for (int i = 0; i < c.nparams; ++i) {
-    size_t k = static_cast<size_t>(i);
-    const Item& v = k < args.size() ? args[k] : Args::nilItem();
-    if (c.paramSlot[k] >= 0) {
-      slots.data()[c.paramSlot[k]] = v;
-    } else {
-      Ref<MemvarObj>& cell = cells.data()[c.paramCell[k]];
-      cell = make<MemvarObj>();
-      cell->value = v;
-    }
-  }
-  Frame f{slots.data(), cells.data(), upvals_.data()};
+  bindParams(c.paramSlot, c.paramCell, args, slots.data(), cells.data());
+  Frame f{slots.data(), cells.data(), upvals_.data(), args};
   if (c.body.empty()) return Item();
   for (size_t i = 0; i + 1 < c.body.size(); ++i) c.body[i]->eval(f);
   return c.body.back()->eval(f);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct Frame {
   Item* slots = nullptr;
   Ref<MemvarObj>* cells = nullptr;
   const Ref<MemvarObj>* upvals = nullptr;
+  std::span<const Item> args;  // what the caller passed (PCOUNT, PARAMETERS)
 };
 
 // Assignment and the operators that change a variable in place.
@@ -88,6 +90,40 @@ class CompiledBlock final : public BlockObj {
   std::shared_ptr<const BlockCode> code_;
   std::vector<Ref<MemvarObj>> upvals_;
 };
+
+// Storage for n values of a frame: on the stack when few, else on the heap;
+// only the n used entries are constructed.
+template <class T, size_t N>
+class FrameStorage {
+ public:
+  explicit FrameStorage(size_t n) : n_(n) {
+    if (n > N) {
+      heap_.resize(n);
+      p_ = heap_.data();
+    } else {
+      p_ = reinterpret_cast<T*>(buf_);
+      for (size_t i = 0; i < n; ++i) new (&p_[i]) T();
+    }
+  }
+  ~FrameStorage() {
+    if (n_ <= N)
+      for (size_t i = 0; i < n_; ++i) p_[i].~T();
+  }
+  FrameStorage(const FrameStorage&) = delete;
+  FrameStorage& operator=(const FrameStorage&) = delete;
+  T* data() { return p_; }
+
+ private:
+  size_t n_;
+  T* p_;
+  alignas(T) unsigned char buf_[N * sizeof(T)];
+  std::vector<T> heap_;
+};
+
+// Fills the parameters of a frame from the caller's values (missing ones
+// are NIL): into their slot, or into a new cell when a block captures them.
+void bindParams(const std::vector<int>& paramSlot, const std::vector<int>& paramCell, std::span<const Item> args,
+                Item* slots, Ref<MemvarObj>* cells);
 
 // Raises "Operation too complex" (EG_COMPLEXITY) when the native stack is
 // nearly used up, so runaway recursion through blocks, macros and module
