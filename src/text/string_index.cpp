@@ -18,15 +18,9 @@ long position(const xb::Item& s, const xb::Item& index) {
 
 xb::Item string_index_get(const xb::Item& s, const xb::Item& index) {
   const xb::Item args[] = {s, index};
-  if (!s.isString()) {
-    xb::errorRT(xb::EG_ARG, 1068, "array access", args);
-    return {};
-  }
+  if (!s.isString() || !index.isNumeric()) return xb::errorSubst(xb::EG_ARG, 1068, "array access", args);
   const long at = position(s, index);
-  if (at < 0) {
-    xb::errorRT(xb::EG_BOUND, 1132, "array access", args);
-    return {};
-  }
+  if (at < 0) return xb::errorSubst(xb::EG_BOUND, 1132, "array access", args);
   return xb::str(std::string(1, s.asString()[static_cast<size_t>(at)]));
 }
 
@@ -42,12 +36,14 @@ xb::Item string_index_put(const xb::Item& s, const xb::Item& index, const xb::It
     return s;
   }
   char byte;
-  if (c.isString() && !c.asString().empty())
+  if (c.isString() && !c.asString().empty()) {
     byte = c.asString()[0];
-  else if (c.isNumeric())
+  } else if (c.isNumeric()) {
     byte = static_cast<char>(c.asInt() & 0xFF);
-  else
+  } else {
+    xb::errorRT(xb::EG_BOUND, 1133, "array assign", args);
     return s;
+  }
   std::string out = s.asString();
   out[static_cast<size_t>(at)] = byte;
   return xb::str(std::move(out));
