@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "runtime/rtl/files.h"
 #include "shell/cfg_slots.h"
 #include "shell/config_content.h"
-#include "shell/file_replace.h"
 #include "shell/key_value_text.h"
 #include "shell/line_reader.h"
 #include "shell/paths.h"
@@ -108,7 +108,7 @@ bool history_write() {
   }
   std::optional<std::string> config = cfg_get_string(CFG_FILE_READ);
   if (config && !config->empty() && !ends_with_nocase(*config, "config.str")) text += "CONFIG = " + *config + "\n";
-  return replace_file(hist_file_name(), text);
+  return xb::files::replaceContents(hist_file_name(), text);
 }
 
 std::string history_label(std::string_view path) { return path_basename(path) + " in " + path_dirname(path); }

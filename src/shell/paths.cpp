@@ -1,6 +1,5 @@
 #include "shell/paths.h"
 
-#include <dirent.h>
 #include <glib.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "runtime/rtl/files.h"
 
 namespace lexmere::shell {
 
@@ -63,12 +64,7 @@ std::string start_dir() {
   return d;
 }
 
-std::string path_slashes(std::string_view path) {
-  std::string r(path);
-  for (char& c : r)
-    if (c == '\\') c = '/';
-  return r;
-}
+std::string path_slashes(std::string_view path) { return xb::files::toSlashes(path); }
 
 std::string path_get_full(std::string_view path) {
   if (path.empty()) return {};
@@ -137,63 +133,12 @@ bool statExists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals name without regard to case.
-std::string matchInDir(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string found;
-  std::string want = g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)
-                         ? std::string()
-                         : lower_ascii(name);
-  gchar* folded = want.empty() ? g_utf8_casefold(name.c_str(), -1) : nullptr;
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    bool same;
-    if (folded) {
-      if (!g_utf8_validate(n.data(), static_cast<gssize>(n.size()), nullptr)) continue;
-      gchar* f = g_utf8_casefold(n.c_str(), -1);
-      same = std::string_view(f) == folded;
-      g_free(f);
-    } else {
-      same = lower_ascii(n) == want;
-    }
-    if (same) {
-      found = n;
-      break;
-    }
-  }
-  g_free(folded);
-  closedir(d);
-  return found;
-}
-
 }  // namespace
 
 std::string path_find_existing(std::string_view path) {
   if (path.empty()) return {};
-  std::string p = path_slashes(path);
-  if (statExists(p)) return p;
-  // Walk the components, replacing each missing one by an entry that
-  // differs only in letter case.
-  std::string built = p[0] == '/' ? "/" : "";
-  size_t i = p[0] == '/' ? 1 : 0;
-  while (i < p.size()) {
-    size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    std::string part = p.substr(i, j - i);
-    if (!part.empty()) {
-      std::string candidate = built + part;
-      if (!statExists(candidate)) {
-        std::string m = (part == "." || part == "..") ? std::string() : matchInDir(built, part);
-        if (m.empty()) return {};
-        candidate = built + m;
-      }
-      built = candidate;
-      if (j < p.size()) built += '/';
-    }
-    i = j + 1;
-  }
-  return built;
+  std::string found = xb::files::resolvePath(path);
+  return statExists(found) ? found : std::string();
 }
 
 bool path_exists(std::string_view path) { return !path_find_existing(path).empty(); }

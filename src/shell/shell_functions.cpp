@@ -3,6 +3,7 @@
 #include "shell/bridge.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
+#include "shell/file_layer.h"
 #include "shell/log.h"
 #include "shell/startup.h"
 
@@ -14,6 +15,7 @@ void register_shell_functions() {
   register_error_functions();
   register_startup_functions();
   register_bridge_functions();
+  register_file_functions();
 }
 
 }  // namespace lexmere::shell
