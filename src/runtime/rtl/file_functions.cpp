@@ -241,10 +241,14 @@ Item fnHbMemoWrit(Args& a) {
 
 // HB_FSIZE(cFile): the size in bytes; 0 when the file does not exist.
 Item fnHbFSize(Args& a) {
+  if (!a.isString(0)) {
+    files::setLastError(2);
+    return Item::integer(0);
+  }
   struct stat st;
   std::string path = files::resolvePath(a.strAt(0));
-  if (!a.isString(0) || ::stat(path.c_str(), &st) != 0) {
-    files::setErrorFromErrno();
+  if (::stat(path.c_str(), &st) != 0) {
+    files::setErrorFromErrno(path);
     return Item::integer(0);
   }
   files::setLastError(0);
