@@ -7,6 +7,8 @@
 
 #include <glib.h>
 
+#include "runtime/core/memvar.h"
+#include "runtime/rtl/files.h"
 #include "text/encoding_registry.h"
 #include "text/text_log.h"
 
@@ -16,14 +18,13 @@ namespace {
 encoding_gui_hooks g_hooks;
 
 std::string local_path(const xb::Item& item, std::string_view base_dir) {
-  std::string p = item.asString();
-  std::replace(p.begin(), p.end(), '\\', '/');
+  std::string p = xb::files::toSlashes(item.asString());
   if (!p.empty() && p[0] != '/' && !base_dir.empty()) {
     std::string base(base_dir);
     if (base.back() != '/') base += '/';
     p = base + p;
   }
-  return p;
+  return xb::files::resolvePath(p);
 }
 
 int installed_charset(const std::string& face) { return g_hooks.face_charset ? g_hooks.face_charset(face) : 0; }
@@ -95,6 +96,22 @@ void encoding_registry_rebuild(const xb::Item& slot33, std::string_view base_dir
     entries.push_back(std::move(e));
   }
   encoding_load_fonts(default_size, small_size, default_face, entries);
+}
+
+}  // namespace lexmere::text
+
+namespace lexmere::text {
+
+void encoding_registry_rebuild_from_cfg() {
+  constexpr size_t kFontsSlot = 33, kSizeMaxSlot = 12, kSizeMinSlot = 13;
+  if (!xb::memvar::exists("CFG")) return;
+  const xb::Item cfg = xb::memvar::get("CFG");
+  std::span<xb::Item> slots = cfg.elements();
+  auto half_points = [&](size_t slot) {
+    return slot <= slots.size() && slots[slot - 1].isNumeric() ? static_cast<int>(slots[slot - 1].asDouble() * 2) : 0;
+  };
+  const xb::Item fonts = kFontsSlot <= slots.size() ? slots[kFontsSlot - 1] : xb::Item();
+  encoding_registry_rebuild(fonts, {}, half_points(kSizeMaxSlot), half_points(kSizeMinSlot));
 }
 
 }  // namespace lexmere::text

@@ -27,11 +27,17 @@ void encoding_set_gui_hooks(const encoding_gui_hooks& hooks);
 //   {mode, table, face, reading, charset}  a CJK font; charset "BIG5", "JIS"
 //                                          or "GB" (any case)
 // Other shapes are ignored; an entry whose face repeats an earlier one is
-// dropped with a log line. Table and reading paths may use backslashes;
-// relative ones are taken from base_dir when it is given. Sizes are in
+// dropped with a log line. Table and reading paths may use backslashes and
+// another letter case than the files have; relative ones are taken from
+// base_dir when it is given, else from the current folder. Sizes are in
 // half-points; 0 keeps the current ones. An empty or non-array slot leaves
 // the registry empty.
 void encoding_registry_rebuild(const xb::Item& slot33, std::string_view base_dir = {}, int default_size = 0,
                                int small_size = 0);
+
+// The same from the public configuration array CFG: the fonts of slot 33,
+// the sizes FONTSIZEMAX (slot 12) and FONTSIZEMIN (slot 13) in points. The
+// shell's font-registry hook for slot 33.
+void encoding_registry_rebuild_from_cfg();
 
 }  // namespace lexmere::text

@@ -1,6 +1,7 @@
 // Building the font and encoding registry from the configuration's font slot.
 #include <gtest/gtest.h>
 
+#include "runtime/core/memvar.h"
 #include "text/encoding_charset.h"
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
@@ -58,6 +59,24 @@ TEST_F(RegistryTest, RepeatedFacesAreDroppedAndMissingTablesLeaveFontsOut) {
   encoding_registry_rebuild(xb::Item::array());
   EXPECT_EQ(encoding_font_count(), 0u);
   EXPECT_EQ(lxm_to_utf8(unhex("80")), "\u0080");
+}
+
+TEST_F(RegistryTest, RebuiltFromTheConfigurationArray) {
+  xb::Item cfg = xb::Item::array(35);
+  cfg.elements()[11] = xb::num(14);  // FONTSIZEMAX
+  cfg.elements()[12] = xb::num(9);   // FONTSIZEMIN
+  // Stored names may use backslashes and another letter case.
+  std::string table = fixture("LEGACY.LST");
+  table.replace(table.rfind('/'), 1, "\\");
+  cfg.elements()[32] = xb::makeArray({font_entry({xb::str(table), xb::str("Lexmere Legacy")})});
+  xb::memvar::declarePublic("CFG")->value = cfg;
+  encoding_registry_rebuild_from_cfg();
+  xb::memvar::release("CFG");
+  ASSERT_EQ(encoding_font_count(), 1u);
+  EXPECT_EQ(encoding_font_get(0)->encoding_file, fixture("legacy.lst"));
+  EXPECT_EQ(encoding_default_size(), 28);
+  EXPECT_EQ(encoding_small_size(), 18);
+  EXPECT_EQ(lxm_to_utf8("\x80"), "\u0410");
 }
 
 TEST_F(RegistryTest, ListTableEdgeCases) {

@@ -1,0 +1,273 @@
+#include "text/like_match.h"
+
+#include <array>
+#include <vector>
+
+#include "runtime/core/memvar.h"
+#include "text/string_functions.h"
+
+namespace lexmere::text {
+namespace {
+
+using uchar = unsigned char;
+
+bool is_selector(uchar b) { return b >= 1 && b <= 7; }
+
+// A diacritic among the ignorables: a byte above 0x7F or one of ^ ~ _.
+bool is_diacritic(std::string_view token) {
+  if (token.size() != 1) return false;
+  const uchar b = static_cast<uchar>(token[0]);
+  return b > 0x7F || b == '^' || b == '~' || b == '_';
+}
+
+// Stressed and accented vowels of the legacy page beside the plain vowel
+// they count as while the stress mark 0xC4 is ignorable: marked, plain.
+constexpr uchar kAccentPairs[10][2] = {
+    {0xC5, 'I'},  {0xB9, 'E'},  {0xB4, 0xB2}, {0xF3, 0xF2}, {0xD4, 0xD3},
+    {0xF5, 0xF4}, {0xF1, 'U'},  {0xD2, 'O'},  {0xB0, 'A'},  {0xD6, 0xD5},
+};
+
+// The value of a public list: a text as it is, an array's texts joined
+// with ",".
+std::string list_text(std::string_view name) {
+  const xb::MemvarObj* v = xb::memvar::find(name);
+  if (!v) return {};
+  if (v->value.isString()) return v->value.asString();
+  std::string out;
+  for (const xb::Item& e : v->value.elements()) {
+    if (!e.isString()) continue;
+    if (!out.empty()) out += ',';
+    out += e.asString();
+  }
+  return out;
+}
+
+std::vector<std::string> tokens(std::string_view list) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string_view::npos) end = list.size();
+    if (end > at) out.emplace_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// Case folding for matching: a-z and the legacy small Cyrillic letters to
+// capitals.
+uchar fold_byte(uchar b) {
+  if (b >= 'a' && b <= 'z') return static_cast<uchar>(b - 'a' + 'A');
+  if (b >= 0xA0 && b <= 0xAF) return static_cast<uchar>(b - 0x20);
+  if (b >= 0xE0 && b <= 0xEF) return static_cast<uchar>(b - 0x50);
+  return b;
+}
+
+using ByteMap = std::array<uchar, 256>;
+
+// Maps the bytes of font 0 and leaves the two-byte characters of font runs
+// alone: their bytes are codes, not letters, and folding them would make
+// them other characters.
+void map_font0(std::string& s, const ByteMap& map) {
+  uchar font = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const uchar b = static_cast<uchar>(s[i]);
+    if (is_selector(b)) {
+      font = b;
+    } else if (font && b >= 0x80) {
+      ++i;
+    } else {
+      font = 0;
+      s[i] = static_cast<char>(map[b]);
+    }
+  }
+}
+
+// Whether byte b stands in s outside the two-byte characters of font runs
+// (s in the one-selector-per-character form).
+bool occurs_in_font0(std::string_view s, uchar b) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const uchar c = static_cast<uchar>(s[i]);
+    if (is_selector(c)) i += 2;
+    else if (c == b) return true;
+  }
+  return false;
+}
+
+// The last pattern and what its preparation gave.
+struct PreparedPattern {
+  bool valid = false;
+  std::string source;
+  bool case_insensitive = true;
+  std::string ext_text, gr_text;  // the lists it was prepared with
+  std::string prepared;            // what SAT looks for
+  std::string given;               // CVTRAN of the pattern (font-coded only)
+  bool font_coded = false;
+  bool has_gr = false;             // holds a GR_EXTSEQ character
+  bool list_empty = true;
+  std::string sat_ignorables;      // the list + "," + 0x01
+  ByteSet end_skip{};              // list bytes the end moves over
+  ByteMap text_map{};              // folding and accent pairs for font 0 of the text
+};
+
+PreparedPattern g_cache;
+
+void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& st, std::string ext,
+             std::string gr) {
+  c.source.assign(pattern);
+  c.case_insensitive = st.case_insensitive;
+  c.ext_text = std::move(ext);
+  c.gr_text = std::move(gr);
+  c.has_gr = false;
+
+  std::vector<std::string> list = tokens(c.ext_text);
+  std::string p(pattern);
+  if (p.find('\\') != std::string::npos) {
+    p = destyle(p);
+    p.erase(p.find_last_not_of(' ') + 1);
+  }
+  c.font_coded = has_selector(p);
+  if (c.font_coded) p = cvtran(p);
+  c.given = c.font_coded ? p : std::string();
+
+  if (st.case_insensitive) {
+    if (c.font_coded)
+      for (const std::string& g : tokens(c.gr_text))
+        if (p.find(g) != std::string::npos) c.has_gr = true;
+    std::erase_if(list, [&](const std::string& t) {
+      return is_diacritic(t) && (c.font_coded ? occurs_in_font0(p, static_cast<uchar>(t[0]))
+                                              : p.find(t[0]) != std::string::npos);
+    });
+  }
+
+  ByteMap fold;
+  for (int b = 0; b < 256; ++b) fold[b] = st.case_insensitive ? fold_byte(static_cast<uchar>(b)) : static_cast<uchar>(b);
+  if (c.font_coded) {
+    p = cvdetran(p);
+    map_font0(p, fold);
+    if (!p.empty() && is_selector(static_cast<uchar>(p[0]))) p.erase(0, 1);
+  } else {
+    map_font0(p, fold);
+  }
+  c.prepared = std::move(p);
+
+  c.list_empty = list.empty();
+  std::string joined, bytes;
+  for (const std::string& t : list) {
+    if (!joined.empty()) joined += ',';
+    joined += t;
+    bytes += t;
+  }
+  c.sat_ignorables = st.case_insensitive ? (list.empty() ? std::string("\x01") : joined + ",\x01") : "\x01";
+  c.end_skip = byte_set(bytes);
+
+  c.text_map = fold;
+  if (st.case_insensitive && !c.font_coded) {
+    bool stress_ignorable = false;
+    for (const std::string& t : list) stress_ignorable |= t == "\xC4";
+    if (stress_ignorable)
+      for (const auto& pair : kAccentPairs) {
+        const char marked = static_cast<char>(pair[0]), plain = static_cast<char>(pair[1]);
+        if (c.prepared.find(plain) != std::string::npos && c.prepared.find(marked) == std::string::npos)
+          c.text_map[pair[0]] = pair[1];
+      }
+  }
+  c.valid = true;
+}
+
+const PreparedPattern& prepared_pattern(std::string_view pattern) {
+  const LikeSettings& st = like_settings();
+  std::string ext = list_text("_EXTSEQ");
+  std::string gr = list_text("GR_EXTSEQ");
+  PreparedPattern& c = g_cache;
+  if (!c.valid || c.source != pattern || c.case_insensitive != st.case_insensitive || c.ext_text != ext ||
+      c.gr_text != gr)
+    prepare(c, pattern, st, std::move(ext), std::move(gr));
+  return c;
+}
+
+}  // namespace
+
+LikeSettings& like_settings() {
+  static LikeSettings s;
+  return s;
+}
+
+void set_like(std::string_view one, std::string_view many, int run_stop) {
+  LikeSettings& s = like_settings();
+  if (!one.empty()) s.one = static_cast<uchar>(one[0]);
+  if (!many.empty()) s.many = static_cast<uchar>(many[0]);
+  s.run_stop = run_stop;
+  set_alike(one, many);
+}
+
+bool has_wild(std::string_view text) {
+  const LikeSettings& s = like_settings();
+  return text.find(static_cast<char>(s.one)) != std::string_view::npos ||
+         text.find(static_cast<char>(s.many)) != std::string_view::npos;
+}
+
+ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<bool> wildcards) {
+  const LikeSettings& st = like_settings();
+  const bool wild = wildcards.value_or(has_wild(pattern));
+  const PreparedPattern& c = prepared_pattern(pattern);
+  if (c.prepared.empty()) return {};
+
+  std::string t(text);
+  if (c.case_insensitive) {
+    map_font0(t, c.text_map);
+    if (!c.has_gr && !c.gr_text.empty()) t = extr_dbcs(t, c.gr_text);
+  }
+
+  ScanMatch m;
+  if (wild) {
+    m = sat(c.prepared, t, c.sat_ignorables, st.many, st.one, st.run_stop);
+  } else if (c.list_empty) {
+    const size_t at = t.find(c.prepared);
+    if (at != std::string::npos)
+      m = {static_cast<long>(at + 1), static_cast<long>(at + c.prepared.size())};
+  } else {
+    m = sat(c.prepared, t, c.sat_ignorables);
+  }
+  if (m.start == 0) return {};
+  while (static_cast<size_t>(m.end) < t.size() && c.end_skip[static_cast<uchar>(t[m.end])]) ++m.end;
+
+  if (c.font_coded) {
+    std::string hay = cvtran(text);
+    std::erase(hay, '\0');
+    if (hay.find(c.given) == std::string::npos) return {};
+  }
+  return m;
+}
+
+long wordlike(std::string_view pattern, std::string_view text) {
+  const ByteSet skip = [] {
+    ByteSet s = byte_set(list_text("_EXTSEQ"));
+    s[','] = false;
+    return s;
+  }();
+  std::string_view rest = text;
+  while (true) {
+    const ScanMatch m = alike(pattern, rest);
+    if (m.start == 0) return 0;
+    const size_t first = static_cast<size_t>(m.start - 1);
+    size_t after = static_cast<size_t>(m.end);
+    while (after < rest.size() && skip[static_cast<uchar>(rest[after])]) ++after;
+    const bool letter_before = first > 0 && is_letter(rest.substr(first - 1, 1));
+    const bool letter_after = after < rest.size() && is_letter(rest.substr(after, 1));
+    if (!letter_before && !letter_after) return m.start;
+    rest = rest.substr(static_cast<size_t>(m.end));
+  }
+}
+
+std::string curcase(std::string_view text) {
+  std::string out = extract(text, list_text("_EXTSEQ"), ",");
+  return like_settings().case_insensitive ? lxupper(out) : out;
+}
+
+std::string ext_seq() { return list_text("_EXTSEQ"); }
+std::string gr_ext_seq() { return list_text("GR_EXTSEQ"); }
+
+void fill_gr_seq(std::string_view list) { xb::memvar::declarePublic("GR_EXTSEQ")->value = xb::str(std::string(list)); }
+
+}  // namespace lexmere::text
