@@ -2,8 +2,12 @@
 // readers CFGREAD and CFGSECTION.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "runtime/core/memvar.h"
+#include "runtime/core/registry.h"
 #include "shell/cfg_slots.h"
+#include "shell/config.h"
 #include "shell/config_content.h"
 #include "shell/key_value_text.h"
 #include "shell/paths.h"
@@ -160,6 +164,19 @@ TEST(CfgSection, FindsTheSectionLines) {
   EXPECT_EQ(cfg_section("x{Print}\r\nno", "Print"), "");
   EXPECT_EQ(cfg_section("{Print}\r\n{Next}\r\nn", "Print"), "");
   EXPECT_EQ(cfg_section("{Print}\r\nlast\r\n", "Print"), "last");
+}
+
+TEST(GetFormatString, ThePrintSectionOfTheTablesMetadata) {
+  register_config_functions();
+  char tmpl[] = "/tmp/lexmere-inf-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::ofstream(dir + "/words.inf", std::ios::binary) << "AliasSet = 1\r\n{Print}\r\n\\B#1\r\n#2\r\n{Other}\r\nx\r\n";
+  xb::Item r = xb::callByName("GETFORMATSTRING", std::vector<xb::Item>{xb::str(dir + "/Words.DBF")});
+  EXPECT_EQ(r.asString(), "\\B#1\r\n#2");
+  r = xb::callByName("GETFORMATSTRING", std::vector<xb::Item>{xb::str(dir + "/none.dbf")});
+  EXPECT_EQ(r.asString(), "");
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

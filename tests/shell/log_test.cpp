@@ -8,6 +8,7 @@
 
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
+#include "runtime/rtl/rtl.h"
 #include "shell/cfg_slots.h"
 #include "shell/log.h"
 #include "shell/paths.h"
@@ -109,6 +110,13 @@ TEST_F(Log, ScriptLevelFunctions) {
   xb::callByName("LXM_LOG", std::vector<xb::Item>{xb::str("INFO: dropped")});
   xb::callByName("LXM_LOG", std::vector<xb::Item>{xb::str("ERROR: kept")});
   EXPECT_EQ(day("20240305"), prefix_ + ": ERROR: kept\r\n");
+}
+
+TEST_F(Log, ScriptMessagesAreFormattedWithTheirArguments) {
+  xb::registerRtl();
+  register_shell_functions();
+  xb::callByName("LXM_LOG", std::vector<xb::Item>{xb::str("WARNING: %s has %d lines"), xb::str("a.txt"), xb::num(3)});
+  EXPECT_EQ(day("20240305"), prefix_ + ": WARNING: a.txt has 3 lines\r\n");
 }
 
 TEST_F(Log, AnUnwritableFolderFailsSilently) {
