@@ -81,7 +81,7 @@ size_t consultIndex(const std::string& key) {
   std::string digits = key.substr(7);
   for (char c : digits)
     if (c < '0' || c > '9') return 0;
-  if (digits.size() > 6) return 0;  // no table of a million consult links
+  if (digits.size() > 4) return 0;  // a corrupt number must not build a huge table
   size_t n = digits.empty() ? 0 : std::stoul(digits);
   return n == 0 ? 1 : n;
 }

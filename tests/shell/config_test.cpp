@@ -140,6 +140,23 @@ TEST_F(Config, UnreadableNamedFileWarnsAndKeepsTheDefaults) {
   EXPECT_EQ(host_.shown.size(), 1u);
 }
 
+TEST_F(Config, AnyFileContentGivesAConfiguration) {
+  char tmpl[] = "/tmp/lexmere-cfg-junk-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string file = std::string(tmpl) + "/config.str";
+  std::string junk = "=\n[\nA=\n\x01\x02=\x03\nGUICOLORS=;;;;;;;;;;;;;;;;;;;;;;;;\nCONSULT99999999=x\nCONSULT0=t,f\n"
+                     "WINFONT=\nEXTRACT=,,\nLOOKUP=;;,;\nRATE=abc\nAUTOSAVE=\n" + std::string(100000, 'k') + "=v\n";
+  for (int i = 0; i < 256; ++i) junk += static_cast<char>(i);
+  std::ofstream(file, std::ios::binary) << junk;
+  readNamed(file);
+  EXPECT_TRUE(host_.shown.empty());
+  EXPECT_EQ(slot(CFG_GUICOLORS).arrayLen(), 14u);
+  EXPECT_EQ(slot(CFG_CONSULT).arrayLen(), 1u);
+  EXPECT_EQ(slot(CFG_FONTS).arrayLen(), 2u);  // no font entry: the defaults
+  EXPECT_EQ(slot(CFG_AUTOSAVE).asInt(), 0);
+  std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+}
+
 TEST_F(Config, InvalidHistoryOrderIsIgnored) {
   xb::Item cfg = cfg_array();
   cfg_apply_defaults();

@@ -74,6 +74,18 @@ TEST_F(History, ReadingSkipsRepeatsSettingsAndVanishedFiles) {
   EXPECT_EQ(history_entries(), (std::vector<std::string>{a, "some words"}));
 }
 
+TEST_F(History, AnyFileContentReadsWithoutHarm) {
+  std::string junk(70000, 'x');
+  junk += "\nRECT = a,b\nRECT =\n";
+  for (int i = 0; i < 256; ++i) junk += static_cast<char>(i);
+  for (int i = 0; i < 300; ++i) junk += "\nline " + std::to_string(i);
+  writeHistory(junk);
+  history_read();
+  EXPECT_EQ(history_entries().size(), kHistoryMax);
+  EXPECT_EQ(history_entries()[0].size(), 32767u);
+  EXPECT_FALSE(history_start_info().rect);
+}
+
 TEST_F(History, ClearingFilesKeepsTypedTextsAndMissingFiles) {
   std::string a = touch("a.txt");
   history_add(a);
