@@ -10,15 +10,13 @@
 
 namespace lexmere::text {
 
-EncodingState& encoding_state() {
-  static EncodingState state;
-  return state;
-}
+EncodingState g_encoding_state;
 
 void EncodingState::clear_tables() {
   fonts.clear();
   ranges.clear();
   symbols.clear();
+  font0_first.clear();
   names.clear();
   name_lengths.fill(0);
   single_names.fill(symbol_hit{});
@@ -31,6 +29,7 @@ void EncodingState::clear_tables() {
 }
 
 void encoding_sort_symbols() {
+  encoding_state().font0_first.clear();  // rebuilt by encoding_rehash()
   std::vector<encoding_symbol>& s = encoding_state().symbols;
   std::stable_sort(s.begin(), s.end(), [](const encoding_symbol& a, const encoding_symbol& b) {
     return a.font != b.font ? a.font < b.font : a.code < b.code;
@@ -139,6 +138,9 @@ void encoding_load_fonts(int default_size, int small_size, std::string_view defa
 
 void encoding_rehash() {
   EncodingState& st = encoding_state();
+  st.font0_first.assign(0x10000, 0);
+  for (size_t i = st.symbols.size(); i-- > 0;)
+    if (st.symbols[i].font == 0) st.font0_first[st.symbols[i].code] = static_cast<uint32_t>(i + 1);
   st.names.clear();
   st.name_lengths.fill(0);
   st.single_names.fill(symbol_hit{});
@@ -232,7 +234,12 @@ const std::vector<std::vector<uint32_t>>& encoding_font_ranges() { return encodi
 
 const encoding_symbol* encoding_find_symbol(char32_t code, int font) {
   if (code > 0xFFFF || font < 0 || font > 255) return nullptr;
-  const auto& s = encoding_state().symbols;
+  const EncodingState& st = encoding_state();
+  const auto& s = st.symbols;
+  if (font == 0 && !st.font0_first.empty()) {
+    const uint32_t i = st.font0_first[code];
+    return i ? &s[i - 1] : nullptr;
+  }
   auto it = std::lower_bound(s.begin(), s.end(), std::pair<int, char32_t>(font, code),
                              [](const encoding_symbol& r, const std::pair<int, char32_t>& k) {
                                return r.font != k.first ? r.font < k.first : r.code < k.second;

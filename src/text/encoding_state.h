@@ -38,6 +38,8 @@ struct EncodingState {
 
   // Sorted by font, then code point; equal keys keep their line order.
   std::vector<encoding_symbol> symbols;
+  // Font 0's first record of each BMP code point (+1; 0: none), for encoding.
+  std::vector<uint32_t> font0_first;
   ByteStringMap<symbol_hit> names;
   std::array<uint32_t, 256> name_lengths{};
   // One-byte names, the common case, without hashing: code 0 when none.
@@ -55,7 +57,9 @@ struct EncodingState {
   void clear_tables();
 };
 
-EncodingState& encoding_state();
+// The one registry of the process.
+extern EncodingState g_encoding_state;
+inline EncodingState& encoding_state() { return g_encoding_state; }
 
 // The symbols are appended while a table loads and put in order afterwards.
 void encoding_sort_symbols();

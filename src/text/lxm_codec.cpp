@@ -222,6 +222,18 @@ char32_t lxm_iter_next(lxm_iter& it) {
   it.unrecognised_len = 0;
   if (it.utf8) return next_utf8(it);
 
+  // Plain ASCII that no name and no multi-character entry starts with, the
+  // common case, reads as itself (and ends any font run).
+  if (!it.expansion_pending && it.pos < it.end) {
+    const uchar b = *it.pos;
+    const EncodingState& st = encoding_state();
+    if (b >= 0x20 && b < 0x7F && b != '{' && !st.name_lengths[b] && !st.multi_lengths[b]) {
+      it.font = 0;
+      ++it.pos;
+      return b;
+    }
+  }
+
   for (;;) {
     const bool in_expansion = it.expansion_pending;
     const uchar* p;
@@ -336,6 +348,12 @@ char32_t lxm_iter_next(lxm_iter& it) {
       }
     }
     const size_t max_len = it.raw && is_selector(b) ? 1 : std::min<size_t>(avail, 7);
+    if (encoding_state().name_lengths[b] == 1) {  // only a one-byte name can start here
+      const symbol_hit& h = encoding_state().single_names[b];
+      advance(1);
+      it.char_font = h.font;
+      return h.code ? h.code : b;
+    }
     size_t matched = 0;
     if (auto hit = longest_name(p, max_len, &matched)) {
       advance(matched);
@@ -348,10 +366,37 @@ char32_t lxm_iter_next(lxm_iter& it) {
 }
 
 std::string lxm_to_utf8(std::string_view text, bool raw) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 2);
+  // Written through a pointer into a buffer that grows by doubling: a
+  // character takes at most four bytes.
+  std::string out(text.size() + text.size() / 2 + 8, '\0');
+  char* p = out.data();
+  char* limit = p + out.size() - 4;
   lxm_iter it = lxm_iter_new(text, raw);
-  while (char32_t c = lxm_iter_next(it)) append_utf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+  while (char32_t c = lxm_iter_next(it)) {
+    if (p > limit) {
+      const size_t used = static_cast<size_t>(p - out.data());
+      out.resize(out.size() * 2);
+      p = out.data() + used;
+      limit = out.data() + out.size() - 4;
+    }
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
@@ -499,6 +544,14 @@ void utf8_to_lxm(std::string_view utf8, std::string& out) {
   const uchar* end = p + utf8.size();
   bool previous_had_selector = false;
   while (p < end) {
+    // A run of printable ASCII stands for itself.
+    if (*p >= 0x20 && *p <= 0x7D && t_scope.pending.empty()) {
+      const uchar* run = p;
+      while (p < end && *p >= 0x20 && *p <= 0x7D) ++p;
+      out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+      previous_had_selector = false;
+      continue;
+    }
     char32_t c = 0xFFFD;
     if (auto d = utf8_decode(p, end)) {
       c = d->code;
