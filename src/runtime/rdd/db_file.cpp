@@ -1,0 +1,179 @@
+#include "runtime/rdd/db_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace xb::rdd {
+
+DbFile::~DbFile() {
+  if (!finalPath_.empty()) discard();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<DbFile> DbFile::open(const std::string& path, Mode mode, int* osError) {
+  bool ro = mode == Mode::ReadOnly;
+  // A read-only area still takes exclusive locks (an exclusive open, record
+  // locks), which POSIX grants only on a descriptor open for writing: such
+  // an area opens the file for writing when it may and never writes.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && ro && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (osError) *osError = errno;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    if (osError) *osError = EISDIR;
+    return nullptr;
+  }
+  return std::unique_ptr<DbFile>(new DbFile(fd, path, ro));
+}
+
+std::unique_ptr<DbFile> DbFile::createTemp(const std::string& finalPath, int* osError) {
+  std::string dir = ".";
+  size_t slash = finalPath.rfind('/');
+  if (slash != std::string::npos) dir = slash == 0 ? "/" : finalPath.substr(0, slash);
+  std::string tmpl = dir + "/.lxtmpXXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (osError) *osError = errno;
+    return nullptr;
+  }
+  // mkstemp makes the file private; a table gets the ordinary permissions.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  auto f = std::unique_ptr<DbFile>(new DbFile(fd, std::string(name.data()), false));
+  f->finalPath_ = finalPath;
+  return f;
+}
+
+bool DbFile::readAt(uint64_t off, void* buf, size_t n) {
+  long got = readSome(off, buf, n);
+  if (got < 0) return false;
+  if (static_cast<size_t>(got) != n) {
+    lastError_ = 0;
+    return false;
+  }
+  return true;
+}
+
+long DbFile::readSome(uint64_t off, void* buf, size_t n) {
+  size_t done = 0;
+  auto* p = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      lastError_ = errno;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<long>(done);
+}
+
+bool DbFile::writeAt(uint64_t off, const void* buf, size_t n) {
+  if (readOnly_) {
+    lastError_ = EBADF;
+    return false;
+  }
+  size_t done = 0;
+  auto* p = static_cast<const char*>(buf);
+  while (done < n) {
+    ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      lastError_ = errno;
+      return false;
+    }
+    if (r == 0) {
+      lastError_ = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+int64_t DbFile::size() {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) {
+    lastError_ = errno;
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool DbFile::truncate(uint64_t size) {
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool DbFile::sync() {
+  if (fdatasync(fd_) != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool DbFile::commit() {
+  if (finalPath_.empty()) return true;
+  if (!sync()) return false;
+  if (::rename(path_.c_str(), finalPath_.c_str()) != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  path_ = finalPath_;
+  finalPath_.clear();
+  return true;
+}
+
+void DbFile::discard() {
+  if (finalPath_.empty()) return;
+  ::unlink(path_.c_str());
+  finalPath_.clear();
+}
+
+bool DbFile::lock(uint64_t off, uint64_t len, bool exclusive, bool wait) {
+  struct flock fl {};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(off);
+  fl.l_len = static_cast<off_t>(len);
+  fl.l_pid = 0;  // required for open-file-description locks
+  for (;;) {
+    if (fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    lastError_ = errno;
+    return false;
+  }
+}
+
+bool DbFile::unlock(uint64_t off, uint64_t len) {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(off);
+  fl.l_len = static_cast<off_t>(len);
+  fl.l_pid = 0;
+  if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+  lastError_ = errno;
+  return false;
+}
+
+}  // namespace xb::rdd

@@ -1,0 +1,1143 @@
+#include "runtime/rdd/dbf_area.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "runtime/core/sets.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/dbt_memo.h"
+#include "runtime/rdd/driver.h"
+#include "runtime/rdd/field_codec.h"
+#include "runtime/rdd/fpt_memo.h"
+#include "runtime/rdd/path_util.h"
+#include "runtime/rdd/rdd_codes.h"
+#include "runtime/rtl/dates.h"
+
+namespace xb::rdd {
+
+namespace {
+
+constexpr size_t kCacheBytes = 64 * 1024;
+
+bool knownVersion(uint8_t v) {
+  int low = v & 0x07;
+  return low == 3 || low == 4 || low == 5 || v == 0x30 || v == 0x31 || v == 0x32;
+}
+
+std::string fieldLabel(const FieldDesc& f) { return "field " + f.name; }
+
+std::string typeLabel(char t) {
+  if (t >= 0x20 && t < 0x7F) return std::string("'") + t + "'";
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned char>(t));
+  return buf;
+}
+
+void today(int& y, int& m, int& d) {
+  time_t now = time(nullptr);
+  struct tm tmv;
+  localtime_r(&now, &tmv);
+  y = tmv.tm_year + 1900;
+  m = tmv.tm_mon + 1;
+  d = tmv.tm_mday;
+}
+
+}  // namespace
+
+DbfArea::~DbfArea() {
+  // An area dropped without close() (an error unwound its opening) only
+  // releases its files; close() is where changes are written.
+}
+
+// ---------------------------------------------------------------- fields --
+
+bool DbfArea::addField(FieldDesc& f) {
+  auto bad = [&](const std::string& why) {
+    raise(EG_CORRUPTION, EDBF_CORRUPT, fieldLabel(f) + " " + why);
+    return false;
+  };
+  if (f.name.empty()) {
+    raise(EG_CORRUPTION, EDBF_CORRUPT, "field " + std::to_string(fields_.size() + 1) + " has no name");
+    return false;
+  }
+  if (f.len == 0) return bad("has length 0");
+  switch (f.type) {
+    case 'C':
+      f.size = f.len;
+      f.dec = 0;
+      break;
+    case 'N':
+    case 'F':
+      if (f.len > 32) return bad("is " + std::to_string(f.len) + " wide; numbers have at most 32 digits");
+      if (f.dec > 0 && f.dec >= f.len) return bad("has more decimals than its width");
+      f.size = f.len;
+      break;
+    case 'D':
+      if (f.len != 8) return bad("is a date of width " + std::to_string(f.len) + "; dates are 8 wide");
+      f.size = 8;
+      f.dec = 0;
+      break;
+    case 'L':
+      if (f.len != 1) return bad("is a logical of width " + std::to_string(f.len) + "; logicals are 1 wide");
+      f.size = 1;
+      f.dec = 0;
+      break;
+    case 'M':
+    case 0x1C:
+      if (f.len != 4 && f.len != 10) return bad("is a memo of width " + std::to_string(f.len) + " (4 or 10)");
+      f.size = f.len;
+      f.dec = 0;
+      f.unicode = f.type == 0x1C;
+      hasMemo_ = true;
+      break;
+    case 'I':
+      if (f.len > 8) return bad("is a binary integer of width " + std::to_string(f.len) + " (1 to 8)");
+      f.size = f.len;
+      break;
+    case 0x1A:
+      if (f.len > 32767) return bad("is too wide");
+      f.size = static_cast<uint32_t>(f.len) * 2;
+      f.dec = 0;
+      f.unicode = true;
+      break;
+    case 'V':
+      // A field that a driver built on this one keeps elsewhere: the record
+      // holds its reference.
+      f.size = f.len;
+      hasMemo_ = true;
+      break;
+    default:
+      return bad("has the type " + typeLabel(f.type) + ", which this driver does not read");
+  }
+  uint32_t offset = 1;
+  for (const FieldDesc& g : fields_) offset += g.size;
+  f.offset = offset;
+  fields_.push_back(f);
+  return true;
+}
+
+// ---------------------------------------------------------------- header --
+
+bool DbfArea::readDBHeader() {
+  auto corrupt = [&](const std::string& why) {
+    raise(EG_CORRUPTION, EDBF_CORRUPT, why);
+    return false;
+  };
+  int64_t fileSize = file_->size();
+  if (fileSize < 0) return ioFailed(false, "the table's size");
+  uint8_t h32[32];
+  if (fileSize < 32 || !file_->readAt(0, h32, 32))
+    return corrupt("the file is " + std::to_string(fileSize) + " bytes long, shorter than a table header");
+  if (!knownVersion(h32[0])) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", h32[0]);
+    return corrupt(std::string("the version byte ") + buf + " is not one of a DBF table");
+  }
+  uint32_t count = codec::le32(h32 + 4);
+  uint16_t hlen = codec::le16(h32 + 8);
+  uint16_t rlen = codec::le16(h32 + 10);
+  if (hlen < 33) return corrupt("the header length " + std::to_string(hlen) + " is too small");
+  if (static_cast<int64_t>(hlen) > fileSize)
+    return corrupt("the header length " + std::to_string(hlen) + " is larger than the file (" +
+                   std::to_string(fileSize) + " bytes)");
+  std::vector<uint8_t> hdr(hlen);
+  if (!file_->readAt(0, hdr.data(), hlen)) return ioFailed(false, "the table header");
+  fields_.clear();
+  hasMemo_ = false;
+  size_t pos = 32;
+  bool terminated = false;
+  while (pos < hlen) {
+    if (hdr[pos] == 0x0D) {
+      terminated = true;
+      break;
+    }
+    if (pos + 32 > hlen) break;
+    const uint8_t* d = &hdr[pos];
+    FieldDesc f;
+    size_t n = 0;
+    while (n < 11 && d[n]) ++n;
+    f.name.assign(reinterpret_cast<const char*>(d), n);
+    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    for (char& c : f.name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    f.type = static_cast<char>(d[11]);
+    if (f.type >= 'a' && f.type <= 'z') f.type = static_cast<char>(f.type - 32);
+    f.len = d[16];
+    f.dec = d[17];
+    if (f.type == 'C') {
+      f.len = static_cast<uint16_t>(d[16] | (d[17] << 8));
+      f.dec = 0;
+    } else if (f.type == 0x1A) {
+      uint16_t width = static_cast<uint16_t>(d[16] | (d[17] << 8));
+      if (width % 2) {
+        raise(EG_CORRUPTION, EDBF_CORRUPT, "field " + f.name + " is a Unicode field of odd width " + std::to_string(width));
+        return false;
+      }
+      f.len = width / 2;
+      f.dec = 0;
+    } else if (f.type == 'M' || f.type == 0x1C) {
+      f.len = static_cast<uint16_t>(d[16] | (d[17] << 8));
+      f.dec = 0;
+    }
+    if (!addField(f)) return false;
+    pos += 32;
+  }
+  if (!terminated)
+    return corrupt("the field descriptors are not ended by 0x0D within the header's " + std::to_string(hlen) +
+                   " bytes");
+  if (fields_.empty()) return corrupt("the table has no fields");
+  uint32_t sum = 1;
+  for (const FieldDesc& f : fields_) sum += f.size;
+  if (sum != rlen)
+    return corrupt("the record length " + std::to_string(rlen) + " disagrees with the fields, which need " +
+                   std::to_string(sum));
+  uint64_t room = static_cast<uint64_t>(fileSize) - hlen;
+  if (static_cast<uint64_t>(count) * rlen > room)
+    return corrupt("the header counts " + std::to_string(count) + " records but the file holds " +
+                   std::to_string(room / rlen) + " whole records");
+  version_ = hdr[0];
+  recCount_ = count;
+  headerLen_ = hlen;
+  recordLen_ = rlen;
+  record_.assign(rlen, ' ');
+  dropCache();
+  return true;
+}
+
+bool DbfArea::writeDBHeader() {
+  if (readOnly_) return true;
+  uint8_t h[8];
+  int y, m, d;
+  today(y, m, d);
+  h[0] = version_;
+  h[1] = static_cast<uint8_t>(y - 1900);
+  h[2] = static_cast<uint8_t>(m);
+  h[3] = static_cast<uint8_t>(d);
+  codec::putLe32(h + 4, recCount_);
+  if (!file_->writeAt(0, h, sizeof h)) return ioFailed(true, "the table header");
+  updated_ = false;
+  return true;
+}
+
+bool DbfArea::ioFailed(bool write, const std::string& what) {
+  int os = file_ ? file_->lastError() : 0;
+  std::string detail = (write ? "cannot write " : "cannot read ") + what;
+  if (os) detail += std::string(" (") + std::strerror(os) + ")";
+  else if (!write) detail += " (the file ends first)";
+  raise(write ? EG_WRITE : EG_READ, write ? EDBF_WRITE : EDBF_READ, detail, path_, os, false, true);
+  return false;
+}
+
+// ----------------------------------------------------------- open/create --
+
+bool DbfArea::open(const OpenInfo& oi) {
+  path_ = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
+  shared_ = oi.shared;
+  readOnly_ = oi.readOnly;
+  for (;;) {
+    int os = 0;
+    file_ = DbFile::open(path_, readOnly_ ? DbFile::Mode::ReadOnly : DbFile::Mode::ReadWrite, &os);
+    if (file_) break;
+    Ref<ErrorObj> e = makeError(EG_OPEN, EDBF_OPEN_DBF, {}, {},
+                                std::string(genCodeDescription(EG_OPEN)) + ": " + std::strerror(os));
+    e->filename = path_;
+    e->osCode = os;
+    e->canRetry = true;
+    e->canDefault = true;
+    if (error(e) != ErrorAnswer::Retry) return false;
+  }
+  for (;;) {
+    if (file_->lock(kOpenLockPos, 1, !shared_)) break;
+    Ref<ErrorObj> e = makeError(EG_OPEN, EDBF_OPEN_DBF, {}, {},
+                                std::string(genCodeDescription(EG_OPEN)) +
+                                    (shared_ ? ": the table is open exclusively elsewhere"
+                                             : ": the table is in use elsewhere"));
+    e->filename = path_;
+    e->osCode = 32;  // the dialect's sharing violation
+    e->canRetry = true;
+    e->canDefault = true;
+    AreaTable::global().netErr = true;
+    ErrorAnswer answer;
+    try {
+      answer = error(e);
+    } catch (...) {
+      file_.reset();
+      throw;
+    }
+    if (answer != ErrorAnswer::Retry) {
+      file_.reset();
+      return false;
+    }
+    AreaTable::global().netErr = false;
+  }
+  useCache_ = !shared_;
+  if (!readDBHeader()) {
+    file_.reset();
+    return false;
+  }
+  if (hasMemo_ && !openMemFile()) {
+    file_.reset();
+    return false;
+  }
+  return goTop();
+}
+
+int DbfArea::memoTypeForCreate() const {
+  for (const FieldDesc& f : fields_)
+    if (f.type == 0x1C) return DB_MEMO_FPT;
+  return driver().memoType;
+}
+
+std::string DbfArea::memoPath(int type) const {
+  return replaceExtension(path_, type == DB_MEMO_FPT ? ".fpt" : ".dbt");
+}
+
+bool DbfArea::create(const CreateInfo& ci) {
+  path_ = withDefaultExtension(normalisePath(ci.path), driver().tableExt);
+  shared_ = false;
+  readOnly_ = false;
+  fields_.clear();
+  hasMemo_ = false;
+  // Field names: trimmed, upper case, at most 10 bytes.
+  std::vector<FieldSpec> spec = ci.fields;
+  for (FieldSpec& s : spec) {
+    std::string n = s.name;
+    size_t b = 0, e = n.size();
+    while (b < e && n[b] == ' ') ++b;
+    while (e > b && n[e - 1] == ' ') --e;
+    n = n.substr(b, std::min<size_t>(e - b, 10));
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    s.name = n;
+    // Fixed widths of the types that have one.
+    char t = s.type.empty() ? 'C' : s.type[0];
+    if (t >= 'a' && t <= 'z') t = static_cast<char>(t - 32);
+    if (t == 'D') s.len = 8;
+    if (t == 'L') s.len = 1;
+    if (t == 'M' || t == 0x1C) s.len = s.len == 4 ? 4 : 10;
+  }
+  if (spec.empty()) {
+    raise(EG_ARG, EDBF_CREATE_DBF, "a table needs at least one field", path_);
+    return false;
+  }
+  if (!createFields(spec)) return false;
+  // Memo fields take the width of their memo file's pointers.
+  memoType_ = hasMemo_ ? memoTypeForCreate() : DB_MEMO_NONE;
+  size_t nf = fields_.size();
+  if (32 + 32 * nf + 2 > 65535) {
+    raise(EG_LIMIT, EDBF_LIMIT, "too many fields for one table", path_);
+    return false;
+  }
+  uint32_t rlen = 1;
+  for (const FieldDesc& f : fields_) rlen += f.size;
+  if (rlen > 65535) {
+    raise(EG_LIMIT, EDBF_LIMIT, "the record would be longer than 65535 bytes", path_);
+    return false;
+  }
+  uint16_t hlen = static_cast<uint16_t>(32 + 32 * nf + 2);
+  std::vector<uint8_t> hdr(static_cast<size_t>(hlen) + 1, 0);
+  int y, m, d;
+  today(y, m, d);
+  hdr[0] = !hasMemo_ ? 0x03 : (memoType_ == DB_MEMO_FPT ? 0xF5 : 0x83);
+  hdr[1] = static_cast<uint8_t>(y - 1900);
+  hdr[2] = static_cast<uint8_t>(m);
+  hdr[3] = static_cast<uint8_t>(d);
+  codec::putLe16(&hdr[8], hlen);
+  codec::putLe16(&hdr[10], rlen);
+  for (size_t i = 0; i < nf; ++i) {
+    const FieldDesc& f = fields_[i];
+    uint8_t* p = &hdr[32 + 32 * i];
+    std::memcpy(p, f.name.data(), std::min<size_t>(f.name.size(), 10));
+    p[11] = static_cast<uint8_t>(f.type);
+    if (f.type == 'C' || f.type == 'M' || f.type == 0x1C) {
+      codec::putLe16(p + 16, f.len);
+    } else if (f.type == 0x1A) {
+      codec::putLe16(p + 16, f.size);
+    } else {
+      p[16] = static_cast<uint8_t>(f.len);
+      p[17] = static_cast<uint8_t>(f.dec);
+    }
+  }
+  hdr[32 + 32 * nf] = 0x0D;
+  hdr[hlen] = 0x1A;
+  for (;;) {
+    int os = 0;
+    auto tmp = DbFile::createTemp(path_, &os);
+    bool ok = tmp && tmp->writeAt(0, hdr.data(), hdr.size()) && tmp->lock(kOpenLockPos, 1, true) && tmp->commit();
+    if (ok) {
+      file_ = std::move(tmp);
+      break;
+    }
+    if (tmp) os = tmp->lastError();
+    Ref<ErrorObj> e = makeError(EG_CREATE, EDBF_CREATE_DBF, {}, {},
+                                std::string(genCodeDescription(EG_CREATE)) + ": " + std::strerror(os));
+    e->filename = path_;
+    e->osCode = os;
+    e->canRetry = true;
+    e->canDefault = true;
+    if (error(e) != ErrorAnswer::Retry) return false;
+  }
+  useCache_ = true;
+  if (!readDBHeader()) return false;
+  if (hasMemo_ && !createMemFile()) return false;
+  return goTop();
+}
+
+bool DbfArea::createMemFile() {
+  bool needsMemoFile = false;
+  for (const FieldDesc& f : fields_)
+    if (f.type == 'M' || f.type == 0x1C) needsMemoFile = true;
+  if (!needsMemoFile) return true;
+  if (memoType_ == DB_MEMO_NONE) memoType_ = memoTypeForCreate();
+  std::string mp = memoPath(memoType_);
+  int bs = driver().memoBlockSize > 0 ? driver().memoBlockSize : 64;
+  if (sets().memoBlockSize > 0) bs = sets().memoBlockSize;
+  for (;;) {
+    int os = 0;
+    auto tmp = DbFile::createTemp(mp, &os);
+    bool ok = tmp &&
+              (memoType_ == DB_MEMO_FPT ? FptMemo::initialise(*tmp, bs) : DbtMemo::initialise(*tmp)) &&
+              tmp->commit();
+    if (ok) {
+      if (memoType_ == DB_MEMO_FPT)
+        memo_ = std::make_unique<FptMemo>(std::move(tmp), false, bs);
+      else
+        memo_ = std::make_unique<DbtMemo>(std::move(tmp), false);
+      return true;
+    }
+    if (tmp) os = tmp->lastError();
+    Ref<ErrorObj> e = makeError(EG_CREATE, EDBF_CREATE_MEMO, {}, {},
+                                std::string(genCodeDescription(EG_CREATE)) + ": " + std::strerror(os));
+    e->filename = mp;
+    e->osCode = os;
+    e->canRetry = true;
+    e->canDefault = true;
+    if (error(e) != ErrorAnswer::Retry) return false;
+  }
+}
+
+bool DbfArea::openMemFile() {
+  bool needsMemoFile = false;
+  bool narrow = false;
+  for (const FieldDesc& f : fields_)
+    if (f.type == 'M' || f.type == 0x1C) {
+      needsMemoFile = true;
+      if (f.size == 4) narrow = true;
+    }
+  if (!needsMemoFile || memo_) return true;
+  // The version byte names the memo kind; a plain version falls back to the
+  // width of the memo fields and the file that exists.
+  if (version_ == 0x83 || version_ == 0x8B || version_ == 0xCB)
+    memoType_ = DB_MEMO_DBT;
+  else if (version_ == 0xF5 || version_ == 0x30 || version_ == 0x31 || version_ == 0x32)
+    memoType_ = DB_MEMO_FPT;
+  else if (fileExists(findExisting(memoPath(DB_MEMO_FPT))) && !fileExists(findExisting(memoPath(DB_MEMO_DBT))))
+    memoType_ = DB_MEMO_FPT;
+  else
+    memoType_ = narrow ? DB_MEMO_FPT : DB_MEMO_DBT;
+  std::string mp = findExisting(memoPath(memoType_));
+  for (;;) {
+    int os = 0;
+    std::string bad;
+    if (memoType_ == DB_MEMO_FPT)
+      memo_ = FptMemo::open(mp, readOnly_, shared_, &os, &bad);
+    else
+      memo_ = DbtMemo::open(mp, readOnly_, shared_, &os);
+    if (memo_) return true;
+    if (!bad.empty()) {
+      raise(EG_CORRUPTION, EDBF_CORRUPT, bad, mp);
+      return false;
+    }
+    Ref<ErrorObj> e = makeError(EG_OPEN, EDBF_OPEN_MEMO, {}, {},
+                                std::string(genCodeDescription(EG_OPEN)) + ": " + std::strerror(os));
+    e->filename = mp;
+    e->osCode = os;
+    e->canRetry = true;
+    e->canDefault = true;
+    if (error(e) != ErrorAnswer::Retry) return false;
+  }
+}
+
+bool DbfArea::closeMemFile() {
+  memo_.reset();
+  return true;
+}
+
+bool DbfArea::close() {
+  bool ok = true;
+  if (file_) {
+    // A failing write is reported; the files are closed all the same.
+    try {
+      ok = flush();
+      unlockAll();
+    } catch (...) {
+      closeMemFile();
+      file_.reset();
+      WorkArea::close();
+      throw;
+    }
+  }
+  closeMemFile();
+  file_.reset();
+  WorkArea::close();
+  return ok;
+}
+
+// ---------------------------------------------------------- record I/O --
+
+void DbfArea::dropCache() {
+  cacheFirst_ = cacheCount_ = 0;
+  dirtyFrom_ = dirtyTo_ = 0;
+}
+
+bool DbfArea::flushCache() {
+  if (dirtyTo_ > dirtyFrom_) {
+    uint64_t off = headerLen_ + static_cast<uint64_t>(dirtyFrom_ - 1) * recordLen_;
+    size_t from = static_cast<size_t>(dirtyFrom_ - cacheFirst_) * recordLen_;
+    size_t n = static_cast<size_t>(dirtyTo_ - dirtyFrom_) * recordLen_;
+    if (!file_->writeAt(off, cache_.data() + from, n)) return ioFailed(true, "records");
+    dirtyFrom_ = dirtyTo_ = 0;
+  }
+  return true;
+}
+
+bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
+  uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
+  if (!useCache_) {
+    if (!file_->readAt(off, out, recordLen_)) {
+      if (file_->lastError()) return ioFailed(false, "record " + std::to_string(rec));
+      raise(EG_CORRUPTION, EDBF_CORRUPT, "record " + std::to_string(rec) + " lies past the end of the file");
+      return false;
+    }
+    return true;
+  }
+  if (rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_) {
+    std::memcpy(out, cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_, recordLen_);
+    lastRead_ = rec;
+    return true;
+  }
+  if (!flushCache()) return false;
+  uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / recordLen_));
+  uint32_t first = rec;
+  // Reading backwards: keep the records before this one.
+  if (lastRead_ && rec < lastRead_ && rec > per) first = rec - per + 1;
+  else if (lastRead_ && rec < lastRead_) first = 1;
+  uint32_t count = std::min<uint32_t>(per, recCount_ - first + 1);
+  cache_.resize(static_cast<size_t>(per) * recordLen_);
+  uint64_t boff = headerLen_ + static_cast<uint64_t>(first - 1) * recordLen_;
+  if (!file_->readAt(boff, cache_.data(), static_cast<size_t>(count) * recordLen_)) {
+    dropCache();
+    if (file_->lastError()) return ioFailed(false, "record " + std::to_string(rec));
+    raise(EG_CORRUPTION, EDBF_CORRUPT, "record " + std::to_string(rec) + " lies past the end of the file");
+    return false;
+  }
+  cacheFirst_ = first;
+  cacheCount_ = count;
+  std::memcpy(out, cache_.data() + static_cast<size_t>(rec - first) * recordLen_, recordLen_);
+  lastRead_ = rec;
+  return true;
+}
+
+bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
+  if (!useCache_) {
+    uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
+    if (!file_->writeAt(off, data, recordLen_)) return ioFailed(true, "record " + std::to_string(rec));
+    return true;
+  }
+  uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / recordLen_));
+  bool inCache = cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_;
+  bool extends = cacheCount_ && rec == cacheFirst_ + cacheCount_ && cacheCount_ < per;
+  if (!inCache && !extends) {
+    if (!flushCache()) return false;
+    cache_.resize(static_cast<size_t>(per) * recordLen_);
+    cacheFirst_ = rec;
+    cacheCount_ = 0;
+    extends = true;
+  }
+  if (extends) ++cacheCount_;
+  std::memcpy(cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_, data, recordLen_);
+  if (dirtyTo_ == dirtyFrom_) {
+    dirtyFrom_ = rec;
+    dirtyTo_ = rec + 1;
+  } else {
+    dirtyFrom_ = std::min(dirtyFrom_, rec);
+    dirtyTo_ = std::max(dirtyTo_, rec + 1);
+  }
+  return true;
+}
+
+bool DbfArea::writeEof() {
+  uint8_t eofMark = 0x1A;
+  uint64_t off = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
+  if (!file_->writeAt(off, &eofMark, 1)) return ioFailed(true, "the end-of-file mark");
+  eofDirty_ = false;
+  return true;
+}
+
+uint32_t DbfArea::recCount() {
+  if (file_ && shared_ && !fileLocked_) {
+    uint8_t b[4];
+    if (file_->readAt(4, b, 4)) {
+      uint32_t n = codec::le32(b);
+      // Another process may have added records; a smaller count than ours
+      // is not believed (ours are written already).
+      if (n > recCount_) recCount_ = n;
+    }
+  }
+  return recCount_;
+}
+
+// ------------------------------------------------------------ movement --
+
+bool DbfArea::goTo(uint32_t rec) {
+  if (!file_) return false;
+  if (!goCold()) return false;
+  found_ = false;
+  uint32_t n = recCount_;
+  if (rec > n || shared_) n = recCount();
+  if (rec >= 1 && rec <= n) {
+    if (!readRecord(rec, record_.data())) {
+      recNo_ = n + 1;
+      std::fill(record_.begin(), record_.end(), ' ');
+      bof_ = eof_ = true;
+      return false;
+    }
+    recNo_ = rec;
+    bof_ = eof_ = false;
+  } else {
+    recNo_ = n + 1;
+    std::fill(record_.begin(), record_.end(), ' ');
+    eof_ = true;
+    bof_ = n == 0;
+  }
+  return true;
+}
+
+bool DbfArea::goTop() {
+  if (!goTo(1)) return false;
+  if (!skipFilter(1)) return false;
+  if (eof_) bof_ = true;
+  return true;
+}
+
+bool DbfArea::goBottom() {
+  uint32_t n = recCount();
+  if (!goTo(n)) return false;
+  if (n == 0) return true;
+  return skipFilter(-1);
+}
+
+bool DbfArea::skipRaw(long n) {
+  if (n == 0) {
+    if (eof_) return true;
+    return goTo(recNo_);
+  }
+  long target = static_cast<long>(recNo_) + n;
+  if (target < 1) {
+    if (!goTo(1)) return false;
+    bof_ = true;
+    return true;
+  }
+  return goTo(static_cast<uint32_t>(std::min<long>(target, static_cast<long>(recCount()) + 1)));
+}
+
+// -------------------------------------------------------------- values --
+
+bool DbfArea::recordWritable(uint32_t rec) {
+  if (!shared_ || fileLocked_) return true;
+  return std::find(locks_.begin(), locks_.end(), rec) != locks_.end();
+}
+
+bool DbfArea::goHot() {
+  if (readOnly_) {
+    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
+    return false;
+  }
+  if (!appended_ && !recordWritable(recNo_)) {
+    raise(EG_UNLOCKED, EDBF_UNLOCKED, "record " + std::to_string(recNo_) + " is not locked");
+    return false;
+  }
+  hot_ = true;
+  return true;
+}
+
+bool DbfArea::goCold() {
+  if (!hot_) return true;
+  hot_ = false;
+  appended_ = false;
+  if (recNo_ < 1 || recNo_ > recCount_) return true;
+  updated_ = true;
+  return writeRecord(recNo_, record_.data());
+}
+
+uint32_t DbfArea::memoBlockOf(const FieldDesc& f) const {
+  const uint8_t* p = &record_[f.offset];
+  if (f.size == 4) return codec::le32(p);
+  uint32_t v = 0;
+  for (uint32_t i = 0; i < f.size; ++i) {
+    uint8_t c = p[i];
+    if (c == ' ' || c == 0) continue;
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+void DbfArea::setMemoBlock(const FieldDesc& f, uint32_t block) {
+  uint8_t* p = &record_[f.offset];
+  if (f.size == 4) {
+    codec::putLe32(p, block);
+    return;
+  }
+  std::memset(p, ' ', f.size);
+  if (block) {
+    std::string s = std::to_string(block);
+    if (s.size() <= f.size) std::memcpy(p + f.size - s.size(), s.data(), s.size());
+  }
+}
+
+Item DbfArea::getValue(int pos) {
+  if (pos < 1 || pos > static_cast<int>(fields_.size())) {
+    raise(EG_ARG, EDBF_DATATYPE, "there is no field " + std::to_string(pos));
+    return Item();
+  }
+  const FieldDesc& f = fields_[static_cast<size_t>(pos - 1)];
+  const char* p = reinterpret_cast<const char*>(&record_[f.offset]);
+  switch (f.type) {
+    case 'N':
+    case 'F': return codec::parseNumber(std::string_view(p, f.size), f.len, f.dec);
+    case 'D': return Item::date(codec::dateFromText(std::string_view(p, 8)));
+    case 'L': return Item::logical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
+    case 'I': {
+      uint64_t u = 0;
+      for (uint32_t i = 0; i < f.size; ++i) u |= static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+      if (f.size < 8 && (u >> (8 * f.size - 1)) & 1) u |= ~0ULL << (8 * f.size);  // sign
+      auto v = static_cast<int64_t>(u);
+      int width = f.size <= 2 ? 6 : f.size <= 4 ? 11 : 20;
+      if (f.dec) return Item::number(static_cast<double>(v) / std::pow(10.0, f.dec), width, f.dec);
+      return Item::integer(v, width);
+    }
+    case 'M':
+    case 0x1C: {
+      uint32_t block = memoBlockOf(f);
+      if (!block || !memo_) return Item::string("");
+      std::string v = memo_->read(block);
+      return Item::string(f.type == 0x1C ? codec::utf16ToUtf8(v) : v);
+    }
+    case 0x1A: return Item::string(codec::utf16ToUtf8(std::string_view(p, f.size)));
+    default: return Item::string(std::string(p, f.size));
+  }
+}
+
+bool DbfArea::putValue(int pos, const Item& v) {
+  if (pos < 1 || pos > static_cast<int>(fields_.size())) {
+    raise(EG_ARG, EDBF_DATATYPE, "there is no field " + std::to_string(pos));
+    return false;
+  }
+  if (eof_) return true;  // the record past the end takes no values
+  if (!goHot()) return false;
+  const FieldDesc& f = fields_[static_cast<size_t>(pos - 1)];
+  uint8_t* p = &record_[f.offset];
+  auto typeError = [&] {
+    raise(EG_DATATYPE, EDBF_DATATYPE, "field " + f.name + " of type " + typeLabel(f.type) + " cannot take a value of type " +
+                                          std::string(1, v.typeLetter()));
+    return false;
+  };
+  switch (f.type) {
+    case 'C':
+    case 'V':
+      if (!v.isString()) return typeError();
+      {
+        const std::string& s = v.asString();
+        size_t n = std::min<size_t>(s.size(), f.size);
+        std::memcpy(p, s.data(), n);
+        std::memset(p + n, ' ', f.size - n);
+      }
+      return true;
+    case 'N':
+    case 'F': {
+      if (!v.isNumeric()) return typeError();
+      char buf[64];
+      if (!codec::formatNumber(v.asDouble(), f.len, f.dec, buf)) {
+        raise(EG_DATAWIDTH, EDBF_DATAWIDTH, "the number does not fit field " + f.name);
+        return false;
+      }
+      std::memcpy(p, buf, f.size);
+      return true;
+    }
+    case 'D':
+      if (!v.isDate()) return typeError();
+      codec::dateToText(v.asDate(), reinterpret_cast<char*>(p));
+      return true;
+    case 'L':
+      if (!v.isLogical()) return typeError();
+      *p = v.asLogical() ? 'T' : 'F';
+      return true;
+    case 'I': {
+      if (!v.isNumeric()) return typeError();
+      double d = v.asDouble() * std::pow(10.0, f.dec);
+      d = std::round(d);
+      double lim = std::ldexp(1.0, static_cast<int>(8 * f.size - 1));
+      if (d >= lim || d < -lim) {
+        raise(EG_DATAWIDTH, EDBF_DATAWIDTH, "the number does not fit field " + f.name);
+        return false;
+      }
+      auto u = static_cast<uint64_t>(static_cast<int64_t>(d));
+      for (uint32_t i = 0; i < f.size; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+      return true;
+    }
+    case 'M':
+    case 0x1C: {
+      if (!v.isString()) return typeError();
+      if (!memo_) {
+        raise(EG_WRITE, EDBF_WRITE, "the table's memo file is not open");
+        return false;
+      }
+      std::string data = f.type == 0x1C ? codec::utf8ToUtf16(v.asString()) : v.asString();
+      uint32_t block = 0;
+      if (!memo_->write(memoBlockOf(f), data, block)) {
+        int os = memo_->lastError();
+        raise(EG_WRITE, EDBF_WRITE, std::string("cannot write the memo file") + (os ? std::string(" (") + std::strerror(os) + ")" : ""),
+              memo_->file().path(), os);
+        return false;
+      }
+      setMemoBlock(f, block);
+      return true;
+    }
+    case 0x1A: {
+      if (!v.isString()) return typeError();
+      std::string u = codec::utf8ToUtf16(v.asString(), f.len);
+      std::memcpy(p, u.data(), u.size());
+      for (size_t i = u.size(); i + 1 < f.size; i += 2) {
+        p[i] = ' ';
+        p[i + 1] = 0;
+      }
+      return true;
+    }
+    default: return typeError();
+  }
+}
+
+bool DbfArea::getRec(std::string& raw) {
+  raw.assign(reinterpret_cast<const char*>(record_.data()), record_.size());
+  return true;
+}
+
+bool DbfArea::putRec(std::string_view raw) {
+  if (eof_) return true;
+  if (raw.size() != record_.size()) {
+    raise(EG_DATAWIDTH, EDBF_DATAWIDTH, "a record of " + std::to_string(raw.size()) + " bytes does not fit records of " +
+                                            std::to_string(record_.size()));
+    return false;
+  }
+  if (!goHot()) return false;
+  std::memcpy(record_.data(), raw.data(), raw.size());
+  return true;
+}
+
+bool DbfArea::deleteRec() {
+  if (eof_) return true;
+  if (!goHot()) return false;
+  record_[0] = '*';
+  return true;
+}
+
+bool DbfArea::recall() {
+  if (eof_) return true;
+  if (!goHot()) return false;
+  record_[0] = ' ';
+  return true;
+}
+
+bool DbfArea::deleted() { return !eof_ && !record_.empty() && record_[0] == '*'; }
+
+bool DbfArea::append(bool unlockAllFirst) {
+  if (!file_) return false;
+  if (readOnly_) {
+    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
+    return false;
+  }
+  if (!goCold()) return false;
+  std::fill(record_.begin(), record_.end(), ' ');
+  if (shared_) {
+    if (unlockAllFirst && !fileLocked_) unlockAll();
+    bool locked = fileLocked_;
+    // The append lock is held only while a record is added: wait a little
+    // for another writer to finish before giving up.
+    for (int i = 0; !locked && i < 200; ++i) {
+      if (file_->lock(kLockBase, 1, true)) {
+        locked = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!locked) {
+      AreaTable::global().netErr = true;
+      raise(EG_APPENDLOCK, EDBF_APPENDLOCK, "another user holds the table's append or file lock");
+      return false;
+    }
+    uint8_t b[4];
+    bool ok = file_->readAt(4, b, 4);
+    if (ok) {
+      recCount_ = std::max(recCount_, codec::le32(b));
+      std::vector<uint8_t> rec(record_);
+      rec.push_back(0x1A);
+      uint64_t off = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
+      ok = file_->writeAt(off, rec.data(), rec.size());
+      if (ok) {
+        ++recCount_;
+        codec::putLe32(b, recCount_);
+        ok = file_->writeAt(4, b, 4);
+      }
+    }
+    if (!fileLocked_) file_->unlock(kLockBase, 1);
+    if (!ok) return ioFailed(!file_->lastError() ? false : true, "the new record");
+    recNo_ = recCount_;
+    if (!fileLocked_ && std::find(locks_.begin(), locks_.end(), recNo_) == locks_.end()) {
+      file_->lock(kLockBase + recNo_, 1, true);
+      locks_.push_back(recNo_);
+    }
+  } else {
+    ++recCount_;
+    recNo_ = recCount_;
+    eofDirty_ = true;
+    if (!writeRecord(recNo_, record_.data())) {
+      --recCount_;
+      return false;
+    }
+  }
+  updated_ = true;
+  bof_ = eof_ = found_ = false;
+  appended_ = true;
+  hot_ = true;
+  return true;
+}
+
+bool DbfArea::flush() {
+  if (!file_) return true;
+  if (!goCold()) return false;
+  if (!flushCache()) return false;
+  if (eofDirty_ && !writeEof()) return false;
+  if (updated_ && !writeDBHeader()) return false;
+  if (sets().hardCommit) file_->sync();
+  return true;
+}
+
+// ------------------------------------------------------ table commands --
+
+bool DbfArea::pack() {
+  if (shared_) {
+    raise(EG_SHARED, EDBF_SHARED, "packing needs the table opened exclusively");
+    return false;
+  }
+  if (readOnly_) {
+    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
+    return false;
+  }
+  if (!flush()) return false;
+  int os = 0;
+  auto tmp = DbFile::createTemp(path_, &os);
+  if (!tmp) {
+    raise(EG_CREATE, EDBF_CREATE_DBF, std::strerror(os), path_, os);
+    return false;
+  }
+  std::vector<uint8_t> hdr(headerLen_);
+  if (!file_->readAt(0, hdr.data(), headerLen_)) return ioFailed(false, "the table header");
+  std::vector<uint8_t> out;
+  out.reserve(kCacheBytes + recordLen_);
+  uint64_t woff = headerLen_;
+  uint32_t kept = 0;
+  std::vector<uint8_t> rec(recordLen_);
+  for (uint32_t r = 1; r <= recCount_; ++r) {
+    if (!readRecord(r, rec.data())) return false;
+    if (rec[0] == '*') continue;
+    out.insert(out.end(), rec.begin(), rec.end());
+    ++kept;
+    if (out.size() >= kCacheBytes) {
+      if (!tmp->writeAt(woff, out.data(), out.size())) {
+        raise(EG_WRITE, EDBF_WRITE, std::strerror(tmp->lastError()), tmp->path(), tmp->lastError());
+        return false;
+      }
+      woff += out.size();
+      out.clear();
+    }
+  }
+  out.push_back(0x1A);
+  int y, m, d;
+  today(y, m, d);
+  hdr[1] = static_cast<uint8_t>(y - 1900);
+  hdr[2] = static_cast<uint8_t>(m);
+  hdr[3] = static_cast<uint8_t>(d);
+  codec::putLe32(&hdr[4], kept);
+  if (!tmp->writeAt(woff, out.data(), out.size()) || !tmp->writeAt(0, hdr.data(), hdr.size()) ||
+      !tmp->lock(kOpenLockPos, 1, true) || !tmp->commit()) {
+    raise(EG_WRITE, EDBF_WRITE, std::strerror(tmp->lastError()), path_, tmp->lastError());
+    return false;
+  }
+  file_ = std::move(tmp);
+  recCount_ = kept;
+  dropCache();
+  lastRead_ = 0;
+  updated_ = eofDirty_ = false;
+  return goTop();
+}
+
+bool DbfArea::zap() {
+  if (shared_) {
+    raise(EG_SHARED, EDBF_SHARED, "zapping needs the table opened exclusively");
+    return false;
+  }
+  if (readOnly_) {
+    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
+    return false;
+  }
+  if (!goCold()) return false;
+  dropCache();
+  recCount_ = 0;
+  if (!writeDBHeader()) return false;
+  if (!file_->truncate(headerLen_)) return ioFailed(true, "the table's end");
+  if (!writeEof()) return false;
+  if (memo_) {
+    // The memo file starts afresh: its old values belong to no record now.
+    DbFile& mf = memo_->file();
+    int bs = memo_->blockSize();
+    bool ok = mf.truncate(0) && (memoType_ == DB_MEMO_FPT ? FptMemo::initialise(mf, bs) : DbtMemo::initialise(mf));
+    if (!ok) {
+      raise(EG_WRITE, EDBF_WRITE, std::strerror(mf.lastError()), mf.path(), mf.lastError());
+      return false;
+    }
+  }
+  return goTop();
+}
+
+bool DbfArea::transRec(TransInfo& ti) {
+  if (!(ti.flags & DBTF_PUTREC)) return WorkArea::transRec(ti);
+  // Whole records move as they are; values kept in a memo file are copied
+  // into the destination's own memo file.
+  WorkArea* dst = ti.dst;
+  if (!dst->append(true)) return false;
+  std::string raw;
+  if (!getRec(raw) || !dst->putRec(raw)) return false;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    char t = fields_[i].type;
+    if (t == 'M' || t == 0x1C) {
+      int pos = static_cast<int>(i) + 1;
+      // The pointer copied with the record belongs to the source's file.
+      if (auto* d = dynamic_cast<DbfArea*>(dst)) d->setMemoBlock(d->fields_[i], 0);
+      if (!dst->putValue(pos, getValue(pos))) return false;
+    }
+  }
+  return dst->goCold();
+}
+
+// --------------------------------------------------------------- locks --
+
+bool DbfArea::unlockAll() {
+  if (!file_) return true;
+  if (!goCold()) return false;
+  if (shared_) {
+    for (uint32_t r : locks_) file_->unlock(kLockBase + r, 1);
+    if (fileLocked_) file_->unlock(kLockBase, kLockBase);
+  }
+  locks_.clear();
+  fileLocked_ = false;
+  return true;
+}
+
+bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
+  granted = false;
+  if (!file_) return false;
+  if (kind == LockKind::File) {
+    if (!unlockAll()) return false;
+    if (shared_ && !file_->lock(kLockBase, kLockBase, true)) return true;
+    fileLocked_ = true;
+    granted = true;
+    // Other processes may have added records before the lock.
+    recCount();
+    return true;
+  }
+  if (kind == LockKind::Record) {
+    // RLOCK(): this record only.
+    if (!goCold()) return false;
+    if (shared_) {
+      for (uint32_t r : locks_)
+        if (r != rec) file_->unlock(kLockBase + r, 1);
+      if (fileLocked_) file_->unlock(kLockBase, kLockBase);
+      bool had = std::find(locks_.begin(), locks_.end(), rec) != locks_.end();
+      locks_.clear();
+      fileLocked_ = false;
+      if (had) locks_.push_back(rec);
+    } else {
+      locks_.clear();
+      fileLocked_ = false;
+    }
+  }
+  if (fileLocked_ || std::find(locks_.begin(), locks_.end(), rec) != locks_.end()) {
+    granted = true;
+    return true;
+  }
+  if (rec < 1 || rec > recCount()) return true;
+  if (shared_ && !file_->lock(kLockBase + rec, 1, true)) return true;
+  locks_.push_back(rec);
+  granted = true;
+  // The record may have changed before the lock: read it again.
+  if (rec == recNo_ && !hot_ && shared_) return goTo(rec);
+  return true;
+}
+
+bool DbfArea::unlock(uint32_t rec) {
+  if (rec == 0) return unlockAll();
+  if (!goCold()) return false;
+  auto it = std::find(locks_.begin(), locks_.end(), rec);
+  if (it == locks_.end()) return true;
+  if (shared_) file_->unlock(kLockBase + rec, 1);
+  locks_.erase(it);
+  return true;
+}
+
+// ---------------------------------------------------------------- info --
+
+Item DbfArea::info(int code, const Item& value) {
+  switch (code) {
+    case DBI_ISDBF:
+    case DBI_CANPUTREC: return Item::logical(true);
+    case DBI_GETHEADERSIZE: return Item::integer(headerLen_);
+    case DBI_LASTUPDATE: {
+      uint8_t h[4];
+      if (!file_ || !file_->readAt(0, h, 4)) return Item::date(0);
+      int y = h[1] < 100 ? (h[1] < 80 ? 2000 + h[1] : 1900 + h[1]) : 1900 + h[1];
+      return Item::date(julianFromYmd(y, h[2], h[3]));
+    }
+    case DBI_GETRECSIZE: return Item::integer(recordLen_);
+    case DBI_GETLOCKARRAY: {
+      std::vector<Item> v;
+      for (uint32_t r : locks_) v.push_back(Item::integer(r));
+      return Item::array(std::move(v));
+    }
+    case DBI_TABLEEXT: return Item::string(driver().tableExt);
+    case DBI_FULLPATH: return Item::string(path_);
+    case DBI_ISFLOCK: return Item::logical(fileLocked_);
+    case DBI_FILEHANDLE: return Item::integer(file_ ? file_->fd() : -1);
+    case DBI_LOCKCOUNT: return Item::integer(static_cast<int64_t>(locks_.size()));
+    case DBI_VALIDBUFFER: return Item::logical(!hot_);
+    case DBI_LOCKOFFSET: return Item::integer(static_cast<int64_t>(kLockBase));
+    case DBI_SHARED: return Item::logical(shared_);
+    case DBI_ISREADONLY: return Item::logical(readOnly_);
+    case DBI_MEMOEXT: return Item::string(memo_ ? memo_->extension() : "");
+    case DBI_MEMOHANDLE: return Item::integer(memo_ ? memo_->file().fd() : -1);
+    case DBI_MEMOBLOCKSIZE: return Item::integer(memo_ ? memo_->blockSize() : 0);
+    case DBI_MEMOTYPE: return Item::integer(memo_ ? memoType_ : DB_MEMO_NONE);
+    case DBI_LOCKSCHEME: return Item::integer(0);
+    case DBI_DB_VERSION: return Item::string(std::to_string(version_));
+    case DBI_RDD_VERSION: return Item::string("1.0");
+    case DBI_TABLETYPE: return Item::integer(1);
+    case DBI_TRANSREC: return Item::logical(true);
+    default: return WorkArea::info(code, value);
+  }
+}
+
+}  // namespace xb::rdd

@@ -1,0 +1,174 @@
+// The DBF driver: tables in the dBASE III+ layout, with DBT or FPT memo
+// files, record and file locks.
+//
+// The table header (numbers little-endian):
+// | offset | size | meaning                                                   |
+// |--------|------|-----------------------------------------------------------|
+// | 0      | 1    | version: 0x03 no memo, 0x83 with a DBT, 0xF5 with an FPT  |
+// |        |      | (read: any dBASE/FoxPro version byte of those families)   |
+// | 1      | 3    | last update: year - 1900, month, day                      |
+// | 4      | 4    | record count                                              |
+// | 8      | 2    | header length: 32 + 32 * fields + 1 or 2                  |
+// | 10     | 2    | record length: 1 (deleted flag) + the field widths        |
+// | 12     | 20   | kept as found (the database layer keeps a record number   |
+// |        |      | there); zeros in a new table                              |
+// | 32     | 32*n | one descriptor per field                                  |
+// | 32+32n | 1    | 0x0D ends the descriptors (a 0x00 may follow)             |
+//
+// A field descriptor:
+// | offset | size | meaning                                                   |
+// |--------|------|-----------------------------------------------------------|
+// | 0      | 11   | name, upper case, padded with NUL bytes                   |
+// | 11     | 1    | type: C N F D L M I, 0x1A Unicode character (UTF-16LE),   |
+// |        |      | 0x1C Unicode memo                                         |
+// | 12     | 4    | not read (displacement in some writers; zeros written)    |
+// | 16     | 1    | width in bytes (C: low byte of the width)                 |
+// | 17     | 1    | decimals (C: high byte of the width)                      |
+// | 18     | 14   | zeros                                                     |
+//
+// Records follow the header, recordLength bytes each: byte 0 is ' ' or '*'
+// (deleted), then the fields in descriptor order. After the last record the
+// file ends with the byte 0x1A.
+//
+// Field spellings: C padded with blanks; N/F right-aligned text; D
+// "YYYYMMDD"; L "T"/"F" (also read: Y, y, t); M the memo block (10 ASCII
+// digits, or 4 bytes binary in a field of width 4); I a little-endian
+// signed integer of 1 to 8 bytes; 0x1A UTF-16LE padded with U+0020.
+//
+// Locks (open-file-description locks, shared tables only):
+// | byte(s)                     | held by                                      |
+// |-----------------------------|----------------------------------------------|
+// | 1,000,000,000 + record      | a record lock                                |
+// | 1,000,000,000 (1e9 bytes)   | a file lock (covers every record lock)       |
+// | 1,000,000,000 (1 byte)      | the append lock, held while a record is added|
+// | 0x7FFFFFFF00000000 (1 byte) | every open: shared by shared opens, exclusive|
+// |                             | by an exclusive one                          |
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/rdd/db_file.h"
+#include "runtime/rdd/memo_file.h"
+#include "runtime/rdd/workarea.h"
+
+namespace xb::rdd {
+
+class DbfArea : public WorkArea {
+ public:
+  static constexpr uint64_t kLockBase = 1000000000ULL;
+  static constexpr uint64_t kOpenLockPos = 0x7FFFFFFF00000000ULL;
+
+  explicit DbfArea(Driver& d) : WorkArea(d) {}
+  ~DbfArea() override;
+
+  bool goBottom() override;
+  bool goTo(uint32_t recNo) override;
+  bool goTop() override;
+  bool skipRaw(long n) override;
+
+  bool addField(FieldDesc& field) override;
+  bool append(bool unlockAll) override;
+  bool deleteRec() override;
+  bool deleted() override;
+  bool flush() override;
+  bool getRec(std::string& raw) override;
+  Item getValue(int pos) override;
+  bool goCold() override;
+  bool goHot() override;
+  bool putRec(std::string_view raw) override;
+  bool putValue(int pos, const Item& value) override;
+  bool recall() override;
+  uint32_t recCount() override;
+  uint32_t recNo() override { return recNo_; }
+
+  bool close() override;
+  bool create(const CreateInfo& info) override;
+  Item info(int code, const Item& value) override;
+  bool open(const OpenInfo& info) override;
+  size_t structSize() const override { return sizeof(DbfArea); }
+  std::string sysName() const override { return "DBF"; }
+  std::string tablePath() const override { return path_; }
+
+  bool pack() override;
+  bool zap() override;
+  bool transRec(TransInfo& info) override;
+
+  bool lock(LockKind kind, uint32_t recNo, bool& granted) override;
+  bool unlock(uint32_t recNo) override;
+  std::vector<uint32_t> lockList() override { return locks_; }
+  bool fileLocked() override { return fileLocked_; }
+
+  bool closeMemFile() override;
+  bool createMemFile() override;
+  bool openMemFile() override;
+
+  // Reads the header from the data file and declares its fields again
+  // (through addField()).
+  virtual bool readDBHeader();
+  // Writes the version, last-update date and record count (bytes 0-7).
+  virtual bool writeDBHeader();
+
+  bool isShared() const { return shared_; }
+  bool isReadOnly() const { return readOnly_; }
+  uint16_t headerLength() const { return headerLen_; }
+  uint16_t recordLength() const { return recordLen_; }
+
+ protected:
+  DbFile* dataFile() { return file_.get(); }
+  MemoFile* memoFile() { return memo_.get(); }
+  // The record buffer of the current record.
+  std::vector<uint8_t>& recordBuffer() { return record_; }
+  // Reports a failed read or write of the data file.
+  bool ioFailed(bool write, const std::string& what);
+  // Whether this record may be changed now (lock held or not shared).
+  bool recordWritable(uint32_t recNo);
+  // The memo file's kind for a new table of these fields.
+  int memoTypeForCreate() const;
+  // The memo file's name for this table.
+  std::string memoPath(int memoType) const;
+
+  bool hot_ = false;       // the buffer differs from the file
+  bool appended_ = false;  // the current record was added and is not cold yet
+  bool hasMemo_ = false;   // the structure has fields kept in a memo file
+  int memoType_ = 0;       // DB_MEMO_DBT / DB_MEMO_FPT of the open table
+
+ private:
+  bool readRecord(uint32_t rec, uint8_t* out);
+  bool writeRecord(uint32_t rec, const uint8_t* data);
+  bool flushCache();
+  bool writeEof();
+  void dropCache();
+  bool unlockAll();
+  uint32_t memoBlockOf(const FieldDesc& f) const;
+  void setMemoBlock(const FieldDesc& f, uint32_t block);
+
+  std::unique_ptr<DbFile> file_;
+  std::unique_ptr<MemoFile> memo_;
+  std::string path_;
+  bool shared_ = false;
+  bool readOnly_ = false;
+  uint8_t version_ = 0x03;
+  uint32_t recCount_ = 0;
+  uint16_t headerLen_ = 0;
+  uint16_t recordLen_ = 0;
+  std::vector<uint8_t> record_;
+  uint32_t recNo_ = 0;
+  bool updated_ = false;    // header date and count to be written
+  bool eofDirty_ = false;   // the end-of-file byte to be written
+  std::vector<uint32_t> locks_;
+  bool fileLocked_ = false;
+
+  // Exclusive and read-only opens keep a block of whole records in memory
+  // (read ahead on scans, written back in one piece on appends).
+  bool useCache_ = false;
+  std::vector<uint8_t> cache_;
+  uint32_t cacheFirst_ = 0;   // record number of the first cached record
+  uint32_t cacheCount_ = 0;
+  uint32_t dirtyFrom_ = 0;    // dirty records [dirtyFrom_, dirtyTo_)
+  uint32_t dirtyTo_ = 0;
+  uint32_t lastRead_ = 0;
+};
+
+}  // namespace xb::rdd

@@ -1,0 +1,82 @@
+// The DBFNTX driver: DBF tables with NTX index files (see ntx_index.h).
+// Every open index of an area is kept up to date on every change of a
+// record; one of them (the controlling order) may decide the order in which
+// the area is walked.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/rdd/dbf_area.h"
+#include "runtime/rdd/ntx_index.h"
+
+namespace xb::rdd {
+
+class NtxArea : public DbfArea {
+ public:
+  explicit NtxArea(Driver& d) : DbfArea(d) {}
+
+  bool goBottom() override;
+  bool goTop() override;
+  bool seek(bool softSeek, const Item& key, bool findLast) override;
+  bool skipRaw(long n) override;
+
+  bool append(bool unlockAll) override;
+  bool flush() override;
+  bool goCold() override;
+  bool goHot() override;
+
+  bool close() override;
+  size_t structSize() const override { return sizeof(NtxArea); }
+  std::string sysName() const override { return "DBFNTX"; }
+
+  bool pack() override;
+  bool zap() override;
+
+  bool orderListAdd(const std::string& bag, const std::string& tag) override;
+  bool orderListClear() override;
+  bool orderListFocus(const OrderRef& ref) override;
+  bool orderListRebuild() override;
+  bool orderCondition(const OrderCondInfo& cond) override;
+  bool orderCreate(const OrderCreateInfo& info) override;
+  Item orderInfo(int code, const OrderRef& ref, const Item& value) override;
+
+ protected:
+  struct Order {
+    std::unique_ptr<NtxIndex> index;
+    std::string name;       // order name (upper case)
+    Item keyBlock;
+    Item forBlock;
+    char keyType = 'C';
+    NtxIndex::Cursor cursor;
+    uint32_t cursorRec = 0;  // record the cursor stands on; 0: not placed
+    std::string oldKey;      // the current record's key before its change
+    bool oldIn = false;      // ... and whether it was in the order then
+  };
+
+  // The order a reference names: 0 for none, else its 1-based number.
+  int resolveOrder(const OrderRef& ref);
+  Order* controlling() { return focus_ > 0 ? orders_[static_cast<size_t>(focus_ - 1)].get() : nullptr; }
+  // The key of the current record for an order, and whether its FOR
+  // condition takes the record.
+  bool keyOf(Order& o, std::string& key, bool& in);
+  // Turns a value into key bytes of the order's type and size; false when
+  // the value is of another type.
+  bool keyFromItem(const Order& o, const Item& v, std::string& key, size_t* len);
+  bool indexFailed(Order& o, bool write);
+  // Stands on the record the order's cursor points at.
+  bool placeAt(Order& o);
+  // Puts the cursor on the current record; *exact false when the record is
+  // not in the order (the cursor then stands on the next key).
+  bool syncCursor(Order& o, bool* exact);
+  std::unique_ptr<Order> buildOrder(const std::string& path, const std::string& tag, const std::string& keyText,
+                                    Item keyBlock, const std::string& forText, Item forBlock, bool unique,
+                                    bool descend, const OrderCondInfo& scope);
+
+  std::vector<std::unique_ptr<Order>> orders_;
+  int focus_ = 0;
+  OrderCondInfo cond_;
+};
+
+}  // namespace xb::rdd

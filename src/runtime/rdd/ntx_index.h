@@ -1,0 +1,194 @@
+// NTX index files: a B-tree of keys and record numbers in 1024-byte pages.
+//
+// Page 0, the header (numbers little-endian):
+// | offset | size | meaning                                                  |
+// |--------|------|----------------------------------------------------------|
+// | 0      | 2    | signature: 0x0006, or 0x0007 with a FOR condition        |
+// | 2      | 2    | version: counts the updates, so that other openers see   |
+// |        |      | that their cached pages are stale                        |
+// | 4      | 4    | file offset of the root page                             |
+// | 8      | 4    | file offset of the first free page (0: none)             |
+// | 12     | 2    | item size: key size + 8                                  |
+// | 14     | 2    | key size                                                 |
+// | 16     | 2    | key decimals (numeric keys)                              |
+// | 18     | 2    | most keys a page holds                                   |
+// | 20     | 2    | half of that (fewest keys of a page other than the root) |
+// | 22     | 256  | key expression, NUL-terminated                           |
+// | 278    | 1    | 1: unique                                                |
+// | 279    | 1    | 0                                                        |
+// | 280    | 1    | 1: descending                                            |
+// | 281    | 1    | 0                                                        |
+// | 282    | 256  | FOR expression, NUL-terminated                           |
+// | 538    | 12   | order name, NUL-terminated                               |
+// | 550    | 474  | zeros                                                    |
+//
+// A page at a multiple of 1024 bytes:
+// | offset       | size     | meaning                                        |
+// |--------------|----------|------------------------------------------------|
+// | 0            | 2        | n, the number of keys                          |
+// | 2            | 2*(m+1)  | offsets within the page of items 0..m (m: most |
+// |              |          | keys a page holds); the first n+1 are in use   |
+// | (per item)   | 4        | file offset of the child page (0 in a leaf)    |
+// |              | 4        | record number                                  |
+// |              | key size | the key                                        |
+// Item i (i < n) holds key i and, in its child, the keys smaller than it;
+// item n holds only the child with the keys greater than key n-1. A freed
+// page keeps n = 0 and the offset of the next free page in item 0's child.
+//
+// Keys: C the text padded with blanks; D "YYYYMMDD"; L "T"/"F"; N the
+// number as STR(value, size, decimals) with leading blanks as "0" and, for
+// a negative number, every byte b of that text (after its "-" became "0")
+// written as 92 - b, so that keys compare as the numbers do. Equal keys
+// are kept in record-number order. A descending order keeps its keys
+// ascending and is walked backwards.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/rdd/db_file.h"
+
+namespace xb::rdd {
+
+class NtxIndex {
+ public:
+  static constexpr uint32_t kPageSize = 1024;
+  static constexpr uint64_t kLockPos = 1000000000ULL;
+  static constexpr int kMaxKeySize = 256;
+
+  struct Header {
+    uint16_t signature = 0x0006;
+    uint16_t version = 0;
+    uint32_t root = 0;
+    uint32_t freePage = 0;
+    uint16_t keySize = 0;
+    uint16_t keyDec = 0;
+    uint16_t maxItem = 0;
+    uint16_t halfPage = 0;
+    std::string keyExpr;
+    std::string forExpr;
+    std::string tag;
+    bool unique = false;
+    bool descend = false;
+    uint16_t itemSize() const { return static_cast<uint16_t>(keySize + 8); }
+  };
+
+  // A position in the tree: the pages from the root down, each with the
+  // index of the item followed (the last one: the key stood on).
+  struct Cursor {
+    std::vector<std::pair<uint32_t, int>> path;
+    bool valid() const { return !path.empty(); }
+  };
+
+  // The most keys of a page for a key size (layout of the page above).
+  static uint16_t maxItemsFor(int keySize);
+
+  // Opens an existing index. nullptr with *osError, or with *problem saying
+  // what is wrong with the header.
+  static std::unique_ptr<NtxIndex> open(const std::string& path, bool readOnly, bool shared, int* osError,
+                                        std::string* problem);
+  // Writes a complete index of n keys (keys: n * keySize bytes; recs: the
+  // record of each key; order: the keys' positions in ascending order)
+  // under a temporary name and moves it over `path`.
+  static std::unique_ptr<NtxIndex> build(const std::string& path, Header header, const char* keys,
+                                         const uint32_t* recs, const std::vector<uint32_t>& order, bool shared,
+                                         int* osError);
+
+  const Header& header() const { return h_; }
+  const std::string& path() const { return file_->path(); }
+  DbFile& file() { return *file_; }
+  // What went wrong in the last failed operation.
+  const std::string& problem() const { return problem_; }
+  bool corrupt() const { return corrupt_; }
+
+  // Walking. Each answers false only on a failure (problem() says which);
+  // a cursor that runs off either end becomes invalid.
+  bool first(Cursor& c);
+  bool last(Cursor& c);
+  bool next(Cursor& c);
+  bool prev(Cursor& c);
+  // The first key whose first len bytes are >= key (upper: > key).
+  bool lowerBound(Cursor& c, const char* key, size_t len);
+  bool upperBound(Cursor& c, const char* key, size_t len);
+  // The place of (key, rec) if present (*exact), else the first greater.
+  bool find(Cursor& c, const char* key, uint32_t rec, bool* exact);
+  const char* keyAt(const Cursor& c);
+  uint32_t recAt(const Cursor& c);
+
+  bool insert(const char* key, uint32_t rec);
+  // Removes (key, rec); absent pairs are no error.
+  bool remove(const char* key, uint32_t rec);
+  // Whether any record has this key.
+  bool contains(const char* key, bool* found);
+  bool keyCount(uint64_t& n);
+
+  // Shared opens: a read lock while reading and a write lock while
+  // changing; refresh() drops cached pages that another opener changed.
+  bool lockRead();
+  bool lockWrite();
+  void unlock();
+  bool refresh(bool* changed = nullptr);
+  // Writes changed pages and the header.
+  bool flush();
+
+ private:
+  struct Page {
+    uint8_t raw[kPageSize];
+    bool dirty = false;
+  };
+  struct Entry {
+    uint32_t child = 0;
+    uint32_t rec = 0;
+    std::string key;
+  };
+  struct Decoded {
+    std::vector<Entry> keys;
+    uint32_t right = 0;
+  };
+
+  NtxIndex(std::unique_ptr<DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
+  bool readHeader();
+  bool writeHeader();
+  Page* page(uint32_t off);
+  int count(Page* p) const;
+  const uint8_t* item(Page* p, int i) const;
+  uint32_t childOf(Page* p, int i);  // i == count: the rightmost child
+  bool decode(uint32_t off, Decoded& d);
+  bool encode(uint32_t off, const Decoded& d);
+  bool allocPage(uint32_t& off);
+  bool freePage(uint32_t off);
+  bool fail(const std::string& why);
+  bool settle(Cursor& c);
+  bool climbBack(Cursor& c);
+  bool descendLeft(Cursor& c, uint32_t off);
+  bool descendRight(Cursor& c, uint32_t off);
+  template <class Pred>
+  bool bound(Cursor& c, Pred goesLeft);
+  // Insertion below a page; *split tells whether the page split, giving
+  // the key that moves up (its child: the page itself) and the new right
+  // page.
+  bool insertBelow(uint32_t off, const Entry& e, int depth, bool* split, Entry* up, uint32_t* right);
+  bool removeAt(Cursor& c);
+  bool rebalance(std::vector<std::pair<uint32_t, int>>& path);
+  int compare(const char* a, uint32_t ra, const char* b, uint32_t rb) const;
+
+  std::unique_ptr<DbFile> file_;
+  bool shared_;
+  Header h_;
+  std::unordered_map<uint32_t, Page> pages_;
+  uint64_t fileSize_ = 0;
+  bool headerDirty_ = false;
+  std::string problem_;
+  bool corrupt_ = false;
+  bool locked_ = false;
+};
+
+// The key bytes of a numeric key of that size and decimals.
+std::string ntxNumberKey(double value, int size, int dec);
+
+}  // namespace xb::rdd

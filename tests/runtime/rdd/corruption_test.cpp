@@ -1,0 +1,189 @@
+// Damaged files, in the manner of LevelDB's corruption tests: build a good
+// table, damage bytes at an offset, reopen, and check what is reported and
+// what still reads. A damaged table is refused with an error that says
+// what is wrong, a damaged value reads as empty, and nothing is invented.
+#include "rdd_test_env.h"
+#include "runtime/rdd/dbf_area.h"
+
+namespace xb::rddtest {
+namespace {
+
+using rdd::AreaTable;
+using rdd::FieldSpec;
+using rdd::WorkArea;
+
+WorkArea* area() { return AreaTable::global().currentArea(); }
+
+// The table every case starts from: NAME C 10, QTY N 5, NOTE M (DBT), three
+// records, an index on NAME. Header 32 + 3 * 32 + 2 = 130 bytes, records
+// of 26 bytes, the memo of record 2 in block 2.
+constexpr size_t kHeader = 130;
+constexpr size_t kRecord = 26;
+
+class Corruption : public TableTest {
+ protected:
+  void build() {
+    std::vector<FieldSpec> f = {{"NAME", "C", 10, 0}, {"QTY", "N", 5, 0}, {"NOTE", "M", 10, 0}};
+    ASSERT_TRUE(rdd::createTable(path("t.dbf"), f, "DBFNTX", false, ""));
+    const char* names[] = {"alpha", "beta", "gamma"};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(area()->append(true));
+      area()->putValue(1, Item::string(names[i]));
+      area()->putValue(2, Item::integer(i + 1));
+      area()->putValue(3, Item::string(std::string("note ") + names[i]));
+    }
+    rdd::OrderCreateInfo oc;
+    oc.bag = path("t.ntx");
+    oc.keyText = "NAME";
+    ASSERT_TRUE(area()->orderCreate(oc));
+    AreaTable::global().closeAll();
+  }
+  // Opens the table (and, when asked, its index); the error that stopped
+  // it, or null.
+  Ref<ErrorObj> reopen(bool withIndex) {
+    return errorOf([&] {
+      if (!rdd::useArea(false, "DBFNTX", path("t.dbf"), "", true, false)) return;
+      if (withIndex) {
+        area()->orderListAdd(path("t.ntx"), "");
+        area()->goTop();
+      }
+    });
+  }
+  // The NAME and NOTE of each record, in the area's order.
+  std::vector<std::string> readAll() {
+    std::vector<std::string> r;
+    WorkArea* a = area();
+    for (a->goTop(); !a->eof(); a->skip(1)) {
+      std::string n = a->getValue(1).asString();
+      while (!n.empty() && n.back() == ' ') n.pop_back();
+      r.push_back(n + "/" + a->getValue(3).asString());
+    }
+    return r;
+  }
+};
+
+struct Case {
+  const char* name;
+  const char* file;
+  long offset;         // -1: cut the file to `cutTo` bytes instead
+  std::string bytes;
+  size_t cutTo;
+  bool withIndex;
+  int genCode;
+  const char* message;  // part of the description
+};
+
+std::string le16(unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string le32(unsigned v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+const Case kCases[] = {
+    {"shorter than a header", "t.dbf", -1, "", 20, false, EG_CORRUPTION, "shorter than a table header"},
+    {"truncated records", "t.dbf", -1, "", kHeader + kRecord + 10, false, EG_CORRUPTION,
+     "counts 3 records but the file holds 1 whole records"},
+    {"record count too large", "t.dbf", 4, le32(4), 0, false, EG_CORRUPTION, "counts 4 records"},
+    {"header longer than the file", "t.dbf", 8, le16(60000), 0, false, EG_CORRUPTION, "larger than the file"},
+    {"descriptors without 0x0D", "t.dbf", 32 + 96, "X", 0, false, EG_CORRUPTION, "not ended by 0x0D"},
+    {"field of length 0", "t.dbf", 32 + 32 + 16, std::string(1, '\0'), 0, false, EG_CORRUPTION,
+     "field QTY has length 0"},
+    {"record length disagrees", "t.dbf", 10, le16(27), 0, false, EG_CORRUPTION, "record length 27"},
+    {"unknown field type", "t.dbf", 32 + 32 + 11, "Q", 0, false, EG_CORRUPTION, "does not read"},
+    {"not a DBF version", "t.dbf", 0, "\x42", 0, false, EG_CORRUPTION, "version byte 0x42"},
+    {"odd Unicode width", "t.dbf", 32 + 11, std::string(1, '\x1A') + std::string(4, '\0') + "\x0B", 0, false,
+     EG_CORRUPTION, "odd width"},
+    {"index root outside the file", "t.ntx", 4, le32(1024 * 50), 0, true, EG_CORRUPTION, "lies outside the file"},
+    {"index key size disagrees", "t.ntx", 12, le16(99), 0, true, EG_CORRUPTION, "item size"},
+    {"index page claims too many keys", "t.ntx", 1024, le16(500), 0, true, EG_CORRUPTION, "claims 500 keys"},
+    {"index item outside its page", "t.ntx", 1024 + 2, le16(1020), 0, true, EG_CORRUPTION, "outside the page"},
+};
+
+TEST_F(Corruption, EachDamageIsReportedAndNothingIsInvented) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    build();
+    if (c.offset < 0)
+      truncateFile(c.file, c.cutTo);
+    else
+      patch(c.file, static_cast<size_t>(c.offset), c.bytes);
+    Ref<ErrorObj> e = reopen(c.withIndex);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->genCode, c.genCode);
+    EXPECT_NE(e->description.find(c.message), std::string::npos) << e->description;
+    EXPECT_FALSE(e->filename.empty());
+    // A refused table leaves its area empty; an index that fails leaves the
+    // table readable in its natural order.
+    if (c.withIndex) {
+      ASSERT_NE(area(), nullptr);
+      area()->orderListClear();
+      EXPECT_EQ(readAll().size(), 3u);
+    } else {
+      EXPECT_EQ(area(), nullptr);
+    }
+    AreaTable::global().closeAll();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+}
+
+TEST_F(Corruption, AMemoPointerPastTheEndReadsEmptyAndIsNotWrittenThrough) {
+  build();
+  // Record 2's memo pointer now names block 9999.
+  patch("t.dbf", kHeader + kRecord + 16, "      9999");
+  ASSERT_FALSE(reopen(false));
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/", "gamma/note gamma"}));
+  // Writing over the bad pointer stores the value afresh at the end.
+  bool granted = false;
+  area()->lock(rdd::LockKind::Record, 2, granted);
+  ASSERT_TRUE(area()->goTo(2));
+  ASSERT_TRUE(area()->putValue(3, Item::string("new")));
+  AreaTable::global().closeAll();
+  ASSERT_FALSE(reopen(false));
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/new", "gamma/note gamma"}));
+}
+
+TEST_F(Corruption, ADamagedNextFreeBlockNeverOverwritesOtherMemos) {
+  build();
+  patch("t.dbt", 0, le32(1));  // "next free block: 1", where alpha's note lives
+  ASSERT_FALSE(reopen(false));
+  bool granted = false;
+  area()->lock(rdd::LockKind::Record, 3, granted);
+  ASSERT_TRUE(area()->goTo(3));
+  ASSERT_TRUE(area()->putValue(3, Item::string(std::string(700, 'z'))));
+  EXPECT_EQ(readAll()[0], "alpha/note alpha");
+  EXPECT_EQ(readAll()[1], "beta/note beta");
+}
+
+TEST_F(Corruption, AnIndexPageLinkedOutsideTheFileStopsTheWalkWithAnError) {
+  // Enough keys for a root page with children.
+  std::vector<FieldSpec> f = {{"NAME", "C", 200, 0}};
+  ASSERT_TRUE(rdd::createTable(path("big.dbf"), f, "DBFNTX", false, ""));
+  for (int i = 0; i < 40; ++i) {
+    area()->append(true);
+    area()->putValue(1, Item::string(std::to_string(1000 + i)));
+  }
+  rdd::OrderCreateInfo oc;
+  oc.bag = path("big.ntx");
+  oc.keyText = "NAME";
+  ASSERT_TRUE(area()->orderCreate(oc));
+  AreaTable::global().closeAll();
+  std::string x = readFile("big.ntx");
+  uint32_t root = static_cast<uint8_t>(x[4]) | (static_cast<uint8_t>(x[5]) << 8) | (static_cast<uint8_t>(x[6]) << 16);
+  uint16_t firstItem = static_cast<uint8_t>(x[root + 2]) | (static_cast<uint8_t>(x[root + 3]) << 8);
+  patch("big.ntx", root + firstItem, le32(0x00FF0000));  // child of item 0
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("big.dbf"), "", true, false));
+  ASSERT_FALSE(errorOf([&] { area()->orderListAdd(path("big.ntx"), ""); }));
+  Ref<ErrorObj> e = errorOf([] { area()->goTop(); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->genCode, EG_CORRUPTION);
+  EXPECT_NE(e->description.find("lies outside the file"), std::string::npos) << e->description;
+  // The seek from the other end does not need the damaged page.
+  e = errorOf([] { area()->goBottom(); });
+  EXPECT_FALSE(e);
+  EXPECT_EQ(area()->getValue(1).asString().substr(0, 4), "1039");
+}
+
+}  // namespace
+}  // namespace xb::rddtest

@@ -1,0 +1,138 @@
+// Locks: two work areas of one process, and two processes, on one table
+// exclude each other; shared indexes see each other's changes.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "rdd_test_env.h"
+
+namespace xb::rddtest {
+namespace {
+
+using rdd::AreaTable;
+using rdd::LockKind;
+using rdd::WorkArea;
+
+class Locks : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"NAME", "C", 8, 0}}, "DBFNTX", false, ""));
+    for (const char* n : {"one", "two", "three"}) {
+      area(1).append(true);
+      area(1).putValue(1, Item::string(n));
+    }
+    AreaTable::global().closeAll();
+  }
+  WorkArea& area(int n) { return *AreaTable::global().at(n); }
+  // Opens the table shared in area n.
+  void openShared(int n) {
+    AreaTable::global().select(n);
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", true, false));
+  }
+  bool lock(int n, LockKind k, uint32_t rec) {
+    bool granted = false;
+    EXPECT_TRUE(area(n).lock(k, rec, granted));
+    return granted;
+  }
+};
+
+TEST_F(Locks, TwoAreasOfOneProcessExcludeEachOther) {
+  openShared(1);
+  openShared(2);
+  EXPECT_TRUE(lock(1, LockKind::Record, 2));
+  EXPECT_FALSE(lock(2, LockKind::Record, 2));
+  EXPECT_TRUE(lock(2, LockKind::Record, 3));
+  // A file lock releases the area's record locks before it is tried.
+  EXPECT_FALSE(lock(2, LockKind::File, 0));
+  EXPECT_TRUE(lock(1, LockKind::RecordAdd, 3));
+  EXPECT_TRUE(lock(2, LockKind::Record, 1));
+  // Closing one area's files does not drop the other area's locks.
+  AreaTable::global().close(1);
+  openShared(1);
+  EXPECT_FALSE(lock(1, LockKind::File, 0));
+  area(2).unlock(0);
+  EXPECT_TRUE(lock(1, LockKind::File, 0));
+  EXPECT_FALSE(lock(2, LockKind::Record, 1));
+  // An append needs the append lock, which the file lock covers.
+  auto e = errorOf([&] { area(2).append(true); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->genCode, EG_APPENDLOCK);
+  EXPECT_TRUE(AreaTable::global().netErr);
+  EXPECT_EQ(area(2).recCount(), 3u);
+}
+
+TEST_F(Locks, ExclusiveAndSharedOpensExcludeEachOther) {
+  openShared(1);
+  AreaTable::global().select(2);
+  auto e = errorOf([&] { rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->genCode, EG_OPEN);
+  EXPECT_EQ(e->osCode, 32);
+  EXPECT_TRUE(AreaTable::global().netErr);
+  EXPECT_EQ(AreaTable::global().at(2), nullptr);
+}
+
+TEST_F(Locks, SharedIndexesSeeEachOthersChanges) {
+  AreaTable::global().select(1);
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
+  rdd::OrderCreateInfo oc;
+  oc.bag = path("t.ntx");
+  oc.keyText = "NAME";
+  ASSERT_TRUE(area(1).orderCreate(oc));
+  AreaTable::global().closeAll();
+  for (int n : {1, 2}) {
+    openShared(n);
+    area(n).orderListAdd(path("t.ntx"), "");
+  }
+  ASSERT_TRUE(area(1).append(true));
+  ASSERT_TRUE(area(1).putValue(1, Item::string("four")));
+  ASSERT_TRUE(area(1).unlock(0));
+  ASSERT_TRUE(area(2).seek(false, Item::string("four"), false));
+  EXPECT_TRUE(area(2).found());
+  EXPECT_EQ(area(2).recNo(), 4u);
+  EXPECT_TRUE(lock(2, LockKind::Record, 2));
+  ASSERT_TRUE(area(2).goTo(2));
+  ASSERT_TRUE(area(2).putValue(1, Item::string("aaa")));
+  ASSERT_TRUE(area(2).unlock(0));
+  ASSERT_TRUE(area(1).goTop());
+  EXPECT_EQ(area(1).recNo(), 2u);
+}
+
+// A record locked by one process cannot be locked by another until the
+// first lets it go.
+TEST_F(Locks, TwoProcessesExcludeEachOther) {
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char c = 0;
+    bool granted = false;
+    try {
+      openShared(1);
+      area(1).lock(LockKind::Record, 2, granted);
+    } catch (...) {
+    }
+    c = granted ? 'L' : 'E';
+    (void)!write(toParent[1], &c, 1);
+    (void)!read(toChild[0], &c, 1);  // hold the lock until told
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(toParent[0], &c, 1), 1);
+  ASSERT_EQ(c, 'L');
+  openShared(1);
+  EXPECT_FALSE(lock(1, LockKind::Record, 2));
+  EXPECT_TRUE(lock(1, LockKind::RecordAdd, 1));
+  EXPECT_FALSE(lock(1, LockKind::File, 0));
+  c = 'x';
+  ASSERT_EQ(write(toChild[1], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(lock(1, LockKind::Record, 2));
+  EXPECT_TRUE(lock(1, LockKind::File, 0));
+}
+
+}  // namespace
+}  // namespace xb::rddtest

@@ -1,0 +1,277 @@
+// NTX indexes: the order they give equals a sort of the keys through
+// appends, edits, deletions and a pack; seeking; and the file layout, read
+// and written by an independent walker.
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "rdd_test_env.h"
+#include "runtime/rdd/rdd_codes.h"
+
+namespace xb::rddtest {
+namespace {
+
+using rdd::AreaTable;
+using rdd::FieldSpec;
+using rdd::WorkArea;
+
+WorkArea& area() { return *AreaTable::global().currentArea(); }
+
+// Walks an NTX file as the layout describes it, independently of the
+// driver: prints the record numbers in key order. With "write", makes an
+// index of the given keys instead.
+const char* kWalker = R"PY(
+import struct, sys
+def walk(path):
+    d = open(path, 'rb').read()
+    sig, ver, root, free, isz, ksz = struct.unpack_from('<HHIIHH', d, 0)
+    out = []
+    def page(off, depth):
+        assert depth < 40 and off % 1024 == 0 and off + 1024 <= len(d)
+        n = struct.unpack_from('<H', d, off)[0]
+        for i in range(n + 1):
+            o = struct.unpack_from('<H', d, off + 2 + 2 * i)[0]
+            child, rec = struct.unpack_from('<II', d, off + o)
+            if child:
+                page(child, depth + 1)
+            if i < n:
+                out.append(rec)
+    page(root, 0)
+    print(' '.join(map(str, out)))
+def write(path, ksz, expr, pairs):
+    maxi = 1022 // (ksz + 10) - 1
+    def pg(items, right):
+        b = bytearray(1024)
+        struct.pack_into('<H', b, 0, len(items))
+        base = 2 + 2 * (maxi + 1)
+        for i in range(maxi + 1):
+            struct.pack_into('<H', b, 2 + 2 * i, base + i * (ksz + 8))
+        for i, (child, key, rec) in enumerate(items + [(right, b'', 0)]):
+            struct.pack_into('<II', b, base + i * (ksz + 8), child, rec)
+            b[base + i * (ksz + 8) + 8: base + i * (ksz + 8) + 8 + len(key)] = key
+        return bytes(b)
+    pairs.sort()
+    leaves, seps, i, per = [], [], 0, maxi - 2
+    while i < len(pairs):
+        leaves.append(pairs[i:i + per]); i += per
+        if i < len(pairs):
+            seps.append(pairs[i]); i += 1
+    pages = [pg([(0, k, r) for k, r in leaf], 0) for leaf in leaves]
+    root_off = 1024 * (len(pages) + 1)
+    root = pg([(1024 * (j + 1), k, r) for j, (k, r) in enumerate(seps)], 1024 * len(pages))
+    h = bytearray(1024)
+    struct.pack_into('<HHIIHHHHH', h, 0, 6, 1, root_off, 0, ksz + 8, ksz, 0, maxi, maxi // 2)
+    h[22:22 + len(expr)] = expr.encode()
+    open(path, 'wb').write(bytes(h) + b''.join(pages) + root)
+if sys.argv[1] == 'walk':
+    walk(sys.argv[2])
+else:
+    ksz = int(sys.argv[3])
+    pairs = [(kv.split(':')[0].encode().ljust(ksz), int(kv.split(':')[1])) for kv in sys.argv[5:]]
+    write(sys.argv[2], ksz, sys.argv[4], pairs)
+)PY";
+
+bool havePython() { return std::system("/usr/bin/python3 -c 'import struct' >/dev/null 2>&1") == 0; }
+
+class NtxIndex : public TableTest {
+ protected:
+  std::string runWalker(const std::string& args) {
+    writeFile("walker.py", kWalker);
+    std::string cmd = "/usr/bin/python3 " + path("walker.py") + " " + args;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << cmd;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  std::vector<uint32_t> orderWalk() {
+    std::vector<uint32_t> r;
+    for (area().goTop(); !area().eof(); area().skip(1)) r.push_back(area().recNo());
+    return r;
+  }
+  std::vector<uint32_t> backwardWalk() {
+    std::vector<uint32_t> r;
+    for (area().goBottom(); !area().bof(); area().skip(-1)) {
+      r.push_back(area().recNo());
+      if (area().recNo() == 0) break;
+    }
+    std::reverse(r.begin(), r.end());
+    return r;
+  }
+  // The records sorted by their NAME, equal names by record number.
+  std::vector<uint32_t> sortedByName() {
+    std::vector<std::pair<std::string, uint32_t>> v;
+    WorkArea& a = area();
+    for (uint32_t r = 1; r <= a.recCount(); ++r) {
+      a.goTo(r);
+      v.push_back({a.getValue(1).asString(), r});
+    }
+    std::sort(v.begin(), v.end());
+    std::vector<uint32_t> out;
+    for (auto& p : v) out.push_back(p.second);
+    return out;
+  }
+  void create(const std::string& key, bool unique = false) {
+    rdd::OrderCreateInfo oc;
+    oc.bag = path("t.ntx");
+    oc.keyText = key;
+    oc.unique = unique;
+    ASSERT_TRUE(area().orderCreate(oc));
+  }
+};
+
+std::string join(const std::vector<uint32_t>& v) {
+  std::string s;
+  for (uint32_t r : v) s += (s.empty() ? "" : " ") + std::to_string(r);
+  return s;
+}
+
+TEST_F(NtxIndex, OrderEqualsASortThroughAppendsEditsDeletesAndPack) {
+  ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"NAME", "C", 6, 0}, {"N", "N", 4, 0}}, "DBFNTX", false, ""));
+  std::mt19937 rng(42);
+  auto word = [&] {
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += static_cast<char>('a' + rng() % 4);  // many equal keys
+    return s;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    area().append(true);
+    area().putValue(1, Item::string(word()));
+  }
+  create("NAME");
+  std::vector<uint32_t> expect = sortedByName();
+  ASSERT_EQ(orderWalk(), expect);
+  ASSERT_EQ(backwardWalk(), expect);
+
+  for (int i = 0; i < 300; ++i) {
+    area().append(true);
+    area().putValue(1, Item::string(word()));
+  }
+  for (int i = 0; i < 400; ++i) {
+    area().goTo(1 + rng() % 2300);
+    area().putValue(1, Item::string(word()));
+  }
+  for (int i = 0; i < 150; ++i) {
+    area().goTo(1 + rng() % 2300);
+    area().deleteRec();
+  }
+  area().goCold();
+  expect = sortedByName();
+  EXPECT_EQ(orderWalk(), expect);
+  EXPECT_EQ(backwardWalk(), expect);
+  EXPECT_EQ(area().orderInfo(rdd::DBOI_KEYCOUNT, {}, Item()).asInt(), 2300);
+
+  ASSERT_TRUE(area().pack());
+  expect = sortedByName();
+  EXPECT_EQ(expect.size(), area().recCount());
+  EXPECT_EQ(orderWalk(), expect);
+  AreaTable::global().closeAll();
+  if (havePython()) {
+    EXPECT_EQ(runWalker("walk " + path("t.ntx")), join(expect));
+  }
+
+  // Opened again from its file, the index gives the same order.
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", true, true));
+  area().orderListAdd(path("t"), "");
+  EXPECT_EQ(orderWalk(), expect);
+}
+
+TEST_F(NtxIndex, KeysWrittenByAnotherProgramAreReadAndKeptUp) {
+  if (!havePython()) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"NAME", "C", 100, 0}}, "DBFNTX", false, ""));
+  std::string pairs;
+  for (int i = 0; i < 20; ++i) {
+    area().append(true);
+    std::string k = std::string(1, static_cast<char>('a' + (i * 7) % 20)) + "key";
+    area().putValue(1, Item::string(k));
+    pairs += " " + k + ":" + std::to_string(i + 1);
+  }
+  AreaTable::global().closeAll();
+  runWalker("write " + path("t.ntx") + " 100 NAME" + pairs);
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
+  area().orderListAdd(path("t.ntx"), "");
+  EXPECT_EQ(orderWalk(), sortedByName());
+  EXPECT_TRUE(area().seek(false, Item::string("hkey"), false));
+  EXPECT_TRUE(area().found());
+  // A change made here lands where the other program's walker finds it.
+  area().append(true);
+  area().putValue(1, Item::string("aakey"));
+  area().goTo(5);
+  area().putValue(1, Item::string("zzkey"));
+  std::vector<uint32_t> expect = sortedByName();
+  EXPECT_EQ(orderWalk(), expect);
+  AreaTable::global().closeAll();
+  EXPECT_EQ(runWalker("walk " + path("t.ntx")), join(expect));
+}
+
+TEST_F(NtxIndex, SeekExactPartialSoftAndLastInBothDirections) {
+  ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"NAME", "C", 8, 0}}, "DBFNTX", false, ""));
+  for (const char* n : {"cherry", "banana", "apple", "banana"}) {
+    area().append(true);
+    area().putValue(1, Item::string(n));
+  }
+  struct SeekCase {
+    const char* key;
+    bool soft, last;
+    bool found;
+    uint32_t rec;  // 5: end of file
+  };
+  const SeekCase ascending[] = {
+      {"banana", false, false, true, 2}, {"banana", false, true, true, 4}, {"b", false, false, true, 2},
+      {"blue", false, false, false, 5},  {"blue", true, false, false, 1}, {"zzz", true, false, false, 5},
+      {"", false, false, true, 3},
+  };
+  const SeekCase descending[] = {
+      {"banana", false, false, true, 4}, {"banana", false, true, true, 2}, {"blue", true, false, false, 4},
+      {"a", true, false, true, 3},       {"0", true, false, false, 5},
+  };
+  for (bool desc : {false, true}) {
+    SCOPED_TRACE(desc ? "descending" : "ascending");
+    rdd::OrderCondInfo cond;
+    cond.descend = desc;
+    area().orderCondition(cond);
+    create("NAME");
+    for (const SeekCase& c : desc ? std::span<const SeekCase>(descending) : std::span<const SeekCase>(ascending)) {
+      SCOPED_TRACE(c.key);
+      ASSERT_TRUE(area().seek(c.soft, Item::string(c.key), c.last));
+      EXPECT_EQ(area().found(), c.found);
+      EXPECT_EQ(area().recNo(), c.rec);
+    }
+    area().goTop();
+    EXPECT_EQ(area().recNo(), desc ? 1u : 3u);
+  }
+}
+
+TEST_F(NtxIndex, NumericDateUniqueAndConditionalOrders) {
+  ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"V", "N", 8, 2}, {"D", "D", 8, 0}}, "DBFNTX", false, ""));
+  const double values[] = {5, -3, 0, -10.5, 2.25, -0.5, -3};
+  for (int i = 0; i < 7; ++i) {
+    area().append(true);
+    area().putValue(1, Item::number(values[i], 8, 2));
+    area().putValue(2, Item::date(2460000 - i));
+  }
+  create("V");
+  EXPECT_EQ(orderWalk(), (std::vector<uint32_t>{4, 2, 7, 6, 3, 5, 1}));
+  EXPECT_TRUE(area().seek(false, Item::number(-3, 8, 2), true));
+  EXPECT_EQ(area().recNo(), 7u);
+  EXPECT_EQ(area().orderInfo(rdd::DBOI_POSITION, {}, Item()).asInt(), 3);
+  create("V", true);
+  EXPECT_EQ(area().orderInfo(rdd::DBOI_KEYCOUNT, {}, Item()).asInt(), 6);
+  create("D");
+  EXPECT_EQ(orderWalk(), (std::vector<uint32_t>{7, 6, 5, 4, 3, 2, 1}));
+  rdd::OrderCondInfo cond;
+  cond.forText = "V > 0";
+  area().orderCondition(cond);
+  create("D");
+  EXPECT_EQ(orderWalk(), (std::vector<uint32_t>{5, 1}));
+  // A record that comes to meet the condition joins the order.
+  area().goTo(3);
+  area().putValue(1, Item::number(1, 8, 2));
+  EXPECT_EQ(orderWalk(), (std::vector<uint32_t>{5, 3, 1}));
+  EXPECT_EQ(area().orderInfo(rdd::DBOI_CONDITION, {}, Item()).asString(), "V > 0");
+}
+
+}  // namespace
+}  // namespace xb::rddtest
