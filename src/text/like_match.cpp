@@ -101,7 +101,7 @@ struct PreparedPattern {
   bool case_insensitive = true;
   std::string ext_text, gr_text;  // the lists it was prepared with
   std::string prepared;            // what SAT looks for
-  std::string given;               // CVTRAN of the pattern (font-coded only)
+  std::string given;               // CVTRAN of the pattern, folded (font-coded only)
   bool font_coded = false;
   bool has_gr = false;             // holds a GR_EXTSEQ character
   bool list_empty = true;
@@ -119,6 +119,7 @@ void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& s
   c.ext_text = std::move(ext);
   c.gr_text = std::move(gr);
   c.has_gr = false;
+  c.given.clear();
 
   std::vector<std::string> list = tokens(c.ext_text);
   std::string p(pattern);
@@ -128,7 +129,6 @@ void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& s
   }
   c.font_coded = has_selector(p);
   if (c.font_coded) p = cvtran(p);
-  c.given = c.font_coded ? p : std::string();
 
   if (st.case_insensitive) {
     if (c.font_coded)
@@ -143,6 +143,8 @@ void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& s
   ByteMap fold;
   for (int b = 0; b < 256; ++b) fold[b] = st.case_insensitive ? fold_byte(static_cast<uchar>(b)) : static_cast<uchar>(b);
   if (c.font_coded) {
+    c.given = p;
+    map_font0(c.given, fold);
     p = cvdetran(p);
     map_font0(p, fold);
     if (!p.empty() && is_selector(static_cast<uchar>(p[0]))) p.erase(0, 1);
@@ -214,10 +216,15 @@ ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<b
   if (c.prepared.empty()) return {};
 
   std::string t(text);
-  if (c.case_insensitive) {
-    map_font0(t, c.text_map);
-    if (!c.has_gr && !c.gr_text.empty()) t = extr_dbcs(t, c.gr_text);
+  if (c.case_insensitive) map_font0(t, c.text_map);
+  // A font-coded pattern must stand in the text as it is, two-byte
+  // characters whole, whichever form the font runs are written in.
+  if (c.font_coded) {
+    std::string hay = cvtran(t);
+    std::erase(hay, '\0');
+    if (hay.find(c.given) == std::string::npos) return {};
   }
+  if (c.case_insensitive && !c.has_gr && !c.gr_text.empty()) t = extr_dbcs(t, c.gr_text);
 
   ScanMatch m;
   if (wild) {
@@ -231,12 +238,6 @@ ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<b
   }
   if (m.start == 0) return {};
   while (static_cast<size_t>(m.end) < t.size() && c.end_skip[static_cast<uchar>(t[m.end])]) ++m.end;
-
-  if (c.font_coded) {
-    std::string hay = cvtran(text);
-    std::erase(hay, '\0');
-    if (hay.find(c.given) == std::string::npos) return {};
-  }
   return m;
 }
 

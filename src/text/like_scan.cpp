@@ -74,20 +74,24 @@ bool match_at(std::string_view p, std::string_view t, size_t s, const ScanOption
       continue;
     }
     if (ti < nt) {
+      // An equal byte first, then an ignorable byte, then the one-wildcard:
+      // "p?t" matches "p-o-t" when the hyphen is ignorable.
       const uchar tb = static_cast<uchar>(t[ti]);
       if (!o.barrier[tb]) {
         size_t width = 0;
-        if (pc == o.one) width = char_width(t, ti, o);
-        else if (tb == pc) width = 1;
+        if (tb == pc) {
+          width = 1;
+        } else if (begun && o.ignorable[tb]) {
+          ++ti;
+          continue;
+        } else if (pc == o.one) {
+          width = char_width(t, ti, o);
+        }
         if (width) {
           ti += width;
           last_byte = ti - 1;
           consumed = begun = true;
           ++pi;
-          continue;
-        }
-        if (begun && o.ignorable[tb]) {
-          ++ti;
           continue;
         }
       }
@@ -127,10 +131,8 @@ ScanMatch wild_scan(std::string_view p, std::string_view t, const ScanOptions& o
       if (!hit) break;
       s = static_cast<size_t>(static_cast<const char*>(hit) - t.data());
     }
-    if (o.markup && style_code_at(t, s)) {
-      ++s;  // neither the backslash nor its letter starts a match
-      continue;
-    }
+    // Neither the backslash of a style code nor its letter starts a match.
+    if (o.markup && (style_code_at(t, s) || (s > 0 && style_code_at(t, s - 1)))) continue;
     size_t last = 0;
     if (!match_at(p, t, s, o, &last)) continue;
     if (o.whole_word) {

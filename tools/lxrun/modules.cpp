@@ -7,6 +7,7 @@
 #include "runtime/rtl/format.h"
 #include "runtime/rtl/rtl.h"
 #include "shell/shell_functions.h"
+#include "text/match_functions.h"
 #include "text/text_functions.h"
 
 namespace lexmere {
@@ -19,6 +20,7 @@ void registerCoreModules() {
   lexmere::shell::register_shell_functions();
   lang::registerLang();
   lexmere::text::registerTextFunctions();
+  lexmere::text::register_match_functions();
 }
 
 }  // namespace lexmere
