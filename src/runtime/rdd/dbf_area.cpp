@@ -522,11 +522,15 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   }
   if (!flushCache()) return false;
   uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / recordLen_));
+  // Read ahead only when walking: a jump reads the one record.
   uint32_t first = rec;
-  // Reading backwards: keep the records before this one.
-  if (lastRead_ && rec < lastRead_ && rec > per) first = rec - per + 1;
-  else if (lastRead_ && rec < lastRead_) first = 1;
-  uint32_t count = std::min<uint32_t>(per, recCount_ - first + 1);
+  uint32_t count = 1;
+  if (lastRead_ && rec == lastRead_ + 1) {
+    count = std::min<uint32_t>(per, recCount_ - rec + 1);
+  } else if (lastRead_ && rec + 1 == lastRead_) {
+    first = rec > per ? rec - per + 1 : 1;
+    count = rec - first + 1;
+  }
   cache_.resize(static_cast<size_t>(per) * recordLen_);
   uint64_t boff = headerLen_ + static_cast<uint64_t>(first - 1) * recordLen_;
   if (!file_->readAt(boff, cache_.data(), static_cast<size_t>(count) * recordLen_)) {

@@ -1,5 +1,6 @@
 #include "runtime/rdd/field_codec.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,32 +14,98 @@ namespace xb::rdd::codec {
 long dateFromText(std::string_view s) { return julianFromDtos(s.substr(0, 8)); }
 
 void dateToText(long julian, char* out) {
-  std::string t = dtos(julian);
-  if (t.size() != 8) t.assign(8, ' ');
-  std::memcpy(out, t.data(), 8);
+  Ymd d = ymdFromJulian(julian);
+  if (julian <= 0 || d.year < 1) {
+    std::memset(out, ' ', 8);
+    return;
+  }
+  int y = d.year;
+  for (int i = 3; i >= 0; --i, y /= 10) out[i] = static_cast<char>('0' + y % 10);
+  out[4] = static_cast<char>('0' + d.month / 10);
+  out[5] = static_cast<char>('0' + d.month % 10);
+  out[6] = static_cast<char>('0' + d.day / 10);
+  out[7] = static_cast<char>('0' + d.day % 10);
 }
 
 bool formatNumber(double v, int width, int dec, char* out) {
   if (width <= 0 || !std::isfinite(v)) return false;
-  std::string t = strNumber(Item::number(v, width, dec < 0 ? 0 : dec), width, dec < 0 ? 0 : dec);
-  if (t.size() != static_cast<size_t>(width) || t.find('*') != std::string::npos) return false;
-  std::memcpy(out, t.data(), t.size());
+  if (dec < 0) dec = 0;
+  // The shortest decimal form of the number, rounded half away from zero
+  // at the decimals on its digits (so 2.675 gives 2.68, as STR() does).
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (res.ec != std::errc()) return false;
+  std::string digits(buf, res.ptr);
+  bool negative = !digits.empty() && digits[0] == '-';
+  if (negative) digits.erase(0, 1);
+  size_t dot = digits.find('.');
+  std::string ip = dot == std::string::npos ? digits : digits.substr(0, dot);
+  std::string fp = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
+  bool up = static_cast<int>(fp.size()) > dec && fp[static_cast<size_t>(dec)] >= '5';
+  fp.resize(static_cast<size_t>(dec), '0');
+  std::string all = ip + fp;
+  if (up) {
+    int i = static_cast<int>(all.size()) - 1;
+    while (i >= 0 && all[static_cast<size_t>(i)] == '9') all[static_cast<size_t>(i--)] = '0';
+    if (i < 0)
+      all.insert(all.begin(), '1');
+    else
+      ++all[static_cast<size_t>(i)];
+  }
+  ip = all.substr(0, all.size() - static_cast<size_t>(dec));
+  fp = all.substr(all.size() - static_cast<size_t>(dec));
+  size_t nz = ip.find_first_not_of('0');
+  ip = nz == std::string::npos ? "0" : ip.substr(nz);
+  bool zero = all.find_first_not_of('0') == std::string::npos;
+  std::string text = (negative && !zero ? "-" : "") + ip + (dec ? "." + fp : "");
+  if (static_cast<int>(text.size()) > width) return false;
+  std::memset(out, ' ', static_cast<size_t>(width) - text.size());
+  std::memcpy(out + width - static_cast<int>(text.size()), text.data(), text.size());
   return true;
 }
 
 Item parseNumber(std::string_view s, int width, int dec) {
-  char buf[64];
-  size_t n = 0;
-  for (char c : s) {
-    if (c == ' ' || c == '\0') continue;
-    if (n + 1 >= sizeof buf) break;
-    buf[n++] = c;
+  // The plain spelling of the fields ("  -12.50") is read directly.
+  size_t i = 0, n = s.size();
+  while (i < n && (s[i] == ' ' || s[i] == '\0')) ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  int64_t whole = 0;
+  int digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9' && digits < 17) {
+    whole = whole * 10 + (s[i++] - '0');
+    ++digits;
   }
-  buf[n] = '\0';
-  double v = n ? std::strtod(buf, nullptr) : 0.0;
-  if (!std::isfinite(v)) v = 0;
-  if (dec == 0 && std::fabs(v) < 9.0e15 && v == std::trunc(v))
-    return Item::integer(static_cast<int64_t>(v), width);
+  int64_t frac = 0;
+  int fracDigits = 0;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9' && digits + fracDigits < 17) {
+      frac = frac * 10 + (s[i++] - '0');
+      ++fracDigits;
+    }
+  }
+  size_t rest = i;
+  while (rest < n && (s[rest] == ' ' || s[rest] == '\0')) ++rest;
+  double v;
+  if (rest == n) {
+    static const double kPow[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    v = static_cast<double>(whole) + (fracDigits ? static_cast<double>(frac) / kPow[fracDigits] : 0.0);
+    if (negative) v = -v;
+    if (dec == 0 && !fracDigits) return Item::integer(negative ? -whole : whole, width);
+  } else {
+    char buf[64];
+    size_t m = 0;
+    for (char c : s) {
+      if (c == ' ' || c == '\0') continue;
+      if (m + 1 >= sizeof buf) break;
+      buf[m++] = c;
+    }
+    buf[m] = '\0';
+    v = m ? std::strtod(buf, nullptr) : 0.0;
+    if (!std::isfinite(v)) v = 0;
+  }
+  if (dec == 0 && std::fabs(v) < 9.0e15 && v == std::trunc(v)) return Item::integer(static_cast<int64_t>(v), width);
   return Item::number(v, width, dec);
 }
 

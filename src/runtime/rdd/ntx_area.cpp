@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
@@ -408,6 +407,12 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
   // A scratch order object so that keyFromItem knows size and type.
   Order probe;
   probe.keyType = o->keyType;
+  // A key that is a character field as it stands is taken from the record.
+  int plain = plainFieldOf(*this, expr);
+  const FieldDesc* direct = plain && fields_[static_cast<size_t>(plain - 1)].type == 'C' &&
+                                    fields_[static_cast<size_t>(plain - 1)].size == h.keySize
+                                ? &fields_[static_cast<size_t>(plain - 1)]
+                                : nullptr;
   auto keysOf = [&](std::vector<char>& keys, std::vector<uint32_t>& recs) -> bool {
     uint32_t saved = recNo();
     uint32_t n = recCount();
@@ -420,7 +425,11 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
       if (!DbfArea::goTo(r)) return false;
       if (scope.whileBlock.isBlock() && !evalBlock(scope.whileBlock).asLogical()) break;
       bool in = !o->forBlock.isBlock() || evalBlock(o->forBlock).asLogical();
-      if (in) {
+      if (in && direct) {
+        const uint8_t* p = recordBuffer().data() + direct->offset;
+        keys.insert(keys.end(), p, p + direct->size);
+        recs.push_back(r);
+      } else if (in) {
         Item v = evalBlock(o->keyBlock);
         if (!v.isString() && !v.isNumeric() && !v.isDate() && !v.isLogical()) {
           raise(EG_DATATYPE, EDBF_DATATYPE, "the key gives a value of type " + std::string(1, v.typeLetter()));
@@ -457,13 +466,34 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
   };
   std::vector<char> keys;
   std::vector<uint32_t> recs;
+  keys.reserve(static_cast<size_t>(recCount()) * h.keySize);
+  recs.reserve(recCount());
   if (!keysOf(keys, recs)) return nullptr;
   size_t ks = h.keySize;
-  std::vector<uint32_t> order(recs.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return std::memcmp(&keys[static_cast<size_t>(a) * ks], &keys[static_cast<size_t>(b) * ks], ks) < 0;
+  // Sorted by key, equal keys in record order; the first eight key bytes
+  // compare as one number before the rest is looked at.
+  struct SortItem {
+    uint64_t prefix;
+    uint32_t idx;
+  };
+  std::vector<SortItem> items(recs.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    uint64_t p = 0;
+    const char* k = &keys[i * ks];
+    for (size_t b = 0; b < 8; ++b) p = (p << 8) | (b < ks ? static_cast<uint8_t>(k[b]) : 0);
+    items[i] = {p, static_cast<uint32_t>(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (ks > 8) {
+      int c = std::memcmp(&keys[a.idx * ks + 8], &keys[b.idx * ks + 8], ks - 8);
+      if (c) return c < 0;
+    }
+    return a.idx < b.idx;
   });
+  std::vector<uint32_t> order(items.size());
+  for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].idx;
+  items = {};
   if (unique) {
     auto last = std::unique(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
       return std::memcmp(&keys[static_cast<size_t>(a) * ks], &keys[static_cast<size_t>(b) * ks], ks) == 0;

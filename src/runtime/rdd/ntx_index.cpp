@@ -695,11 +695,24 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, con
   const size_t ks = h.keySize;
   const size_t is = h.itemSize();
   const int base = 2 + 2 * (h.maxItem + 1);
-  std::vector<uint8_t> out(kPageSize, 0);
+  auto f = DbFile::createTemp(path, osError);
+  if (!f) return nullptr;
+  std::unique_ptr<NtxIndex> x(new NtxIndex(std::move(f), shared));
+  // Pages are written in file order as they are made, a megabyte at a time.
+  std::vector<uint8_t> chunk;
+  chunk.reserve(1 << 20);
+  uint64_t chunkStart = kPageSize;
+  bool ok = true;
+  auto flushChunk = [&] {
+    if (ok && !chunk.empty()) ok = x->file_->writeAt(chunkStart, chunk.data(), chunk.size());
+    chunkStart += chunk.size();
+    chunk.clear();
+  };
   auto writePage = [&](const uint32_t* idx, size_t n, const uint32_t* kids) {
-    size_t off = out.size();
-    out.resize(off + kPageSize, 0);
-    uint8_t* p = &out[off];
+    if (chunk.size() + kPageSize > chunk.capacity()) flushChunk();
+    uint64_t off = chunkStart + chunk.size();
+    chunk.resize(chunk.size() + kPageSize, 0);
+    uint8_t* p = &chunk[chunk.size() - kPageSize];
     codec::putLe16(p, static_cast<uint32_t>(n));
     for (int i = 0; i <= h.maxItem; ++i) codec::putLe16(p + 2 + 2 * i, static_cast<uint32_t>(base + i * static_cast<int>(is)));
     for (size_t i = 0; i < n; ++i) {
@@ -711,12 +724,12 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, con
     codec::putLe32(p + base + n * is, kids ? kids[n] : 0);
     return static_cast<uint32_t>(off);
   };
-  std::vector<uint32_t> seq = order;
-  std::vector<uint32_t> kids;
+  const uint32_t* seq = order.data();
+  size_t n = order.size();
+  std::vector<uint32_t> seqStore, kids;
   size_t half = h.halfPage;
   for (;;) {
     std::vector<uint32_t> seps, pages;
-    size_t n = seq.size();
     if (n == 0) {
       h.root = writePage(nullptr, 0, nullptr);
       break;
@@ -726,7 +739,7 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, con
       size_t remaining = n - i;
       size_t take = std::min<size_t>(h.maxItem, remaining);
       if (remaining > take && remaining - take - 1 < half) take = (remaining - 1) / 2;
-      pages.push_back(writePage(seq.data() + i, take, kids.empty() ? nullptr : kids.data() + i));
+      pages.push_back(writePage(seq + i, take, kids.empty() ? nullptr : kids.data() + i));
       i += take;
       if (i >= n) break;
       seps.push_back(seq[i]);
@@ -736,16 +749,15 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, con
       h.root = pages[0];
       break;
     }
-    seq = std::move(seps);
+    seqStore = std::move(seps);
+    seq = seqStore.data();
+    n = seqStore.size();
     kids = std::move(pages);
   }
-  auto f = DbFile::createTemp(path, osError);
-  if (!f) return nullptr;
-  std::unique_ptr<NtxIndex> x(new NtxIndex(std::move(f), shared));
+  flushChunk();
   x->h_ = h;
-  x->fileSize_ = out.size();
-  if (!x->file_->writeAt(kPageSize, out.data() + kPageSize, out.size() - kPageSize) || !x->writeHeader() ||
-      !x->file_->commit()) {
+  x->fileSize_ = chunkStart;
+  if (!ok || !x->writeHeader() || !x->file_->commit()) {
     if (osError) *osError = x->file_->lastError();
     x->file_->discard();
     return nullptr;

@@ -26,6 +26,7 @@ ErrorAnswer WorkArea::raise(int genCode, int subCode, std::string_view detail, s
 
 Item WorkArea::evalBlock(const Item& block) {
   if (!block.isBlock()) return Item();
+  if (AreaTable::global().current() == areaNo_) return block.asBlock()->call({});
   AreaSelect sel(areaNo_);
   return block.asBlock()->call({});
 }
