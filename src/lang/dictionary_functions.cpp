@@ -1,6 +1,8 @@
 // Script-level access to the morphological dictionaries of the process.
 #include "lang/dictionary_installation.h"
 #include "lang/lang.h"
+#include "lang/user_dictionary.h"
+#include "runtime/core/host.h"
 #include "runtime/core/registry.h"
 
 namespace lang {
@@ -20,8 +22,18 @@ Item fnDictinit(Args& a) {
   return xb::num(g.line);
 }
 
+// DICTWRITE(word, type text): appends the word to the user dictionary; .T.
+// when written. A refusal is shown to the user.
+Item fnDictwrite(Args& a) {
+  std::string why;
+  if (writeUserEntry(DictionaryInstallation::process().directory(), a.strAt(0), a.strAt(1), &why)) return xb::lgc(true);
+  xb::host().messageBox(why, "Lexmere error message", xb::Buttons::Ok, xb::Icon::Error);
+  return xb::lgc(false);
+}
+
 constexpr xb::FuncDef kFunctions[] = {
     {"DICTINIT", fnDictinit},
+    {"DICTWRITE", fnDictwrite, xb::kSideEffect},
 };
 
 }  // namespace

@@ -6,32 +6,39 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dbf_reader.h"
 #include "dictionary_generator.h"
 
 namespace lang {
 namespace {
 
-// Runs lxrun with the arguments; answers its standard output, or nothing
-// when it is not built or ends with an error.
-std::optional<std::string> lxrun(const std::vector<std::string>& args) {
+struct LxrunOutput {
+  std::string out, err;
+};
+
+// Runs lxrun with the arguments; answers its standard output and error, or
+// nothing when it ends with an error.
+std::optional<LxrunOutput> lxrun(const std::vector<std::string>& args) {
+  test::TempDir tmp;
   std::string cmd = LEXMERE_LXRUN;
   for (const std::string& a : args) {
     cmd += " '";
     for (char c : a) cmd += c == '\'' ? std::string("'\\''") : std::string(1, c);
     cmd += "'";
   }
-  cmd += " 2>&1";
+  cmd += " 2>" + tmp.file("stderr");
   std::FILE* p = popen(cmd.c_str(), "r");
   if (!p) return std::nullopt;
-  std::string out;
+  LxrunOutput o;
   char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) o.out.append(buf, n);
   int status = pclose(p);
+  o.err = test::readFile(tmp.file("stderr"));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << "lxrun failed: " << out;
+    ADD_FAILURE() << "lxrun failed: " << o.out << o.err;
     return std::nullopt;
   }
-  return out;
+  return o;
 }
 
 class Lxrun : public ::testing::Test {
@@ -55,7 +62,7 @@ TEST_F(Lxrun, WordAndStressFunctions) {
       "-e", "TYPE(\"REFLEX\") + TYPE(\"DICT\")",
   });
   ASSERT_TRUE(out);
-  EXPECT_EQ(*out, ".T.\n         4\n         2\n.T.\n       200\n.T.\nword\nNIL\nLL\n");
+  EXPECT_EQ(out->out, ".T.\n         4\n         2\n.T.\n       200\n.T.\nword\nNIL\nLL\n");
 }
 
 // The dictionary directory is slot 8 of CFG as it stands on the first use.
@@ -66,7 +73,23 @@ TEST_F(Lxrun, DictinitUsesTheConfiguredDictionaryDirectory) {
   auto out = lxrun({"-e", "LEN(CFG := {1, 2, 3, 4, 5, 6, 7, \"" + d.path() + "\"})", "-e", "LEN(f := \"\")", "-e",
                     "DICTINIT(CHR(224)+CHR(165), @f, .F.)", "-e", "f == \"" + d.file("z_224") + "\""});
   ASSERT_TRUE(out);
-  EXPECT_EQ(*out, "         8\n         0\n        18\n.T.\n");
+  EXPECT_EQ(out->out, "         8\n         0\n        18\n.T.\n");
+}
+
+// DICTWRITE writes into the dictionary directory, keeps the selected work
+// area and tells the user why it refuses an entry.
+TEST_F(Lxrun, DictwriteAppendsToTheUserDictionary) {
+  test::TempDir d;
+  auto out = lxrun({"-e", "LEN(CFG := {1, 2, 3, 4, 5, 6, 7, \"" + d.path() + "\"})", "-e", "DBSELECTAREA(4)", "-e",
+                    "DICTWRITE(\"'Word-\", \"slovo\")", "-e", "DICTWRITE(REPLICATE(\"a\", 31), \"x\")", "-e",
+                    "SELECT()"});
+  ASSERT_TRUE(out);
+  EXPECT_NE(out->err.find("longer than 30"), std::string::npos) << out->err;
+  EXPECT_EQ(out->out, "         8\nNIL\n.T.\n.F.\n         4\n");
+  test::DbfTable t = test::readDbf(d.file("user.dic"));
+  ASSERT_EQ(t.records.size(), 1u);
+  EXPECT_EQ(t.records[0][0], "word" + std::string(26, ' '));
+  EXPECT_EQ(t.records[0][1].substr(0, 11), "[ ] slovo  ");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The language analysis reaches tables through the run time's table
+// functions, as script code does: DBUSEAREA(), DBSEEK(), FIELDGET() ...
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "runtime/core/item.h"
+
+namespace lang {
+
+// Calls a registered function by name.
+xb::Item callTable(std::string_view name, std::initializer_list<xb::Item> args = {});
+
+// Selects the work area that was current when it was made, on leaving the
+// scope.
+class KeepSelectedArea {
+ public:
+  KeepSelectedArea();
+  ~KeepSelectedArea();
+  KeepSelectedArea(const KeepSelectedArea&) = delete;
+  KeepSelectedArea& operator=(const KeepSelectedArea&) = delete;
+
+ private:
+  xb::Item area_;
+};
+
+// The trimmed text of field n (1-based) of the current record.
+std::string fieldText(int n);
+
+}  // namespace lang
