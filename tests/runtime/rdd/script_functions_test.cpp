@@ -81,7 +81,12 @@ TEST_F(ScriptFunctions, OrdersAndSeek) {
   EXPECT_EQ(num("RECNO()"), 1);
   EXPECT_EQ(str("ORDBAGNAME()"), "age.ntx");
   EXPECT_EQ(str("ORDFNAME()"), dir_ + "/BYAGE");
-  eval("ORDSETFOCUS(0)");
+  // COPY TO follows the controlling order.
+  eval("__DBCOPY(" + lit("byage") + ", {'NAME'}), DBUSEAREA(.T., , " + lit("byage") + ")");
+  std::string names;
+  for (eval("DBGOTOP()"); !lgc("EOF()"); eval("DBSKIP()")) names += str("TRIM(NAME)");
+  EXPECT_EQ(names, "BobDeeAnnCid");
+  eval("DBCLOSEAREA(), DBSELECTAREA('P'), ORDSETFOCUS(0)");
   EXPECT_EQ(num("INDEXORD()"), 0);
   eval("ORDLISTCLEAR()");
   EXPECT_EQ(num("DBORDERINFO(9)"), 0);
