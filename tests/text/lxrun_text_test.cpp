@@ -49,10 +49,11 @@ class LxrunTextTest : public TextTest {
 TEST_F(LxrunTextTest, ConversionsAndIndexingAsExpressions) {
   RunResult r = run({"UTF8(UTF8_TO_LXM(\"Жa€😀\"))", "UTF8_TO_LXM(\"é\")", "\"abc\"[-1]", "s := \"abc\"",
                      "s[2] := \"X\"", "s", "TOSTRING({1, \"x\", .T.})", "HOWMANY(\"aaa\", \"aa\")",
-                     "DESTYLE(\"\\X1Smith\\x\")", "VOC(\"word\", -1)", "LEN(UCS2(\"ab\"))"});
+                     "DESTYLE(\"\\X1Smith\\x\")", "VOC(\"word\", -1)", "LEN(UCS2(\"ab\"))",
+                     "TOSTRING({{|| 1+2}, {\"a\"=>1}})"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "Жa€😀\n{U+00E9}\nc\nabc\nX\naXc\n{1,x,Y}\n         2\nSmith\n.F.\n         4\n");
+            "Жa€😀\n{U+00E9}\nc\nabc\nX\naXc\n{1,x,Y}\n         2\nSmith\n.F.\n         4\n{{|| 1+2},{\"a\"=>1}}\n");
 }
 
 TEST_F(LxrunTextTest, IndexPastTheEndIsABoundError) {
