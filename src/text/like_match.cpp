@@ -27,10 +27,25 @@ constexpr uchar kAccentPairs[10][2] = {
     {0xF5, 0xF4}, {0xF1, 'U'},  {0xD2, 'O'},  {0xB0, 'A'},  {0xD6, 0xD5},
 };
 
+enum PublicList { kExtSeq, kGrExtSeq };
+
+// The variable of a public list, looked up again only when variables have
+// been made or dropped since.
+const xb::MemvarObj* list_variable(PublicList which) {
+  static uint64_t generation = ~uint64_t{0};
+  static const xb::MemvarObj* variables[2] = {};
+  if (generation != xb::memvar::generation()) {
+    variables[kExtSeq] = xb::memvar::find("_EXTSEQ");
+    variables[kGrExtSeq] = xb::memvar::find("GR_EXTSEQ");
+    generation = xb::memvar::generation();
+  }
+  return variables[which];
+}
+
 // The value of a public list: a text as it is, an array's texts joined
 // with ",".
-std::string list_text(std::string_view name) {
-  const xb::MemvarObj* v = xb::memvar::find(name);
+std::string list_text(PublicList which) {
+  const xb::MemvarObj* v = list_variable(which);
   if (!v) return {};
   if (v->value.isString()) return v->value.asString();
   std::string out;
@@ -40,6 +55,15 @@ std::string list_text(std::string_view name) {
     out += e.asString();
   }
   return out;
+}
+
+// Whether a public list still has the value a pattern was prepared with
+// (without copying it in the common case of a text).
+bool list_is(PublicList which, const std::string& value) {
+  const xb::MemvarObj* v = list_variable(which);
+  if (!v) return value.empty();
+  if (v->value.isString()) return v->value.str() == value;
+  return list_text(which) == value;
 }
 
 std::vector<std::string> tokens(std::string_view list) {
@@ -98,14 +122,15 @@ bool occurs_in_font0(std::string_view s, uchar b) {
 struct PreparedPattern {
   bool valid = false;
   std::string source;
-  bool case_insensitive = true;
   std::string ext_text, gr_text;  // the lists it was prepared with
   std::string prepared;            // what SAT looks for
   std::string given;               // CVTRAN of the pattern, folded (font-coded only)
   bool font_coded = false;
   bool has_gr = false;             // holds a GR_EXTSEQ character
   bool list_empty = true;
-  std::string sat_ignorables;      // the list + "," + 0x01
+  LikeSettings settings;           // wildcards, run stop and case it was prepared under
+  ScanOptions wild_options;        // SAT with wildcards
+  ScanOptions plain_options;       // SAT without
   ByteSet end_skip{};              // list bytes the end moves over
   ByteMap text_map{};              // folding and accent pairs for font 0 of the text
 };
@@ -115,7 +140,7 @@ PreparedPattern g_cache;
 void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& st, std::string ext,
              std::string gr) {
   c.source.assign(pattern);
-  c.case_insensitive = st.case_insensitive;
+  c.settings = st;
   c.ext_text = std::move(ext);
   c.gr_text = std::move(gr);
   c.has_gr = false;
@@ -160,7 +185,9 @@ void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& s
     joined += t;
     bytes += t;
   }
-  c.sat_ignorables = st.case_insensitive ? (list.empty() ? std::string("\x01") : joined + ",\x01") : "\x01";
+  const std::string ignorables = st.case_insensitive ? (list.empty() ? std::string("\x01") : joined + ",\x01") : "\x01";
+  c.wild_options = sat_options(ignorables, st.many, st.one, st.run_stop);
+  c.plain_options = sat_options(ignorables);
   c.end_skip = byte_set(bytes);
 
   c.text_map = fold;
@@ -179,12 +206,11 @@ void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& s
 
 const PreparedPattern& prepared_pattern(std::string_view pattern) {
   const LikeSettings& st = like_settings();
-  std::string ext = list_text("_EXTSEQ");
-  std::string gr = list_text("GR_EXTSEQ");
   PreparedPattern& c = g_cache;
-  if (!c.valid || c.source != pattern || c.case_insensitive != st.case_insensitive || c.ext_text != ext ||
-      c.gr_text != gr)
-    prepare(c, pattern, st, std::move(ext), std::move(gr));
+  if (!c.valid || c.source != pattern || c.settings.case_insensitive != st.case_insensitive ||
+      c.settings.many != st.many || c.settings.one != st.one || c.settings.run_stop != st.run_stop ||
+      !list_is(kExtSeq, c.ext_text) || !list_is(kGrExtSeq, c.gr_text))
+    prepare(c, pattern, st, list_text(kExtSeq), list_text(kGrExtSeq));
   return c;
 }
 
@@ -210,13 +236,13 @@ bool has_wild(std::string_view text) {
 }
 
 ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<bool> wildcards) {
-  const LikeSettings& st = like_settings();
   const bool wild = wildcards.value_or(has_wild(pattern));
   const PreparedPattern& c = prepared_pattern(pattern);
   if (c.prepared.empty()) return {};
 
-  std::string t(text);
-  if (c.case_insensitive) map_font0(t, c.text_map);
+  static std::string t;  // the text as matched; kept to reuse its buffer
+  t.assign(text);
+  if (c.settings.case_insensitive) map_font0(t, c.text_map);
   // A font-coded pattern must stand in the text as it is, two-byte
   // characters whole, whichever form the font runs are written in.
   if (c.font_coded) {
@@ -224,17 +250,17 @@ ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<b
     std::erase(hay, '\0');
     if (hay.find(c.given) == std::string::npos) return {};
   }
-  if (c.case_insensitive && !c.has_gr && !c.gr_text.empty()) t = extr_dbcs(t, c.gr_text);
+  if (c.settings.case_insensitive && !c.has_gr && !c.gr_text.empty()) t = extr_dbcs(t, c.gr_text);
 
   ScanMatch m;
-  if (wild) {
-    m = sat(c.prepared, t, c.sat_ignorables, st.many, st.one, st.run_stop);
-  } else if (c.list_empty) {
+  if (!wild && c.list_empty) {
     const size_t at = t.find(c.prepared);
     if (at != std::string::npos)
       m = {static_cast<long>(at + 1), static_cast<long>(at + c.prepared.size())};
   } else {
-    m = sat(c.prepared, t, c.sat_ignorables);
+    ScanOptions& o = wild ? g_cache.wild_options : g_cache.plain_options;
+    o.whole_word = sat_mode();
+    m = wild_scan(c.prepared, t, o);
   }
   if (m.start == 0) return {};
   while (static_cast<size_t>(m.end) < t.size() && c.end_skip[static_cast<uchar>(t[m.end])]) ++m.end;
@@ -243,7 +269,7 @@ ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<b
 
 long wordlike(std::string_view pattern, std::string_view text) {
   const ByteSet skip = [] {
-    ByteSet s = byte_set(list_text("_EXTSEQ"));
+    ByteSet s = byte_set(list_text(kExtSeq));
     s[','] = false;
     return s;
   }();
@@ -262,12 +288,12 @@ long wordlike(std::string_view pattern, std::string_view text) {
 }
 
 std::string curcase(std::string_view text) {
-  std::string out = extract(text, list_text("_EXTSEQ"), ",");
+  std::string out = extract(text, list_text(kExtSeq), ",");
   return like_settings().case_insensitive ? lxupper(out) : out;
 }
 
-std::string ext_seq() { return list_text("_EXTSEQ"); }
-std::string gr_ext_seq() { return list_text("GR_EXTSEQ"); }
+std::string ext_seq() { return list_text(kExtSeq); }
+std::string gr_ext_seq() { return list_text(kGrExtSeq); }
 
 void fill_gr_seq(std::string_view list) { xb::memvar::declarePublic("GR_EXTSEQ")->value = xb::str(std::string(list)); }
 

@@ -147,14 +147,19 @@ ScanMatch wild_scan(std::string_view p, std::string_view t, const ScanOptions& o
   return {};
 }
 
-ScanMatch sat(std::string_view pattern, std::string_view text, std::string_view ignorables, int many, int one,
-              int run_stop) {
+ScanOptions sat_options(std::string_view ignorables, int many, int one, int run_stop) {
   ScanOptions o;
   o.many = many;
   o.one = one;
   if (run_stop >= 0 && run_stop <= 255) o.run_stop[static_cast<size_t>(run_stop)] = true;
   o.ignorable = byte_set(ignorables);
   o.markup = true;
+  return o;
+}
+
+ScanMatch sat(std::string_view pattern, std::string_view text, std::string_view ignorables, int many, int one,
+              int run_stop) {
+  ScanOptions o = sat_options(ignorables, many, one, run_stop);
   o.whole_word = g_whole_word;
   return wild_scan(pattern, text, o);
 }

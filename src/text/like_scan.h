@@ -35,9 +35,11 @@ struct ScanOptions {
 // pattern matches nowhere.
 ScanMatch wild_scan(std::string_view pattern, std::string_view text, const ScanOptions& options);
 
-// SAT with its arguments: ignorables as a byte list, wildcards as bytes
-// (-1 for none), run stop as a byte. Whole-word mode is the one that
-// sat_set_mode set.
+// The options of SAT: ignorables as a byte list, wildcards as bytes (-1 for
+// none), run stop as a byte; markup on; whole-word mode off.
+ScanOptions sat_options(std::string_view ignorables, int many = -1, int one = -1, int run_stop = ' ');
+// SAT with its arguments (as sat_options takes them). Whole-word mode is
+// the one that sat_set_mode set.
 ScanMatch sat(std::string_view pattern, std::string_view text, std::string_view ignorables, int many = -1,
               int one = -1, int run_stop = ' ');
 
