@@ -1,8 +1,5 @@
-// The sound classes of the configuration: INITSOUND and the class file.
-//
-// "sound.dbf": one class per record in its character field SOUNDS (the class
-// letter first, then every character of the class, legacy encoding); empty
-// values are skipped, the others trimmed, in record order.
+// The sound classes of the configuration: INITSOUND and the class file
+// (sound_keys.h describes it).
 #include <filesystem>
 
 #include "runtime/core/memvar.h"

@@ -5,8 +5,14 @@
 // A sound class is a string whose first character is the class letter and
 // which holds every character of the class. The classes live in the
 // configuration: slot 23 in the legacy encoding, slot 24 the same in UTF-8;
-// INITSOUND fills both from the SOUNDS field of "sound.dbf", or with the
-// built-in classes.
+// INITSOUND fills both from a class file, or with the built-in classes.
+//
+// Class file "sound.dbf" (a DBF, read through the table driver):
+//
+//   field   type  meaning
+//   SOUNDS  C     one class per record, legacy encoding: the class letter,
+//                 then every character of the class; values are trimmed,
+//                 empty ones skipped, the rest taken in record order
 #pragma once
 
 #include <optional>
