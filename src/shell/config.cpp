@@ -1,8 +1,5 @@
 #include "shell/config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "runtime/core/host.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
@@ -10,7 +7,6 @@
 #include "shell/config_content.h"
 #include "shell/key_value_text.h"
 #include "shell/line_reader.h"
-#include "shell/log.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
 

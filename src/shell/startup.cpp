@@ -12,6 +12,7 @@
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
+#include "runtime/rdd/driver.h"
 #include "shell/cfg_slots.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
@@ -100,8 +101,9 @@ void init_publics() {
 }
 
 void xb_initialize() {
-  callOptional("RDDSETDEFAULT", {xb::str("LXMRDD")});
-  xb::sets().memoFileExt = ".dbt";
+  // LXMRDD becomes the default once the database layer has registered it.
+  xb::rdd::setDefaultDriver("LXMRDD");
+  if (xb::rdd::Driver* d = xb::rdd::findDriver(xb::rdd::defaultDriverName())) d->memoType = xb::rdd::DB_MEMO_DBT;
   xb::sets().codePage = "UTF8";
   init_publics();
 }

@@ -64,11 +64,13 @@ class Lxrun : public ::testing::Test {
     return r;
   }
 
-  // The 35 slots, one line each, as literal expressions.
+  // The 35 slots, one line each, as literal expressions; of the sound
+  // classes (slots 23 and 24, the string library's) only the type.
   Outcome slots(std::vector<std::string> options) {
     for (int n = 1; n <= 35; ++n) {
       options.push_back("-e");
-      options.push_back("HB_VALTOEXP(CFG[" + std::to_string(n) + "])");
+      std::string slot = "CFG[" + std::to_string(n) + "]";
+      options.push_back(n == 23 || n == 24 ? "VALTYPE(" + slot + ")" : "HB_VALTOEXP(" + slot + ")");
     }
     return lxrun(options);
   }
