@@ -119,9 +119,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
-  } catch (const xb::Break&) {
+  } catch (const xb::Break& b) {
+    // A break that no sequence caught; a handler's break carries the error.
     std::fflush(stdout);
-    std::fprintf(stderr, "BREAK outside of a sequence\n");
+    xb::ObjectObj* o = b.value.asObject();
+    if (o && o->classDef() == xb::ErrorObj::errorClass())
+      std::fprintf(stderr, "%s\n", xb::ErrorThrow(xb::Ref<xb::ErrorObj>(static_cast<xb::ErrorObj*>(o))).what());
+    else
+      std::fprintf(stderr, "BREAK outside of a sequence\n");
     return 1;
   }
 }

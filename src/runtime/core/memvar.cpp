@@ -73,11 +73,15 @@ MemvarObj* declarePrivate(std::string_view name) {
 }
 
 Item get(std::string_view name) {
+  // One error object across retries, so the handler sees its tries count.
+  Ref<ErrorObj> e;
   for (;;) {
     if (MemvarObj* v = find(name)) return v->value;
-    Ref<ErrorObj> e = makeError(EG_NOVAR, 1003, upperAscii(name));
-    e->canRetry = true;
-    e->canSubstitute = true;
+    if (!e) {
+      e = makeError(EG_NOVAR, 1003, upperAscii(name));
+      e->canRetry = true;
+      e->canSubstitute = true;
+    }
     Item sub;
     if (launchError(e, &sub) != ErrorAnswer::Retry) return sub;
   }

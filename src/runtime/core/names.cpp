@@ -53,6 +53,7 @@ Item noAliasError(const Item& alias) {
 // The work area an alias value names (a number or an alias text); 0 when
 // none, after the error handler had its say.
 int areaOf(const Item& alias) {
+  Ref<ErrorObj> e;  // one error object across retries
   for (;;) {
     FieldResolver* r = fieldResolver();
     int area = 0;
@@ -61,10 +62,12 @@ int areaOf(const Item& alias) {
       else if (alias.isString()) area = r->areaOfAlias(alias.str());
     }
     if (area > 0) return area;
-    Ref<ErrorObj> e = makeError(EG_NOALIAS, 1002, alias.isString() ? upperAscii(alias.str()) : "",
-                                std::span<const Item>(&alias, 1));
-    e->canRetry = true;
-    e->canDefault = true;
+    if (!e) {
+      e = makeError(EG_NOALIAS, 1002, alias.isString() ? upperAscii(alias.str()) : "",
+                    std::span<const Item>(&alias, 1));
+      e->canRetry = true;
+      e->canDefault = true;
+    }
     if (launchError(e) != ErrorAnswer::Retry) return 0;
   }
 }
@@ -432,13 +435,16 @@ class CallArgs {
       vals[i] = args_[i]->eval(f);
     }
     std::span<const Item> values(vals, n);
+    Ref<ErrorObj> e;  // one error object across retries
     for (;;) {
       if (!fn) fn = Registry::global().find(name);
       if (fn) break;
       if (flags & kGenTypeCheck) throw Indeterminate{};
-      Ref<ErrorObj> e = makeError(EG_NOFUNC, 1001, name, values);
-      e->canRetry = true;
-      e->canSubstitute = true;
+      if (!e) {
+        e = makeError(EG_NOFUNC, 1001, name, values);
+        e->canRetry = true;
+        e->canSubstitute = true;
+      }
       Item sub;
       if (launchError(e, &sub) != ErrorAnswer::Retry) return sub;
     }

@@ -95,11 +95,14 @@ Item callFunction(const Function& f, std::span<const Item> args, std::span<Item*
 }
 
 Item callByName(std::string_view name, std::span<const Item> args) {
+  Ref<ErrorObj> e;  // one error object across retries
   for (;;) {
     if (const Function* f = Registry::global().find(name)) return callFunction(*f, args);
-    Ref<ErrorObj> e = makeError(EG_NOFUNC, 1001, upperAscii(name), args);
-    e->canRetry = true;
-    e->canSubstitute = true;
+    if (!e) {
+      e = makeError(EG_NOFUNC, 1001, upperAscii(name), args);
+      e->canRetry = true;
+      e->canSubstitute = true;
+    }
     Item sub;
     if (launchError(e, &sub) != ErrorAnswer::Retry) return sub;
   }
