@@ -65,15 +65,17 @@ TEST_F(Lxrun, WordAndStressFunctions) {
   EXPECT_EQ(out->out, ".T.\n         4\n         2\n.T.\n       200\n.T.\nword\nNIL\nLL\n");
 }
 
-// The dictionary directory is slot 8 of CFG as it stands on the first use.
+// The dictionary directory is the configuration's DICTIONARY (CFG slot 8).
 TEST_F(Lxrun, DictinitUsesTheConfiguredDictionaryDirectory) {
   test::TempDir d;
-  test::writeInstallation(d.path(), DictionaryFormat::Standard,
+  std::filesystem::create_directory(d.file("dict"));
+  test::writeInstallation(d.file("dict"), DictionaryFormat::Standard,
                           test::readLemmaList(LEXMERE_FIXTURES "/lang/lemmas.txt"));
-  auto out = lxrun({"-e", "LEN(CFG := {1, 2, 3, 4, 5, 6, 7, \"" + d.path() + "\"})", "-e", "LEN(f := \"\")", "-e",
-                    "DICTINIT(CHR(224)+CHR(165), @f, .F.)", "-e", "f == \"" + d.file("z_224") + "\""});
+  test::writeFile(d.file("config.str"), "DICTIONARY = " + d.file("dict") + "\n");
+  auto out = lxrun({"/C", d.file("config.str"), "-e", "LEN(f := \"\")", "-e", "DICTINIT(CHR(224)+CHR(165), @f, .F.)",
+                    "-e", "f == \"" + d.file("dict") + "/z_224\""});
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->out, "         8\n         0\n        18\n.T.\n");
+  EXPECT_EQ(out->out, "         0\n        18\n.T.\n");
 }
 
 // DICTWRITE writes into the dictionary directory, keeps the selected work
