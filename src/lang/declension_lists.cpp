@@ -141,4 +141,6 @@ std::optional<LegacyView> positiveOfComparative(LegacyView form) {
 
 bool isConfirmedThroughParadigm(LegacyView sourceForm) { return inBlankList(paradigmConfirmedForms(), sourceForm); }
 
+void prepareDeclensionLists() { paradigmConfirmedForms(); }
+
 }  // namespace lang

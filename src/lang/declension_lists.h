@@ -64,5 +64,7 @@ bool isOrdinaryWord(LegacyView form);
 std::optional<LegacyView> positiveOfComparative(LegacyView form);
 // A source form that is confirmed through paradigm generation.
 bool isConfirmedThroughParadigm(LegacyView sourceForm);
+// Builds the lists now rather than on their first use.
+void prepareDeclensionLists();
 
 }  // namespace lang

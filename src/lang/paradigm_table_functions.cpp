@@ -15,7 +15,7 @@ using xb::Item;
 
 Item fnRusdeclar(Args&) {
   IrregularTable::instance();
-  isConfirmedThroughParadigm({});  // builds the list of paradigm-confirmed forms
+  prepareDeclensionLists();
   // REFL tells that the current verb form is reflexive; the analyser calls
   // RUSDECLAR while REFL does not exist. R_STR is kept for scripts.
   xb::memvar::declarePublic("REFL");

@@ -21,9 +21,8 @@
 // an empty code means no stress.
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
+#include <string_view>
 
 #include "lang/legacy_text.h"
 
