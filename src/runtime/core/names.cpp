@@ -45,14 +45,9 @@ bool currentField(const std::string& name, FieldCache& c, FieldResolver*& r, int
   return pos > 0;
 }
 
-Item noAliasError(const Item& alias) {
-  std::string op = alias.isString() ? upperAscii(alias.str()) : std::string();
-  return errorSubst(EG_NOALIAS, 1002, op, std::span<const Item>(&alias, 1));
-}
-
 // The work area an alias value names (a number or an alias text); 0 when
-// none, after the error handler had its say.
-int areaOf(const Item& alias) {
+// none, with the error handler's substitute in *sub.
+int areaOf(const Item& alias, Item* sub) {
   Ref<ErrorObj> e;  // one error object across retries
   for (;;) {
     FieldResolver* r = fieldResolver();
@@ -66,9 +61,9 @@ int areaOf(const Item& alias) {
       e = makeError(EG_NOALIAS, 1002, alias.isString() ? upperAscii(alias.str()) : "",
                     std::span<const Item>(&alias, 1));
       e->canRetry = true;
-      e->canDefault = true;
+      e->canSubstitute = true;
     }
-    if (launchError(e) != ErrorAnswer::Retry) return 0;
+    if (launchError(e, sub) != ErrorAnswer::Retry) return 0;
   }
 }
 
@@ -197,13 +192,15 @@ class FieldNode final : public Node {
   Item eval(Frame& f) const override {
     FieldResolver* r;
     int area, pos;
-    if (!locate(f, r, area, pos)) return area ? missingField(name_) : Item();
+    Item sub;
+    if (!locate(f, r, area, pos, &sub)) return area ? missingField(name_) : sub;
     return r->getField(area, pos);
   }
   Item update(Frame& f, Upd op, const Item& rhs) const override {
     FieldResolver* r;
     int area, pos;
-    if (!locate(f, r, area, pos)) {
+    Item sub;
+    if (!locate(f, r, area, pos, &sub)) {
       if (area) missingField(name_);
       return rhs;
     }
@@ -214,21 +211,14 @@ class FieldNode final : public Node {
   }
 
  private:
-  // False with area 0 when the alias named no area (the error is raised),
-  // false with an area when the area has no such field.
-  bool locate(Frame& f, FieldResolver*& r, int& area, int& pos) const {
+  // False with area 0 when the alias named no area (the error is raised,
+  // its substitute in *sub), false with an area when the area has no such
+  // field.
+  bool locate(Frame& f, FieldResolver*& r, int& area, int& pos, Item* sub) const {
     pos = 0;
-    if (alias_) {
-      Item a = alias_->eval(f);
-      area = areaOf(a);
-    } else {
-      r = fieldResolver();
-      area = r ? r->currentArea() : 0;
-      if (area <= 0) {
-        noAliasError(Item());
-        area = 0;
-      }
-    }
+    r = fieldResolver();
+    Item a = alias_ ? alias_->eval(f) : Item::integer(r ? r->currentArea() : 0);
+    area = areaOf(a, sub);
     r = fieldResolver();
     if (!area || !r) return false;
     pos = fieldPosition(r, area, name_, fc_);
@@ -245,9 +235,10 @@ class AliasExprNode final : public Node {
   AliasExprNode(NodeP alias, NodeP body) : alias_(std::move(alias)), body_(std::move(body)) {}
   Item eval(Frame& f) const override {
     Item a = alias_->eval(f);
-    int area = areaOf(a);
+    Item sub;
+    int area = areaOf(a, &sub);
     FieldResolver* r = fieldResolver();
-    if (!area || !r) return Item();
+    if (!area || !r) return sub;
     struct Restore {
       FieldResolver* r;
       int prev;

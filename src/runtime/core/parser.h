@@ -20,7 +20,7 @@ class Parser {
  public:
   // Nesting deeper than this (brackets, nested calls, unary chains) is
   // refused as a syntax error instead of exhausting the stack ...
-  static constexpr int kMaxDepth = 256;
+  static constexpr int kMaxDepth = 512;
   // ... and so is a tree taller than this (a long chain of one operator
   // builds a tall tree without any nesting in the text).
   static constexpr int kMaxHeight = 2000;
