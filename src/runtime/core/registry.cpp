@@ -87,9 +87,11 @@ Item callFunction(const Function& f, std::span<const Item> args, std::span<Item*
     return f.fn(a);
   }
   if (f.block) {
+    // The entry may be replaced (a module loaded again) while it runs.
+    Ref<BlockObj> block = f.block;
     callStack().push(f.name);
     FramePop pop;
-    return refs.empty() ? f.block->call(args) : f.block->callWithRefs(args, refs);
+    return refs.empty() ? block->call(args) : block->callWithRefs(args, refs);
   }
   return Item();
 }
