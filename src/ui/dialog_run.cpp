@@ -29,8 +29,10 @@ int runDialog(GtkDialog* dialog) {
   guint observerSource = 0;
   if (g_observer) {
     // Runs inside gtk_dialog_run's loop, once the dialog is up.
+    // Default priority: a dialog that keeps its idle work going (a file
+    // chooser loading a folder) must not starve the observer.
     observerSource = g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE,
+        G_PRIORITY_DEFAULT,
         [](gpointer d) -> gboolean {
           if (g_observer) g_observer(GTK_DIALOG(d));
           return G_SOURCE_REMOVE;

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "ui/dialog_run.h"
-#include "ui/message_box.h"
 
 namespace ui {
 
@@ -87,8 +86,9 @@ std::string stripProposedExtension(std::string name, const std::vector<FileFilte
 }
 
 int FileDialog::show(std::string& path, int filterIndex, const std::string& initialDir) {
-  // An open dialog that does not insist on an existing file takes a typed
-  // new name as well, so it gets the name box of a save dialog.
+  // An open dialog that insists on an existing file is GTK's open dialog
+  // (which accepts existing files only); one that does not takes a typed new
+  // name as well, so it gets the name box of a save dialog.
   bool nameBox = save_ || !mustExist_;
   GtkWidget* d = gtk_file_chooser_dialog_new(
       title_.c_str(), nullptr, nameBox ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
@@ -123,11 +123,6 @@ int FileDialog::show(std::string& path, int filterIndex, const std::string& init
     if (!name) continue;
     std::string picked = name;
     g_free(name);
-    if (mustExist_ && !g_file_test(picked.c_str(), G_FILE_TEST_EXISTS)) {
-      messageBox(picked + "\nFile not found.\nCheck the file name and try again.", title_, xb::Buttons::Ok,
-                 xb::Icon::Warning);
-      continue;
-    }
     path = picked;
     GtkFileFilter* in = gtk_file_chooser_get_filter(fc);
     chosen = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/gui/command_ids.h"
+#include "shell/gui/frame_menus.h"
 #include "shell/gui/menu_bar.h"
 #include "shell/gui/toolbar.h"
 #include "shell/gui/view_links.h"
@@ -55,6 +56,7 @@ class LxFrame : public ui::Window {
   std::vector<int> enabledCommands;
   std::shared_ptr<DatabaseAccess> table;  // database frames
   bool toolbarHiddenBuiltWith = false;
+  BuiltMenus builtMenus;
 
   bool empty() const { return mode == MODE_EMPTY; }
   bool isDatabase() const { return (mode & (MODE_RECORD | MODE_BROWSE)) != 0 && !(mode & MODE_TEXT); }

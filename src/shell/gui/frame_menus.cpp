@@ -67,39 +67,62 @@ MenuLists collectMenuLists() {
 
 void rebuildFrameMenus(LxFrame& frame, const MenuLists& lists) {
   MenuBar& bar = frame.menu();
+  BuiltMenus& built = frame.builtMenus;
 
   // 1. The Window list: one item per frame, its own checked.
-  for (int id = kWindowFirst; !bar.itemsFor(id).empty(); ++id)
-    for (GtkWidget* w : bar.itemsFor(id)) bar.remove(w);
   auto all = frames::all();
+  std::vector<std::string> texts;
+  int self = -1;
   for (size_t i = 0; i < all.size(); ++i) {
-    std::string text = "&" + std::to_string(i + 1) + " " + all[i]->title();
-    GtkWidget* item = bar.append(bar.popup(MENU_WINDOW), kWindowFirst + int(i), text, true);
-    bar.check(kWindowFirst + int(i), all[i].get() == &frame);
-    gtk_widget_set_sensitive(item, TRUE);
+    texts.push_back("&" + std::to_string(i + 1) + " " + all[i]->title());
+    if (all[i].get() == &frame) self = int(i);
+  }
+  if (!built.built || texts != built.windowTexts || self != built.windowSelf) {
+    size_t old = built.windowTexts.size();
+    for (size_t i = texts.size(); i < old; ++i)
+      for (GtkWidget* w : bar.itemsFor(kWindowFirst + int(i))) bar.remove(w);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      int id = kWindowFirst + int(i);
+      if (i < old) {
+        if (texts[i] != built.windowTexts[i])
+          for (GtkWidget* w : bar.itemsFor(id)) MenuBar::setItemText(w, texts[i]);
+      } else {
+        gtk_widget_set_sensitive(bar.append(bar.popup(MENU_WINDOW), id, texts[i], true), TRUE);
+      }
+      bar.check(id, int(i) == self);
+    }
+    built.windowTexts = std::move(texts);
+    built.windowSelf = self;
   }
 
   // 2. The recent files of the File menu.
-  GtkMenuShell* fileMenu = bar.popup(MENU_FILE);
-  truncateMenu(bar, fileMenu, kFileHistoryPosition);
-  for (size_t e = 0; e < lists.historyPaths.size(); ++e) {
-    const std::string& path = lists.historyPaths[e];
-    GtkMenuShell* sub = bar.appendSubmenu(fileMenu, recentCaption(int(e), lists.historyLabels[e]));
-    for (const RecentItem& it : recentItemsFor(path, isTableFile(path)))
-      gtk_widget_set_sensitive(bar.append(sub, recentCommandId(int(e), it.action), it.text), TRUE);
+  if (!built.built || lists.historyPaths != built.historyPaths || lists.historyLabels != built.historyLabels) {
+    GtkMenuShell* fileMenu = bar.popup(MENU_FILE);
+    truncateMenu(bar, fileMenu, kFileHistoryPosition);
+    for (size_t e = 0; e < lists.historyPaths.size(); ++e) {
+      const std::string& path = lists.historyPaths[e];
+      GtkMenuShell* sub = bar.appendSubmenu(fileMenu, recentCaption(int(e), lists.historyLabels[e]));
+      for (const RecentItem& it : recentItemsFor(path, isTableFile(path)))
+        gtk_widget_set_sensitive(bar.append(sub, recentCommandId(int(e), it.action), it.text), TRUE);
+    }
+    if (!lists.historyPaths.empty()) bar.append(fileMenu, ID_CLEAR_HISTORY, "Clear file history");
+    frameEnableCommand(frame, ID_CLEAR_HISTORY, !lists.historyPaths.empty());
+    built.historyPaths = lists.historyPaths;
+    built.historyLabels = lists.historyLabels;
   }
-  if (!lists.historyPaths.empty()) bar.append(fileMenu, ID_CLEAR_HISTORY, "Clear file history");
-  frameEnableCommand(frame, ID_CLEAR_HISTORY, !lists.historyPaths.empty());
 
   // 3. The plug-in entries after "&Load...".
-  if (GtkMenuShell* plugins = bar.pluginsMenu()) {
+  GtkMenuShell* plugins = bar.pluginsMenu();
+  if (plugins && (!built.built || lists.pluginTexts != built.pluginTexts)) {
     truncateMenu(bar, plugins, 1);
     for (size_t n = 1; n <= lists.pluginTexts.size(); ++n) {
       int id = kPluginBase + int(n);
       bar.append(plugins, id, "&" + std::to_string(n) + " " + lists.pluginTexts[n - 1]);
       frameEnableCommand(frame, id, true);
     }
+    built.pluginTexts = lists.pluginTexts;
   }
+  built.built = true;
 
   // 4. The tool bars, when the setting changed since they were built.
   if (lists.toolbarHidden != frame.toolbarHiddenBuiltWith) {

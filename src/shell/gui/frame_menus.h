@@ -18,6 +18,15 @@ struct MenuLists {
   bool toolbarHidden = false;
 };
 
+// What a frame's menus show now, so that a rebuild changes only what
+// differs (with many frames open every open and close rebuilds them all).
+struct BuiltMenus {
+  bool built = false;
+  std::vector<std::string> windowTexts;
+  int windowSelf = -1;
+  std::vector<std::string> historyPaths, historyLabels, pluginTexts;
+};
+
 // Reads the history (in FILE_HISTORY_ORDER), the plug-in entries and the
 // tool bar setting; remembers the paths for the recent-file commands.
 MenuLists collectMenuLists();

@@ -65,7 +65,14 @@ bool remove(LxFrame* f) {
   return true;
 }
 
-LxFrame* active() { return lockAlive(table().active).get(); }
+LxFrame* active() {
+  if (auto a = lockAlive(table().active)) return a.get();
+  // The active frame's window is gone and no other was activated yet: the
+  // first frame still open stands in.
+  for (auto& w : table().frames)
+    if (auto p = lockAlive(w)) return p.get();
+  return nullptr;
+}
 
 void setActive(LxFrame* f) {
   int i = indexOf(f);

@@ -178,6 +178,15 @@ std::string MenuBar::itemText(GtkWidget* item) {
   return text;
 }
 
+void MenuBar::setItemText(GtkWidget* item, std::string_view text) {
+  GtkWidget* box = gtk_bin_get_child(GTK_BIN(item));
+  if (!box || !GTK_IS_BOX(box)) return;
+  GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
+  if (kids) gtk_label_set_text_with_mnemonic(GTK_LABEL(kids->data), mnemonicOf(text).c_str());
+  g_list_free(kids);
+  g_object_set_data_full(G_OBJECT(item), "lx-text", g_strndup(text.data(), text.size()), g_free);
+}
+
 int MenuBar::itemId(GtkWidget* item) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kIdKey)); }
 
 GtkWidget* MenuBar::append(GtkMenuShell* menu, int id, std::string_view text, bool checkable) {

@@ -40,6 +40,8 @@ class MenuBar {
 
   // The item's text as the menu resource writes it ("E&xit\tEsc, Alt-F4").
   static std::string itemText(GtkWidget* item);
+  // Changes the text of an item made without a key hint.
+  static void setItemText(GtkWidget* item, std::string_view text);
   static int itemId(GtkWidget* item);
 
   // Appends an item (check item when `checkable`) or a submenu to a popup.

@@ -1,0 +1,128 @@
+#include "gui_fixture.h"
+
+#include <glib/gstdio.h>
+
+#include <fstream>
+
+#include "runtime/core/registry.h"
+#include "shell/gui/frame_table.h"
+#include "shell/gui/gui_startup.h"
+#include "shell/gui/shell_services.h"
+#include "shell/gui/view_links.h"
+#include "ui/dialog_run.h"
+#include "ui/event_loop.h"
+
+namespace lxtest {
+
+namespace {
+bool g_display = false;
+
+// Stand-in for the table layer: a table is an existing file named *.dbf.
+xb::Item fakeTrueDbf(xb::Args& a) {
+  std::string p(a.strAt(0));
+  return xb::Item::logical(g_str_has_suffix(p.c_str(), ".dbf") && g_file_test(p.c_str(), G_FILE_TEST_EXISTS));
+}
+xb::Item fakeBusy(xb::Args&) { return xb::Item::logical(false); }
+}  // namespace
+
+RecordingView::RecordingView() : ui::Window("lxTest") { attach(gtk_drawing_area_new()); }
+
+ui::Result RecordingView::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
+  got.push_back({msg, w});
+  if (msg == ui::kMsgCommand) {
+    auto it = commandAnswers.find(int(ui::commandId(w)));
+    return it == commandAnswers.end() ? ui::kNotHandled : it->second;
+  }
+  return ui::kNotHandled;
+}
+
+bool RecordingView::sawCommand(int id) const {
+  for (const auto& g : got)
+    if (g.msg == ui::kMsgCommand && int(ui::commandId(g.w)) == id) return true;
+  return false;
+}
+
+bool RecordingView::sawMessage(unsigned msg, ui::WParam w) const {
+  for (const auto& g : got)
+    if (g.msg == msg && g.w == w) return true;
+  return false;
+}
+
+void GuiTest::SetUpTestSuite() {
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    // Dialog settings stay in memory: tests write nothing to the desktop.
+    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+    g_display = lexmere::gui::guiInit();
+    lexmere::gui::registerGuiFunctions();
+    xb::Registry::global().add("TRUEDBF", fakeTrueDbf);
+    xb::Registry::global().add("BUSY", fakeBusy);
+  }
+}
+
+void GuiTest::SetUp() {
+  if (!g_display) GTEST_SKIP() << "no display";
+  gchar* d = g_dir_make_tmp("lxui-XXXXXX", nullptr);
+  dir = d;
+  g_free(d);
+  ui::setDialogObserver([this](GtkDialog* dlg) {
+    if (GTK_IS_MESSAGE_DIALOG(dlg)) boxes.push_back({gtk_window_get_title(GTK_WINDOW(dlg)), dialogText(dlg)});
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unexpected dialog: " << dialogText(dlg);
+      gtk_dialog_response(dlg, GTK_RESPONSE_CANCEL);
+      return;
+    }
+    auto a = answers_.front();
+    answers_.erase(answers_.begin());
+    a(dlg);
+  });
+  lexmere::gui::viewOpeners().openDatabaseView = [this](lexmere::gui::LxFrame& f, unsigned mode, long record) {
+    opened.push_back({f.file, mode, record});
+    return false;
+  };
+}
+
+void GuiTest::TearDown() {
+  if (!g_display) return;
+  // The tests' services capture their locals: they go before the frames.
+  lexmere::gui::shellServices() = {};
+  lexmere::gui::viewOpeners() = {};
+  auto open = lexmere::gui::frames::all();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->destroy();
+  pump();
+  EXPECT_EQ(lexmere::gui::frames::count(), 0u);
+  ui::setDialogObserver(nullptr);
+  EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog answers left";
+  if (ui::quitPosted()) ui::runMessageLoop();  // consumes the quit a test posted
+  if (GDir* gd = g_dir_open(dir.c_str(), 0, nullptr)) {
+    while (const char* n = g_dir_read_name(gd)) g_remove((dir + "/" + n).c_str());
+    g_dir_close(gd);
+  }
+  g_rmdir(dir.c_str());
+}
+
+void GuiTest::pump() { ui::dispatchPending(); }
+
+std::string GuiTest::makeFile(const std::string& name, const std::string& content) {
+  std::string p = dir + "/" + name;
+  std::ofstream(p) << content;
+  return p;
+}
+
+void GuiTest::answerDialogs(std::vector<std::function<void(GtkDialog*)>> answers) { answers_ = std::move(answers); }
+
+std::string dialogText(GtkDialog* d) {
+  if (!GTK_IS_MESSAGE_DIALOG(d)) return {};
+  gchar* t = nullptr;
+  g_object_get(d, "text", &t, nullptr);
+  std::string s = t ? t : "";
+  g_free(t);
+  return s;
+}
+
+std::function<void(GtkDialog*)> pressButton(int response) {
+  return [response](GtkDialog* d) { gtk_dialog_response(d, response); };
+}
+
+}  // namespace lxtest

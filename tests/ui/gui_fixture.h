@@ -1,0 +1,64 @@
+// Shared set-up of the window tests: GTK on the display (the tests skip
+// without one), stand-ins for the table layer's TRUEDBF and BUSY, a view
+// that records what the frame sends it, and a clean slate after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/gui/frame.h"
+
+namespace lxtest {
+
+// A view that records every message and answers from a table.
+class RecordingView : public ui::Window {
+ public:
+  RecordingView();
+  ui::Result handleMessage(unsigned msg, ui::WParam w, ui::LParam l) override;
+  struct Got {
+    unsigned msg;
+    ui::WParam w;
+  };
+  std::vector<Got> got;
+  std::map<int, ui::Result> commandAnswers;  // command id -> answer (default kNotHandled)
+  bool sawCommand(int id) const;
+  bool sawMessage(unsigned msg, ui::WParam w) const;
+};
+
+class GuiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Pumps the main loop until nothing is pending.
+  static void pump();
+  // A file in the test's own folder.
+  std::string makeFile(const std::string& name, const std::string& content = "x");
+  // Answers the next dialogs in order; each answer sees the dialog.
+  void answerDialogs(std::vector<std::function<void(GtkDialog*)>> answers);
+  // Message boxes shown: {title, text}.
+  std::vector<std::pair<std::string, std::string>> boxes;
+  // Database views opened: {file, mode, record}.
+  struct Opened {
+    std::string file;
+    unsigned mode;
+    long record;
+  };
+  std::vector<Opened> opened;
+  std::string dir;
+
+ private:
+  std::vector<std::function<void(GtkDialog*)>> answers_;
+};
+
+// A dialog answer that presses a button.
+std::function<void(GtkDialog*)> pressButton(int response);
+std::string dialogText(GtkDialog* d);
+
+}  // namespace lxtest

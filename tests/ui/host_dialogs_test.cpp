@@ -1,0 +1,154 @@
+// The GTK host: message boxes with their titles, buttons and answers, the
+// file dialogs with their filters, progress with Cancel, the results
+// window.
+#include "gui_fixture.h"
+#include "runtime/core/host.h"
+#include "runtime/core/registry.h"
+#include "shell/gui/frame_commands.h"
+#include "shell/gui/frame_table.h"
+#include "ui/file_dialog.h"
+#include "ui/gtk_host.h"
+#include "ui/message_box.h"
+
+using namespace lexmere::gui;
+
+class HostTest : public lxtest::GuiTest {
+ protected:
+  static bool chosenIs(GtkFileChooser* fc, const std::string& path) {
+    gchar* n = gtk_file_chooser_get_filename(fc);
+    bool same = n && path == n;
+    g_free(n);
+    return same;
+  }
+  // Answers a file dialog with a path (and, when given, a filter).
+  static std::function<void(GtkDialog*)> chooseFile(std::string path, std::vector<std::string>* filters = nullptr,
+                                                    int filter = 0) {
+    return [path, filters, filter](GtkDialog* d) {
+      ASSERT_TRUE(GTK_IS_FILE_CHOOSER(d));
+      GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
+      GSList* list = gtk_file_chooser_list_filters(fc);
+      if (filters)
+        for (GSList* l = list; l; l = l->next) filters->push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(l->data)));
+      if (filter) gtk_file_chooser_set_filter(fc, GTK_FILE_FILTER(g_slist_nth_data(list, filter - 1)));
+      g_slist_free(list);
+      if (gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        gchar* dirName = g_path_get_dirname(path.c_str());
+        gchar* base = g_path_get_basename(path.c_str());
+        gtk_file_chooser_set_current_folder(fc, dirName);
+        gtk_file_chooser_set_current_name(fc, base);
+        g_free(dirName);
+        g_free(base);
+      } else {
+        gtk_file_chooser_set_filename(fc, path.c_str());
+      }
+      // The chooser takes the name once it has read the folder; it refuses
+      // to answer before.
+      for (int i = 0; i < 10000 && !chosenIs(fc, path); ++i) g_main_context_iteration(nullptr, TRUE);
+      gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
+    };
+  }
+};
+
+TEST_F(HostTest, MessageBoxesThroughTheHost) {
+  ui::GtkHost host;
+  xb::HostScope scope(host);
+  answerDialogs({lxtest::pressButton(xb::ID_NO), lxtest::pressButton(GTK_RESPONSE_DELETE_EVENT),
+                 lxtest::pressButton(GTK_RESPONSE_DELETE_EVENT), lxtest::pressButton(xb::ID_OK)});
+  EXPECT_EQ(xb::host().messageBox("Apply?", "Apply database structure", xb::Buttons::YesNoCancel, xb::Icon::Question),
+            xb::ID_NO);
+  // Escape: Cancel where there is one, else the harmless answer.
+  EXPECT_EQ(xb::host().messageBox("q", "t", xb::Buttons::YesNoCancel, xb::Icon::None), xb::ID_CANCEL);
+  EXPECT_EQ(xb::host().messageBox("q", "t", xb::Buttons::YesNo, xb::Icon::None), xb::ID_NO);
+  // Text that is not UTF-8 is shown converted.
+  EXPECT_EQ(xb::host().messageBox("caf\xE9", "t", xb::Buttons::Ok, xb::Icon::None), xb::ID_OK);
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0], (std::pair<std::string, std::string>{"Apply database structure", "Apply?"}));
+  EXPECT_EQ(boxes[3].second, "caf\xC3\xA9");
+}
+
+TEST_F(HostTest, UseDatabaseDialogOpensTheChoiceForBrowsing) {
+  std::string words = makeFile("words.dbf");
+  FramePtr f = frameNew(std::nullopt, false);
+  std::vector<std::string> filters;
+  answerDialogs({chooseFile(words, &filters)});
+  frameCommand(*f, ID_USE_BROWSE, 0, 0);
+  EXPECT_EQ(filters, (std::vector<std::string>{"Database files (*.dbf)", "All files (*)"}));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].file, words);
+  EXPECT_EQ(opened[0].mode, unsigned(MODE_BROWSE));
+}
+
+TEST_F(HostTest, TextFileDialogKindsAndRememberedFilter) {
+  std::string notes = makeFile("notes.txt");
+  FramePtr f = frameNew(std::nullopt, false);
+  answerDialogs({chooseFile(notes, nullptr, 4)});  // "UTF-8 text files"
+  frameCommand(*f, ID_EDIT_TEXT_FILE, 0, 0);
+  EXPECT_EQ(f->file, notes);
+  EXPECT_EQ(f->textKind, 5);
+  EXPECT_EQ(f->mode, unsigned(MODE_TEXT));
+  // The same filter comes preselected next time.
+  std::string chosenFilter;
+  answerDialogs({[&](GtkDialog* d) {
+    chosenFilter = gtk_file_filter_get_name(gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(d)));
+    gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+  }});
+  frameCommand(*f, ID_EDIT_TEXT_FILE, 0, 0);
+  EXPECT_EQ(chosenFilter, "UTF-8 text files (*)");
+  EXPECT_EQ(frames::count(), 1u);
+}
+
+TEST_F(HostTest, ScriptFileDialogFunction) {
+  std::string t = makeFile("tree.tree");
+  answerDialogs({chooseFile(t)});
+  const xb::Function* fn = xb::Registry::global().find("FILE_DIALOG");
+  ASSERT_TRUE(fn);
+  xb::Item file = xb::Item::string("proposed");
+  xb::Item* refs[] = {nullptr, nullptr, &file, nullptr, nullptr, nullptr};
+  xb::Item args[] = {xb::Item::string("Load a .tree file"), xb::Item::string("Genealogical tree files:*.tree"), file,
+                     xb::Item::logical(false), xb::Item::integer(0), xb::Item::string(dir)};
+  xb::Item r = xb::callFunction(*fn, args, refs);
+  EXPECT_EQ(r.asInt(), 1);
+  EXPECT_EQ(file.asString(), t);
+  // Cancel answers 0 and leaves the proposed name.
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_CANCEL)});
+  file = xb::Item::string("proposed");
+  args[2] = file;
+  EXPECT_EQ(xb::callFunction(*fn, args, refs).asInt(), 0);
+  EXPECT_EQ(file.asString(), "proposed");
+}
+
+TEST_F(HostTest, OpenDialogForTablesSaveDialogForNewNames) {
+  std::string real = makeFile("real.dbf");
+  std::string path;
+  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  auto choose = chooseFile(real);
+  answerDialogs({[&](GtkDialog* d) {
+    action = gtk_file_chooser_get_action(GTK_FILE_CHOOSER(d));
+    choose(d);
+  }});
+  EXPECT_EQ(ui::fileDialogRun("Use database", "*.dbf;*", path, false, 0, dir), 1);
+  EXPECT_EQ(action, GTK_FILE_CHOOSER_ACTION_OPEN);  // the table must exist
+  EXPECT_EQ(path, real);
+  std::string out;
+  answerDialogs({chooseFile(dir + "/new.dbf")});
+  EXPECT_EQ(ui::fileDialogRun("Save as", "*.dbf;*", out, true, 0, dir), 1);
+  EXPECT_EQ(out, dir + "/new.dbf");
+}
+
+TEST_F(HostTest, ProgressCancelAndResultsWindow) {
+  ui::GtkHost host;
+  host.progressStart("Packing", 10);
+  ASSERT_TRUE(host.progressWindow());
+  EXPECT_TRUE(host.progressStep(3));
+  host.cancelProgress();
+  EXPECT_FALSE(host.progressStep(4));
+  host.progressEnd();
+  EXPECT_FALSE(host.progressWindow());
+  host.consoleWrite("first ");
+  host.consoleWrite("second");
+  GtkTextIter a, b;
+  gtk_text_buffer_get_bounds(host.consoleBuffer(), &a, &b);
+  gchar* text = gtk_text_buffer_get_text(host.consoleBuffer(), &a, &b, FALSE);
+  EXPECT_STREQ(text, "first second");
+  g_free(text);
+}
