@@ -8,6 +8,7 @@
 
 #include "shell/gui/frame_menus.h"
 #include "shell/gui/frame_table.h"
+#include "shell/gui/gui_startup.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
@@ -204,6 +205,7 @@ void closeFrame(LxFrame& frame, int code) {
   }
   frames::remove(&frame);
   bool last = frames::count() == 0;
+  if (last) noteClosingFrameRect(frame.rect());  // the history records it
   if (last && shellServices().historyWrite) shellServices().historyWrite();
   frame.destroy();
   if (last) ui::postQuit(0);

@@ -44,11 +44,15 @@ int messageLoop() {
   return ui::runMessageLoop();
 }
 
+namespace {
+std::optional<Rect> g_closingRect;
+}
+
+void noteClosingFrameRect(const Rect& r) { g_closingRect = r; }
+
 std::optional<Rect> activeFrameRect() {
-  LxFrame* f = frames::active();
-  if (!f) f = frames::at(0);
-  if (!f) return std::nullopt;
-  return f->rect();
+  if (LxFrame* f = frames::active()) return f->rect();
+  return g_closingRect;
 }
 
 }  // namespace lexmere::gui

@@ -27,7 +27,9 @@ std::optional<Rect> firstFrameRect(const std::optional<Rect>& rect, const Rect& 
 // (colours restored) runs at its end. Answers the exit code, 0.
 int messageLoop();
 
-// The rectangle of the active frame, as the history file records it.
+// The rectangle of the active frame, as the history file records it; while
+// the last frame closes, that frame's.
 std::optional<Rect> activeFrameRect();
+void noteClosingFrameRect(const Rect& r);
 
 }  // namespace lexmere::gui
