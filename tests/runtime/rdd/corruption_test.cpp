@@ -2,6 +2,8 @@
 // table, damage bytes at an offset, reopen, and check what is reported and
 // what still reads. A damaged table is refused with an error that says
 // what is wrong, a damaged value reads as empty, and nothing is invented.
+#include <random>
+
 #include "rdd_test_env.h"
 #include "runtime/rdd/dbf_area.h"
 
@@ -123,6 +125,33 @@ TEST_F(Corruption, EachDamageIsReportedAndNothingIsInvented) {
       EXPECT_EQ(area(), nullptr);
     }
     AreaTable::global().closeAll();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+}
+
+// Random damage to any of the three files: whatever is reported, opening,
+// walking the index, reading every value and writing one never crash.
+TEST_F(Corruption, RandomDamageIsReportedOrReadButNeverCrashes) {
+  std::mt19937 rng(20240229);
+  const char* files[] = {"t.dbf", "t.ntx", "t.dbt"};
+  for (int round = 0; round < 120; ++round) {
+    build();
+    const char* file = files[round % 3];
+    std::string d = readFile(file);
+    // Most damage lands in the headers and first pages, where it matters.
+    size_t span = std::min<size_t>(d.size(), round % 2 ? 2048 : d.size());
+    for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k) d[rng() % span] = static_cast<char>(rng());
+    writeFile(file, d);
+    errorOf([&] {
+      if (!rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false)) return;
+      area()->orderListAdd(path("t.ntx"), "");
+      readAll();
+      area()->goTop();
+      if (!area()->eof()) area()->putValue(3, Item::string(std::string(600, 'w')));
+      area()->flush();
+    });
+    errorOf([] { AreaTable::global().closeAll(); });
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
