@@ -218,7 +218,10 @@ bool DbfArea::writeDBHeader() {
   h[2] = static_cast<uint8_t>(m);
   h[3] = static_cast<uint8_t>(d);
   codec::putLe32(h + 4, recCount_);
-  if (!file_->writeAt(0, h, sizeof h)) return ioFailed(true, "the table header");
+  // A shared table's count is written only by appends, under the append
+  // lock: another process may have added records since ours was read.
+  size_t n = shared_ ? 4 : sizeof h;
+  if (!file_->writeAt(0, h, n)) return ioFailed(true, "the table header");
   updated_ = false;
   return true;
 }

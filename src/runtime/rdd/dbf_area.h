@@ -107,7 +107,8 @@ class DbfArea : public WorkArea {
   // Reads the header from the data file and declares its fields again
   // (through addField()).
   virtual bool readDBHeader();
-  // Writes the version, last-update date and record count (bytes 0-7).
+  // Writes the version, last-update date and record count (bytes 0-7; a
+  // shared table only bytes 0-3).
   virtual bool writeDBHeader();
 
   bool isShared() const { return shared_; }

@@ -61,6 +61,24 @@ TEST_F(Locks, TwoAreasOfOneProcessExcludeEachOther) {
   EXPECT_EQ(area(2).recCount(), 3u);
 }
 
+// A change saved by one area never writes back an older record count over
+// records that another area added meanwhile.
+TEST_F(Locks, AppendsOfTwoAreasAllCount) {
+  openShared(1);
+  openShared(2);
+  ASSERT_TRUE(lock(1, LockKind::Record, 1));
+  ASSERT_TRUE(area(1).goTo(1));
+  ASSERT_TRUE(area(1).putValue(1, Item::string("changed")));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(area(2).append(true));
+  ASSERT_TRUE(area(2).flush());
+  ASSERT_TRUE(area(1).flush());
+  AreaTable::global().closeAll();
+  std::string d = readFile("t.dbf");
+  EXPECT_EQ(static_cast<uint8_t>(d[4]), 6);
+  openShared(1);
+  EXPECT_EQ(area(1).recCount(), 6u);
+}
+
 TEST_F(Locks, ExclusiveAndSharedOpensExcludeEachOther) {
   openShared(1);
   AreaTable::global().select(2);
