@@ -28,10 +28,8 @@ struct FunctionCode {
 // frame and answers the value of RETURN.
 class FunctionBlock final : public BlockObj {
  public:
-  FunctionBlock() = default;
   Item call(std::span<const Item> args) override { return run(args, {}); }
   Item callWithRefs(std::span<const Item> args, std::span<Item* const> refs) override { return run(args, refs); }
-  std::string text() const override { return {}; }
 
   std::unique_ptr<FunctionCode> code;  // set once the module is compiled
 

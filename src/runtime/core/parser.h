@@ -49,7 +49,6 @@ class Parser {
   void expectOp(const char* op);
   std::string expectIdent();
   [[noreturn]] void fail(const std::string& msg) const;
-  size_t position() const { return i_; }
 
  private:
   AstP assignment();
