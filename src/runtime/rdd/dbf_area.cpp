@@ -56,12 +56,16 @@ DbfArea::~DbfArea() {
 // ---------------------------------------------------------------- fields --
 
 bool DbfArea::addField(FieldDesc& f) {
+  // A bad structure given to create() is the caller's argument error; one
+  // read from a file is a damaged table.
+  int code = creating_ ? EG_ARG : EG_CORRUPTION;
+  int sub = creating_ ? EDBF_CREATE_DBF : EDBF_CORRUPT;
   auto bad = [&](const std::string& why) {
-    raise(EG_CORRUPTION, EDBF_CORRUPT, fieldLabel(f) + " " + why);
+    raise(code, sub, fieldLabel(f) + " " + why);
     return false;
   };
   if (f.name.empty()) {
-    raise(EG_CORRUPTION, EDBF_CORRUPT, "field " + std::to_string(fields_.size() + 1) + " has no name");
+    raise(code, sub, "field " + std::to_string(fields_.size() + 1) + " has no name");
     return false;
   }
   if (f.len == 0) return bad("has length 0");
@@ -327,8 +331,10 @@ bool DbfArea::create(const CreateInfo& ci) {
     raise(EG_ARG, EDBF_CREATE_DBF, "a table needs at least one field", path_);
     return false;
   }
-  if (!createFields(spec)) return false;
-  // Memo fields take the width of their memo file's pointers.
+  creating_ = true;
+  bool declared = createFields(spec);
+  creating_ = false;
+  if (!declared) return false;
   memoType_ = hasMemo_ ? memoTypeForCreate() : DB_MEMO_NONE;
   size_t nf = fields_.size();
   if (32 + 32 * nf + 2 > 65535) {

@@ -134,6 +134,7 @@ class DbfArea : public WorkArea {
   bool appended_ = false;  // the current record was added and is not cold yet
   bool hasMemo_ = false;   // the structure has fields kept in a memo file
   int memoType_ = 0;       // DB_MEMO_DBT / DB_MEMO_FPT of the open table
+  bool creating_ = false;  // create() is declaring the fields it was given
 
  private:
   bool readRecord(uint32_t rec, uint8_t* out);

@@ -14,13 +14,6 @@ namespace {
 AreaTable& areas() { return AreaTable::global(); }
 WorkArea* cur() { return areas().currentArea(); }
 
-// An area named by number or alias; the current one for NIL.
-int areaArg(const Item& v) {
-  if (v.isNumeric()) return static_cast<int>(v.asInt());
-  if (v.isString()) return areas().areaOfAlias(v.asString());
-  return areas().current();
-}
-
 // The rows of a structure array: {name, type, len, dec}.
 bool structureArg(const Item& v, std::vector<FieldSpec>& out, std::string_view op) {
   if (!v.isArray()) {

@@ -64,11 +64,14 @@ bool NtxArea::keyOf(Order& o, std::string& key, bool& in) {
 bool NtxArea::indexFailed(Order& o, bool write) {
   std::string problem = o.index->problem();
   bool corrupt = o.index->corrupt();
+  bool lockFailed = o.index->lockFailed();
   o.index->unlock();
   o.cursor.path.clear();
   o.cursorRec = 0;
   if (corrupt)
     raise(EG_CORRUPTION, EDBF_CORRUPT, problem, o.index->path());
+  else if (lockFailed)
+    raise(EG_LOCK, EDBF_LOCK, problem, o.index->path(), o.index->file().lastError());
   else
     raise(write ? EG_WRITE : EG_READ, write ? EDBF_WRITE : EDBF_READ, problem, o.index->path(),
           o.index->file().lastError());

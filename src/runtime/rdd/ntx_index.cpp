@@ -38,6 +38,7 @@ std::string ntxNumberKey(double value, int size, int dec) {
 bool NtxIndex::fail(const std::string& why) {
   problem_ = why;
   corrupt_ = true;
+  lockFailed_ = false;
   return false;
 }
 
@@ -269,6 +270,7 @@ bool NtxIndex::lockRead() {
   if (!shared_ || locked_) return true;
   if (!file_->lock(kLockPos, 1, false, true)) {
     problem_ = std::string("cannot lock the index: ") + std::strerror(file_->lastError());
+    lockFailed_ = true;
     return false;
   }
   locked_ = true;
@@ -279,6 +281,7 @@ bool NtxIndex::lockWrite() {
   if (!shared_) return true;
   if (!file_->lock(kLockPos, 1, !file_->readOnly(), true)) {
     problem_ = std::string("cannot lock the index: ") + std::strerror(file_->lastError());
+    lockFailed_ = true;
     return false;
   }
   locked_ = true;

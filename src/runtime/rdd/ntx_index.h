@@ -105,6 +105,7 @@ class NtxIndex {
   // What went wrong in the last failed operation.
   const std::string& problem() const { return problem_; }
   bool corrupt() const { return corrupt_; }
+  bool lockFailed() const { return lockFailed_; }
 
   // Walking. Each answers false only on a failure (problem() says which);
   // a cursor that runs off either end becomes invalid.
@@ -185,6 +186,7 @@ class NtxIndex {
   bool headerDirty_ = false;
   std::string problem_;
   bool corrupt_ = false;
+  bool lockFailed_ = false;
   bool locked_ = false;
 };
 

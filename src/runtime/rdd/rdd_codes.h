@@ -113,6 +113,7 @@ enum RddSubCode : int {
   EDBF_NOORDER = 1026,
   EDBF_LIMIT = 1027,
   EDBF_NOTABLE = 1028,
+  EDBF_LOCK = 1038,
 };
 
 }  // namespace xb::rdd

@@ -103,6 +103,13 @@ TEST_F(DbfTable, TypeAndWidthErrorsLeaveTheRecordAlone) {
   e = errorOf([&] { a.putValue(6, Item::integer(int64_t{1} << 40)); });
   ASSERT_TRUE(e);
   EXPECT_EQ(e->genCode, EG_DATAWIDTH);
+  // A structure that cannot be is the caller's argument error.
+  for (FieldSpec bad : {FieldSpec{"X", "Q", 5, 0}, FieldSpec{"X", "N", 0, 0}, FieldSpec{"", "C", 5, 0}}) {
+    e = errorOf([&] { rdd::createTable(path("bad.dbf"), {bad}, "DBFNTX", std::nullopt, ""); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->genCode, EG_ARG) << e->description;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("bad.dbf")));
 }
 
 TEST_F(DbfTable, IntegersOfEveryWidthAndUnicodeFields) {
