@@ -1,12 +1,13 @@
 #include "text/like_scan.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace lexmere::text {
 namespace {
 
 using uchar = unsigned char;
-constexpr size_t npos = static_cast<size_t>(-1);
 
 bool g_whole_word = false;
 uchar g_alike_one = '?';
@@ -36,82 +37,112 @@ size_t char_width(std::string_view t, size_t i, const ScanOptions& o) {
   return 1;
 }
 
-// Tries a match that starts at t[s]. On success *last is the index of its
-// last byte. The many-wildcard keeps one fall-back point: when the pattern
-// after it fails, the run takes one more character and the rest is tried
-// again (the classic glob walk, which finds the shortest run).
-bool match_at(std::string_view p, std::string_view t, size_t s, const ScanOptions& o, size_t* last) {
-  const size_t np = p.size(), nt = t.size();
-  size_t pi = 0, ti = s;
-  size_t star_p = npos, star_t = 0;
-  bool begun = false, consumed = false;
-  size_t last_byte = 0;
-  while (pi < np) {
-    if (o.markup && style_code_at(t, ti)) {
-      ti += 2;
-      continue;
-    }
-    const uchar pc = static_cast<uchar>(p[pi]);
-    if (pc == o.many) {
-      begun = true;
-      if (pi + 1 == np) {  // a final run: up to the run stop
-        while (ti < nt) {
-          if (o.markup && style_code_at(t, ti)) {
-            ti += 2;
-            continue;
-          }
-          const uchar b = static_cast<uchar>(t[ti]);
-          if (o.run_stop[b] || o.barrier[b]) break;
-          ti += char_width(t, ti, o);
-          last_byte = ti - 1;
-          consumed = true;
-        }
-        ++pi;
-        break;
+// One search of a pattern in a text. A many-wildcard tries its runs from
+// the shortest up; each run ends before a run-stop or barrier byte, and
+// never just behind the backslash of a style code.
+//
+// Whether the rest of the pattern matches after a many-wildcard entered at
+// text position ti (once something has been matched) depends on ti alone,
+// not on where the match began. And when it fails from ti, it fails from
+// every later position of the same run too, since their runs are part of
+// ti's. So each many-wildcard remembers the stretch where it failed last,
+// and the start positions of a search share it: no run is tried twice.
+class Search {
+ public:
+  Search(std::string_view p, std::string_view t, const ScanOptions& o) : p_(p), t_(t), o_(o), failed_(buffer()) {
+    failed_.assign(p.size(), {0, 0});
+  }
+
+  // A match that starts at t[s]; *last is the index of its last byte.
+  bool match_from(size_t s, size_t* last) { return match(0, s, false, false, 0, last); }
+
+  // The end of the run that starts at i: the first run-stop or barrier byte.
+  size_t run_end(size_t i) const {
+    while (i < t_.size() && !stops(static_cast<uchar>(t_[i]))) ++i;
+    return i;
+  }
+
+ private:
+  bool stops(uchar b) const { return o_.run_stop[b] || o_.barrier[b]; }
+
+  bool match(size_t pi, size_t ti, bool begun, bool consumed, size_t last_byte, size_t* last) {
+    const size_t np = p_.size(), nt = t_.size();
+    while (pi < np) {
+      if (o_.markup && style_code_at(t_, ti)) {
+        ti += 2;
+        continue;
       }
-      star_p = ++pi;
-      star_t = ti;
-      continue;
-    }
-    if (ti < nt) {
+      const uchar pc = static_cast<uchar>(p_[pi]);
+      if (pc == o_.many) {
+        if (pi + 1 == np) {  // a final run: up to the run stop
+          while (ti < nt) {
+            if (o_.markup && style_code_at(t_, ti)) {
+              ti += 2;
+            } else if (stops(static_cast<uchar>(t_[ti]))) {
+              break;
+            } else {
+              last_byte = ti++;
+              consumed = true;
+            }
+          }
+          break;
+        }
+        return run(pi, ti, consumed, last_byte, last);
+      }
+      if (ti >= nt) return false;
       // An equal byte first, then an ignorable byte, then the one-wildcard:
       // "p?t" matches "p-o-t" when the hyphen is ignorable.
-      const uchar tb = static_cast<uchar>(t[ti]);
-      if (!o.barrier[tb]) {
-        size_t width = 0;
-        if (tb == pc) {
-          width = 1;
-        } else if (begun && o.ignorable[tb]) {
-          ++ti;
-          continue;
-        } else if (pc == o.one) {
-          width = char_width(t, ti, o);
-        }
-        if (width) {
-          ti += width;
-          last_byte = ti - 1;
-          consumed = begun = true;
-          ++pi;
-          continue;
-        }
+      const uchar tb = static_cast<uchar>(t_[ti]);
+      if (o_.barrier[tb]) return false;
+      size_t width = 0;
+      if (tb == pc) {
+        width = 1;
+      } else if (begun && o_.ignorable[tb]) {
+        ++ti;
+        continue;
+      } else if (pc == o_.one) {
+        width = char_width(t_, ti, o_);
+      } else {
+        return false;
       }
+      ti += width;
+      last_byte = ti - 1;
+      consumed = begun = true;
+      ++pi;
     }
-    // No way on: the last many-wildcard takes one more character.
-    if (star_p == npos || star_t >= nt) return false;
-    if (o.markup && style_code_at(t, star_t)) {
-      star_t += 2;
-    } else {
-      const uchar b = static_cast<uchar>(t[star_t]);
-      if (o.run_stop[b] || o.barrier[b]) return false;
-      star_t += char_width(t, star_t, o);
-    }
-    ti = star_t;
-    pi = star_p;
+    if (!consumed) return false;
+    *last = last_byte;
+    return true;
   }
-  if (!consumed) return false;
-  *last = last_byte;
-  return true;
-}
+
+  // The runs of the many-wildcard at p[pi], entered at t[ti].
+  bool run(size_t pi, size_t ti, bool consumed, size_t last_byte, size_t* last) {
+    std::pair<size_t, size_t>& failed = failed_[pi];
+    if (consumed && ti >= failed.first && ti < failed.second) return false;
+    const size_t end = run_end(ti);
+    for (size_t k = ti;; ++k) {
+      const bool style_letter = o_.markup && k > 0 && style_code_at(t_, k - 1);
+      if (!style_letter && match(pi + 1, k, true, consumed, last_byte, last)) return true;
+      if (k >= end) break;
+      last_byte = k;
+      consumed = true;
+    }
+    if (consumed) failed = {ti, end};
+    return false;
+  }
+
+  using Stretches = std::vector<std::pair<size_t, size_t>>;
+  // One buffer for every search: a search runs to its end before another
+  // begins.
+  static Stretches& buffer() {
+    static Stretches b;
+    return b;
+  }
+
+  std::string_view p_, t_;
+  const ScanOptions& o_;
+  Stretches& failed_;  // per pattern position: where its runs failed last
+};
 
 }  // namespace
 
@@ -125,6 +156,8 @@ ScanMatch wild_scan(std::string_view p, std::string_view t, const ScanOptions& o
   if (p.empty()) return {};
   const uchar first = static_cast<uchar>(p[0]);
   const bool literal_first = first != o.many && first != o.one;
+  const bool leading_run = first == o.many && p.size() > 1;
+  Search search(p, t, o);
   for (size_t s = 0; s < t.size(); ++s) {
     if (literal_first) {
       const void* hit = std::memchr(t.data() + s, first, t.size() - s);
@@ -134,7 +167,15 @@ ScanMatch wild_scan(std::string_view p, std::string_view t, const ScanOptions& o
     // Neither the backslash of a style code nor its letter starts a match.
     if (o.markup && (style_code_at(t, s) || (s > 0 && style_code_at(t, s - 1)))) continue;
     size_t last = 0;
-    if (!match_at(p, t, s, o, &last)) continue;
+    if (!search.match_from(s, &last)) {
+      // A leading many-wildcard that found nothing from s finds nothing
+      // from the rest of its run either.
+      if (leading_run) {
+        const size_t end = search.run_end(s);
+        if (end > s) s = end - 1;
+      }
+      continue;
+    }
     if (o.whole_word) {
       while (last + 1 < t.size() && o.ignorable[static_cast<uchar>(t[last + 1])]) ++last;
       const bool letter_before =

@@ -87,6 +87,7 @@ TEST_F(LikeMatchTest, WildcardsTakeRunsWithinAWordAndOneCharacter) {
       {"many-wildcard does not cross a blank", "a@c", "ab c", "", 0, 0},
       {"many-wildcard takes the shortest run", "a@c", "xabcbc", "", 2, 4},
       {"a later run when the first fails", "a@bc", "abxbc", "", 1, 5},
+      {"an earlier run lets a one-wildcard take a blank", "b@?@b", "b  bba b", "", 4, 8},
       {"final many-wildcard takes the rest of the word", "ab@", "xabcd ef", "", 2, 5},
       {"leading many-wildcard", "@c", "ab cd", "", 4, 4},
       {"one-wildcard", "a?c", "abc", "", 1, 3},
@@ -102,6 +103,12 @@ TEST_F(LikeMatchTest, WildcardsTakeRunsWithinAWordAndOneCharacter) {
   }
   // Wildcards off: the characters are plain.
   EXPECT_EQ(alike("a?c", "abc a?c", false).start, 5);
+  // A long text without blanks: each run is tried once, not once for every
+  // start position (which would take minutes here).
+  const std::string long_word(300000, 'a');
+  EXPECT_EQ(alike("a@b", long_word).start, 0);
+  EXPECT_EQ(alike("@a@b", long_word).start, 0);
+  EXPECT_EQ(alike("a@a@b", long_word + "b").end, 300001);
 }
 
 TEST_F(LikeMatchTest, SetlikeAndSetcaseChangeTheRules) {
