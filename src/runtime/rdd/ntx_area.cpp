@@ -183,9 +183,16 @@ bool NtxArea::skipRaw(long n) {
   } else {
     bool exact = true;
     if (!syncCursor(*o, &exact)) return false;
-    // A record outside the order (its FOR condition failed) stands just
-    // before the key the cursor found.
-    if (!exact && forward) --steps;
+    // A record outside the order (its FOR condition failed) stands between
+    // two stored keys; the cursor is on the greater one.
+    if (!exact) {
+      if (forward != desc) {
+        --steps;
+      } else if (!o->cursor.valid()) {
+        if (!o->index->last(o->cursor)) return indexFailed(*o, false);
+        --steps;
+      }
+    }
   }
   for (long i = 0; i < steps && o->cursor.valid(); ++i) {
     bool ok = (forward != desc) ? o->index->next(o->cursor) : o->index->prev(o->cursor);

@@ -271,6 +271,29 @@ TEST_F(NtxIndex, NumericDateUniqueAndConditionalOrders) {
   area().putValue(1, Item::number(1, 8, 2));
   EXPECT_EQ(orderWalk(), (std::vector<uint32_t>{5, 3, 1}));
   EXPECT_EQ(area().orderInfo(rdd::DBOI_CONDITION, {}, Item()).asString(), "V > 0");
+  // Skipping from a record outside the order lands on its neighbours in
+  // the order, in both directions and for both kinds of order.
+  for (bool desc : {false, true}) {
+    SCOPED_TRACE(desc ? "descending" : "ascending");
+    rdd::OrderCondInfo c;
+    c.forText = "V > 0";
+    c.descend = desc;
+    area().orderCondition(c);
+    create("D");  // order: 5, 3, 1 (dates rising); record 7 lies before all, 2 between 3 and 1
+    struct Step {
+      uint32_t from;
+      long n;
+      uint32_t to;
+    };
+    const Step asc[] = {{2, 1, 1}, {2, -1, 3}, {7, 1, 5}, {7, -1, 5}, {6, -1, 5}};
+    const Step dsc[] = {{2, 1, 3}, {2, -1, 1}, {7, -1, 5}, {7, 1, 8}, {6, 1, 8}};
+    for (const Step& st : desc ? std::span<const Step>(dsc) : std::span<const Step>(asc)) {
+      SCOPED_TRACE(std::to_string(st.from) + " by " + std::to_string(st.n));
+      ASSERT_TRUE(area().goTo(st.from));
+      ASSERT_TRUE(area().skip(st.n));
+      EXPECT_EQ(area().recNo(), st.to);
+    }
+  }
 }
 
 }  // namespace
