@@ -541,14 +541,22 @@ class ModuleCompiler {
       return caseStatement(l, i, last, fc, out), true;
     }
     if (w == "DO" && p.peek(1).kind == Tok::Ident) {
-      // DO proc [WITH args]: a call of proc.
+      // DO proc [WITH args]: a call of proc; variables among the arguments
+      // are passed by reference, as DO passes them.
       p.next();
       AstP call = std::make_unique<Ast>(Ak::Call);
       call->name = p.next().text;
       if (p.isIdent("WITH")) {
         p.next();
         for (;;) {
-          call->args.push_back(expression(p, l, fc));
+          AstP arg = expression(p, l, fc);
+          if (arg->kind == Ak::Name || arg->kind == Ak::Memvar) {
+            AstP ref = std::make_unique<Ast>(Ak::Ref);
+            ref->pos = arg->pos;
+            ref->kids.push_back(std::move(arg));
+            arg = std::move(ref);
+          }
+          call->args.push_back(std::move(arg));
           if (!p.isOp(",")) break;
           p.next();
         }

@@ -96,6 +96,11 @@ RETURN NIL
 FUNCTION MT_Args( a, b, c )
 RETURN PCOUNT()
 
+FUNCTION MT_DoWith()
+   LOCAL x := 1, y := 2
+   DO MT_Swap WITH x, y
+RETURN x * 10 + y
+
 FUNCTION MT_Recover()
    LOCAL r := "none"
    BEGIN SEQUENCE
@@ -174,6 +179,7 @@ TEST_F(ModuleTest, ReferenceParameters) {
   call("MT_Swap(@x1, @y1)");
   EXPECT_EQ(call("x1").asInt(), 2);
   EXPECT_EQ(call("y1").asInt(), 1);
+  EXPECT_EQ(call("MT_DoWith()").asInt(), 21);  // DO ... WITH passes variables by reference
 }
 
 TEST_F(ModuleTest, BreakIsRecoveredByTheSequence) { EXPECT_EQ(call("MT_Recover()").asString(), "thrown"); }
