@@ -1,0 +1,284 @@
+#include "db/lxm_area.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "runtime/core/sets.h"
+#include "runtime/rdd/driver.h"
+#include "runtime/rdd/field_codec.h"
+#include "runtime/rdd/path_util.h"
+#include "runtime/rdd/rdd_codes.h"
+
+namespace lexmere::db {
+
+using namespace xb::rdd;
+using xb::Item;
+
+namespace {
+
+constexpr size_t kDescriptorSize = 32;
+
+// The type string of a table file as its header tells it: byte 11 of each
+// descriptor, 'V' for a descriptor with "C" and "V" in bytes 11-12. The
+// descriptors end at 0x0D, as the DBF driver reads them; "" when the file
+// cannot be read.
+std::string readTypeString(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string types;
+  uint8_t head[kDescriptorSize];
+  if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) {
+    uint16_t hlen = codec::le16(head + 8);
+    std::vector<uint8_t> hdr(hlen);
+    ssize_t got = hlen > kDescriptorSize ? ::pread(fd, hdr.data(), hlen, 0) : 0;
+    size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+    for (size_t pos = kDescriptorSize; pos < n && hdr[pos] != 0x0D && pos + kDescriptorSize <= n;
+         pos += kDescriptorSize) {
+      char t = static_cast<char>(hdr[pos + 11]);
+      if (t >= 'a' && t <= 'z') t = static_cast<char>(t - 32);
+      if (t == 'C' && hdr[pos + 12] == 'V') t = 'V';
+      types.push_back(t);
+    }
+  }
+  ::close(fd);
+  return types;
+}
+
+}  // namespace
+
+bool LxmArea::isVarField(int pos) const {
+  return pos >= 1 && pos <= static_cast<int>(fields().size()) && fields()[static_cast<size_t>(pos - 1)].type == 'V';
+}
+
+bool LxmArea::raiseHeapIo(bool write, const std::string& what) {
+  int os = heap_ ? heap_->file().lastError() : 0;
+  std::string detail = (write ? "cannot write " : "cannot read ") + what;
+  if (os) detail += std::string(" (") + std::strerror(os) + ")";
+  raise(write ? xb::EG_WRITE : xb::EG_READ, write ? EDBF_WRITE : EDBF_READ, detail, heapName_, os, false, true);
+  return false;
+}
+
+// ---------------------------------------------------------------- fields --
+
+bool LxmArea::addField(FieldDesc& f) {
+  size_t i = fields().size();
+  if ((i < types_.size() && types_[i] == 'V') || f.type == 'V') {
+    f.type = 'V';
+    f.extType = 'S';
+    f.len = 6;
+    f.dec = 0;
+  }
+  return NtxArea::addField(f);
+}
+
+bool LxmArea::createFields(const std::vector<FieldSpec>& structure) {
+  types_.clear();
+  for (const FieldSpec& s : structure) {
+    char t = s.type.empty() ? 'C' : s.type[0];
+    if (t >= 'a' && t <= 'z') t = static_cast<char>(t - 32);
+    types_.push_back(t);
+  }
+  return NtxArea::createFields(structure);
+}
+
+Item LxmArea::fieldInfo(int pos, int code, const Item& value) {
+  if (pos >= 1 && pos <= fieldCount()) {
+    const FieldDesc& f = fields()[static_cast<size_t>(pos - 1)];
+    if (code == DBS_LXM_UNICODE) return Item::logical(f.unicode);
+    if (code == DBS_LXM_VAROFFSET && f.type == 'V') {
+      VarRef r = VarRef::decode(&recordBuffer()[f.offset]);
+      return Item::integer(r.blank ? 0 : r.offset);
+    }
+  }
+  return NtxArea::fieldInfo(pos, code, value);
+}
+
+Item LxmArea::getValue(int pos) {
+  if (!isVarField(pos)) return NtxArea::getValue(pos);
+  const FieldDesc& f = fields()[static_cast<size_t>(pos - 1)];
+  VarRef ref = VarRef::decode(&recordBuffer()[f.offset]);
+  if (!heap_ || ref.isEmpty()) return Item::string("");
+  std::string v;
+  if (!heap_->read(ref, v)) {
+    raiseHeapIo(false, "the value of field " + f.name);
+    return Item::string("");
+  }
+  return Item::string(std::move(v));
+}
+
+bool LxmArea::putValue(int pos, const Item& v) {
+  if (!isVarField(pos)) {
+    dirty_ = true;
+    return NtxArea::putValue(pos, v);
+  }
+  if (eof_) return true;  // the record past the end takes no values
+  const FieldDesc& f = fields()[static_cast<size_t>(pos - 1)];
+  if (!v.isString()) {
+    raise(xb::EG_DATATYPE, EDBF_DATATYPE,
+          "field " + f.name + " of type 'V' cannot take a value of type " + std::string(1, v.typeLetter()));
+    return false;
+  }
+  if (!goHot()) return false;
+  if (!heap_) {
+    raise(xb::EG_WRITE, EDBF_WRITE, "the heap file of the table is not open", heapName_);
+    return false;
+  }
+  uint8_t* p = &recordBuffer()[f.offset];
+  VarHeap::PutResult r = heap_->put(VarRef::decode(p), v.asString(), recNo());
+  switch (r.status) {
+    case VarHeap::PutStatus::IoError: return raiseHeapIo(true, "the value of field " + f.name);
+    case VarHeap::PutStatus::TooLarge:
+      raise(xb::EG_LIMIT, EDBF_LIMIT, "the heap file would pass 4 GiB with this value of field " + f.name,
+            heapName_);
+      return false;
+    case VarHeap::PutStatus::Untouched: break;
+    case VarHeap::PutStatus::Stored:
+      r.ref.encode(p);
+      if (r.slotToFree) pendingFrees_.push_back(r.slotToFree);
+      break;
+  }
+  dirty_ = true;
+  return true;
+}
+
+// ------------------------------------------------------------ life cycle --
+
+void LxmArea::newarea() {
+  NtxArea::newarea();
+  types_.clear();
+  heap_.reset();
+  heapName_.clear();
+  dirty_ = false;
+  cargo_ = Item();
+  pendingFrees_.clear();
+}
+
+bool LxmArea::open(const OpenInfo& oi) {
+  // The parent declares the fields through addField(), which needs to know
+  // which of them are variable: the type string is read first, from the
+  // file the parent is going to open.
+  types_ = readTypeString(findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt)));
+  dirty_ = false;
+  if (!NtxArea::open(oi)) return false;
+  if (hasType('V') && !heap_ && !openMemFile()) return false;
+  return true;
+}
+
+bool LxmArea::openMemFile() {
+  if (hasType('V') && !heap_) {
+    heapName_ = findExisting(VarHeap::pathFor(tablePath()));
+    for (;;) {
+      int os = 0;
+      heap_ = VarHeap::open(heapName_, isReadOnly(), isShared(), &os);
+      if (heap_) break;
+      xb::Ref<xb::ErrorObj> e =
+          xb::makeError(xb::EG_OPEN, EDBF_OPEN_DBF, {}, {}, xb::genCodeDescription(xb::EG_OPEN));
+      e->filename = heapName_;
+      e->osCode = os;
+      e->canRetry = true;
+      e->canDefault = true;
+      if (error(e) != xb::ErrorAnswer::Retry) return false;
+    }
+  }
+  return NtxArea::openMemFile();
+}
+
+bool LxmArea::createMemFile() {
+  dirty_ = true;
+  if (hasType('V')) {
+    // The parent wrote the header with 'V' as the type letter: the variable
+    // fields become character fields marked in byte 12, and a table without
+    // memo fields gets the plain version byte.
+    DbFile* f = dataFile();
+    std::vector<uint8_t> hdr(headerLength());
+    if (!f->readAt(0, hdr.data(), hdr.size())) return ioFailed(false, "the table header");
+    if (!hasType('M') && !hasType('\x1C')) hdr[0] = 0x03;
+    for (size_t i = 0; i < types_.size(); ++i) {
+      size_t at = kDescriptorSize * (i + 1);
+      if (types_[i] != 'V' || at + kDescriptorSize > hdr.size()) continue;
+      hdr[at + 11] = 'C';
+      hdr[at + 12] = 'V';
+    }
+    if (!f->writeAt(0, hdr.data(), hdr.size())) return ioFailed(true, "the table header");
+    if (!readDBHeader()) return false;
+    heapName_ = VarHeap::pathFor(tablePath());
+    for (;;) {
+      int os = 0;
+      heap_ = VarHeap::create(heapName_, &os);
+      if (heap_) break;
+      xb::Ref<xb::ErrorObj> e =
+          xb::makeError(xb::EG_CREATE, EDBF_CREATE_DBF, {}, {}, xb::genCodeDescription(xb::EG_CREATE));
+      e->filename = heapName_;
+      e->osCode = os;
+      e->canRetry = true;
+      if (error(e) != xb::ErrorAnswer::Retry) return false;
+    }
+  }
+  return NtxArea::createMemFile();
+}
+
+bool LxmArea::freePendingSlots() {
+  std::vector<uint64_t> slots;
+  slots.swap(pendingFrees_);
+  if (!heap_) return true;
+  for (uint64_t s : slots)
+    if (!heap_->markFree(s)) return raiseHeapIo(true, "the mark of a freed slot");
+  return true;
+}
+
+bool LxmArea::flush() {
+  if (!NtxArea::flush()) return false;
+  if (!freePendingSlots()) return false;
+  if (heap_ && dirty_ && xb::sets().hardCommit) heap_->file().sync();
+  return true;
+}
+
+bool LxmArea::close() {
+  auto release = [this] {
+    heap_.reset();
+    types_.clear();
+    heapName_.clear();
+    cargo_ = Item();
+    pendingFrees_.clear();
+  };
+  bool ok = true;
+  try {
+    ok = flush();
+  } catch (...) {
+    release();
+    NtxArea::close();
+    throw;
+  }
+  release();
+  bool closed = NtxArea::close();
+  return ok && closed;
+}
+
+Item LxmArea::info(int code, const Item& value) {
+  switch (code) {
+    case DBI_LXM_CARGO:
+      if (!value.isNil()) {
+        cargo_ = value;
+        return value;
+      }
+      return cargo_;
+    case DBI_LXM_DIRTY: return Item::logical(dirty_);
+    case DBI_LXM_OLDVAR: return Item::logical(heap_ && heap_->oldFormat());
+    case DBI_LXM_VARHANDLE: return Item::integer(heap_ ? heap_->file().fd() : -1);
+    case DBI_LXM_VARNAME: return Item::string(heapName_);
+    case DBI_LXM_RESERVED: return Item::logical(false);
+    default: return NtxArea::info(code, value);
+  }
+}
+
+bool LxmArea::transRec(TransInfo& ti) {
+  // Whole records would carry references into this table's heap: copies
+  // move values field by field, so each V value is written anew into the
+  // destination's own heap.
+  if (heap_) ti.flags &= ~DBTF_PUTREC;
+  return NtxArea::transRec(ti);
+}
+
+}  // namespace lexmere::db

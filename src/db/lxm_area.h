@@ -1,0 +1,90 @@
+// LXMRDD, the system's table driver: DBFNTX (DBF tables, NTX indexes, DBT
+// and FPT memo files, record and file locks) with one more field kind, the
+// variable-length text field V. A V field takes 6 bytes in the record, a
+// reference into the heap file beside the table (var_heap.h), so texts of
+// any length live in tables whose records stay short.
+//
+// In the table header a V field is a character field of width 6 whose
+// descriptor carries 'V' in byte 12:
+// | descriptor byte | meaning                                             |
+// |-----------------|-----------------------------------------------------|
+// | 11              | 'C' (other readers see a 6-byte character field)    |
+// | 12              | 'V'                                                 |
+// | 16              | 6                                                   |
+// The descriptors are read up to their 0x0D terminator, so headers with
+// extra bytes after it (as some programs write them) are read right.
+//
+// Values of V fields are byte strings; no code-page translation is done.
+//
+// Information codes of the driver (DBINFO): 1001 the area's cargo item
+// (a non-NIL argument is stored; a NIL one asks for it), 1002 the dirty
+// flag (set by every write of a field, and at creation),
+// 1003 the old-format flag of the heap, 1005 the heap's file descriptor
+// (-1 when none), 1006 the heap's file name, 1008 always .F.. Field
+// information (DBFIELDINFO): 16 the heap offset stored in a V field of the
+// current record (0 when blank), 17 whether a field is of a Unicode type.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/var_heap.h"
+#include "runtime/rdd/ntx_area.h"
+
+namespace lexmere::db {
+
+enum LxmInfoCode : int {
+  DBI_LXM_CARGO = 1001,
+  DBI_LXM_DIRTY = 1002,
+  DBI_LXM_OLDVAR = 1003,
+  DBI_LXM_VARHANDLE = 1005,
+  DBI_LXM_VARNAME = 1006,
+  DBI_LXM_RESERVED = 1008,
+};
+
+enum LxmFieldInfoCode : int {
+  DBS_LXM_VAROFFSET = 16,
+  DBS_LXM_UNICODE = 17,
+};
+
+class LxmArea : public xb::rdd::NtxArea {
+ public:
+  using NtxArea::NtxArea;
+
+  bool addField(xb::rdd::FieldDesc& field) override;
+  bool createFields(const std::vector<xb::rdd::FieldSpec>& structure) override;
+  xb::Item fieldInfo(int pos, int code, const xb::Item& value) override;
+  xb::Item getValue(int pos) override;
+  bool putValue(int pos, const xb::Item& value) override;
+  bool close() override;
+  xb::Item info(int code, const xb::Item& value) override;
+  void newarea() override;
+  bool open(const xb::rdd::OpenInfo& info) override;
+  size_t structSize() const override { return sizeof(LxmArea); }
+  std::string sysName() const override { return "LXMRDD"; }
+  bool transRec(xb::rdd::TransInfo& info) override;
+  bool createMemFile() override;
+  bool openMemFile() override;
+  // Writes the buffered records, then marks free the slots of values that
+  // moved: an old slot is given up only once no written record names it.
+  bool flush() override;
+
+  // The type string: one letter per field, 'V' for the variable fields.
+  const std::string& typeString() const { return types_; }
+
+ private:
+  bool hasType(char t) const { return types_.find(t) != std::string::npos; }
+  bool isVarField(int pos) const;
+  bool raiseHeapIo(bool write, const std::string& what);
+  bool freePendingSlots();
+
+  std::string types_;
+  std::unique_ptr<VarHeap> heap_;
+  std::string heapName_;
+  bool dirty_ = false;
+  xb::Item cargo_;
+  std::vector<uint64_t> pendingFrees_;
+};
+
+}  // namespace lexmere::db

@@ -1,0 +1,127 @@
+#include "db/table_save_as.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/lxm_area.h"
+#include "db/table_use.h"
+#include "db/var_heap.h"
+#include "runtime/core/error.h"
+#include "runtime/core/host.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/db_file.h"
+#include "runtime/rdd/path_util.h"
+#include "runtime/rdd/rdd_codes.h"
+#include "shell/paths.h"
+#include "shell/registered_call.h"
+
+namespace lexmere::db {
+
+namespace {
+
+using xb::rdd::DbFile;
+
+struct Target {
+  std::string from;  // "" : a stale file at the new name, to be removed
+  std::string to;
+};
+
+// Copies a file through a temporary file in the target's folder; false
+// with *osError set when that fails (the target is then untouched).
+bool copyFile(const std::string& from, const std::string& to, int* osError) {
+  auto src = DbFile::open(from, DbFile::Mode::ReadOnly, osError);
+  if (!src) return false;
+  auto dst = DbFile::createTemp(to, osError);
+  if (!dst) return false;
+  std::vector<char> buf(1 << 20);
+  uint64_t off = 0;
+  for (;;) {
+    long n = src->readSome(off, buf.data(), buf.size());
+    if (n < 0) {
+      *osError = src->lastError();
+      return false;
+    }
+    if (n == 0) break;
+    if (!dst->writeAt(off, buf.data(), static_cast<size_t>(n))) {
+      *osError = dst->lastError();
+      return false;
+    }
+    off += static_cast<uint64_t>(n);
+  }
+  if (!dst->commit()) {
+    *osError = dst->lastError();
+    return false;
+  }
+  return true;
+}
+
+bool askToReplace(const std::vector<std::string>& names) {
+  std::string text = "To continue the operation, the following files need to be replaced:";
+  for (const std::string& n : names) text += "\r\n" + n;
+  text += "\r\nDo you wish to replace them now?";
+  if (auto r = shell::call_registered("YESNO", {xb::str(text)})) return r->asLogical();
+  return xb::host().messageBox(text, "", xb::Buttons::YesNo, xb::Icon::Question) == xb::ID_YES;
+}
+
+}  // namespace
+
+bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
+  xb::rdd::AreaTable& t = xb::rdd::AreaTable::global();
+  xb::rdd::WorkArea* w = t.currentArea();
+  if (!w) return false;
+  std::string oldPath = w->info(xb::rdd::DBI_FULLPATH, xb::Item()).asString();
+  std::string newPath = xb::rdd::withDefaultExtension(xb::rdd::normalisePath(newFile), ".dbf");
+  if (newPath.empty() || shell::equals_nocase(shell::path_get_full(oldPath), shell::path_get_full(newPath)))
+    return false;
+
+  std::vector<Target> targets = {{oldPath, newPath}};
+  std::string oldHeap = w->info(DBI_LXM_VARNAME, xb::Item()).asString();
+  if (oldHeap.empty()) oldHeap = xb::rdd::findExisting(VarHeap::pathFor(oldPath));
+  if (xb::rdd::fileExists(oldHeap)) targets.push_back({oldHeap, VarHeap::pathFor(newPath)});
+  for (const char* ext : {".dbt", ".fpt", ".inf", ".prt"}) {
+    std::string from = xb::rdd::findExisting(xb::rdd::replaceExtension(oldPath, ext));
+    std::string to = xb::rdd::replaceExtension(newPath, ext);
+    bool metadata = ext[1] == 'i' || ext[1] == 'p';
+    if (xb::rdd::fileExists(from))
+      targets.push_back({from, to});
+    else if (metadata && xb::rdd::fileExists(xb::rdd::findExisting(to)))
+      targets.push_back({"", xb::rdd::findExisting(to)});  // metadata of another table
+  }
+
+  std::vector<std::string> existing;
+  for (const Target& tg : targets)
+    if (xb::rdd::fileExists(xb::rdd::findExisting(tg.to))) existing.push_back(tg.to);
+  if (!existing.empty()) {
+    if (replace.has_value() ? !*replace : !askToReplace(existing)) return false;
+  }
+
+  lx_use_close();
+  int osError = 0;
+  std::string failed;
+  for (const Target& tg : targets) {
+    if (tg.from.empty()) continue;
+    if (!copyFile(tg.from, tg.to, &osError)) {
+      failed = tg.to;
+      break;
+    }
+  }
+  if (!failed.empty()) {
+    UseRequest back;
+    back.file = oldPath;
+    lx_use(back);
+    xb::errorRT(xb::EG_CREATE, xb::rdd::EDBF_CREATE_DBF, "LXDBSAVEAS", {},
+                "Create error: cannot copy the table to " + failed + " (" + std::strerror(osError) + ")");
+    return false;
+  }
+  for (const Target& tg : targets)
+    if (tg.from.empty()) std::remove(tg.to.c_str());
+  UseRequest use;
+  use.file = newPath;
+  lx_use(use);
+  return true;
+}
+
+}  // namespace lexmere::db

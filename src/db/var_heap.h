@@ -1,0 +1,129 @@
+// The heap file of a table's variable-length (V) fields, and the 6-byte
+// reference (VARREF) that a V field keeps in the record.
+//
+// VARREF, the record bytes of a V field (little-endian):
+// | offset | size | meaning                                                  |
+// |--------|------|----------------------------------------------------------|
+// | 0      | 4    | offset of the value's slot in the heap file; 0, or four  |
+// |        |      | blanks 0x20 (a freshly blanked record), mean "empty"     |
+// | 4      | 2    | length of the value; 0 with a non-blank offset: the slot |
+// |        |      | is a long slot                                            |
+//
+// The heap file: ".vdx" beside tables whose extension is exactly ".sdx",
+// ".stp", ".usdx" or ".ustp", ".var" beside any other table.
+// | offset | size | meaning                                                  |
+// |--------|------|----------------------------------------------------------|
+// | 0      | 1    | 0x13: the new format (a new heap is this byte alone, so  |
+// |        |      | the first value lands at offset 1). Any other byte, or  |
+// |        |      | an empty file: the old format                            |
+// | ...    |      | slots, one after another, in the order they were written |
+//
+// A short slot, new format (value length + 5 <= 65,535):
+// | 0      | n    | the value's bytes                                        |
+// | n      | 4    | number of the record that owns the value                 |
+// | n + 4  | 1    | 0x12                                                     |
+// A short slot, old format (value length <= 65,535): the value's bytes.
+// A long slot, both formats (the reference's length is 0):
+// | 0      | 4    | P = value length + 5                                     |
+// | 4      | P-5  | the value's bytes                                        |
+// | P - 1  | 4    | number of the owning record                              |
+// | P + 3  | 1    | 0x12                                                     |
+//
+// A replaced value's slot is marked free by 0xFF in its first byte (the
+// first byte of the prefix in a long slot). A value that shrinks or keeps
+// its size is rewritten in its own slot; a value that grows moves to the
+// end of the heap. No slot ever starts at offset 0x20202020 (it would read
+// as a blank reference): a heap whose end is exactly there gets one filler
+// byte 0x20 first. Nor does a slot start at offset 0 (an empty old-format
+// heap gets one filler byte 0x00 first). Every slot lies wholly below
+// 4 GiB, as the 32-bit offsets require.
+//
+// Writers of a shared table serialise their appends with an exclusive lock
+// on heap byte 0, held for the duration of one write; readers take none.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/rdd/db_file.h"
+
+namespace lexmere::db {
+
+struct VarRef {
+  static constexpr size_t kSize = 6;
+  static constexpr uint32_t kBlankOffset = 0x20202020;
+
+  uint32_t offset = 0;
+  uint16_t length = 0;
+  bool blank = true;  // four blank offset bytes
+
+  static VarRef decode(const uint8_t* p);
+  // Writes the reference; an empty reference is written as six blanks.
+  void encode(uint8_t* p) const;
+  static VarRef empty() { return VarRef{}; }
+  static VarRef at(uint32_t offset, uint16_t length) { return VarRef{offset, length, false}; }
+  // Offset 0 or blank: the empty value.
+  bool isEmpty() const { return blank || offset == 0; }
+};
+
+class VarHeap {
+ public:
+  static constexpr uint8_t kNewFormatMark = 0x13;
+  static constexpr uint8_t kTrailerMark = 0x12;
+  static constexpr uint8_t kFreedMark = 0xFF;
+  static constexpr size_t kShortSlotLimit = 65535;
+  static constexpr uint64_t kOffsetLimit = uint64_t{1} << 32;
+
+  // The heap's name for a table path.
+  static std::string pathFor(std::string_view tablePath);
+
+  // Opens an existing heap; nullptr with *osError set when it cannot be.
+  static std::unique_ptr<VarHeap> open(const std::string& path, bool readOnly, bool shared, int* osError);
+  // Makes a new, empty heap in the new format (safely replacing a file of
+  // that name); nullptr with *osError set when the folder does not take it.
+  static std::unique_ptr<VarHeap> create(const std::string& path, int* osError);
+
+  bool oldFormat() const { return oldFormat_; }
+  xb::rdd::DbFile& file() { return *file_; }
+  const std::string& path() const { return file_->path(); }
+
+  // Reads the value a reference names. A reference that points outside the
+  // heap, or a long prefix that cannot be right, reads as the empty value.
+  // false only when the file cannot be read (errno in file().lastError()).
+  bool read(const VarRef& ref, std::string& out);
+
+  enum class PutStatus {
+    Stored,     // *newRef holds the reference to store
+    Untouched,  // the record keeps its bytes (an empty value into a blank field)
+    IoError,    // a read or write failed: file().lastError()
+    TooLarge,   // the slot would pass offset 2^32 - 1
+  };
+  struct PutResult {
+    PutStatus status = PutStatus::Stored;
+    VarRef ref;
+    // The old slot, which must be marked free once the record no longer
+    // points at it (0: none).
+    uint64_t slotToFree = 0;
+  };
+  // Writes a value that replaces the one `old` names, for record `recNo`.
+  // The value is wholly written before the result names it; the old slot
+  // is left intact unless the value was rewritten in its place.
+  PutResult put(const VarRef& old, std::string_view value, uint32_t recNo);
+  // Marks a slot free (0xFF in its first byte).
+  bool markFree(uint64_t offset);
+
+ private:
+  VarHeap(std::unique_ptr<xb::rdd::DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
+  // The bytes an existing slot occupies and the size a new value may have
+  // to be written in its place; false when the slot is not one that can be
+  // freed or reused (a damaged reference, an old-format long slot).
+  bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint64_t& bytes, uint64_t& capacity);
+
+  std::unique_ptr<xb::rdd::DbFile> file_;
+  bool shared_;
+  bool oldFormat_ = true;
+};
+
+}  // namespace lexmere::db
