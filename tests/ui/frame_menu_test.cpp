@@ -96,3 +96,23 @@ TEST_F(FrameMenuTest, ScreenshotOfTheFirstFrame) {
   EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr));
   g_object_unref(shot);
 }
+
+TEST_F(FrameMenuTest, ContextMenuCopiesIssueToTheFrame) {
+  FramePtr f = frameNew(std::nullopt, false);
+  GtkWidget* menu = gtk_menu_new();
+  int ran = 0;
+  f->menu().appendPopupCopy(GTK_MENU_SHELL(menu), MENU_VIEW, [&](int id) { ran = id; });
+  GList* tops = gtk_container_get_children(GTK_CONTAINER(menu));
+  ASSERT_EQ(g_list_length(tops), 1u);
+  GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(tops->data));
+  g_list_free(tops);
+  GList* items = gtk_container_get_children(GTK_CONTAINER(sub));
+  ASSERT_EQ(g_list_length(items), 6u);
+  // "Toggle EDIT/BROWSE" (2258) is grayed in an empty frame, and so is its copy.
+  EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(g_list_nth_data(items, 4))));
+  EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(g_list_nth_data(items, 2))));
+  gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 2)));
+  g_list_free(items);
+  EXPECT_EQ(ran, ID_ZOOM_IN);
+  gtk_widget_destroy(menu);
+}

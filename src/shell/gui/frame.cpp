@@ -145,7 +145,6 @@ void LxFrame::layoutStatus(int width) {
 
 void LxFrame::rebuildRebar(bool hidden) {
   bool database = isDatabase() && mode != MODE_PRINT_OPTIONS && mode != MODE_STRUCTURE;
-  std::vector<GtkWidget*> keep;  // bands of the views (input, formatting) survive the rebuild
   rebar_ = std::make_unique<Rebar>(hidden, [this](int id) { postCommand(id); });
   gtk_container_foreach(GTK_CONTAINER(rebarSlot_), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
   gtk_box_pack_start(GTK_BOX(rebarSlot_), rebar_->widget(), FALSE, FALSE, 0);
@@ -242,7 +241,7 @@ gboolean LxFrame::onConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
   return FALSE;
 }
 
-void LxFrame::onDragReceived(GtkWidget*, GdkDragContext* ctx, int, int, GtkSelectionData* d, guint, guint t,
+void LxFrame::onDragReceived(GtkWidget*, GdkDragContext*, int, int, GtkSelectionData* d, guint, guint,
                              gpointer self) {
   auto* f = static_cast<LxFrame*>(self);
   auto keep = f->ref().lock();
@@ -255,7 +254,7 @@ void LxFrame::onDragReceived(GtkWidget*, GdkDragContext* ctx, int, int, GtkSelec
     }
   }
   g_strfreev(uris);
-  gtk_drag_finish(ctx, TRUE, FALSE, t);
+  // GTK finishes the drop itself (GTK_DEST_DEFAULT_ALL).
   openDroppedFiles(*f, paths);
 }
 

@@ -204,6 +204,60 @@ GtkMenuShell* MenuBar::appendSubmenu(GtkMenuShell* menu, std::string_view text) 
   return GTK_MENU_SHELL(sub);
 }
 
+namespace {
+// The command of a copied item and where it goes.
+struct CopiedCommand {
+  MenuBar::Issue issue;
+  int id;
+};
+
+void copyShell(GtkMenuShell* from, GtkMenuShell* to, const MenuBar::Issue& issue) {
+  GList* kids = gtk_container_get_children(GTK_CONTAINER(from));
+  for (GList* k = kids; k; k = k->next) {
+    GtkWidget* w = GTK_WIDGET(k->data);
+    GtkWidget* copy;
+    if (GTK_IS_SEPARATOR_MENU_ITEM(w)) {
+      copy = gtk_separator_menu_item_new();
+    } else {
+      std::string text = MenuBar::itemText(w);
+      copy = GTK_IS_CHECK_MENU_ITEM(w) ? gtk_check_menu_item_new_with_mnemonic(mnemonicOf(text.substr(0, text.find('\t'))).c_str())
+                                       : gtk_menu_item_new_with_mnemonic(mnemonicOf(text.substr(0, text.find('\t'))).c_str());
+      if (GTK_IS_CHECK_MENU_ITEM(w))
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(copy), gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(w)));
+      gtk_widget_set_sensitive(copy, gtk_widget_get_sensitive(w));
+      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) {
+        GtkWidget* subCopy = gtk_menu_new();
+        copyShell(GTK_MENU_SHELL(sub), GTK_MENU_SHELL(subCopy), issue);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(copy), subCopy);
+      } else if (int id = MenuBar::itemId(w)) {
+        g_signal_connect_data(copy, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer p) {
+                                auto* d = static_cast<CopiedCommand*>(p);
+                                d->issue(d->id);
+                              }),
+                              new CopiedCommand{issue, id},
+                              [](gpointer p, GClosure*) { delete static_cast<CopiedCommand*>(p); }, GConnectFlags(0));
+      }
+    }
+    gtk_menu_shell_append(to, copy);
+  }
+  g_list_free(kids);
+}
+}  // namespace
+
+void MenuBar::appendPopupCopy(GtkMenuShell* menu, int pos, Issue issue) const {
+  GtkWidget* top = topItem(pos);
+  GtkMenuShell* popupShell = popup(pos);
+  if (!top || !popupShell) return;
+  std::string text = itemText(top);
+  GtkWidget* owner = gtk_menu_item_new_with_mnemonic(mnemonicOf(text).c_str());
+  gtk_widget_set_sensitive(owner, gtk_widget_get_sensitive(top));
+  GtkWidget* sub = gtk_menu_new();
+  copyShell(popupShell, GTK_MENU_SHELL(sub), issue);
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(owner), sub);
+  gtk_menu_shell_append(menu, owner);
+  gtk_widget_show_all(owner);
+}
+
 void MenuBar::forget(GtkWidget* item) {
   for (auto it = byId_.begin(); it != byId_.end();) {
     if (it->second == item)

@@ -44,6 +44,11 @@ class MenuBar {
   static void setItemText(GtkWidget* item, std::string_view text);
   static int itemId(GtkWidget* item);
 
+  // A copy of the top-level popup at `pos` appended to `menu` as a
+  // submenu, items enabled and checked as they are here; its items issue
+  // through `issue` (the context menus of the views).
+  void appendPopupCopy(GtkMenuShell* menu, int pos, Issue issue) const;
+
   // Appends an item (check item when `checkable`) or a submenu to a popup.
   GtkWidget* append(GtkMenuShell* menu, int id, std::string_view text, bool checkable = false);
   GtkMenuShell* appendSubmenu(GtkMenuShell* menu, std::string_view text);

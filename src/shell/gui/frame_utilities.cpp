@@ -1,0 +1,41 @@
+#include "shell/gui/frame_utilities.h"
+
+#include "shell/gui/frame_table.h"
+#include "ui/colors.h"
+
+namespace lexmere::gui {
+
+void popupFrameMenus(LxFrame& frame, std::initializer_list<int> positions, const GdkEvent* event) {
+  GtkWidget* menu = gtk_menu_new();
+  ui::WindowRef target = frame.ref();
+  for (int pos : positions)
+    frame.menu().appendPopupCopy(GTK_MENU_SHELL(menu), pos, [target](int id) {
+      if (auto f = std::static_pointer_cast<LxFrame>(target.lock())) f->postCommand(id);
+    });
+  gtk_menu_attach_to_widget(GTK_MENU(menu), frame.widget(), nullptr);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
+                     // Destroyed once the chosen item has been activated.
+                     g_idle_add([](gpointer w) -> gboolean {
+                       gtk_widget_destroy(GTK_WIDGET(w));
+                       return G_SOURCE_REMOVE;
+                     }, m);
+                   }),
+                   nullptr);
+  gtk_widget_show_all(menu);
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), event);
+}
+
+void waitCursor(bool on) {
+  GdkDisplay* d = gdk_display_get_default();
+  GdkCursor* busy = on && d ? gdk_cursor_new_from_name(d, "wait") : nullptr;
+  for (auto& f : frames::all())
+    if (GtkWidget* w = f->widget(); w && gtk_widget_get_window(w)) gdk_window_set_cursor(gtk_widget_get_window(w), busy);
+  if (busy) g_object_unref(busy);
+}
+
+void applyFrameColors() {
+  ui::applyColors();
+  frames::broadcast(ui::kMsgSysColorChange, 0, 0);
+}
+
+}  // namespace lexmere::gui
