@@ -1,0 +1,361 @@
+#include "text/rtf_notes.h"
+
+#include <cstdio>
+
+#include <glib.h>
+
+#include "text/encoding_charset.h"
+#include "text/lxm_codec.h"
+#include "text/rtf_flatten.h"
+#include "text/rtf_scan.h"
+#include "text/text_log.h"
+
+namespace lexmere::text {
+namespace {
+
+bool word_at(std::string_view s, size_t pos, std::string_view word) {
+  if (s.compare(pos, word.size(), word) != 0) return false;
+  const size_t after = pos + word.size();
+  return after >= s.size() || !g_ascii_isalpha(s[after]);
+}
+
+// The parameter of the first \<word>, or def.
+int word_parameter(std::string_view rtf, std::string_view word, int def) {
+  const size_t at = rtf_find_word(rtf, word);
+  if (at == std::string_view::npos) return def;
+  const rtf_control c = rtf_read_control(rtf, at);
+  return c.has_param ? c.param : def;
+}
+
+// The colour table of a document, or nothing found.
+rtf_colours document_colours(std::string_view rtf, size_t* table_end = nullptr) {
+  rtf_colours colours;
+  const size_t at = rtf_find_word(rtf, "colortbl");
+  if (at == std::string_view::npos) return colours;
+  const size_t end = rtf_read_colour_table(rtf, rtf_read_control(rtf, at).end, colours);
+  if (table_end) *table_end = end;
+  return colours;
+}
+
+// Footnote numbers are green: a document without pure green in its colour
+// table gets it, at the end of the table or in a table of its own.
+int ensure_green(std::string& rtf, size_t after_fonts) {
+  size_t table_end = 0;
+  const rtf_colours colours = document_colours(rtf, &table_end);
+  if (colours.green >= 0) return colours.green;
+  constexpr std::string_view kGreen = "\\red0\\green255\\blue0;";
+  if (table_end > 0 && table_end <= rtf.size() && rtf[table_end - 1] == '}') {
+    std::string entry(kGreen);
+    int index = colours.count;
+    if (colours.count == 0) {  // entry 0 is the automatic colour
+      entry = ";" + entry;
+      index = 1;
+    } else if (rtf[table_end - 2] != ';') {
+      entry = ";" + entry;
+      ++index;
+    }
+    rtf.insert(table_end - 1, entry);
+    return index;
+  }
+  size_t at = after_fonts;
+  if (at == 0) {
+    const size_t start = rtf_find_word(rtf, rtf.starts_with("{\\urtf") ? "urtf" : "rtf");
+    at = start == std::string::npos ? std::min<size_t>(rtf.size(), 1) : rtf_read_control(rtf, start).end;
+  }
+  rtf.insert(at, "{\\colortbl ;" + std::string(kGreen) + "}");
+  return 1;
+}
+
+std::string margins_text(const rtf_out& ctx) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "\\margl%d\\margr%d\\margt%d\\margb%d\n", ctx.margins[0], ctx.margins[1],
+                ctx.margins[2], ctx.margins[3]);
+  return buf;
+}
+
+// A note of the list written into the document: fonts renumbered to the
+// document's rows, \chftn dropped, characters in the document's encoding.
+void append_note(std::string& out, std::string_view note, const std::map<int, int>& rows, const rtf_font_map& doc_fonts,
+                 bool utf8_document) {
+  const size_t n = note.size();
+  int row = 0;
+  for (size_t i = 0; i < n;) {
+    const char c = note[i];
+    if (c == '\\') {
+      const rtf_control w = rtf_read_control(note, i);
+      if (w.word == "chftn") {
+        i = w.end;
+        continue;
+      }
+      if (w.word == "f" && w.has_param) {
+        auto it = rows.find(w.param);
+        row = it == rows.end() ? 0 : it->second;
+        out += "\\f" + std::to_string(row);
+        if (w.blank_ended) out += ' ';
+        i = w.end;
+        continue;
+      }
+      const size_t end = w.word == "'" ? std::min(n, w.end + 2) : w.end;
+      out.append(note.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80 || utf8_document) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(note.data()) + i;
+    const auto d = utf8_decode(p, reinterpret_cast<const unsigned char*>(note.data()) + n);
+    const char32_t code = d ? d->code : 0xFFFD;
+    const size_t len = d ? static_cast<size_t>(d->length) : 1;
+    char buf[32];
+    auto unicode = [&] {
+      std::snprintf(buf, sizeof buf, "\\u%u\\'3f", static_cast<unsigned>(code > 0xFFFF ? 0xFFFD : code));
+      out += buf;
+    };
+    auto it = doc_fonts.find(row);
+    if (it != doc_fonts.end()) {
+      const std::string bytes = encoding_utf8_to_codepage(note.substr(i, len), it->second.charset);
+      if (bytes.empty() || bytes == "?") {
+        unicode();
+      } else {
+        for (unsigned char x : bytes) {
+          if (x < 0x80) {
+            out += static_cast<char>(x);
+          } else {
+            std::snprintf(buf, sizeof buf, "\\'%02x", x);
+            out += buf;
+          }
+        }
+      }
+    } else if (code <= 0xFF) {
+      std::snprintf(buf, sizeof buf, "\\'%02x", static_cast<unsigned>(code));
+      out += buf;
+    } else {
+      unicode();
+    }
+    i += len;
+  }
+}
+
+// A reference "\cf<green>\super <n>" at i: its number and where it ends.
+bool footnote_reference(std::string_view t, size_t i, int green, long* number, size_t* end) {
+  const rtf_control cf = rtf_read_control(t, i);
+  if (cf.word != "cf" || !cf.has_param || cf.param != green || cf.blank_ended) return false;
+  if (cf.end >= t.size() || t[cf.end] != '\\') return false;
+  const rtf_control super = rtf_read_control(t, cf.end);
+  if (super.word != "super" || super.has_param || !super.blank_ended) return false;
+  size_t k = super.end;
+  long v = 0;
+  while (k < t.size() && g_ascii_isdigit(t[k])) {
+    if (v < 100000000) v = v * 10 + (t[k] - '0');
+    ++k;
+  }
+  if (k == super.end) return false;
+  *number = v;
+  *end = k;
+  return true;
+}
+
+}  // namespace
+
+size_t rtf_parse_fonttbl_into(std::string_view rtf, rtf_out& ctx) {
+  const size_t at = rtf_find_word(rtf, "fonttbl");
+  if (at == std::string_view::npos) return 0;
+  ctx.font_map.clear();
+  const size_t end = rtf_read_font_table(rtf, rtf_read_control(rtf, at).end, ctx.font_map, ctx.text_mode);
+  ctx.has_font_map = true;
+  return end;
+}
+
+void rtf_footnotes_to_notes(rtf_out& ctx) {
+  std::string text = ctx.buffer;
+  rtf_preprocess_flat(text);
+  const size_t after_fonts = rtf_parse_fonttbl_into(text, ctx);
+  ctx.utf8_flavour = text.starts_with("{\\urtf");
+  const char* const margins[] = {"margl", "margr", "margt", "margb"};
+  for (int i = 0; i < 4; ++i) ctx.margins[i] = word_parameter(text, margins[i], 1440);
+  ctx.green = ensure_green(text, after_fonts);
+  const rtf_colours colours = document_colours(text);
+  ctx.red = colours.red;
+  ctx.blue = colours.blue;
+  ctx.notes.clear();
+
+  std::string out;
+  out.reserve(text.size());
+  const std::string_view t = text;
+  const size_t n = t.size();
+  for (size_t i = 0; i < n;) {
+    const char c = t[i];
+    if (c == '{' && word_at(t, i + 1, "\\footnote")) {
+      const size_t body = rtf_read_control(t, i + 1).end;
+      const size_t end = rtf_skip_group(t, i + 1);
+      const size_t body_end = end > body && t[end - 1] == '}' ? end - 1 : end;
+      ctx.notes.push_back(rtf_note_from_fragment(t.substr(body, body_end > body ? body_end - body : 0), &ctx.font_map));
+      out += "{\\protect\\cf" + std::to_string(ctx.green) + "\\super " + std::to_string(ctx.notes.size()) + "}";
+      i = end;
+      continue;
+    }
+    if (c == '\\') {
+      const rtf_control w = rtf_read_control(t, i);
+      if (w.word == "cell" && (i == 0 || t[i - 1] != ' ')) out += "  ";
+      const size_t end = w.word == "'" ? std::min(n, w.end + 2) : w.end;
+      out.append(t.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  ctx.buffer = std::move(out);
+}
+
+std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
+  const std::string_view t = ctx.buffer;
+  rtf_out doc;
+  const size_t after_fonts = rtf_parse_fonttbl_into(t, doc);
+  // Each font of the notes goes to the document's row of the same registry font.
+  std::map<int, int> rows;
+  for (const auto& [number, row] : ctx.font_map) {
+    int target = 0;
+    if (row.registry >= 0)
+      for (const auto& [doc_number, doc_row] : doc.font_map)
+        if (doc_row.registry == row.registry) {
+          target = doc_number;
+          break;
+        }
+    rows[number] = target;
+  }
+  const rtf_colours colours = document_colours(t);
+  const int green = colours.green >= 0 ? colours.green : ctx.green;
+
+  std::string out;
+  out.reserve(t.size() + 256);
+  out.append(t.substr(0, after_fonts));
+  size_t i = after_fonts;
+  const size_t view_kind = rtf_find_word(t, "viewkind", after_fonts);
+  if (view_kind != std::string_view::npos) {
+    out.append(t.substr(i, view_kind - i));
+    i = view_kind;
+  }
+  out += margins_text(ctx);
+
+  const size_t n = t.size();
+  while (i < n) {
+    const char c = t[i];
+    if (c != '\\') {
+      out += c;
+      ++i;
+      continue;
+    }
+    long number = 0;
+    size_t end = 0;
+    if (!ctx.notes.empty() && footnote_reference(t, i, green, &number, &end)) {
+      out += "\\chftn{\\footnote\\qj\\chftn ";
+      if (number >= 1 && static_cast<size_t>(number) <= ctx.notes.size()) {
+        append_note(out, ctx.notes[static_cast<size_t>(number - 1)], rows, doc.font_map, ctx.utf8_flavour);
+      } else {
+        text_log("WARNING: footnote reference " + std::to_string(number) + " has no note; the text is corrupt");
+        out += "Invalid footnote reference; text is corrupt\n}";
+      }
+      i = end;
+      continue;
+    }
+    const rtf_control w = rtf_read_control(t, i);
+    const size_t stop = w.word == "'" ? std::min(n, w.end + 2) : w.end;
+    out.append(t.substr(i, stop - i));
+    i = stop;
+  }
+  return out;
+}
+
+std::string rtf_notes_document(const rtf_out& ctx) {
+  std::string out = rtf_header_new(ctx.text_mode, ctx.has_font_map ? &ctx.font_map : nullptr, true);
+  out += "{\\cf1\\protect **NOTES**}\\cf0";
+  for (size_t n = 0; n < ctx.notes.size(); ++n) {
+    out += "\\par\\par\n\\qj{{\\super\\protect **" + std::to_string(n + 1) + "**} ";
+    out += ctx.notes[n];
+  }
+  out += '}';
+  return out;
+}
+
+void rtf_notes_parse(rtf_out& ctx, std::string_view t) {
+  // The heading as a rich-text control writes it back, or as the notes
+  // document has it.
+  size_t heading = t.find("**NOTES**\\cf0\\protect0\\par");
+  if (heading == std::string_view::npos) heading = t.find("**NOTES**}\\cf0");
+  if (heading == std::string_view::npos) return;
+  ctx.notes.clear();
+  rtf_parse_fonttbl_into(t, ctx);
+
+  std::string_view marker = "super\\protect **";
+  if (t.find(marker, heading) == std::string_view::npos) marker = "super\\protect**";
+  if (t.find(marker, heading) == std::string_view::npos) marker = "superprotect";
+
+  // The notes end before the document's closing brace and the blanks after it.
+  size_t text_end = t.size();
+  while (text_end > heading && (t[text_end - 1] == ' ' || t[text_end - 1] == '\r' || t[text_end - 1] == '\n' ||
+                                t[text_end - 1] == '\0'))
+    --text_end;
+  if (text_end > heading && t[text_end - 1] == '}') --text_end;
+
+  for (size_t at = t.find(marker, heading); at != std::string_view::npos && at < text_end;) {
+    const size_t next = t.find(marker, at + marker.size());
+    const size_t limit = next == std::string_view::npos || next > text_end ? text_end : next;
+    size_t start;
+    const size_t p0 = t.find("protect0", at + marker.size());
+    if (p0 != std::string_view::npos && p0 < limit) {
+      start = p0 + 8;
+      for (int k = 0; k < 2 && start < limit && t[start] == ' '; ++k) ++start;
+    } else {
+      const size_t close = t.find("**}", at + marker.size());
+      start = close != std::string_view::npos && close < limit ? close + 3 : at + marker.size();
+      if (start < limit && t[start] == ' ') ++start;
+    }
+    // The note ends where the line of the next marker begins.
+    size_t end = limit;
+    if (next != std::string_view::npos && next <= text_end) {
+      const size_t line = t.rfind('\n', next);
+      if (line != std::string_view::npos && line >= start) end = line + 1;
+    }
+    if (end < start) end = start;
+    std::string note(t.substr(start, end - start));
+    for (bool trimmed = true; trimmed;) {
+      trimmed = false;
+      while (!note.empty() && (note.back() == '\r' || note.back() == '\n' || note.back() == ' ')) {
+        note.pop_back();
+        trimmed = true;
+      }
+      if (note.size() >= 4 && note.compare(note.size() - 4, 4, "\\par") == 0) {
+        note.resize(note.size() - 4);
+        trimmed = true;
+      }
+    }
+    // Braces closed after the note belong to the document, not to the note.
+    long depth = 0;
+    for (size_t k = 0; k < note.size(); ++k) {
+      if (note[k] == '\\') {
+        ++k;
+        continue;
+      }
+      if (note[k] == '{') ++depth;
+      if (note[k] == '}') --depth;
+    }
+    while (depth < 0 && !note.empty() && note.back() == '}') {
+      note.pop_back();
+      ++depth;
+    }
+    ctx.notes.push_back(rtf_note_from_fragment(note, &ctx.font_map));
+    at = next;
+  }
+}
+
+int rtf_note_add(rtf_out& ctx) {
+  ctx.notes.push_back("}");
+  return static_cast<int>(ctx.notes.size());
+}
+
+}  // namespace lexmere::text

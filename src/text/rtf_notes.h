@@ -1,0 +1,39 @@
+// Footnotes of RTF documents in the text editor. The editor's text view
+// cannot show footnotes, so on loading each "{\footnote ...}" group is lifted
+// into the note list of the rtf_out context (rtf_writer.h) and replaced by a
+// green protected superscript number "{\protect\cf<green>\super <n>}"; the
+// notes are edited in a notes document of their own; on saving the numbers
+// become "\footnote" groups again.
+//
+// Notes document:
+//   <header, UTF-8 flavour>{\cf1\protect **NOTES**}\cf0
+//   \par\par LF \qj{{\super\protect **1**} <note 1, ending in "}">
+//   ... one such block per note ...
+//   }
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/rtf_writer.h"
+
+namespace lexmere::text {
+
+// On loading: ctx.buffer holds the document and is replaced by the rewritten
+// RTF; the notes, margins, font map and colours of the document land in ctx.
+void rtf_footnotes_to_notes(rtf_out& ctx);
+// On saving: the RTF of ctx.buffer with the footnotes restored.
+std::string rtf_notes_to_footnotes(const rtf_out& ctx);
+
+std::string rtf_notes_document(const rtf_out& ctx);
+// Rebuilds the note list from an edited notes document; a text without the
+// "**NOTES**" heading changes nothing.
+void rtf_notes_parse(rtf_out& ctx, std::string_view notes_rtf);
+// Appends an empty note; its number comes back.
+int rtf_note_add(rtf_out& ctx);
+
+// Reads the font table of rtf into ctx.font_map; the position after the
+// table, 0 when there is none.
+size_t rtf_parse_fonttbl_into(std::string_view rtf, rtf_out& ctx);
+
+}  // namespace lexmere::text

@@ -1,0 +1,16 @@
+#include "text/text_writer.h"
+
+#include "text/html_writer.h"
+#include "text/lxm_writer.h"
+
+namespace lexmere::text {
+
+const rtf_font_row& text_reader_state::current_row() { return font_map[font_row]; }
+
+std::unique_ptr<text_writer> make_text_writer(std::string_view name) {
+  if (name == "lxm") return std::make_unique<lxm_writer>();
+  if (name == "html") return std::make_unique<html_writer>();
+  return nullptr;
+}
+
+}  // namespace lexmere::text
