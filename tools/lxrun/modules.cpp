@@ -8,6 +8,7 @@
 #include "runtime/rtl/rtl.h"
 #include "shell/shell_functions.h"
 #include "text/match_functions.h"
+#include "text/rtf_functions.h"
 #include "text/text_functions.h"
 
 namespace lexmere {
@@ -21,6 +22,7 @@ void registerCoreModules() {
   lang::registerLang();
   lexmere::text::registerTextFunctions();
   lexmere::text::register_match_functions();
+  lexmere::text::register_rtf_functions();
 }
 
 }  // namespace lexmere
