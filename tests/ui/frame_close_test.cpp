@@ -5,6 +5,7 @@
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/shell_services.h"
+#include "shell/startup.h"
 #include "ui/event_loop.h"
 
 using namespace lexmere::gui;
@@ -101,4 +102,49 @@ TEST_F(CloseTest, PrintOptionsFrameTellsItsOwner) {
   frameCommand(*options, ID_PRINT_RECORD, 0, 0);  // acts as Exit in a print-options frame
   EXPECT_EQ(told, dir + "/words.prt");
   EXPECT_TRUE(options->destroyed());
+}
+
+namespace {
+// A table that a script closed behind the frame's back.
+class ClosedTable : public DatabaseAccess {
+ public:
+  bool used() override { return open; }
+  long recno() override { return 3; }
+  long lastrec() override { return 12; }
+  bool deleted() override { return true; }
+  bool open = true;
+};
+}  // namespace
+
+TEST_F(CloseTest, FrameWhoseTableWasClosedGoesAtItsNextCommand) {
+  FramePtr keep = frameNew(std::nullopt, false);
+  makeFile("w.dbf");
+  FramePtr f = frameNew(Rect{30, 30, 400, 300}, false);
+  frameOpenFile(f.get(), dir + "/w.dbf", MODE_BROWSE, 0, 0);
+  auto table = std::make_shared<ClosedTable>();
+  f->table = table;
+  frameShowPosition(*f, "", 0);
+  EXPECT_EQ(f->statusPart(1), "Record       3/12 [Deleted]");
+  table->open = false;
+  std::weak_ptr<LxFrame> gone = f;
+  LxFrame* raw = f.get();
+  f.reset();
+  EXPECT_EQ(frameCommand(*raw, ID_ZOOM_IN, 0, 0), 0);
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(frames::count(), 1u);
+}
+
+TEST_F(CloseTest, HidingTheToolbarRebuildsEveryFrame) {
+  lexmere::shell::init_publics();  // the setting lives in CFG
+  FramePtr a = frameNew(std::nullopt, false);
+  FramePtr b = frameNew(Rect{30, 30, 400, 300}, false);
+  ASSERT_TRUE(gtk_widget_get_visible(a->rebar()->widget()));
+  frameCommand(*a, ID_HIDE_TOOLBAR, 0, 0);
+  for (auto* f : {a.get(), b.get()}) {
+    EXPECT_FALSE(gtk_widget_get_visible(f->rebar()->widget()));
+    EXPECT_TRUE(f->menu().checked(ID_HIDE_TOOLBAR));
+  }
+  frameCommand(*b, ID_HIDE_TOOLBAR, 0, 0);
+  EXPECT_TRUE(gtk_widget_get_visible(a->rebar()->widget()));
+  EXPECT_FALSE(a->menu().checked(ID_HIDE_TOOLBAR));
 }
