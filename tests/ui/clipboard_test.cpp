@@ -1,0 +1,52 @@
+// The rich clipboard formats under their own names and the desktop's.
+#include "gui_fixture.h"
+#include "ui/clipboard.h"
+
+class ClipboardTest : public lxtest::GuiTest {};
+
+namespace {
+std::string contents(const char* target) {
+  GtkSelectionData* d =
+      gtk_clipboard_wait_for_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), gdk_atom_intern(target, FALSE));
+  if (!d) return "<none>";
+  std::string s(reinterpret_cast<const char*>(gtk_selection_data_get_data(d)), size_t(gtk_selection_data_get_length(d)));
+  gtk_selection_data_free(d);
+  return s;
+}
+}  // namespace
+
+TEST_F(ClipboardTest, RtfAndHtmlOfferedUnderBothNames) {
+  ui::setRtfToHtml([](std::string_view rtf) { return "<p>" + std::string(rtf.size(), 'x') + "</p>"; });
+  std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}hi}";
+  ui::clipboardPutHtml(rtf);
+  EXPECT_EQ(contents("Rich Text Format"), rtf);
+  EXPECT_EQ(contents("text/rtf"), rtf);
+  std::string html = "<p>" + std::string(rtf.size(), 'x') + "</p>";
+  EXPECT_EQ(contents("text/html"), html);
+  EXPECT_EQ(contents("HTML Format"), ui::htmlClipboardBlock(html));
+  // Read back: the RTF, with the nil font given character set 0.
+  auto got = ui::clipboardGetRichText();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}hi}");
+  ui::setRtfToHtml(nullptr);
+  ui::clipboardPutHtml("{\\rtf1 plain}");
+  EXPECT_EQ(contents("text/html"), "<none>");
+}
+
+TEST_F(ClipboardTest, HtmlOnlyIsReadFromItsFirstTag) {
+  ui::setHtmlToMarkup([](std::string_view html) { return "marked:" + std::string(html); });
+  gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  static const GtkTargetEntry html = {const_cast<gchar*>("text/html"), 0, 0};
+  gtk_clipboard_set_with_data(
+      gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), &html, 1,
+      [](GtkClipboard*, GtkSelectionData* sel, guint, gpointer) {
+        const char text[] = "Version:0.9\r\n<b>x</b>";
+        gtk_selection_data_set(sel, gtk_selection_data_get_target(sel), 8, reinterpret_cast<const guchar*>(text),
+                               int(sizeof text - 1));
+      },
+      nullptr, nullptr);
+  auto got = ui::clipboardGetRichText();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, "marked:<b>x</b>");
+  ui::setHtmlToMarkup(nullptr);
+}
