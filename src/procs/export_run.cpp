@@ -1,0 +1,64 @@
+#include "procs/export_run.h"
+
+#include "procs/source_table.h"
+#include "procs/trapped.h"
+#include "runtime/core/host.h"
+#include "runtime/core/macro.h"
+#include "runtime/core/registry.h"
+
+namespace lexmere::procs {
+
+std::optional<xb::Item> run_dialog(std::string_view dialog_function) {
+  if (!xb::host().hasGui()) return std::nullopt;
+  const xb::Function* f = xb::Registry::global().find(dialog_function);
+  if (!f) return std::nullopt;
+  return xb::callFunction(*f, {});
+}
+
+bool RecordCondition::compile(std::string_view text, std::string* error) {
+  text_ = std::string(text);
+  size_t first = text_.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    block_ = xb::Item();
+    return true;
+  }
+  return trapped(
+      [&] {
+        block_ = xb::Item::block(xb::macro::compile(text_));
+        return true;
+      },
+      error);
+}
+
+bool RecordCondition::passes(SourceTable& table, bool* result, std::string* error) {
+  if (block_.isNil()) {
+    *result = true;
+    return true;
+  }
+  table.select();
+  xb::Item value;
+  if (!trapped(
+          [&] {
+            value = xb::evalBlock(block_);
+            return true;
+          },
+          error))
+    return false;
+  if (!value.isLogical()) {
+    *error = "Not a logical expression: " + text_;
+    return false;
+  }
+  *result = value.asLogical();
+  return true;
+}
+
+void Progress::start(uint32_t records) const {
+  if (init.isBlock()) xb::evalBlock(init, std::vector<xb::Item>{xb::num(records)});
+}
+
+xb::Item Progress::advance(uint32_t recno) const {
+  if (!step.isBlock()) return {};
+  return xb::evalBlock(step, std::vector<xb::Item>{xb::num(recno)});
+}
+
+}  // namespace lexmere::procs

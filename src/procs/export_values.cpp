@@ -1,0 +1,115 @@
+#include "procs/export_values.h"
+
+#include <cstdio>
+
+#include "runtime/rtl/dates.h"
+#include "runtime/rtl/format.h"
+#include "text/lxm_codec.h"
+#include "text/string_functions.h"
+
+namespace lexmere::procs {
+
+std::string escape_ascii_marks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '^': out += "{U+005E}"; break;
+      case '_': out += "{U+005F}"; break;
+      case '~': out += "{U+007E}"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string trim_right_blanks(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+void replace_nul_bytes(std::string& text) {
+  for (char& c : text)
+    if (c == '\0') c = ' ';
+}
+
+std::string prepared_text(std::string_view value, const TextOptions& options) {
+  std::string text = options.remove_tags ? text::destyle(value) : std::string(value);
+  if (options.escape_marks) text = escape_ascii_marks(text);
+  text = trim_right_blanks(text);
+  replace_nul_bytes(text);
+  return text;
+}
+
+std::string utf8_value(std::string_view value, const TextOptions& options) {
+  return text::lxm_to_utf8(prepared_text(value, options));
+}
+
+std::string ucs2_value(std::string_view value, const TextOptions& options) {
+  std::u16string units = text::lxm_to_ucs2(prepared_text(value, options));
+  std::string out;
+  out.reserve(units.size() * 2);
+  for (char16_t u : units) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
+}
+
+std::string number_text(const xb::Item& number) {
+  std::string s = xb::strNumber(number);
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+std::string iso_date(long julian) {
+  xb::Ymd d = xb::ymdFromJulian(julian);
+  if (d.year == 0) return {};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+std::string quoted(std::string_view text, char quote) { return quoted(text, std::string_view(&quote, 1)); }
+
+std::string quoted(std::string_view text, std::string_view quote) {
+  if (quote.empty()) return std::string(text);
+  std::string out(quote);
+  size_t from = 0;
+  for (size_t at; (at = text.find(quote, from)) != std::string_view::npos; from = at + quote.size()) {
+    out.append(text.substr(from, at - from));
+    out.append(quote);
+    out.append(quote);
+  }
+  out.append(text.substr(from));
+  out.append(quote);
+  return out;
+}
+
+std::string ucs2_7bit(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char c : text) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+std::string utf8_from_ucs2(std::u16string_view units) {
+  std::string out;
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    text::append_utf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace lexmere::procs

@@ -1,0 +1,105 @@
+#include "procs/odbc_statements.h"
+
+#include "text/lxm_codec.h"
+
+namespace lexmere::procs {
+namespace {
+
+std::u16string backquoted(std::string_view name) { return utf16_of(quoted(name, '`')); }
+
+// A connection-string value: as it is, or between braces when it holds a
+// ";" or starts with "{" or a blank; nothing when it holds "}" or a double
+// quote.
+std::optional<std::u16string> attribute_value(std::u16string_view value) {
+  if (value.find(u'}') != std::u16string_view::npos || value.find(u'"') != std::u16string_view::npos ||
+      value.find(u'\0') != std::u16string_view::npos)
+    return std::nullopt;
+  const bool brace = value.find(u';') != std::u16string_view::npos ||
+                     (!value.empty() && (value.front() == u'{' || value.front() == u' ' || value.back() == u' '));
+  std::u16string out(value);
+  return brace ? u"{" + out + u"}" : out;
+}
+
+}  // namespace
+
+std::u16string utf16_of(std::string_view utf8) {
+  std::optional<std::u16string> units = text::utf8_to_ucs2le_fast(utf8.data(), static_cast<std::ptrdiff_t>(utf8.size()));
+  return units ? *units : std::u16string();
+}
+
+bool is_excel_driver(std::u16string_view driver) { return driver.find(u"Excel") != std::u16string_view::npos; }
+
+std::optional<std::u16string> odbc_connection_string(std::u16string_view driver, std::string_view target,
+                                                     std::string* error) {
+  if (driver.find(u'}') != std::u16string_view::npos || driver.find(u'\0') != std::u16string_view::npos) {
+    *error = "The ODBC driver name cannot contain \"}\": " + utf8_from_ucs2(driver);
+    return std::nullopt;
+  }
+  std::u16string path = utf16_of(target);
+  std::optional<std::u16string> dbq = attribute_value(path);
+  std::optional<std::u16string> create_db = attribute_value(u"\"" + path + u"\"");
+  if (!dbq || !create_db) {
+    *error = "The target name cannot contain \"}\" or a double quote: " + std::string(target);
+    return std::nullopt;
+  }
+  std::u16string s = u"DRIVER={" + std::u16string(driver) + u"};DSN='';";
+  if (is_excel_driver(driver)) s += u"FIRSTROWHASNAMES=1;";
+  s += u"READONLY=FALSE;CREATE_DB=" + *create_db + u";DBQ=" + *dbq;
+  return s;
+}
+
+std::u16string odbc_create_statement(std::string_view table, const std::vector<SourceField>& fields,
+                                     const std::vector<int>& text_lengths) {
+  std::u16string s = u"CREATE TABLE " + backquoted(table) + u" (";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) s += u", ";
+    s += backquoted(fields[i].name);
+    switch (fields[i].type) {
+      case 'C':
+      case 'V':
+      case 'M': s += utf16_of(" TEXT(" + std::to_string(text_lengths[i]) + ")"); break;
+      case 'N':
+      case 'I': s += u" NUMBER"; break;
+      case 'L': s += u" LOGICAL"; break;
+      case 'D': s += u" DATETIME"; break;
+      default: break;
+    }
+  }
+  s += u")";
+  return s;
+}
+
+std::u16string odbc_insert_head(std::string_view table, const std::vector<SourceField>& fields) {
+  std::u16string s = u"INSERT INTO " + backquoted(table) + u" (";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) s += u",";
+    s += backquoted(fields[i].name);
+  }
+  s += u") VALUES (";
+  return s;
+}
+
+std::u16string odbc_literal(const xb::Item& value, bool remove_tags) {
+  switch (value.type()) {
+    case xb::Type::String: {
+      TextOptions options;
+      options.remove_tags = remove_tags;
+      std::u16string units = text::lxm_to_ucs2(prepared_text(value.str(), options));
+      std::u16string out = u"'";
+      for (char16_t u : units) {
+        out += u;
+        if (u == u'\'') out += u;
+      }
+      return out + u"'";
+    }
+    case xb::Type::Numeric: return utf16_of(number_text(value));
+    case xb::Type::Logical: return value.asLogical() ? u"1" : u"0";
+    case xb::Type::Date: {
+      std::string d = iso_date(value.asDate());
+      return d.empty() ? u"null" : utf16_of("'" + d + "'");
+    }
+    default: return u"null";
+  }
+}
+
+}  // namespace lexmere::procs

@@ -1,0 +1,65 @@
+#include "procs/record_lines.h"
+
+#include "procs/export_values.h"
+#include "procs/source_table.h"
+#include "runtime/core/registry.h"
+#include "runtime/rdd/table_ops.h"
+#include "runtime/rdd/workarea.h"
+#include "text/value_text.h"
+
+namespace lexmere::procs {
+namespace {
+
+// CSV_BUILD_RECORD(cDelimiter, cQuote): the current record as one line.
+xb::Item fnCsvBuildRecord(xb::Args& a) {
+  xb::rdd::WorkArea* area = xb::rdd::currentOrError("CSV_BUILD_RECORD");
+  if (!area) return {};
+  return xb::str(delimited_record(*area, a.strAt(0), a.strAt(1)));
+}
+
+// ESCAPE_ASCII_MARKS(cText)
+xb::Item fnEscapeAsciiMarks(xb::Args& a) { return xb::str(escape_ascii_marks(a.strAt(0))); }
+
+}  // namespace
+
+std::string field_text(const xb::Item& value, char type) {
+  xb::Item t = text::to_text(value, type);
+  if (!t.isString()) t = text::to_text(value);
+  return t.isString() ? t.asString() : std::string();
+}
+
+std::string delimited_record(xb::rdd::WorkArea& area, std::string_view delimiter, std::string_view quote) {
+  std::string line;
+  const int count = static_cast<int>(area.fields().size());
+  for (int pos = 1; pos <= count; ++pos) {
+    if (pos > 1) line += delimiter;
+    const char type = area.fields()[static_cast<size_t>(pos - 1)].type;
+    const xb::Item value = field_value(area, pos);
+    if (is_text_type(type))
+      line += quoted(trim_right_blanks(value.str()), quote);
+    else
+      line += trim_right_blanks(field_text(value, type));
+  }
+  return line;
+}
+
+std::string record_text(xb::rdd::WorkArea& area, bool names) {
+  std::string line;
+  const int count = static_cast<int>(area.fields().size());
+  for (int pos = 1; pos <= count; ++pos) {
+    const xb::rdd::FieldDesc& f = area.fields()[static_cast<size_t>(pos - 1)];
+    if (names) line += trim_right_blanks(f.name) + " ";
+    line += field_text(field_value(area, pos), f.type) + " ";
+  }
+  return trim_right_blanks(line);
+}
+
+void register_record_line_functions() {
+  static const xb::FuncDef defs[] = {
+      {"CSV_BUILD_RECORD", fnCsvBuildRecord},
+      {"ESCAPE_ASCII_MARKS", fnEscapeAsciiMarks},
+  };
+  xb::Registry::global().add(defs);
+}
+
+}  // namespace lexmere::procs

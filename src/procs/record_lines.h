@@ -1,0 +1,34 @@
+// One record as one line of text: the delimited line of DLMCOPY
+// (CSV_BUILD_RECORD) and the line-per-record text of SDFCOPY (the RECORD
+// form: each field's text and a blank, optionally after its name).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/core/item.h"
+
+namespace xb::rdd {
+class WorkArea;
+}
+
+namespace lexmere::procs {
+
+// A value as text in the way of its field type (TOSTRING): text as it is,
+// numbers without leading blanks, dates in the date format, logicals Y/N;
+// types TOSTRING does not spell by type are spelled by the value's own type.
+std::string field_text(const xb::Item& value, char type);
+
+// The fields joined by delimiter: text fields (C, M, V and the Unicode
+// types) as quote + the value without trailing blanks, every quote inside
+// doubled, + quote (no quoting at all when quote is empty); the others as
+// their text without trailing blanks.
+std::string delimited_record(xb::rdd::WorkArea& area, std::string_view delimiter, std::string_view quote);
+
+// Each field's text followed by a blank, with names each field preceded by
+// its trimmed name and a blank; trailing blanks of the line removed.
+std::string record_text(xb::rdd::WorkArea& area, bool names);
+
+void register_record_line_functions();  // CSV_BUILD_RECORD, ESCAPE_ASCII_MARKS
+
+}  // namespace lexmere::procs

@@ -1,0 +1,50 @@
+// SDFCOPY: one line of text per record (the internal 8-bit text), for record
+// numbers 1 to the record count, lines separated by CR LF and none after the
+// last. The table is read in a work area of its own, so the table a view
+// has open in the current work area stays open.
+#include "procs/export_functions.h"
+#include "procs/export_report.h"
+#include "procs/record_lines.h"
+#include "procs/source_table.h"
+#include "procs/target_file.h"
+#include "procs/trapped.h"
+#include "runtime/rdd/path_util.h"
+
+namespace lexmere::procs {
+
+bool sdf_copy(const SdfCopyArgs& args) {
+  std::optional<std::string> source_path = find_source_file(args.source);
+  if (!source_path) return false;
+  std::string error;
+  auto fail = [&] {
+    report_failure("SDFCOPY", error);
+    return false;
+  };
+  if (args.target.empty()) {
+    error = "no target file";
+    return fail();
+  }
+  TargetFile file;
+  if (!file.create(xb::rdd::normalisePath(args.target), &error)) return fail();
+  std::optional<SourceTable> source = SourceTable::open(*source_path, "_SYSSDFCOPY", &error);
+  if (!source) return fail();
+  const bool ok = trapped(
+      [&] {
+        const uint32_t count = source->record_count();
+        args.progress.start(count);
+        for (uint32_t i = 1; i <= count; ++i) {
+          source->go_to(i);
+          std::string line = record_text(source->work_area(), args.names);
+          if (i < count) line += "\r\n";
+          if (!file.write(line, &error)) return false;
+          args.progress.advance(i);
+        }
+        return true;
+      },
+      &error);
+  source.reset();
+  if (!ok || !file.commit(&error)) return fail();
+  return true;
+}
+
+}  // namespace lexmere::procs

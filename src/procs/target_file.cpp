@@ -1,0 +1,133 @@
+#include "procs/target_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace lexmere::procs {
+namespace {
+
+constexpr size_t kBufferSize = 1 << 20;
+
+std::string os_error(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+// New files get the usual permissions (0666 less the umask), not the 0600
+// of mkstemp.
+void give_default_permissions(int fd) {
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+}
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string file_stem(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+TargetFile::~TargetFile() { discard(); }
+
+void TargetFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool TargetFile::create(const std::string& path, std::string* error) {
+  discard();
+  path_ = path;
+  failed_ = false;
+  buffer_.clear();
+  std::string name = folder_of(path) + "/.lxexport-XXXXXX";
+  fd_ = ::mkstemp(name.data());
+  if (fd_ < 0) {
+    *error = os_error("Cannot create", path);
+    return false;
+  }
+  temp_ = name;
+  give_default_permissions(fd_);
+  return true;
+}
+
+bool TargetFile::flush_buffer(std::string* error) {
+  const char* p = buffer_.data();
+  size_t left = buffer_.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = os_error("Cannot write", path_);
+      failed_ = true;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool TargetFile::write(std::string_view bytes, std::string* error) {
+  if (failed_ || fd_ < 0) return false;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferSize) return flush_buffer(error);
+  return true;
+}
+
+bool TargetFile::commit(std::string* error) {
+  if (failed_ || fd_ < 0) return false;
+  if (!flush_buffer(error)) return false;
+  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+    fd_ = -1;
+    *error = os_error("Cannot write", path_);
+    failed_ = true;
+    return false;
+  }
+  fd_ = -1;
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    *error = os_error("Cannot replace", path_);
+    failed_ = true;
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+TempFolderBeside::~TempFolderBeside() {
+  if (folder_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+bool TempFolderBeside::create(const std::string& path, std::string* error) {
+  std::string name = folder_of(path) + "/.lxexport-XXXXXX";
+  if (!::mkdtemp(name.data())) {
+    *error = os_error("Cannot create", path);
+    return false;
+  }
+  folder_ = name;
+  return true;
+}
+
+}  // namespace lexmere::procs
