@@ -1,6 +1,7 @@
 // Marked-up text written as RTF and read back comes back byte for byte.
 #include <gtest/gtest.h>
 
+#include "text/encoding_registry.h"
 #include "text/rtf_reader.h"
 #include "text/rtf_writer.h"
 #include "text_fixture.h"
@@ -12,6 +13,7 @@ class RtfRoundTripTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
+    encoding_load_fonts(24, 20, "", {});  // the sizes other tests may have changed
     load_standard_fonts();
   }
 };
