@@ -1,6 +1,7 @@
 #include "modules.h"
 
 #include "lang/lang.h"
+#include "procs/procs.h"
 #include "runtime/core/display.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/rdd/rdd.h"
@@ -23,6 +24,7 @@ void registerCoreModules() {
   lexmere::text::registerTextFunctions();
   lexmere::text::register_match_functions();
   lexmere::text::register_rtf_functions();
+  lexmere::procs::registerProcs();
 }
 
 }  // namespace lexmere
