@@ -1,5 +1,7 @@
 #include "modules.h"
 
+#include "compar/compar.h"
+#include "db/db.h"
 #include "lang/lang.h"
 #include "procs/procs.h"
 #include "runtime/core/display.h"
@@ -19,8 +21,10 @@ void registerCoreModules() {
   xb::setDisplayFormatter(&xb::displayString);
   xb::registerRtl();
   xb::registerRdd();
+  lexmere::db::registerDb();
   lexmere::shell::register_shell_functions();
   lang::registerLang();
+  lexmere::compar::registerCompar();
   lexmere::text::registerTextFunctions();
   lexmere::text::register_match_functions();
   lexmere::text::register_rtf_functions();
