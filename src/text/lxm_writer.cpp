@@ -213,6 +213,22 @@ void lxm_writer::set_property(text_reader_state& st, int property, int value) {
         st.colour = value;
         st.saved_font = st.font;
         if (value == st.green || value == st.red) st.font = -1;
+        // A run that opens inside its style starts its number or link at once.
+        if (!text_mode && value == st.green && (st.styles & kStyleSuper)) {
+          // The superscript is the number's own: its code gives way to 0x1E.
+          if (code_before(line_, line_.size(), "H"))
+            line_.resize(line_.size() - 2);
+          else
+            line_ += "\\h";
+          line_ += '\x1E';
+          selector_ = 0;
+        } else if (!text_mode && value == st.blue && (st.styles & kStyleUnderline)) {
+          if (code_before(line_, line_.size(), "x"))
+            line_.resize(line_.size() - 2);
+          else
+            line_ += "\\X";
+          selector_ = 0;
+        }
       } else if (value == 0 && st.colour != 0) {
         const bool footnote_open = st.colour == st.green && (st.styles & kStyleSuper);
         const bool link_open = st.colour == st.blue && (st.styles & kStyleUnderline);

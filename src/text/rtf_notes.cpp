@@ -216,16 +216,20 @@ std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
   const std::string_view t = ctx.buffer;
   rtf_out doc;
   const size_t after_fonts = rtf_parse_fonttbl_into(t, doc);
-  // Each font of the notes goes to the document's row of the same registry font.
+  // Each font of the notes goes to the document's row of the same registry
+  // font; a font the registry does not know, to the row of the same name.
   std::map<int, int> rows;
   for (const auto& [number, row] : ctx.font_map) {
     int target = 0;
-    if (row.registry >= 0)
-      for (const auto& [doc_number, doc_row] : doc.font_map)
-        if (doc_row.registry == row.registry) {
-          target = doc_number;
-          break;
-        }
+    for (const auto& [doc_number, doc_row] : doc.font_map) {
+      const bool same = row.registry >= 0 ? doc_row.registry == row.registry
+                                          : doc_row.charset == row.charset &&
+                                                g_ascii_strcasecmp(doc_row.name.c_str(), row.name.c_str()) == 0;
+      if (same) {
+        target = doc_number;
+        break;
+      }
+    }
     rows[number] = target;
   }
   const rtf_colours colours = document_colours(t);

@@ -82,10 +82,16 @@ void rtf_reader::pop() {
     const saved_group g = stack_.back();
     stack_.pop_back();
     w_.pop_style(st_, g.styles);
+    // The colour goes back through the writer: a footnote number or link
+    // opened inside a superscript or underlined group stays open until that
+    // style ends.
+    if (st_.colour != g.colour) {
+      w_.set_property(st_, kPropColour, 0);
+      if (st_.colour == 0 && g.colour != 0) w_.set_property(st_, kPropColour, g.colour);
+    }
     st_.font = g.font;
     st_.saved_font = g.saved_font;
     st_.size = g.size;
-    st_.colour = g.colour;
     st_.protect = g.protect;
     fallback_ = g.fallback;
     st_.font_row = g.font_row;

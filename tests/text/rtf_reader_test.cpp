@@ -68,6 +68,8 @@ TEST_F(RtfReaderTest, ColourRunsBecomeLinksFootnotesAndSpecialCodes) {
       {"{\\rtf1" + kColours + "{\\cf3\\ul\\v 1\\v0 Smith}}", "\\X1Smith\\x"},
       {"{\\rtf1" + kColours + "{\\cf3\\ul\\v <12.345>\\v0 Sm}{\\cf3\\ul ith}.}", "\\X<12.345>Smith\\x."},
       {"{\\rtf1" + kColours + "x{\\protect\\cf2\\super 12}y}", "x\x1E" "12\x1Fy"},
+      // Word puts the number inside a superscript group of its own.
+      {"{\\rtf1" + kColours + "x{\\super\\chftn{\\protect\\cf2\\super 3}} y}", "x\x1E" "3\x1F y"},
       {"{\\rtf1" + kColours + "{\\protect\\cf1 <S-02a1b2>}}", "\x02\xA1\xB2"},
       {"{\\rtf1" + kColours + "{\\protect\\cf1 <S-029041>}{\\protect\\cf1 <S-9042>}}", "\x02\x90\x41\x90\x42"},
       // Only the footnote colour makes footnote numbers: a superscript in

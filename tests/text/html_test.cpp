@@ -1,0 +1,86 @@
+// HTML written from RTF (the html writer) and HTML read into marked-up text.
+#include <gtest/gtest.h>
+
+#include "text/encoding_registry.h"
+#include "text/html_reader.h"
+#include "text/rtf_reader.h"
+#include "text/rtf_writer.h"
+#include "text_fixture.h"
+
+namespace lexmere::text::testing {
+namespace {
+
+class HtmlTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    encoding_load_fonts(24, 20, "", {});
+    load_standard_fonts();
+  }
+  static std::string html(std::string_view rtf, unsigned flags = 0) { return *rtf_read("html", rtf, flags); }
+  static std::string lxm(std::string_view h) { return *html_to_lxm(h, "lxm", true); }
+};
+
+TEST_F(HtmlTest, WriterTurnsRtfIntoHtml) {
+  EXPECT_EQ(html("{\\rtf1 a<b & \"c\" \\b bold\\b0\\par next}"), "a&lt;b &amp; &quot;c&quot; <B>bold</B>\n<P>next");
+  EXPECT_EQ(html("{\\rtf1 {\\i it}{\\ul ul} x\\super 2\\nosupersub\\sub 3\\sub0 {\\scaps k}}"),
+            "<I>it</I><U>ul</U> x<SUP>2</SUP><SUB>3</SUB><SPAN style=\"font-variant: small-caps;\">k</SPAN>");
+  EXPECT_EQ(html("{\\rtf1 a\\-b\\_c\\u1046?\\line d\\par}"), "a&shy;b&ndash;c\xD0\x96\n<P>d");
+  // Styles still open at the end are closed, and empty ones dropped.
+  EXPECT_EQ(html("\\rtf1 \\b x\\i"), "<B>x</B>");
+  // Fonts of the registry by the document's font table.
+  EXPECT_EQ(html("{\\rtf1{\\fonttbl{\\f0 Lexmere Legacy;}{\\f1 Lexmere IPA;}}\\f0 a\\f1 b}"),
+            "<FONT FACE = \"Lexmere Legacy\">a</FONT><FONT FACE = \"Lexmere IPA\">b</FONT>");
+  EXPECT_EQ(html("{\\rtf1 {\\fs16 s}n}"), "<SMALL>s</SMALL>n");
+}
+
+TEST_F(HtmlTest, WriterTablesAndDocuments) {
+  EXPECT_EQ(html("{\\rtf1 x\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\intbl c\\cell d\\cell\\row\\pard y\\par}"),
+            "x\n<P><TABLE>\n<TR>\n<TD>a</TD>\n<TD>b</TD>\n</TR>\n<TR>\n<TD>c</TD>\n<TD>d</TD>\n</TR>\n</TABLE>\ny");
+  EXPECT_EQ(html("{\\rtf1\\trowd\\cellx1000\\intbl a\\cell\\row}"), "<TABLE>\n<TR>\n<TD>a</TD>\n</TR>\n\n</TABLE>");
+  const std::string doc = html("{\\rtf1 body}", kReadHtmlDocument);
+  EXPECT_TRUE(doc.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"\n"
+                              "\"http://www.w3.org/TR/REC-html40/loose.dtd\">\n<HTML>\n<HEAD>\n"
+                              "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"))
+      << doc;
+  EXPECT_TRUE(doc.ends_with("<BODY>\nbody\n</BODY>\n</HTML>\n")) << doc;
+}
+
+TEST_F(HtmlTest, ReaderTurnsHtmlIntoMarkedUpText) {
+  struct Case {
+    const char* html;
+    std::string lxm;
+  };
+  const Case cases[] = {
+      {"a &amp; b &lt;&gt;&quot; &eacute;&nbsp;", "a & b <>\" \xB2{U+00A0}"},
+      {"a & b", "a & b"},
+      {"  a  \n\t b  ", "a b"},
+      {"<div><div>x</div><div>y</div></div>", "\x14" "x" + std::string(9, ' ') + "\x14" "y\r\n"},
+      {"<div>no cells</div>after", "after"},
+      {"<span style=\"vertical-align: text-top;\">2</span>", "\\H2\\h"},
+      {"<span style=\"font-size: 8pt\">s</span>n", "\\Cs\\cn"},
+      {"<span style=\"font-family: 'lexmere ipa'\">\xC9\x91</span>x", "\x01\x80x"},
+      {"a<br>b", "a{U+F115}b"},
+      {"<html><body><!-- note -->text</body></html>", "text"},
+      {"\xD0\x96", "\x86"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hex(lxm(c.html)), hex(c.lxm)) << c.html;
+  EXPECT_FALSE(html_to_lxm("x", "html", true));
+  // Without the UTF-8 flag every byte is a character.
+  EXPECT_EQ(*html_to_lxm("\xE9", "lxm", false), "\xB2");
+}
+
+TEST_F(HtmlTest, ReaderLogsUnknownEntitiesAndTagsWithinBounds) {
+  EXPECT_EQ(lxm("x&apos;y"), "xy");
+  EXPECT_TRUE(logged("WARNING: unknown entity: &apos!"));
+  // An "&" without a ";" close by is text: the rest of the text is neither
+  // scanned nor logged.
+  const std::string long_text = "&" + std::string(5000, 'a') + ";";
+  EXPECT_EQ(lxm(long_text), long_text);
+  for (const std::string& m : log_) EXPECT_LT(m.size(), 200u);
+  EXPECT_EQ(lxm("<p class=x>para</p>"), "para");
+  EXPECT_TRUE(logged("WARNING: unknown tag <p class=x"));
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing

@@ -1,0 +1,119 @@
+// Footnotes lifted into the note list on loading, edited in the notes
+// document and put back on saving.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "text/encoding_registry.h"
+#include "text/rtf_notes.h"
+#include "text/rtf_reader.h"
+#include "text_fixture.h"
+
+namespace lexmere::text::testing {
+namespace {
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(fixture(("rtf/" + name).c_str()), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+size_t count(std::string_view text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// What a note shows, as marked-up text.
+std::string note_text(const std::string& note) { return rtf_to_lxm("{\\urtf1 " + note); }
+
+class RtfNotesTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    encoding_load_fonts(24, 20, "", {});
+    load_standard_fonts();
+  }
+};
+
+TEST_F(RtfNotesTest, TwoFootnotesSurviveLoadAndSave) {
+  rtf_out ctx;
+  ctx.buffer = read_fixture("footnotes.rtf");
+  rtf_footnotes_to_notes(ctx);
+  ASSERT_EQ(ctx.notes.size(), 2u);
+  // The document had no green: it is added to its colour table.
+  EXPECT_NE(ctx.buffer.find("{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green255\\blue0;}"), std::string::npos);
+  EXPECT_EQ(ctx.green, 2);
+  EXPECT_NE(ctx.buffer.find("{\\protect\\cf2\\super 1}"), std::string::npos);
+  EXPECT_NE(ctx.buffer.find("{\\protect\\cf2\\super 2}"), std::string::npos);
+  EXPECT_EQ(ctx.buffer.find("\\footnote"), std::string::npos);
+  EXPECT_EQ(ctx.notes[0], "\\pard\\plain\\f0\\fs20{\\super\\chftn} A note with caf\xC3\xA9.}");
+  EXPECT_EQ(ctx.notes[1], "\\pard\\plain\\f1\\fs20{\\super\\chftn} \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 \xD0\x96.}");
+  const std::string text = rtf_to_lxm(ctx.buffer);
+  EXPECT_NE(text.find("First claim\x1E" "1\x1F"), std::string::npos) << hex(text);
+  EXPECT_NE(text.find("second one\x1E" "2\x1F"), std::string::npos) << hex(text);
+
+  const std::string saved = rtf_notes_to_footnotes(ctx);
+  EXPECT_EQ(count(saved, "{\\footnote"), 2u);
+  EXPECT_NE(saved.find("\\margl1440\\margr1440\\margt1440\\margb1440\n\\viewkind4"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("A note with caf\\'e9."), std::string::npos);
+  EXPECT_NE(saved.find("\\f1\\fs20{\\super} \\'cf\\'f0\\'e8\\'ec\\'e5\\'f0 \\'c6."), std::string::npos) << saved;
+
+  rtf_out again;
+  again.buffer = saved;
+  rtf_footnotes_to_notes(again);
+  ASSERT_EQ(again.notes.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(note_text(again.notes[i]), note_text(ctx.notes[i]));
+  EXPECT_EQ(rtf_to_lxm(again.buffer), text);
+}
+
+TEST_F(RtfNotesTest, NotesDocumentIsParsedBack) {
+  rtf_out ctx;
+  ctx.buffer = read_fixture("footnotes.rtf");
+  rtf_footnotes_to_notes(ctx);
+  const std::vector<std::string> before = ctx.notes;
+  const std::string doc = rtf_notes_document(ctx);
+  EXPECT_TRUE(doc.starts_with("{\\urtf1\\ansi{\\fonttbl")) << doc;
+  EXPECT_NE(doc.find("{\\cf1\\protect **NOTES**}\\cf0\\par\\par\n\\qj{{\\super\\protect **1**} \\pard"), std::string::npos);
+  rtf_notes_parse(ctx, doc);
+  EXPECT_EQ(ctx.notes, before);
+
+  // The form a rich-text control writes the notes document back in.
+  const std::string edited =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Lexmere Legacy;}}\n"
+      "{\\cf1\\protect **NOTES**\\cf0\\protect0\\par\n\\par\n"
+      "\\qj{\\super\\protect **1**\\nosupersub\\protect0  first note\\par\n\\par\n"
+      "\\qj{\\super\\protect **2**\\nosupersub\\protect0  second \\'e9\\par\n}\n";
+  rtf_notes_parse(ctx, edited);
+  ASSERT_EQ(ctx.notes.size(), 2u);
+  EXPECT_EQ(ctx.notes[0], "first note}");
+  EXPECT_EQ(ctx.notes[1], "second \xC3\xA9}");
+
+  rtf_notes_parse(ctx, "{\\rtf1 no heading}");
+  EXPECT_EQ(ctx.notes.size(), 2u);
+  EXPECT_EQ(rtf_note_add(ctx), 3);
+  EXPECT_EQ(ctx.notes[2], "}");
+}
+
+TEST_F(RtfNotesTest, CorruptReferencesAndDocumentsWithoutColours) {
+  rtf_out ctx;
+  ctx.buffer = "{\\rtf1{\\fonttbl{\\f0 Arial;}}x{\\footnote one}\\cell y}";
+  rtf_footnotes_to_notes(ctx);
+  EXPECT_EQ(ctx.buffer, "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green255\\blue0;}x{\\protect\\cf1\\super 1}  \\cell y}");
+  ASSERT_EQ(ctx.notes.size(), 1u);
+  ctx.buffer = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green255\\blue0;}a{\\protect\\cf1\\super 1} b{\\protect\\cf1\\super 7}"
+               "c{\\cf1\\super2}}";
+  const std::string saved = rtf_notes_to_footnotes(ctx);
+  EXPECT_NE(saved.find("a{\\protect\\chftn{\\footnote\\qj\\chftn one}}"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("b{\\protect\\chftn{\\footnote\\qj\\chftn Invalid footnote reference; text is corrupt\n}}"),
+            std::string::npos);
+  EXPECT_NE(saved.find("c{\\cf1\\super2}"), std::string::npos);
+  EXPECT_TRUE(logged("WARNING: footnote reference 7"));
+  // Margins go after the font table when the document has no \viewkind.
+  EXPECT_NE(saved.find("{\\fonttbl{\\f0 Arial;}}\\margl1440\\margr1440\\margt1440\\margb1440\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
