@@ -1,0 +1,25 @@
+#include "compar/compar.h"
+
+#include "compar/dating.h"
+#include "compar/file_kinds.h"
+#include "compar/glotto_settings.h"
+#include "compar/match_count.h"
+#include "compar/replacement_simulation.h"
+#include "compar/special_files.h"
+#include "compar/stability_list.h"
+#include "compar/wordlist_statistics.h"
+
+namespace lexmere::compar {
+
+void registerCompar() {
+  registerStabilityFunctions();
+  registerSettingsFunctions();
+  registerFileKindFunctions();
+  registerSpecialFileFunctions();
+  registerMatchFunctions();
+  registerDatingFunctions();
+  registerSimulationFunctions();
+  registerStatisticsFunctions();
+}
+
+}  // namespace lexmere::compar

@@ -1,0 +1,105 @@
+#include "compar/table_access.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "runtime/core/registry.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/table_ops.h"
+#include "shell/paths.h"
+
+namespace lexmere::compar {
+
+using xb::rdd::AreaTable;
+using xb::rdd::WorkArea;
+
+KeepSelectedArea::KeepSelectedArea() : area_(AreaTable::global().current()) {}
+KeepSelectedArea::~KeepSelectedArea() { AreaTable::global().select(area_); }
+
+namespace {
+size_t fileNameStart(std::string_view name) {
+  size_t slash = name.find_last_of("/\\");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+}  // namespace
+
+std::string tableFileName(std::string_view name) {
+  std::string s = shell::path_slashes(name);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  size_t start = fileNameStart(s);
+  for (size_t i = start; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+  if (s.find('.', start) == std::string::npos) s += ".dbf";
+  return s;
+}
+
+std::string existingTable(std::string_view name) {
+  std::string found;
+  if (!shell::path_table_exists(shell::path_slashes(name), &found)) return {};
+  std::string real = shell::path_find_existing(found);
+  return real.empty() ? found : real;
+}
+
+std::string stripExtension(std::string_view name) {
+  std::string s(name);
+  size_t start = fileNameStart(s);
+  size_t dot = s.rfind('.');
+  if (dot != std::string::npos && dot >= start) s.erase(dot);
+  return s;
+}
+
+bool createTable(const std::string& file, const std::vector<NewField>& fields) {
+  std::vector<xb::rdd::FieldSpec> specs;
+  for (const NewField& f : fields) specs.push_back({f.name, std::string(1, f.type), f.len, f.dec});
+  return xb::rdd::createTable(tableFileName(file), specs, "", std::nullopt, "");
+}
+
+int openTable(const std::string& file, std::string_view alias, bool shared, bool readOnly) {
+  std::string path = existingTable(file);
+  if (path.empty()) path = tableFileName(file);
+  if (!xb::rdd::useArea(true, "", path, alias, shared, readOnly)) return 0;
+  return AreaTable::global().currentArea() ? AreaTable::global().current() : 0;
+}
+
+bool openTableHere(const std::string& file, bool shared, bool readOnly) {
+  std::string path = existingTable(file);
+  if (path.empty()) path = tableFileName(file);
+  return xb::rdd::useArea(false, "", path, "", shared, readOnly) && AreaTable::global().currentArea();
+}
+
+void closeArea(int area) {
+  if (area > 0) AreaTable::global().close(area);
+}
+
+WorkArea* currentArea() { return AreaTable::global().currentArea(); }
+WorkArea* areaAt(int area) { return AreaTable::global().at(area); }
+int currentAreaNumber() { return AreaTable::global().current(); }
+void selectArea(int area) { AreaTable::global().select(area); }
+
+int fieldPos(WorkArea& a, std::string_view name) {
+  std::string want = xb::upperAscii(name);
+  for (int i = 1; i <= a.fieldCount(); ++i)
+    if (xb::upperAscii(a.fieldName(i)) == want) return i;
+  return 0;
+}
+
+double fieldNumber(WorkArea& a, int pos) {
+  if (pos < 1 || pos > a.fieldCount()) return 0;
+  xb::Item v = a.getValue(pos);
+  if (v.isNumeric()) return v.asDouble();
+  if (v.isString()) return std::atof(v.asString().c_str());
+  return 0;
+}
+
+std::string fieldText(WorkArea& a, int pos) {
+  if (pos < 1 || pos > a.fieldCount()) return {};
+  std::string s = a.getValue(pos).asString();
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+bool fieldPut(WorkArea& a, int pos, const xb::Item& value) { return a.putValue(pos, value); }
+
+std::string tablePath(WorkArea& a) { return a.tablePath(); }
+
+}  // namespace lexmere::compar
