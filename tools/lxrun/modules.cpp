@@ -1,5 +1,6 @@
 #include "modules.h"
 
+#include "compar/compar.h"
 #include "db/db.h"
 #include "lang/lang.h"
 #include "procs/procs.h"
@@ -23,6 +24,7 @@ void registerCoreModules() {
   lexmere::db::registerDb();
   lexmere::shell::register_shell_functions();
   lang::registerLang();
+  lexmere::compar::registerCompar();
   lexmere::text::registerTextFunctions();
   lexmere::text::register_match_functions();
   lexmere::text::register_rtf_functions();
