@@ -32,6 +32,10 @@ bool knownType(char t) {
 }
 
 bool isMemo(char t) { return t == 'M' || t == kUnicodeMemoType; }
+// A structure with a Unicode memo field has every memo 4 wide (.fpt
+// pointers); otherwise a given 4 is kept and any other width becomes 10.
+int memoWidth(int given, bool unicodeMemo) { return unicodeMemo || given == 4 ? 4 : 10; }
+
 bool takesDecimals(char t) { return t == 'N' || t == 'F' || t == 'I'; }
 
 std::string typeName(char t) {
@@ -62,7 +66,7 @@ uint8_t header_version(const std::vector<FieldDef>& fields) {
   uint8_t version = 0x03;
   for (const FieldDef& f : fields) {
     if (!isMemo(f.type)) continue;
-    int w = f.len == 4 || f.len == 10 ? f.len : (unicodeMemo ? 4 : 10);
+    int w = memoWidth(f.len, unicodeMemo);
     version = w == 10 ? 0x83 : 0xF5;
   }
   return version;
@@ -90,7 +94,7 @@ bool build_header(const std::vector<FieldDef>& fields, std::string& header, std:
     int width;
     switch (f.type) {
       case 'M':
-      case kUnicodeMemoType: width = f.len == 4 || f.len == 10 ? f.len : (unicodeMemo ? 4 : 10); break;
+      case kUnicodeMemoType: width = memoWidth(f.len, unicodeMemo); break;
       case 'V': width = 6; break;
       case 'D': width = 8; break;
       case 'L': width = 1; break;

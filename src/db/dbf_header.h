@@ -29,8 +29,8 @@
 // | 16     | 2    | width: 16 bits, or width in byte 16 and decimals in      |
 // |        |      | byte 17 for numbers with decimals (below)                |
 // | 18     | 14   | zeros                                                    |
-// Widths: M and 0x1C (Unicode memo) 10, or 4 when the structure holds a
-// 0x1C field (a given 4 or 10 is kept); V 6; D 8; L 1; 0x1A (Unicode
+// Widths: M and 0x1C (Unicode memo) 4 when the structure holds a 0x1C
+// field, else 10 (a given 4 is kept); V 6; D 8; L 1; 0x1A (Unicode
 // character) twice its length; others as given (a C field wider than 255
 // keeps its high byte in byte 17). Decimals are kept for N, F and I only.
 //
