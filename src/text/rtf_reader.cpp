@@ -106,6 +106,7 @@ void rtf_reader::skip_group_and_pop() {
 }
 
 void rtf_reader::emit(char32_t code) {
+  if (code == 0) return;  // would end the text
   if (code == 0xAD)
     w_.soft_hyphen(st_);
   else
@@ -118,7 +119,9 @@ void rtf_reader::marker(const rtf_control& c) {
   std::string m = "{rtf2";
   m += w_.name();
   m += escape ? ": \\\\" : ": \\";
-  for (char ch : c.word) m += ch == '\r' ? 'r' : ch == '\n' ? 'n' : ch;
+  // A control symbol may be any byte: one that is no printable character
+  // shows as "?" (it could be a font selector or end the text).
+  for (char ch : c.word) m += ch >= 0x20 && ch < 0x7F ? ch : '?';
   if (c.has_param) m += std::to_string(c.param);
   m += '}';
   *st_.output += m;
@@ -334,7 +337,7 @@ void rtf_reader::word(const rtf_control& c) {
 
 void rtf_reader::control() {
   const rtf_control c = rtf_read_control(s_, pos_);
-  if (c.word.empty()) {  // a backslash at the very end
+  if (c.word.empty() || c.word[0] == '\0') {  // a backslash at the very end
     pos_ = s_.size();
     return;
   }
