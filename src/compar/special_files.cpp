@@ -4,7 +4,6 @@
 #include "compar/file_kinds.h"
 #include "compar/stability_list.h"
 #include "compar/table_access.h"
-#include "compar/table_metadata.h"
 #include "runtime/core/host.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/workarea.h"
@@ -102,15 +101,11 @@ bool createWordlist(const std::string& file, const std::vector<std::string>& lan
     fields.push_back({code, 'C', 15, 0, ""});
     fields.push_back({code + "NUM", 'N', 4, 0, ""});
   }
-  std::vector<std::pair<std::string, std::string>> stored;
-  for (NewField& f : fields) {
+  for (NewField& f : fields)
     for (const auto& [name, alias] : aliases)
       if (fieldName(name) == f.name) f.alias = alias;
-    stored.emplace_back(f.name, f.alias.empty() ? f.name : f.alias);
-  }
   std::string table = tableFileName(file);
   if (!createTable(table, fields)) return false;
-  if (!aliases.empty()) storeFieldAliases(table, stored);
   const std::vector<std::string>& words = meaningWords();
   return fillNew(table, "_SYSCRELIST", 1 + static_cast<int>(words.size()), [&](WorkArea& a, int i) {
     a.putValue(1, xb::Item::integer(i));  // NUMBER = record number - 1

@@ -1,7 +1,8 @@
-// How the comparative computations reach their tables: through the run
-// time's work areas and the default driver. Everything that opens, creates
-// or closes a table goes through here, so the database layer's own calls
-// can take over in one place.
+// How the comparative computations reach their tables: new tables are
+// written by the database layer (LXDBCREATE), tables are opened in the run
+// time's work areas with the default driver under the aliases the
+// computations give them. Everything that opens, creates or closes a table
+// goes through here.
 #pragma once
 
 #include <string>
