@@ -28,6 +28,7 @@ class LikeMatchTest : public TextTest {
     like_settings() = LikeSettings{};
     set_alike("?", "*");
     sat_set_mode(false);
+    set_lists("", "");
     TextTest::TearDown();
   }
   static void set_lists(std::string ext, std::string gr) {

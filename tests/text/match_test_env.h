@@ -8,6 +8,7 @@
 #include "runtime/core/error.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/macro.h"
+#include "runtime/core/memvar.h"
 #include "runtime/rdd/rdd.h"
 #include "runtime/rtl/rtl.h"
 #include "text/collation.h"
@@ -37,6 +38,9 @@ class MatchTest : public TextTest {
       }
     }
     reset_collation();
+    // Leave the public variables as the other tests of this program expect them.
+    for (const char* name : {"_EXTSEQ", "GR_EXTSEQ"}) xb::memvar::declarePublic(name)->value = xb::str("");
+    xb::memvar::declarePublic("CFG")->value = xb::Item();
     TextTest::TearDown();
   }
   static xb::Item eval(const std::string& expr) { return xb::macro::eval(expr); }
