@@ -1,9 +1,9 @@
 // The script-level functions that move in the current table and name its
-// active index.
+// active index. (ORDFNAME, the folder of the table joined to the active
+// order's name, is the run time's own.)
 #include <string>
 
 #include "db/table_functions.h"
-#include "db/table_use.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
@@ -65,21 +65,12 @@ Item fnLxSetIndex(Args& a) {
   return {};
 }
 
-Item fnOrdFName(Args&) {
-  WorkArea* w = current();
-  if (!w) return xb::str("");
-  std::string order = activeOrderName(*w);
-  if (order.empty()) return xb::str("");
-  return xb::str(xb::rdd::folderOf(current_table_name()) + order);
-}
-
 }  // namespace
 
 void register_navigation_functions() {
   static const xb::FuncDef kFunctions[] = {
       {"LXGOTO", fnLxGoto},        {"LXGOTOP", fnLxGoTop}, {"LXGOBOTTOM", fnLxGoBottom},
       {"NEXTREC", fnNextRec},      {"NTXOPEN", fnNtxOpen}, {"LXSETINDEX", fnLxSetIndex, xb::kSideEffect},
-      {"ORDFNAME", fnOrdFName},
   };
   xb::Registry::global().add(kFunctions);
 }

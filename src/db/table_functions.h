@@ -8,7 +8,7 @@ namespace lexmere::db {
 // LXFIELDSETNAME.
 void register_table_functions();
 
-// LXGOTO, LXGOTOP, LXGOBOTTOM, NEXTREC, NTXOPEN, LXSETINDEX, ORDFNAME.
+// LXGOTO, LXGOTOP, LXGOBOTTOM, NEXTREC, NTXOPEN, LXSETINDEX.
 void register_navigation_functions();
 
 }  // namespace lexmere::db
