@@ -1,0 +1,93 @@
+// Two processes writing V values into one shared table at once lose no
+// value: the end of the heap is taken under the lock of heap byte 0, so
+// no two slots overlap.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "db/lxm_area.h"
+#include "db_test_env.h"
+
+namespace lexmere::dbtest {
+namespace {
+
+using xb::Item;
+
+constexpr int kWriters = 2;
+constexpr int kRecordsEach = 1000;
+
+std::string valueFor(int writer, int n, bool grown) {
+  // Lengths vary from a few bytes to a few thousand, so appends of the two
+  // writers interleave at every size.
+  std::string v = "writer " + std::to_string(writer) + " value " + std::to_string(n) + " ";
+  v.append(static_cast<size_t>((n * 37 + writer * 11) % (grown ? 3000 : 300)), static_cast<char>('a' + n % 26));
+  return grown ? v + " grown" : v;
+}
+
+class SharedWriters : public DbTest {};
+
+TEST_F(SharedWriters, TwoProcessesLoseNoValue) {
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("WRITER,N,2:SEQ,N,6:TEXT,V,6:")}).asInt(), 0);
+  areas().closeAll();
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int w = 1; w <= kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 1;
+      try {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 0) _exit(3);  // wait until both writers run
+        call("LXUSE", {xb::str(path("t.dbf"))});
+        bool ok = true;
+        for (int n = 1; n <= kRecordsEach && ok; ++n) {
+          ok = area().append(true) && area().putValue(1, Item::integer(w)) && area().putValue(2, Item::integer(n)) &&
+               area().putValue(3, Item::string(valueFor(w, n, false))) &&
+               area().putValue(3, Item::string(valueFor(w, n, true)));
+        }
+        call("LXUSE");
+        status = ok ? 0 : 2;
+      } catch (...) {
+        status = 4;
+      }
+      _exit(status);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);  // both start
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  ASSERT_EQ(area().recCount(), static_cast<uint32_t>(kWriters * kRecordsEach));
+  std::string heap = readFile("t.var");
+  int seen[kWriters + 1][kRecordsEach + 1] = {};
+  for (uint32_t r = 1; r <= area().recCount(); ++r) {
+    area().goTo(r);
+    int w = static_cast<int>(area().getValue(1).asInt());
+    int n = static_cast<int>(area().getValue(2).asInt());
+    ASSERT_TRUE(w >= 1 && w <= kWriters && n >= 1 && n <= kRecordsEach) << r;
+    ++seen[w][n];
+    std::string v = area().getValue(3).asString();
+    ASSERT_EQ(v, valueFor(w, n, true)) << "record " << r;
+    // The slot's trailer names its record.
+    auto off = static_cast<size_t>(area().fieldInfo(3, db::DBS_LXM_VAROFFSET, Item()).asInt());
+    size_t at = off + (v.size() + 5 > 65535 ? 4 : 0) + v.size();
+    ASSERT_LE(at + 5, heap.size());
+    EXPECT_EQ(hex(heap.substr(at, 5)),
+              hex(std::string{static_cast<char>(r & 0xFF), static_cast<char>((r >> 8) & 0xFF), 0, 0, '\x12'}))
+        << "record " << r;
+  }
+  for (int w = 1; w <= kWriters; ++w)
+    for (int n = 1; n <= kRecordsEach; ++n) EXPECT_EQ(seen[w][n], 1) << w << " " << n;
+}
+
+}  // namespace
+}  // namespace lexmere::dbtest
