@@ -1,0 +1,63 @@
+// The comparative functions as expressions reach them: through lxrun, with
+// the program's own start-up.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "compar_test_env.h"
+
+namespace lexmere::compar::test {
+namespace {
+
+class Lxrun : public ComparTest {
+ protected:
+  void SetUp() override {
+    ComparTest::SetUp();
+    if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  }
+  // Standard output of lxrun run in the test's folder; fails the test when
+  // lxrun ends with an error.
+  std::string lxrun(const std::vector<std::string>& expressions) {
+    std::string cmd = "cd " + dir_ + " && " LEXMERE_LXRUN;
+    for (const std::string& e : expressions) {
+      cmd += " -e '";
+      for (char c : e) cmd += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      cmd += "'";
+    }
+    cmd += " 2>" + path("stderr");
+    std::FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << readFile("stderr");
+    return out;
+  }
+};
+
+TEST_F(Lxrun, ListsRatesAndYears) {
+  EXPECT_EQ(lxrun({"SUMSWAD()", "SETLIST(100)", "SUMSWAD()", "GLOTTOCHRONOLOGY_METHOD(\"Standard\", 5, 110)",
+                   "CORRVALUE(10)", "YEARADBC(THEYEAR(LOG(0.86) / -0.28))", "LEXRANGE(\"Burn\")"}),
+            "     18095\n       110\n     14950\nExperimental\n     0.954\n1411 A.D.\n        74\n");
+}
+
+TEST_F(Lxrun, WordlistMadeAndDated) {
+  std::string out = lxrun({
+      "CRELIST(\"fam\", \"abc,def\")",
+      "DBUSEAREA(.T., NIL, \"fam\", \"FAM\", .F., .F.)",
+      "DBEVAL({|| FIELDPUT(4, RECNO()), FIELDPUT(6, IIF(RECNO() > 97, 500, RECNO())), "
+      "FIELDPUT(3, \"20\"), FIELDPUT(5, \"20\")})",
+      "GLOTTOCHRONOLOGY_METHOD(\"Swadesh\", 14, 110, 110, 110)",
+      "TALLY({}, \"abc\", \"def\")[1]",
+      "YEARADBC(THEYEAR(TALLY({}, \"abc\", \"def\")[2]))",
+      "MAXNUMBER()",
+      "DBCLOSEAREA()",
+      "ISWORDLIST(\"fam.dbf\")",
+  });
+  // 96 of 110 meanings share their root.
+  EXPECT_EQ(out, ".T.\nNIL\nNIL\nExperimental\n      0.87\n" +
+                     eval("YEARADBC(THEYEAR(LOG(96 / 110) / -0.28))").asString() + "\n500 in DEFNUM, number 97\nNIL\n.T.\n");
+}
+
+}  // namespace
+}  // namespace lexmere::compar::test
