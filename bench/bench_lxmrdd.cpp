@@ -1,0 +1,184 @@
+// The table driver LXMRDD beside SQLite: 100,000 texts of 10 to 10,000
+// bytes written into a V field (the heap beside the table) and read back
+// in record order, and the same texts in a TEXT column of a SQLite table
+// (one transaction, prepared statements) written and read in rowid order.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "runtime/core/evalfuncs.h"
+#include "runtime/core/item.h"
+#include "runtime/core/sets.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/driver.h"
+#include "runtime/rdd/rdd.h"
+#include "runtime/rdd/table_ops.h"
+#include "runtime/rtl/rtl.h"
+
+namespace {
+
+constexpr int kValues = 100000;
+constexpr size_t kMinLen = 10;
+constexpr size_t kMaxLen = 10000;
+
+// The texts: slices of one random pool, lengths spread evenly over
+// 10..10,000 bytes, the same for both stores.
+struct Texts {
+  std::string pool;
+  std::vector<std::pair<size_t, size_t>> slices;  // offset, length
+  uint64_t bytes = 0;
+  Texts() {
+    std::mt19937_64 rng(20240229);
+    pool.resize(kMaxLen * 4);
+    for (char& c : pool) c = static_cast<char>('a' + rng() % 26);
+    std::uniform_int_distribution<size_t> len(kMinLen, kMaxLen);
+    std::uniform_int_distribution<size_t> off(0, pool.size() - kMaxLen);
+    for (int i = 0; i < kValues; ++i) {
+      size_t n = len(rng);
+      slices.emplace_back(off(rng), n);
+      bytes += n;
+    }
+  }
+  std::string_view at(int i) const { return std::string_view(pool).substr(slices[i].first, slices[i].second); }
+};
+
+const Texts& texts() {
+  static const Texts t;
+  return t;
+}
+
+std::string benchDir() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/bench-lxmrdd-XXXXXX";
+    std::string d = mkdtemp(tmpl);
+    std::atexit([] { std::filesystem::remove_all(benchDir()); });
+    return d;
+  }();
+  return dir;
+}
+
+void setUpRuntime() {
+  static const bool once = [] {
+    xb::registerEvalFunctions();
+    xb::registerRtl();
+    xb::registerRdd();
+    lexmere::db::registerDb();
+    return true;
+  }();
+  (void)once;
+}
+
+xb::rdd::WorkArea& area() { return *xb::rdd::AreaTable::global().currentArea(); }
+
+std::string tablePath() { return benchDir() + "/texts.dbf"; }
+
+void writeTable() {
+  using xb::rdd::FieldSpec;
+  xb::rdd::AreaTable::global().closeAll();
+  xb::rdd::AreaTable::global().select(1);
+  if (!xb::rdd::createTable(tablePath(), {FieldSpec{"NUM", "N", 8, 0}, FieldSpec{"TEXT", "V", 6, 0}}, "LXMRDD",
+                            false, ""))
+    std::abort();
+  for (int i = 0; i < kValues; ++i) {
+    area().append(true);
+    area().putValue(1, xb::Item::integer(i + 1));
+    area().putValue(2, xb::Item::string(texts().at(i)));
+  }
+  xb::rdd::AreaTable::global().closeAll();
+}
+
+void BM_LxmrddWrite(benchmark::State& state) {
+  setUpRuntime();
+  for (auto _ : state) writeTable();
+  state.SetItemsProcessed(state.iterations() * kValues);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
+}
+
+void BM_LxmrddRead(benchmark::State& state) {
+  setUpRuntime();
+  writeTable();
+  for (auto _ : state) {
+    if (!xb::rdd::useArea(false, "LXMRDD", tablePath(), "", false, true)) std::abort();
+    uint64_t total = 0;
+    for (uint32_t r = 1; r <= static_cast<uint32_t>(kValues); ++r) {
+      area().goTo(r);
+      total += area().getValue(2).strLen();
+    }
+    if (total != texts().bytes) std::abort();
+    xb::rdd::AreaTable::global().closeAll();
+  }
+  state.SetItemsProcessed(state.iterations() * kValues);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
+}
+
+std::string sqlitePath() { return benchDir() + "/texts.sqlite"; }
+
+void check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+void writeSqlite() {
+  std::filesystem::remove(sqlitePath());
+  sqlite3* db = nullptr;
+  check(sqlite3_open(sqlitePath().c_str(), &db), db);
+  check(sqlite3_exec(db, "CREATE TABLE texts(num INTEGER PRIMARY KEY, text TEXT)", nullptr, nullptr, nullptr), db);
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* ins = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO texts(num, text) VALUES(?, ?)", -1, &ins, nullptr), db);
+  for (int i = 0; i < kValues; ++i) {
+    std::string_view t = texts().at(i);
+    sqlite3_bind_int(ins, 1, i + 1);
+    sqlite3_bind_text(ins, 2, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    check(sqlite3_step(ins), db);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  sqlite3_close(db);
+}
+
+void BM_SqliteWrite(benchmark::State& state) {
+  for (auto _ : state) writeSqlite();
+  state.SetItemsProcessed(state.iterations() * kValues);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
+}
+
+void BM_SqliteRead(benchmark::State& state) {
+  writeSqlite();
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(sqlitePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db);
+    sqlite3_stmt* sel = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT text FROM texts ORDER BY num", -1, &sel, nullptr), db);
+    uint64_t total = 0;
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+      std::string v(reinterpret_cast<const char*>(sqlite3_column_text(sel, 0)),
+                    static_cast<size_t>(sqlite3_column_bytes(sel, 0)));
+      total += v.size();
+    }
+    sqlite3_finalize(sel);
+    sqlite3_close(db);
+    if (total != texts().bytes) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kValues);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
+}
+
+BENCHMARK(BM_LxmrddWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LxmrddRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
