@@ -37,6 +37,16 @@ TEST_F(LxmDriver, ATableMadeByDbcreateMarksItsVariableFieldsInTheHeader) {
   EXPECT_EQ(eval("FIELDGET(2)").asString(), "a value longer than six bytes");
 }
 
+TEST_F(LxmDriver, ATableWithMemoFieldsKeepsItsMemoVersion) {
+  create("m.dbf", {{"TEXT", "V", 6, 0}, {"WIDE", "\x1C", 4, 0}});
+  EXPECT_EQ(static_cast<unsigned char>(readFile("m.dbf")[0]), 0xF5);
+  ASSERT_TRUE(area().append(true));
+  ASSERT_TRUE(area().putValue(2, Item::string("unicode memo")));
+  ASSERT_TRUE(area().putValue(1, Item::string("variable")));
+  EXPECT_EQ(area().getValue(2).asString(), "unicode memo");
+  EXPECT_EQ(area().getValue(1).asString(), "variable");
+}
+
 TEST_F(LxmDriver, AnswersItsInformationCodes) {
   create("t.dbf", {{"NAME", "C", 10, 0}, {"TEXT", "V", 6, 0}, {"WIDE", "\x1A", 4, 0}});
   areas().closeAll();

@@ -83,6 +83,7 @@ TEST_F(TableCreate, TakesTheStructureInEachOfItsForms) {
   const Case cases[] = {
       {"field list text", {xb::str("NAME,C,20:PRICE,N,10_2:")}, "NAME C 20 0|PRICE N 10 2|"},
       {"field list text ended early", {xb::str("A,C,3::B,C,4:")}, "A C 3 0|"},
+      {"decimals on a character field", {xb::str("A,C,5_2:")}, "A C 5 0|"},
       {"rows", {xb::makeArray({row(" NAME ", "Char", 5, 0), row("WHEN", "d", 0, 0)})}, "NAME C 5 0|WHEN D 8 0|"},
       {"parallel arrays",
        {xb::makeArray({xb::str("A"), Item(), xb::str("B")}), xb::makeArray({xb::str("C"), xb::str("C"), xb::str("N")}),
@@ -133,6 +134,16 @@ TEST_F(TableCreate, RefusesStructuresItCannotWrite) {
   many.resize(many.rfind("F2046"));
   EXPECT_GT(create("r.dbf", xb::str(many)).asInt(), 0);
   EXPECT_EQ(readFile("r.dbf").size(), 32u * 2046 + 35);
+}
+
+TEST_F(TableCreate, ATableIsReplacedOnlyOnceAllItsFilesAreWritten) {
+  EXPECT_GT(create("t.dbf", xb::str("A,C,5:")).asInt(), 0);
+  std::string before = readFile("t.dbf");
+  std::filesystem::create_directory(path("t.var"));  // the new heap cannot take its place
+  EXPECT_LE(create("t.dbf", xb::str("A,C,5:B,V,6:")).asInt(), 0);
+  EXPECT_EQ(readFile("t.dbf"), before);
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_TRUE(e.path().filename() == "t.dbf" || e.path().filename() == "t.var") << e.path();
 }
 
 TEST_F(TableCreate, ANameThatCannotBeCreatedAnswersANonPositiveNumber) {

@@ -251,6 +251,9 @@ TEST_F(TableUse, HelpersNameAndMoveInTheCurrentTable) {
   ASSERT_EQ(other.arrayLen(), 1u);
   EXPECT_EQ(other.elements()[0].asString(), "NUMBER");
   EXPECT_EQ(areas().current(), 3);
+  auto err = errorOf([&] { call("LXAFIELDS", {Item(), xb::num(1), xb::num(0)}); });
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->genCode, xb::EG_ARG);
   EXPECT_EQ(call("LXEVALINFILE", {xb::str(path("t")), eval("{|| LASTREC() * 10}")}).asInt(), 50);
   EXPECT_EQ(areas().current(), 3);
   EXPECT_EQ(areas().usedAreas().size(), 1u);
@@ -272,6 +275,39 @@ TEST_F(TableUse, HelpersNameAndMoveInTheCurrentTable) {
   EXPECT_EQ(call("V_FCOUNT").asInt(), 2);
   EXPECT_EQ(call("V_FIELDNAME", {xb::num(2)}).asString(), "TEXT");
   EXPECT_EQ(call("V_FIELDTYPE", {xb::num(2)}).asString(), "V");
+}
+
+xb::Item fakeFieldsVisible(xb::Args&) { return xb::str("TEXT"); }
+xb::Item fakeGlottoRange(xb::Args& a) {
+  return a.strAt(0) == "TEXT" ? xb::makeArray({xb::num(2)}) : xb::Item::array();
+}
+
+TEST_F(TableUse, VisibleFieldListsFollowTheTablesMetadata) {
+  makeTable("t.dbf", 1);
+  closeTable();
+  // The metadata and range functions of other parts, stood in for here.
+  auto& reg = xb::Registry::global();
+  const xb::Function* visible = reg.find("LXFIELDSVISIBLE");
+  const xb::Function* range = reg.find("GLOTTORANGE");
+  xb::Function savedVisible = visible ? *visible : xb::Function{};
+  xb::Function savedRange = range ? *range : xb::Function{};
+  reg.add("LXFIELDSVISIBLE", fakeFieldsVisible);
+  reg.add("GLOTTORANGE", fakeGlottoRange);
+  call("GLOTTO_ACTIVATE", {xb::lgc(true)});
+  use("t.dbf");
+  EXPECT_EQ(call("V_FCOUNT").asInt(), 1);
+  EXPECT_EQ(call("V_FIELDNAME", {xb::num(1)}).asString(), "TEXT");
+  EXPECT_EQ(call("V_FIELDTYPE", {xb::num(1)}).asString(), "V");
+  EXPECT_EQ(call("V_FIELDNAME", {xb::num(2)}).asString(), "");
+  call("SSELECT", {xb::num(18), xb::str(path("t"))});  // beyond the areas with lists
+  EXPECT_EQ(call("V_FCOUNT").asInt(), 2);
+  call("LXUSE");
+  call("SSELECT", {xb::num(1)});
+  closeTable();
+  EXPECT_EQ(call("V_FCOUNT").asInt(), 0);
+  call("GLOTTO_ACTIVATE", {xb::lgc(false)});
+  if (savedVisible.fn) reg.add("LXFIELDSVISIBLE", savedVisible.fn, savedVisible.flags);
+  if (savedRange.fn) reg.add("GLOTTORANGE", savedRange.fn, savedRange.flags);
 }
 
 TEST_F(TableUse, RemembersTheLastNumber) {
