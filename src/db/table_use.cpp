@@ -105,6 +105,10 @@ long lx_use(const UseRequest& r) {
   AreaTable& t = AreaTable::global();
   if (t.currentArea() && !shell::path_same_table(current_table_name(), table_file_name(r.file))) last_num_save();
   if (r.area) {
+    if (*r.area < 0 || *r.area > AreaTable::kMaxAreas) {
+      xb::errorRT(xb::EG_ARG, 1, "LXUSE", {}, "Argument error: there is no work area " + std::to_string(*r.area));
+      return 0;
+    }
     t.select(*r.area);
     t.close(t.current());
   }
