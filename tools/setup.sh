@@ -11,6 +11,7 @@ packages=(
   unixodbc-dev libsqliteodbc
   xvfb xauth fonts-dejavu-core fonts-liberation
   python3 python3-dbfread gdal-bin
+  unrtf libreoffice-writer-nogui
 )
 
 missing=()
