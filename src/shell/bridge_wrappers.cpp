@@ -28,8 +28,8 @@ std::string trimmed(const std::string& s) { return std::string(trim_blanks(s)); 
 
 }  // namespace
 
-long prg_alikeat(const std::string& text, const std::string& pattern, bool flag, long n, bool flag2) {
-  return prg_call("ALIKEAT", "CCLNL", text, pattern, flag, n, flag2).value;
+long prg_alikeat(const std::string& pattern, const std::string& text, bool flag, long n, bool flag2) {
+  return prg_call("ALIKEAT", "CCLNL", pattern, text, flag, n, flag2).value;
 }
 bool prg_busy() { return truth(prg_call("BUSY", "")); }
 void prg_chkPrtFile(const std::string& table) { prg_call("CHKPRTFILE", "C", table); }

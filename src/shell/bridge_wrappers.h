@@ -18,7 +18,8 @@ extern const char kPercentInitBlock[];    // "{|n| percentinit(n) }"
 extern const char kPercentStepBlock[];    // "{|| percentstring(.T.) }"
 extern const char kLineCounterBlock[];    // the status-bar line counter of LXSPELL
 
-long prg_alikeat(const std::string& text, const std::string& pattern, bool flag, long n, bool flag2);
+// ALIKEAT takes the pattern first and the text to search second.
+long prg_alikeat(const std::string& pattern, const std::string& text, bool flag, long n, bool flag2);
 bool prg_busy();
 void prg_chkPrtFile(const std::string& table);
 xb::Item prg_CtoD(const std::string& text);
