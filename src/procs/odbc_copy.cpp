@@ -107,7 +107,9 @@ bool odbc_copy(const OdbcCopyArgs& args) {
   std::string target = xb::rdd::normalisePath(args.target);
   if (excel && !ends_with_xls(target)) target += ".xls";
 
-  // The driver writes into a private folder beside the target.
+  // A target the connection string cannot carry is refused before anything
+  // is made; the driver then writes into a private folder beside it.
+  if (!odbc_connection_string(driver, target, &error)) return fail(error);
   TempFolderBeside folder;
   if (!folder.create(target, &error)) return fail(error);
   const std::string written = folder.folder() + "/" + file_name_part(target);
@@ -131,9 +133,10 @@ bool odbc_copy(const OdbcCopyArgs& args) {
       &error);
   source.reset();
   if (!ok) return fail(error);
+  // A driver that took no notice of the file it was given wrote elsewhere.
   struct stat st;
-  if (::stat(written.c_str(), &st) == 0 && ::rename(written.c_str(), target.c_str()) != 0)
-    return fail("Cannot replace " + target + ": " + std::strerror(errno));
+  if (::stat(written.c_str(), &st) != 0) return fail("The ODBC driver wrote no file " + target);
+  if (::rename(written.c_str(), target.c_str()) != 0) return fail("Cannot replace " + target + ": " + std::strerror(errno));
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <locale.h>
+
 #include <cstring>
 
 #include "procs/export_values.h"
@@ -54,6 +56,29 @@ std::string diagnostic_of(SQLSMALLINT type, SQLHANDLE handle) {
   return "[" + utf8_from_ucs2(st) + "] " + utf8_from_ucs2(msg);
 }
 
+// The driver manager hands a driver without wide-character functions the
+// statements converted to the character set of LC_CTYPE; under the C locale
+// every character beyond ASCII would be lost. Connections are therefore made
+// and used with a UTF-8 LC_CTYPE on this thread, whatever the process's
+// locale is.
+class Utf8Ctype {
+ public:
+  Utf8Ctype() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+    if (locale_) previous_ = uselocale(locale_);
+  }
+  ~Utf8Ctype() {
+    if (!locale_) return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+  Utf8Ctype(const Utf8Ctype&) = delete;
+  Utf8Ctype& operator=(const Utf8Ctype&) = delete;
+
+ private:
+  locale_t locale_;
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
 template <class T>
 std::shared_ptr<T> handle_of(const xb::Item& item, const char* tag) {
   xb::PointerObj* p = item.asPointer();
@@ -65,6 +90,7 @@ std::shared_ptr<T> handle_of(const xb::Item& item, const char* tag) {
 
 int odbc_init(std::shared_ptr<OdbcEnvironment>* env) {
   auto e = std::make_shared<OdbcEnvironment>();
+  Utf8Ctype utf8;
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e->handle);
   if (!SQL_SUCCEEDED(rc)) {
     e->handle = SQL_NULL_HENV;
@@ -88,6 +114,7 @@ int odbc_connect(std::u16string_view connection_string, const std::shared_ptr<Od
   if (!env || env->handle == SQL_NULL_HENV) return kOdbcInvalidHandle;
   auto c = std::make_shared<OdbcConnection>();
   c->env = env;
+  Utf8Ctype utf8;
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, env->handle, &c->handle);
   if (!SQL_SUCCEEDED(rc)) {
     c->handle = SQL_NULL_HDBC;
@@ -110,6 +137,7 @@ int odbc_connect(std::u16string_view connection_string, const std::shared_ptr<Od
 
 int odbc_exec(OdbcConnection& connection, std::u16string_view statement, std::string* diagnostic) {
   if (connection.handle == SQL_NULL_HDBC || !connection.connected) return kOdbcInvalidHandle;
+  Utf8Ctype utf8;
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, connection.handle, &stmt);
   if (!SQL_SUCCEEDED(rc)) {

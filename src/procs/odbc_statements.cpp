@@ -1,5 +1,7 @@
 #include "procs/odbc_statements.h"
 
+#include <cctype>
+
 #include "text/lxm_codec.h"
 
 namespace lexmere::procs {
@@ -7,17 +9,16 @@ namespace {
 
 std::u16string backquoted(std::string_view name) { return utf16_of(quoted(name, '`')); }
 
-// A connection-string value: as it is, or between braces when it holds a
-// ";" or starts with "{" or a blank; nothing when it holds "}" or a double
-// quote.
-std::optional<std::u16string> attribute_value(std::u16string_view value) {
-  if (value.find(u'}') != std::u16string_view::npos || value.find(u'"') != std::u16string_view::npos ||
-      value.find(u'\0') != std::u16string_view::npos)
-    return std::nullopt;
-  const bool brace = value.find(u';') != std::u16string_view::npos ||
-                     (!value.empty() && (value.front() == u'{' || value.front() == u' ' || value.back() == u' '));
+// Whether a connection-string value must be put between braces: it holds a
+// ";" or starts with "{" or a blank.
+bool needs_braces(std::u16string_view value) {
+  return value.find(u';') != std::u16string_view::npos ||
+         (!value.empty() && (value.front() == u'{' || value.front() == u' ' || value.back() == u' '));
+}
+
+std::u16string braced_if_needed(std::u16string_view value, bool braces) {
   std::u16string out(value);
-  return brace ? u"{" + out + u"}" : out;
+  return braces ? u"{" + out + u"}" : out;
 }
 
 }  // namespace
@@ -29,22 +30,30 @@ std::u16string utf16_of(std::string_view utf8) {
 
 bool is_excel_driver(std::u16string_view driver) { return driver.find(u"Excel") != std::u16string_view::npos; }
 
+bool is_sqlite_driver(std::u16string_view driver) {
+  std::string name = utf8_from_ucs2(driver);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.find("sqlite") != std::string::npos;
+}
+
 std::optional<std::u16string> odbc_connection_string(std::u16string_view driver, std::string_view target,
                                                      std::string* error) {
   if (driver.find(u'}') != std::u16string_view::npos || driver.find(u'\0') != std::u16string_view::npos) {
     *error = "The ODBC driver name cannot contain \"}\": " + utf8_from_ucs2(driver);
     return std::nullopt;
   }
-  std::u16string path = utf16_of(target);
-  std::optional<std::u16string> dbq = attribute_value(path);
-  std::optional<std::u16string> create_db = attribute_value(u"\"" + path + u"\"");
-  if (!dbq || !create_db) {
+  const std::u16string path = utf16_of(target);
+  if (path.find_first_of(u"}\"") != std::u16string::npos || path.find(u'\0') != std::u16string::npos) {
     *error = "The target name cannot contain \"}\" or a double quote: " + std::string(target);
     return std::nullopt;
   }
+  const bool braces = needs_braces(path);
+  const std::u16string dbq = braced_if_needed(path, braces);
+  const std::u16string create_db = braced_if_needed(u"\"" + path + u"\"", braces);
   std::u16string s = u"DRIVER={" + std::u16string(driver) + u"};DSN='';";
   if (is_excel_driver(driver)) s += u"FIRSTROWHASNAMES=1;";
-  s += u"READONLY=FALSE;CREATE_DB=" + *create_db + u";DBQ=" + *dbq;
+  s += u"READONLY=FALSE;CREATE_DB=" + create_db + u";DBQ=" + dbq;
+  if (is_sqlite_driver(driver)) s += u";Database=" + dbq;
   return s;
 }
 

@@ -7,7 +7,9 @@
 // written safely and is refused):
 //   DRIVER={driver};DSN='';[FIRSTROWHASNAMES=1;]READONLY=FALSE;
 //   CREATE_DB="target";DBQ=target
-// The FIRSTROWHASNAMES attribute is given to the Excel drivers only.
+// The FIRSTROWHASNAMES attribute is given to the Excel drivers only. The
+// SQLite drivers take their file from an attribute of their own, so for a
+// driver whose name contains "SQLite" (any case) ";Database=target" follows.
 //
 // | field type      | column type                                        |
 // |-----------------|----------------------------------------------------|
@@ -38,6 +40,8 @@ namespace lexmere::procs {
 
 // A driver whose name contains "Excel".
 bool is_excel_driver(std::u16string_view driver);
+// A driver whose name contains "SQLite" in any case.
+bool is_sqlite_driver(std::u16string_view driver);
 
 // The connection string; nothing with the reason in *error when the driver
 // name or the target cannot be written into it safely. driver is UTF-16,
