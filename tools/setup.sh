@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-dev libgtk-3-dev libpcre2-dev zlib1g-dev libsqlite3-dev
-  unixodbc-dev libsqliteodbc
+  unixodbc-dev libsqliteodbc sqlite3
   xvfb xauth fonts-dejavu-core fonts-liberation
   python3 python3-dbfread gdal-bin
   unrtf libreoffice-writer-nogui
