@@ -1,5 +1,6 @@
 #include "db/db.h"
 
+#include "db/assist_functions.h"
 #include "db/busy.h"
 #include "db/last_number.h"
 #include "db/legacy_names.h"
@@ -18,6 +19,7 @@ void registerDb() {
   register_visible_field_functions();
   register_busy_functions();
   register_legacy_names();
+  register_assist_functions();
 }
 
 }  // namespace lexmere::db
