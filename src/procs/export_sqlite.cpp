@@ -95,6 +95,16 @@ struct Database {
   ~Database() { sqlite3_close(db); }
 };
 
+// A database file the export created goes again unless the export succeeded
+// (also when a BREAK of the caller's progress block ends it).
+struct CreatedFile {
+  std::string path;
+  bool keep = false;
+  ~CreatedFile() {
+    if (!keep && !path.empty()) ::unlink(path.c_str());
+  }
+};
+
 }  // namespace
 
 bool export_sqlite(const ExportSqliteArgs& args) {
@@ -105,24 +115,22 @@ bool export_sqlite(const ExportSqliteArgs& args) {
     return false;
   }
   const std::string path = xb::rdd::normalisePath(args.database);
-  const bool existed = ::access(path.c_str(), F_OK) == 0;
+  CreatedFile created{::access(path.c_str(), F_OK) == 0 ? std::string() : path};
   std::string error;
   bool ok = false;
   {
     Database database;
     if (sqlite3_open_v2(path.c_str(), &database.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-      error = database.db ? sqlite3_errmsg(database.db) : "out of memory";
-      error = "Cannot open " + path + ": " + error;
+      error = "Cannot open " + path + ": " + (database.db ? sqlite3_errmsg(database.db) : "out of memory");
     } else {
       SqliteSink sink(database.db, args.text);
       SqlExportRequest request{*source, args.condition, args.progress};
       ok = run_sql_export(request, sink, &error);
     }
   }
-  if (ok) return true;
-  if (!existed) ::unlink(path.c_str());
-  report_failure("EXPORT_SQLITE", error);
-  return false;
+  created.keep = ok;
+  if (!ok) report_failure("EXPORT_SQLITE", error);
+  return ok;
 }
 
 }  // namespace lexmere::procs

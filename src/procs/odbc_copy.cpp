@@ -30,13 +30,6 @@ namespace {
 constexpr int kExcelTextLength = 255;
 constexpr int kTextLength = 1000000;
 
-bool ends_with_xls(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".xls";
-}
-
 // The debug file of the shell, when it is there.
 void debug_line(const std::string& text) {
   if (xb::Registry::global().find("DEBUG")) xb::callByName("DEBUG", std::vector<xb::Item>{xb::str(text)});
@@ -104,8 +97,7 @@ bool odbc_copy(const OdbcCopyArgs& args) {
   const std::u16string driver = text::lxm_to_ucs2(args.driver);
   const bool excel = is_excel_driver(driver);
   if (args.target.empty()) return fail("no target file");
-  std::string target = xb::rdd::normalisePath(args.target);
-  if (excel && !ends_with_xls(target)) target += ".xls";
+  const std::string target = odbc_target_name(driver, xb::rdd::normalisePath(args.target));
 
   // A target the connection string cannot carry is refused before anything
   // is made; the driver then writes into a private folder beside it.

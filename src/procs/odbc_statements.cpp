@@ -36,6 +36,14 @@ bool is_sqlite_driver(std::u16string_view driver) {
   return name.find("sqlite") != std::string::npos;
 }
 
+std::string odbc_target_name(std::u16string_view driver, std::string_view target) {
+  std::string name(target);
+  if (!is_excel_driver(driver)) return name;
+  std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".xls" ? name : name + ".xls";
+}
+
 std::optional<std::u16string> odbc_connection_string(std::u16string_view driver, std::string_view target,
                                                      std::string* error) {
   if (driver.find(u'}') != std::u16string_view::npos || driver.find(u'\0') != std::u16string_view::npos) {

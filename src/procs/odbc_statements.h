@@ -43,6 +43,10 @@ bool is_excel_driver(std::u16string_view driver);
 // A driver whose name contains "SQLite" in any case.
 bool is_sqlite_driver(std::u16string_view driver);
 
+// The file an Excel driver writes ends in ".xls" (any case): the target
+// gets that extension when it has another. Other drivers' targets stay.
+std::string odbc_target_name(std::u16string_view driver, std::string_view target);
+
 // The connection string; nothing with the reason in *error when the driver
 // name or the target cannot be written into it safely. driver is UTF-16,
 // target a UTF-8 path.

@@ -1,6 +1,7 @@
 #include "export_test_env.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -13,10 +14,12 @@
 
 #include "runtime/core/error.h"
 #include "runtime/core/memvar.h"
+#include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
 #include "runtime/rtl/dates.h"
 #include "shell/cfg_slots.h"
+#include "shell/native_block.h"
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
 
@@ -116,6 +119,42 @@ std::vector<std::string> split(std::string_view text, char separator) {
     out.emplace_back(text.substr(from, at - from));
   out.emplace_back(text.substr(from));
   return out;
+}
+
+xb::Item call(std::string_view name, std::vector<xb::Item> args, std::vector<xb::Item*> refs) {
+  const xb::Function* f = xb::Registry::global().find(name);
+  EXPECT_NE(f, nullptr) << name;
+  if (!f) return {};
+  refs.resize(args.size(), nullptr);
+  return xb::callFunction(*f, args, refs);
+}
+
+xb::Item block(std::function<xb::Item(std::span<const xb::Item>)> body) {
+  return shell::make_native_block(std::move(body));
+}
+
+bool use_private_sqlite_odbc() {
+  static const bool available = [] {
+    glob_t g;
+    std::string driver;
+    if (::glob("/usr/lib/*/odbc/libsqlite3odbc.so", 0, nullptr, &g) == 0 && g.gl_pathc > 0) driver = g.gl_pathv[0];
+    ::globfree(&g);
+    if (driver.empty()) return false;
+    // One folder for the whole program: the driver manager may keep what it
+    // read of the ini files.
+    static std::string folder = [] {
+      char tmpl[] = "/tmp/lexmere-odbc-XXXXXX";
+      return std::string(::mkdtemp(tmpl) ? tmpl : "");
+    }();
+    if (folder.empty()) return false;
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    std::ofstream(folder + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << driver << "\n";
+    std::ofstream(folder + "/odbc.ini") << "";
+    ::setenv("ODBCSYSINI", folder.c_str(), 1);
+    ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
+    return true;
+  }();
+  return available;
 }
 
 void ExportTest::SetUp() {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +82,17 @@ class ExportTest : public ::testing::Test {
 void expect_rows(const Rows& actual, const Rows& expected, const std::string& what);
 // Every CR before an LF dropped (the marked-up text gives it no meaning).
 std::string without_cr_before_lf(std::string text);
+
+// Calls a registered function as an expression would; refs[i] non-null
+// passes argument i by reference.
+xb::Item call(std::string_view name, std::vector<xb::Item> args, std::vector<xb::Item*> refs = {});
+// A code block whose body is C++.
+xb::Item block(std::function<xb::Item(std::span<const xb::Item>)> body);
+
+// Registers Debian's SQLite ODBC driver as "SQLite3" in a private
+// odbcinst.ini (ODBCSYSINI pointing at a folder of this test program);
+// false when the driver is not installed.
+bool use_private_sqlite_odbc();
 
 std::string fixture(const std::string& name);  // tests/fixtures/procs/<name>
 std::string unhex(std::string_view hex);

@@ -151,13 +151,8 @@ TEST_F(ExportTest, PlainDbfReadByDbfread) {
 // which the connection string adds for drivers named SQLite; the driver is
 // registered in a private odbcinst.ini.
 TEST_F(ExportTest, OdbcCopyThroughSqliteDriver) {
-  const std::string driver = first_match("/usr/lib/*/odbc/libsqlite3odbc.so");
-  if (driver.empty()) GTEST_SKIP() << "Debian's SQLite ODBC driver (libsqliteodbc) is not installed";
+  if (!use_private_sqlite_odbc()) GTEST_SKIP() << "Debian's SQLite ODBC driver (libsqliteodbc) is not installed";
   const std::string source = make_fixture_table();
-  write_file(path("odbcinst.ini"), "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + driver + "\n");
-  write_file(path("odbc.ini"), "");
-  ::setenv("ODBCSYSINI", dir_.c_str(), 1);
-  ::setenv("ODBCINI", path("odbc.ini").c_str(), 1);
 
   OdbcCopyArgs args;
   args.source = source;

@@ -1,0 +1,37 @@
+// The export functions reached by name from expressions, through lxrun.
+#include "export_test_env.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+TEST_F(ExportTest, ExportFunctionsThroughLxrun) {
+  const std::string table = path("words.dbf");
+  std::vector<std::string> argv = {
+      LEXMERE_LXRUN,
+      "-e", "DBCREATE('" + table + "', {{'NAME','C',6,0},{'GLOSS','V',6,0}})",
+      "-e", "DBUSEAREA(.T.,, '" + table + "')",
+      "-e", "DBAPPEND()",
+      "-e", "FIELDPUT(1, \"o'k\")",
+      "-e", "FIELDPUT(2, 'gloss')",
+      "-e", "DBCLOSEAREA()",
+      "-e", "__MVPUBLIC('A')",
+      "-e", "A := {}",
+      "-e", "EXPORT_SQL('" + table + "', {|s| AADD(A, s)}, 'PostgreSQL/SQLite', '', .F.)",
+      "-e", "A[3]",
+      "-e", "DLMCOPY()",
+      "-e", "DLMCOPY('" + path("none.dbf") + "', '" + path("x.csv") + "')",
+      "-e", "ODBC_EXEC(0, '')",
+      "-e", "ESCAPE_ASCII_MARKS('^')",
+  };
+  int status = -1;
+  const std::string out = run(argv, &status);
+  EXPECT_EQ(status, 0) << out;
+  const std::vector<std::string> lines = split(out, '\n');
+  ASSERT_GE(lines.size(), 14u) << out;
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.begin() + 14),
+            (std::vector<std::string>{".T.", "INSERT INTO \"words\" (\"name\",\"gloss\") VALUES ('o''k','gloss');", "",
+                                      ".F.", ".F.", "        -2"}));
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
