@@ -6,6 +6,7 @@
 #include "db/legacy_names.h"
 #include "db/lxm_driver.h"
 #include "db/table_functions.h"
+#include "db/table_maintenance.h"
 #include "db/visible_fields.h"
 
 namespace lexmere::db {
@@ -19,6 +20,7 @@ void registerDb() {
   register_visible_field_functions();
   register_busy_functions();
   register_legacy_names();
+  register_table_maintenance_functions();
   register_assist_functions();
 }
 

@@ -1,0 +1,57 @@
+// Replacing the files of a table safely: new files are made in a private
+// folder beside the table (so that renaming them into place never crosses
+// a file system) and renamed over the old ones, which may be kept first
+// under a backup name. A file that exists is never deleted before its
+// replacement is complete.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lexmere::db {
+
+// A folder made with mkdtemp in the folder of a file ("<dir>/.lxwork-XXXXXX"),
+// removed with whatever is still in it when the object goes.
+class SideFolder {
+ public:
+  // ok() tells whether the folder could be made.
+  explicit SideFolder(const std::string& besideFile);
+  ~SideFolder();
+  SideFolder(const SideFolder&) = delete;
+  SideFolder& operator=(const SideFolder&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  int osError() const { return osError_; }
+  // path() + "/" + name.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int osError_ = 0;
+};
+
+// Copies a file through a temporary file in the target's folder, renamed
+// over the target when complete; false with *osError set when it fails
+// (the target is then untouched).
+bool copy_file(const std::string& from, const std::string& to, int* osError);
+
+// Keeps `target` under the name `backup` (an older backup is replaced;
+// the file is linked, or copied where links cannot be made) and then
+// renames `replacement` over `target`. With an empty backup name the
+// target is simply replaced. A missing target is not an error. false with
+// *osError set when a step fails; the target then still holds its old
+// content.
+bool replace_with_backup(const std::string& replacement, const std::string& target, const std::string& backup,
+                         int* osError);
+
+struct FileSwap {
+  std::string replacement;
+  std::string target;
+  std::string backup;  // required: a failed swap puts the targets back from it
+};
+// Replaces every target or none: when one swap fails, the targets already
+// replaced get their former content back from their backups.
+bool replace_all(const std::vector<FileSwap>& swaps, int* osError);
+
+}  // namespace lexmere::db

@@ -1,0 +1,17 @@
+#include "db/table_maintenance.h"
+
+#include "db/db_registry.h"
+#include "db/heap_check.h"
+#include "db/heap_pack.h"
+#include "db/substring_index.h"
+
+namespace lexmere::db {
+
+void register_table_maintenance_functions() {
+  register_heap_check_functions();
+  register_heap_pack_functions();
+  register_db_registry_functions();
+  register_substring_index_functions();
+}
+
+}  // namespace lexmere::db
