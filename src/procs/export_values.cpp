@@ -46,17 +46,6 @@ std::string utf8_value(std::string_view value, const TextOptions& options) {
   return text::lxm_to_utf8(prepared_text(value, options));
 }
 
-std::string ucs2_value(std::string_view value, const TextOptions& options) {
-  std::u16string units = text::lxm_to_ucs2(prepared_text(value, options));
-  std::string out;
-  out.reserve(units.size() * 2);
-  for (char16_t u : units) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
-}
-
 std::string number_text(const xb::Item& number) {
   std::string s = xb::strNumber(number);
   size_t i = s.find_first_not_of(' ');
@@ -84,16 +73,6 @@ std::string quoted(std::string_view text, std::string_view quote) {
   }
   out.append(text.substr(from));
   out.append(quote);
-  return out;
-}
-
-std::string ucs2_7bit(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char c : text) {
-    out += c;
-    out += '\0';
-  }
   return out;
 }
 

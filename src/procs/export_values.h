@@ -31,8 +31,6 @@ void replace_nul_bytes(std::string& text);
 std::string prepared_text(std::string_view value, const TextOptions& options);
 // The same converted to UTF-8.
 std::string utf8_value(std::string_view value, const TextOptions& options);
-// The same converted to UTF-16LE (UCS-2) bytes.
-std::string ucs2_value(std::string_view value, const TextOptions& options);
 
 // The number as HB_NTOS writes it: STR() without the leading blanks.
 std::string number_text(const xb::Item& number);
@@ -44,9 +42,6 @@ std::string iso_date(long julian);
 std::string quoted(std::string_view text, char quote);
 std::string quoted(std::string_view text, std::string_view quote);
 
-// Each byte as one UTF-16LE unit, without decoding (UCS2_7BIT): for the
-// fixed 7-bit parts of statements.
-std::string ucs2_7bit(std::string_view text);
 // UTF-16LE bytes to UTF-8 (diagnostics of the ODBC drivers).
 std::string utf8_from_ucs2(std::u16string_view units);
 

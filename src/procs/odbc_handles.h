@@ -20,7 +20,6 @@ struct OdbcConnection;
 // The return codes scripts see: SQL_SUCCESS 0, SQL_SUCCESS_WITH_INFO 1,
 // SQL_ERROR -1, SQL_INVALID_HANDLE -2.
 constexpr int kOdbcInvalidHandle = -2;
-constexpr int kOdbcError = -1;
 inline bool odbc_ok(int rc) { return rc == 0 || rc == 1; }
 
 // A new environment (ODBC 3 behaviour). *env stays empty on failure.

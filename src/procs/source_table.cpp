@@ -95,8 +95,6 @@ bool SourceTable::go_top() { return work_area().goTop() && !work_area().eof(); }
 
 bool SourceTable::skip() { return work_area().skip(1) && !work_area().eof(); }
 
-bool SourceTable::eof() { return work_area().eof(); }
-
 uint32_t SourceTable::recno() { return work_area().recNo(); }
 
 bool SourceTable::deleted() { return work_area().deleted(); }

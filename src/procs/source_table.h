@@ -61,14 +61,12 @@ class SourceTable {
   bool go_top();
   // The next such record; false at the end.
   bool skip();
-  bool eof();
   uint32_t recno();
   bool deleted();
   // field_value() of the current record.
   xb::Item value(int pos);
   // Selects the table's work area (conditions are evaluated there).
   void select();
-  int area() const { return area_; }
   xb::rdd::WorkArea& work_area();
 
  private:

@@ -28,14 +28,15 @@ void give_default_permissions(int fd) {
   fchmod(fd, 0666 & ~mask);
 }
 
-}  // namespace
-
+// The folder part of a path ("." when it has none).
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+}  // namespace
 
 std::string file_stem(const std::string& path) {
   size_t slash = path.rfind('/');

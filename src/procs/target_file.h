@@ -52,8 +52,6 @@ class TempFolderBeside {
   std::string folder_;
 };
 
-// The folder part of a path ("." when it has none).
-std::string folder_of(const std::string& path);
 // The file-name part without its folder and its last extension.
 std::string file_stem(const std::string& path);
 

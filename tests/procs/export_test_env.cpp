@@ -201,8 +201,11 @@ std::string ExportTest::make_table(const std::string& name, const std::vector<st
   xb::rdd::WorkArea* area = t.currentArea();
   for (const auto& r : records) {
     EXPECT_TRUE(area->append(true));
-    for (size_t i = 0; i < r.size(); ++i)
-      if (!r[i].isNil()) EXPECT_TRUE(area->putValue(static_cast<int>(i + 1), r[i])) << name << " field " << i + 1;
+    for (size_t i = 0; i < r.size(); ++i) {
+      if (!r[i].isNil()) {
+        EXPECT_TRUE(area->putValue(static_cast<int>(i + 1), r[i])) << name << " field " << i + 1;
+      }
+    }
   }
   t.close(t.current());
   t.select(previous);
