@@ -2,6 +2,7 @@
 
 #include "db/assist_functions.h"
 #include "db/busy.h"
+#include "db/dblayer_functions.h"
 #include "db/last_number.h"
 #include "db/legacy_names.h"
 #include "db/lxm_driver.h"
@@ -20,6 +21,7 @@ void registerDb() {
   register_visible_field_functions();
   register_busy_functions();
   register_legacy_names();
+  register_dblayer_functions();
   register_table_maintenance_functions();
   register_assist_functions();
 }

@@ -1,0 +1,106 @@
+#include "db/locked_replace.h"
+
+#include <vector>
+
+#include "db/field_ref.h"
+#include "db/script_call.h"
+#include "runtime/core/host.h"
+#include "runtime/core/registry.h"
+#include "runtime/rdd/area_table.h"
+#include "shell/log.h"
+#include "shell/registered_call.h"
+
+namespace lexmere::db {
+
+namespace {
+
+using xb::Args;
+using xb::Item;
+
+struct ChangeLog {
+  bool on = false;
+  Item entries = Item::array();
+};
+
+ChangeLog& changeLog() {
+  static ChangeLog log;
+  return log;
+}
+
+xb::rdd::WorkArea* currentArea() { return xb::rdd::AreaTable::global().currentArea(); }
+
+bool lockRecord(xb::rdd::WorkArea& w, uint32_t rec) {
+  bool granted = false;
+  return w.lock(xb::rdd::LockKind::Record, rec, granted) && granted;
+}
+
+// A refused record lock: the log line, and the box when a window system is
+// up.
+void reportRecordInUse() {
+  shell::log_text("ERROR: Record in use by another process!");
+  xb::Host& host = xb::host();
+  if (!host.hasGui()) return;
+  const char* text = "Record in use by other process!";
+  if (shell::is_registered("LXMESSAGE")) call_script("LXMESSAGE", {xb::str(text), xb::str("Error"), xb::num(16)});
+  else host.messageBox(text, "Error", xb::Buttons::Ok, xb::Icon::Error);
+}
+
+Item fnLxReplace(Args& a) { return xb::lgc(lx_replace(a[0], a[1], a[2])); }
+
+Item fnCacheing(Args& a) {
+  if (a.isLogical(0)) changeLog().on = a.logAt(0);
+  return xb::lgc(changeLog().on);
+}
+
+Item fnCache(Args& a) {
+  if (a.size() > 0) changeLog().entries = Item::array();
+  return changeLog().entries;
+}
+
+Item fnLxRecordDelete(Args&) { return xb::lgc(lx_record_delete()); }
+
+}  // namespace
+
+bool lx_replace(const Item& field, const Item& value, const Item& extra) {
+  xb::rdd::WorkArea* w = currentArea();
+  if (!w) return false;
+  int pos = field_position(*w, field);
+  uint32_t rec = w->recNo();
+  if (!pos || w->eof()) return false;
+  bool locked = lockRecord(*w, rec);
+  if (!locked) {
+    w->unlock(0);
+    locked = lockRecord(*w, rec);
+  }
+  if (!locked) {
+    reportRecordInUse();
+    w->unlock(0);
+    return false;
+  }
+  bool put = w->putValue(pos, value);
+  w->unlock(0);
+  if (!put) return false;
+  if (changeLog().on) {
+    Item name = field.isNumeric() ? xb::str(field_at(*w, pos).name) : field;
+    changeLog().entries.asArray()->items.push_back(xb::makeArray({xb::num(rec), name, value, extra}));
+  }
+  return true;
+}
+
+bool lx_record_delete() {
+  xb::rdd::WorkArea* w = currentArea();
+  if (!w || w->eof() || !lockRecord(*w, w->recNo())) return false;
+  return w->deleteRec();
+}
+
+void register_locked_replace_functions() {
+  static const xb::FuncDef kFunctions[] = {
+      {"LXREPLACE", fnLxReplace, xb::kSideEffect},
+      {"CACHEING", fnCacheing, xb::kSideEffect},
+      {"CACHE", fnCache, xb::kSideEffect},
+      {"LXRECORDDELETE", fnLxRecordDelete, xb::kSideEffect},
+  };
+  xb::Registry::global().add(kFunctions);
+}
+
+}  // namespace lexmere::db

@@ -1,0 +1,27 @@
+// The locked single-field write that every edit of a view ends in
+// (LXREPLACE), its change log (CACHEING, CACHE) and the locked deletion of
+// the current record (LXRECORDDELETE).
+//
+// A change log entry (CACHE_ENTRY): {record number, field name, new value,
+// the caller's extra value}.
+#pragma once
+
+#include "runtime/core/item.h"
+
+namespace lexmere::db {
+
+// LXREPLACE(field, value, extra): locks the current record (releasing every
+// lock and trying once more when the first try fails), puts the value and
+// releases the locks; logs the change while the change log is on. A record
+// that another process holds is not written: the log gets "ERROR: Record in
+// use by another process!", a window system shows "Record in use by other
+// process!" in a box titled "Error", and the result is false.
+bool lx_replace(const xb::Item& field, const xb::Item& value, const xb::Item& extra);
+
+// LXRECORDDELETE: locks the current record and marks it deleted (the lock
+// stays); false when the lock cannot be had.
+bool lx_record_delete();
+
+void register_locked_replace_functions();
+
+}  // namespace lexmere::db

@@ -1,0 +1,118 @@
+// LXREPLACE under record locks, with its change log, against a record that
+// a second process holds; LXRECORDDELETE's lock.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dblayer_test_env.h"
+#include "runtime/core/host.h"
+#include "runtime/rdd/dbf_area.h"
+
+namespace lexmere::dbtest {
+namespace {
+
+// A second process that holds the lock of one record of a table until it
+// is told to let go.
+class RecordHolder {
+ public:
+  RecordHolder(const std::string& table, uint32_t rec) {
+    if (::pipe(toChild_) != 0 || ::pipe(toParent_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int fd = ::open(table.c_str(), O_RDWR);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = static_cast<off_t>(xb::rdd::DbfArea::kLockBase + rec);
+      fl.l_len = 1;
+      char held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 'L' : 'F';
+      (void)!::write(toParent_[1], &held, 1);
+      char c;
+      (void)!::read(toChild_[0], &c, 1);
+      ::_exit(0);
+    }
+    char c = 0;
+    held_ = pid_ > 0 && ::read(toParent_[0], &c, 1) == 1 && c == 'L';
+  }
+  ~RecordHolder() { release(); }
+  bool held() const { return held_; }
+  void release() {
+    if (pid_ <= 0) return;
+    (void)!::write(toChild_[1], "x", 1);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]}) ::close(fd);
+  }
+
+ private:
+  int toChild_[2] = {-1, -1};
+  int toParent_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+class LockedReplace : public DbLayerTest {
+ protected:
+  std::string logText() const {
+    std::string text;
+    if (std::filesystem::exists(path("logs")))
+      for (const auto& e : std::filesystem::directory_iterator(path("logs"))) text += readFile("logs/" + e.path().filename().string());
+    return text;
+  }
+};
+
+TEST_F(LockedReplace, ARecordAnotherProcessHoldsIsNotWritten) {
+  std::filesystem::create_directory(path("logs"));
+  makeTable(3);
+  xb::ScriptedHost host;
+  host.gui = true;
+  xb::HostScope scope(host);
+  eval("CACHEING(.T.)");
+  eval("DBGOTO(2)");
+  std::string table = readFile("words.dbf"), heap = readFile("words.var");
+  {
+    RecordHolder other(path("words.dbf"), 2);
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(eval("LXREPLACE('TEXT', 'changed', 'extra')").asLogical());
+    EXPECT_FALSE(eval("LXRECORDDELETE()").asLogical());
+    EXPECT_NE(logText().find("ERROR: Record in use by another process!"), std::string::npos) << logText();
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].text, "Record in use by other process!");
+    EXPECT_EQ(host.shown[0].title, "Error");
+    EXPECT_EQ(readFile("words.dbf"), table);
+    EXPECT_EQ(readFile("words.var"), heap);
+    EXPECT_EQ(eval("LEN(CACHE())").asInt(), 0);
+    EXPECT_FALSE(eval("DELETED()").asLogical());
+    // Another record is free.
+    eval("DBGOTO(3)");
+    EXPECT_TRUE(eval("LXREPLACE(1, 'three')").asLogical());
+    eval("DBGOTO(2)");
+  }
+  // Without a window system the refusal is only logged.
+  host.gui = false;
+  {
+    RecordHolder other(path("words.dbf"), 2);
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(eval("LXREPLACE(5, 'changed')").asLogical());
+    EXPECT_EQ(host.shown.size(), 1u);
+  }
+  EXPECT_EQ(eval("LXFIELDGET(5)").asString(), textOf(2));
+  ASSERT_TRUE(eval("LXREPLACE('TEXT', 'changed', 'extra')").asLogical());
+  EXPECT_EQ(eval("LXFIELDGET(5)").asString(), "changed");
+  // The change log: {record, field name, value, extra}, numbers named.
+  xb::Item log = eval("CACHE()");
+  ASSERT_EQ(log.arrayLen(), 2u);
+  EXPECT_EQ(eval("CACHE()[1][2] + CACHE()[2][2] + CACHE()[2][3] + CACHE()[2][4]").asString(), "NAMETEXTchangedextra");
+  EXPECT_EQ(eval("CACHE()[2][1]").asInt(), 2);
+  EXPECT_EQ(eval("LEN(CACHE(NIL))").asInt(), 0);
+  // The locks are released after the write.
+  EXPECT_TRUE(area().lockList().empty());
+  EXPECT_TRUE(eval("LXRECORDDELETE()").asLogical());
+  EXPECT_TRUE(eval("DELETED()").asLogical());
+  eval("CACHEING(.F.)");
+}
+
+}  // namespace
+}  // namespace lexmere::dbtest
