@@ -207,7 +207,9 @@ std::string prepross(std::string_view text, bool keepHomonym) {
     for (const char* mark : {" I", " V", " X"})
       if (size_t p = s.find(mark); p != std::string::npos) s.erase(p + 1);
   }
-  s = textFunction("RLOWER", s);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  s = textFunction("RLOWER", s);  // the Cyrillic letters of the legacy code page
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {

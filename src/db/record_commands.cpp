@@ -1,0 +1,205 @@
+#include "db/record_commands.h"
+
+#include <cstdio>
+
+#include "db/assist_support.h"
+#include "db/condition.h"
+#include "db/progress_blocks.h"
+#include "runtime/core/host.h"
+#include "runtime/core/macro.h"
+#include "runtime/core/operators.h"
+#include "runtime/core/registry.h"
+#include "runtime/rdd/path_util.h"
+#include "shell/native_block.h"
+#include "shell/registered_call.h"
+
+namespace lexmere::db {
+
+namespace {
+
+using xb::Item;
+using xb::rdd::WorkArea;
+
+// Records between progress reports while an index is built.
+constexpr long kIndexReportEvery = 100;
+
+bool isAll(std::string_view condition) { return assist::upper(assist::trim(condition)) == "ALL"; }
+
+// Runs fn on every record from the top of the current order (fn answers
+// false to stop), then goes back to the record it started on.
+template <class Fn>
+void walkFromTop(WorkArea& w, Fn fn) {
+  uint32_t keep = w.recNo();
+  w.goTop();
+  while (!w.eof()) {
+    if (!fn()) break;
+    w.skip(1);
+  }
+  w.goTo(keep);
+}
+
+bool lockedDelete(WorkArea& w) {
+  bool granted = false;
+  uint32_t rec = w.recNo();
+  if (!w.lock(xb::rdd::LockKind::Record, rec, granted) || !granted) return false;
+  bool ok = w.deleteRec();
+  w.unlock(rec);
+  return ok;
+}
+
+// SDELETE(condition, step)
+Item fnSDelete(xb::Args& a) {
+  WorkArea* w = assist::current_area();
+  if (!w) return xb::lgc(false);
+  ProgressBlocks progress(Item(), a[1]);
+  assist::BusyTable busy(assist::table_path(*w));
+  std::string condition(a.strAt(0));
+  if (assist::trim(condition).empty()) return xb::lgc(lockedDelete(*w));
+  Item cond = isAll(condition) ? Item() : assist::condition_block(condition);
+  walkFromTop(*w, [&] {
+    if (!progress.step(w->recNo())) return false;
+    if (assist::holds(cond)) lockedDelete(*w);
+    return true;
+  });
+  return xb::lgc(true);
+}
+
+// RECALL(condition, step): under the file lock; every record is looked at,
+// whatever SET DELETED hides.
+Item fnRecall(xb::Args& a) {
+  WorkArea* w = assist::current_area();
+  if (!w) return xb::lgc(false);
+  bool granted = false;
+  if (!w->lock(xb::rdd::LockKind::File, 0, granted) || !granted) {
+    assist::error_box("File is currently locked!");
+    return xb::lgc(false);
+  }
+  ProgressBlocks progress(Item(), a[1]);
+  assist::BusyTable busy(assist::table_path(*w));
+  std::string condition(a.strAt(0));
+  if (assist::trim(condition).empty()) {
+    w->recall();
+  } else {
+    Item cond = isAll(condition) ? Item() : assist::condition_block(condition);
+    uint32_t keep = w->recNo();
+    for (uint32_t rec = 1; rec <= w->recCount(); ++rec) {
+      if (!progress.step(rec)) break;
+      w->goTo(rec);
+      if (w->deleted() && assist::holds(cond)) w->recall();
+    }
+    w->goTo(keep);
+  }
+  w->unlock(0);
+  return xb::lgc(true);
+}
+
+// The sum of an expression and the number of records summed.
+struct Total {
+  Item sum = xb::num(0);
+  long count = 0;
+};
+
+Total total(WorkArea& w, std::string_view expression, std::string_view condition, const ProgressBlocks& progress) {
+  Total t;
+  Item value = assist::compile(process_condition(expression, false));
+  Item cond = assist::condition_block(condition);
+  assist::BusyTable busy(assist::table_path(w));
+  progress.start(static_cast<long>(w.recCount()));
+  walkFromTop(w, [&] {
+    if (!progress.step(w.recNo())) return false;
+    if (assist::holds(cond)) {
+      t.sum = xb::addOp(t.sum, xb::evalBlock(value));
+      ++t.count;
+    }
+    return true;
+  });
+  return t;
+}
+
+// SUM(expression, start, step, condition)
+Item fnSum(xb::Args& a) {
+  WorkArea* w = assist::current_area();
+  if (!w) return xb::num(0);
+  return total(*w, a.strAt(0), a.strAt(3), ProgressBlocks(a[1], a[2])).sum;
+}
+
+// AVERAGE(expression, start, step, condition): over no record the division
+// by zero goes to the error handler, which answers 0.
+Item fnAverage(xb::Args& a) {
+  WorkArea* w = assist::current_area();
+  if (!w) return xb::num(0);
+  Total t = total(*w, a.strAt(0), a.strAt(3), ProgressBlocks(a[1], a[2]));
+  return xb::divideOp(t.sum, xb::num(t.count));
+}
+
+// COUNT(condition, start, step): 0 for an empty condition.
+Item fnCount(xb::Args& a) {
+  WorkArea* w = assist::current_area();
+  if (!w || assist::trim(a.strAt(0)).empty()) return xb::num(0);
+  return xb::num(total(*w, "0", a.strAt(0), ProgressBlocks(a[1], a[2])).count);
+}
+
+// Shows "Indexing %d/%d" while the window system is up.
+Item indexProgressBlock(WorkArea& w) {
+  return shell::make_native_block(
+      [&w](std::span<const Item>) -> Item {
+        char text[64];
+        std::snprintf(text, sizeof text, "Indexing %u/%u", w.recNo(), w.recCount());
+        if (!shell::call_registered("UNSAFESTRING", {xb::str(text), xb::lgc(false)})) {
+          xb::host().progressStep(static_cast<long>(w.recNo()));
+          xb::host().dispatchPending();
+        }
+        return xb::lgc(true);
+      },
+      "{|| Indexing }");
+}
+
+Item fnIndex(xb::Args& a) {
+  bool process = a.isLogical(2) ? a.logAt(2) : true;
+  return xb::lgc(create_index(std::string(a.strAt(0)), std::string(a.strAt(1)), process));
+}
+
+// ORDINDEX(file, key): a character key indexed by its collation key.
+Item fnOrdIndex(xb::Args& a) {
+  std::string key = process_condition(a.strAt(1), true);
+  if (adv_type(key, xb::macro::kNoSideEffects) == "C") key = "ORDER(" + key + ")";
+  return xb::lgc(create_index(std::string(a.strAt(0)), key, false));
+}
+
+Item fnNothing(xb::Args&) { return {}; }
+
+}  // namespace
+
+bool create_index(const std::string& file, const std::string& key, bool process) {
+  WorkArea* w = assist::current_area();
+  if (!w) return false;
+  assist::BusyTable busy(assist::table_path(*w));
+  xb::rdd::OrderCondInfo cond;
+  bool gui = xb::host().hasGui();
+  if (gui) {
+    cond.evalBlock = indexProgressBlock(*w);
+    cond.every = kIndexReportEvery;
+    xb::host().progressStart("Indexing", static_cast<long>(w->recCount()));
+  }
+  w->orderCondition(cond);
+  xb::rdd::OrderCreateInfo info;
+  info.bag = xb::rdd::replaceExtension(assist::trim(file), "");
+  info.keyText = process ? process_condition(key, true) : key;
+  bool ok = w->orderCreate(info);
+  if (gui) xb::host().progressEnd();
+  w->orderListClear();
+  return ok;
+}
+
+void register_record_commands() {
+  static const xb::FuncDef defs[] = {
+      {"SDELETE", fnSDelete, xb::kSideEffect}, {"RECALL", fnRecall, xb::kSideEffect},
+      {"SUM", fnSum, xb::kSideEffect},         {"AVERAGE", fnAverage, xb::kSideEffect},
+      {"COUNT", fnCount, xb::kSideEffect},     {"INDEX", fnIndex, xb::kSideEffect},
+      {"ORDINDEX", fnOrdIndex, xb::kSideEffect}, {"APPFROM", fnNothing},
+      {"LX_LIST", fnNothing},
+  };
+  xb::Registry::global().add(defs);
+}
+
+}  // namespace lexmere::db

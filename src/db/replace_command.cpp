@@ -1,0 +1,143 @@
+#include "db/replace_command.h"
+
+#include <exception>
+
+#include "db/assist_support.h"
+#include "db/condition.h"
+#include "db/operation_errors.h"
+#include "db/progress_blocks.h"
+#include "db/replaced_field.h"
+#include "db/table_use.h"
+#include "runtime/core/host.h"
+#include "runtime/core/macro.h"
+#include "runtime/core/registry.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/rdd_codes.h"
+#include "shell/item_text.h"
+
+namespace lexmere::db {
+
+namespace {
+
+using xb::Item;
+using xb::rdd::WorkArea;
+
+// Whether the condition names the field being replaced.
+bool testedPerField(const std::string& condition) {
+  std::string u = assist::upper(condition);
+  return u.find("ANY()") != std::string::npos || u.find("GETFIELD(") != std::string::npos ||
+         u.find("FIELDNO(") != std::string::npos;
+}
+
+std::string listText(const std::vector<int>& fields) {
+  std::vector<Item> items;
+  for (int f : fields) items.push_back(xb::num(f));
+  return shell::item_text(xb::Item::array(std::move(items)));
+}
+
+// How the table was open in its own area, to open it so again.
+struct FormerState {
+  int area = 0;
+  std::string path;
+  std::string index;
+  uint32_t record = 0;
+  bool exclusive = false;
+};
+
+FormerState noteState(WorkArea& w) {
+  FormerState s;
+  s.area = xb::rdd::AreaTable::global().current();
+  s.path = assist::table_path(w);
+  s.record = w.recNo();
+  s.exclusive = !w.info(xb::rdd::DBI_SHARED, Item()).asLogical();
+  if (w.orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt() > 0)
+    s.index = w.orderInfo(xb::rdd::DBOI_FULLPATH, {}, Item()).asString();
+  return s;
+}
+
+void reopen(const FormerState& s) {
+  xb::rdd::AreaTable::global().select(s.area);
+  UseRequest r;
+  r.file = s.path;
+  r.index = s.index;
+  r.area = s.area;
+  r.exclusive = s.exclusive;
+  lx_use(r);
+  if (WorkArea* w = assist::current_area()) w->goTo(s.record);
+}
+
+xb::Item fnReplace(xb::Args& a) {
+  ReplaceRequest r;
+  r.fields = std::string(a.strAt(0));
+  r.scope = std::string(a.strAt(1));
+  r.condition = std::string(a.strAt(2));
+  r.suppressErrors = a.logAt(3);
+  r.value = std::string(a.strAt(4));
+  r.start = a[5];
+  r.step = a[6];
+  return xb::lgc(replace_values(r));
+}
+
+}  // namespace
+
+bool replace_values(const ReplaceRequest& request) {
+  WorkArea* w = assist::current_area();
+  if (!w) return false;
+  std::string condition = assist::trim(request.condition).empty() ? ".T." : request.condition;
+  bool perField = testedPerField(condition);
+  FormerState former = noteState(*w);
+  Item cond = assist::compile(process_condition(condition, false));
+  Item value = assist::compile(process_condition(request.value, false));
+  std::vector<int> fields = assist::field_range(request.fields, false);
+  xb::host().messageBox(listText(fields), "", xb::Buttons::Ok, xb::Icon::Information);
+  long first = former.record, last = former.record;
+  if (!assist::trim(request.scope).empty() && !assist::valid_scope(request.scope, first, last)) return false;
+  ProgressBlocks progress(request.start, request.step);
+  progress.start(last - first);
+
+  assist::BusyTable busy(former.path);
+  lx_use_close();
+  std::exception_ptr unhandled;
+  {
+    // The index is kept up to date in the working area as well.
+    assist::CommandArea work(former.path);
+    if (work.ok() && !former.index.empty()) work.area().orderListAdd(former.index, "");
+    SuppressErrors suppress(request.suppressErrors || errors_suppressed());
+    ReplacedFieldScope field(0);
+    take_error_flag();
+    for (long rec = first; work.ok() && rec <= last; ++rec) {
+      if (!progress.step(rec)) break;
+      work.area().goTo(static_cast<uint32_t>(rec));
+      bool failed = false;
+      try {
+        if (perField) {
+          for (int f : fields) {
+            field.set(f);
+            if (assist::holds(cond)) assist::replace_field(f, xb::evalBlock(value));
+          }
+        } else if (assist::holds(cond)) {
+          for (int f : fields) {
+            field.set(f);
+            assist::replace_field(f, xb::evalBlock(value));
+          }
+        }
+      } catch (const xb::Break&) {
+        failed = true;
+      } catch (const xb::ErrorThrow&) {
+        failed = true;
+        if (!request.suppressErrors) unhandled = std::current_exception();
+      }
+      if ((take_error_flag() || failed) && !request.suppressErrors) break;
+    }
+  }
+  reopen(former);
+  if (unhandled) std::rethrow_exception(unhandled);
+  return true;
+}
+
+void register_replace_command() {
+  static const xb::FuncDef defs[] = {{"REPLACE", fnReplace, xb::kSideEffect}};
+  xb::Registry::global().add(defs);
+}
+
+}  // namespace lexmere::db

@@ -1,0 +1,40 @@
+// SORT: the current table copied in the order of an index into a target
+// table; BUILDTMPFILE: the sort map that tells where each record went.
+//
+// The copy is made by the plain DBFNTX driver, so a V field travels as its
+// 6-byte reference: the sorted table keeps using the heap of the original
+// (copied beside the target when the target is another table), and the
+// descriptors of the V fields get their marks back (descriptor byte 12 "V"
+// and its displacement bytes, as the original header has them).
+//
+// The sorted copy is written under a unique temporary name in the target's
+// folder; only when it is complete (not cancelled, written and readable) do
+// its files take the target's names, so a cancelled or failed sort leaves
+// the target, even when it is the table itself, as it was.
+//
+// The sort map is a table of the structure-description structure
+// (FIELD_NAME C 10, FIELD_TYPE C 1, FIELD_LEN N 4, FIELD_DEC N 3) with one
+// record per record of the table: record r holds in FIELD_NAME the new
+// position of old record r as text.
+#pragma once
+
+#include <string>
+
+#include "runtime/core/item.h"
+
+namespace lexmere::db {
+
+// SORT(target, rest, start, step): the sorted table's path, "" when the
+// sort was cancelled or failed. The index is the target's name + ".ntx"
+// (made by INDEX on the table); it is erased afterwards. The target is left
+// open in the current area.
+std::string sort_table(const std::string& target, bool rest, const xb::Item& start, const xb::Item& step);
+
+// BUILDTMPFILE(table, index): the sort map, made under a unique name in the
+// table's folder; its path ("" when it cannot be made).
+std::string build_sort_map(const std::string& table, const std::string& index);
+
+// Registers SORT and BUILDTMPFILE.
+void register_table_sort();
+
+}  // namespace lexmere::db

@@ -1,0 +1,342 @@
+// The Assist table commands: REPLACE over a scope and condition (any()
+// per field), REFORM on tables and text files, the appends, UPDATE, SORT of
+// a table with V fields (also onto itself, cancelled or not), delete and
+// recall, sums and counts, INDEX and the sort map.
+#include <filesystem>
+
+#include "assist_test_env.h"
+#include "db/busy.h"
+#include "db/text_replace.h"
+
+namespace lexmere::dbtest {
+namespace {
+
+using xb::Item;
+
+class Assist : public AssistTest {
+ protected:
+  // WORD C, MEAN V, NOTE V, NUM N: four records.
+  void makeWords(const std::string& name = "words.dbf") {
+    makeTable(name, "WORD,C,12:MEAN,V,6:NOTE,V,6:NUM,N,5:",
+              {{xb::str("cat"), xb::str("x"), xb::str("pet"), xb::num(3)},
+               {xb::str("dog"), xb::str("friend"), xb::str("x"), xb::num(5)},
+               {xb::str("x"), xb::str("x"), xb::str("x"), xb::num(7)},
+               {xb::str("bird"), xb::str("flyer"), xb::str(std::string(300, 'b')), xb::num(2)}});
+  }
+  bool replace(const std::string& fields, const std::string& scope, const std::string& cond, const std::string& value,
+               bool suppress = false, Item step = Item()) {
+    return call("REPLACE", {xb::str(fields), xb::str(scope), xb::str(cond), xb::lgc(suppress), xb::str(value), Item(),
+                            step})
+        .asLogical();
+  }
+  // A step block that stops at the given number.
+  static Item stopAt(long n) {
+    return block([n](std::span<const Item> a) { return xb::lgc(a.empty() || a[0].asInt() < n); });
+  }
+};
+
+TEST_F(Assist, ReplaceOverAScopeWhereTheConditionHolds) {
+  makeWords();
+  area().goTo(2);
+  EXPECT_TRUE(replace("MEAN", "ALL", "NUM > 4", "'big ' + WORD"));
+  EXPECT_EQ(column(2), (Strings{"x", "big dog", "big x", "flyer"}));
+  EXPECT_EQ(area().recNo(), 2u) << "back at the record it was on";
+  EXPECT_EQ(host_.shown.at(0).text, "{2}") << "the field list is shown";
+
+  EXPECT_TRUE(replace("2-3", "3-4", "", "'r' + LTRIM(STR(RECNO()))"));
+  EXPECT_EQ(column(2), (Strings{"x", "big dog", "r3", "r4"}));
+  EXPECT_EQ(column(3), (Strings{"pet", "x", "r3", "r4"}));
+
+  area().goTo(1);
+  EXPECT_TRUE(replace("NUM", "", ".T.", "NUM * 10")) << "an empty scope is the current record";
+  EXPECT_EQ(column(4), (Strings{"30", "5", "7", "2"}));
+  EXPECT_FALSE(replace("NUM", "4", ".T.", "0")) << "a scope without -";
+}
+
+TEST_F(Assist, ReplaceWithAnyTestsEachField) {
+  makeWords();
+  EXPECT_TRUE(replace("1-3", "ALL", "any() = 'x'", "'y'"));
+  EXPECT_EQ(column(1), (Strings{"cat", "dog", "y", "bird"}));
+  EXPECT_EQ(column(2), (Strings{"y", "friend", "y", "flyer"}));
+  EXPECT_EQ(column(3), (Strings{"pet", "y", "y", std::string(300, 'b')}));
+  EXPECT_TRUE(replace("1-2", "ALL", "FIELDNO() = 1", "UPPER(GETFIELD())"));
+  EXPECT_EQ(column(1), (Strings{"CAT", "DOG", "Y", "BIRD"}));
+  EXPECT_EQ(column(2), (Strings{"y", "friend", "y", "flyer"}));
+}
+
+TEST_F(Assist, ReplaceStopsAtACancelOrAnErrorUnlessSuppressed) {
+  makeWords();
+  EXPECT_TRUE(replace("NUM", "ALL", "", "0", false, stopAt(3)));
+  EXPECT_EQ(column(4), (Strings{"0", "0", "7", "2"}));
+
+  // An error in record 3: with suppression that record is skipped.
+  EXPECT_TRUE(replace("NUM", "ALL", "", "IIF(RECNO() = 3, 1 / 'a', 9)", true));
+  EXPECT_EQ(column(4), (Strings{"9", "9", "7", "9"}));
+  // Without, the error ends the command and the table is open again.
+  xb::Ref<xb::ErrorObj> e = errorOf([&] { replace("NUM", "ALL", "", "IIF(RECNO() = 2, 1 / 'a', 1)"); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(column(4), (Strings{"1", "9", "7", "9"}));
+  EXPECT_TRUE(db::busy_table().empty());
+}
+
+TEST_F(Assist, ReplaceReopensTheTableWithItsIndex) {
+  makeWords();
+  ASSERT_TRUE(call("INDEX", {xb::str(path("w.ntx")), xb::str("WORD")}).asLogical());
+  call("LXSETINDEX", {xb::str(path("w.ntx"))});
+  call("DBSEEK", {xb::str("dog")});
+  ASSERT_EQ(area().recNo(), 2u);
+  EXPECT_TRUE(replace("WORD", "1-1", "", "'zebra'"));
+  EXPECT_EQ(area().recNo(), 2u);
+  EXPECT_GT(area().orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt(), 0);
+  area().goTop();
+  EXPECT_EQ(area().recNo(), 4u) << "bird first; the index followed the change to zebra";
+  area().goBottom();
+  EXPECT_EQ(area().recNo(), 1u);
+}
+
+TEST_F(Assist, ReplacementPairs) {
+  struct Case {
+    std::string text;
+    db::ReplacementPairs pairs;
+  } cases[] = {
+      {"a b;c d", {{"a", "b"}, {"c", "d"}}},
+      {"old new text;", {{"old", "new text"}}},
+      {"two% words one", {{"two words", "one"}}},
+      {"a%;b x;%%p q", {{"a;b", "x"}, {"%p", "q"}}},
+      {"chr(13)+chr(10) chr(32)", {{"\r\n", " "}}},
+      {"CHR(9) tab", {{"\t", "tab"}}},
+      {"synchronic diachronic", {{"synchronic", "diachronic"}}},
+      {"x chr(13)+FERASE('f')", {{"x", "chr(13)+FERASE('f')"}}},
+      {"chr(300) y", {{"chr(300)", "y"}}},
+      {" empty;last", {{"last", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(db::parse_replacement_pairs(c.text), c.pairs);
+  }
+}
+
+TEST_F(Assist, ReformInFieldsOfATable) {
+  makeWords();
+  call("LXUSE");
+  EXPECT_TRUE(call("REFORM", {xb::str(path("words")), xb::str("x ex;pet%;s cats;b B"), xb::str("2-3"), xb::num(0)})
+                  .asLogical());
+  openTable("words.dbf");
+  EXPECT_EQ(column(1), (Strings{"cat", "dog", "x", "bird"})) << "only the fields of the range";
+  EXPECT_EQ(column(2), (Strings{"ex", "friend", "ex", "flyer"}));
+  EXPECT_EQ(column(3), (Strings{"pet", "ex", "ex", std::string(300, 'B')}));
+  call("LXUSE");
+  EXPECT_TRUE(call("REFORM", {xb::str(path("words.dbf")), xb::str("cat dog"), xb::str(""), xb::num(1)}).asLogical());
+  openTable("words.dbf");
+  EXPECT_EQ(column(1), (Strings{"dog", "dog", "x", "bird"}));
+}
+
+TEST_F(Assist, ReformOfATextFileKeepsABackup) {
+  std::string text = "one line\r\nsecond line\r\n\r\nlast";
+  writeFile("notes.txt", text);
+  writeFile("notes.bak", "older backup");
+  EXPECT_TRUE(call("REFORM", {xb::str(path("notes.txt")), xb::str("line LINE;chr(13)+chr(10)+chr(13)+chr(10) |")})
+                  .asLogical());
+  EXPECT_EQ(readFile("notes.txt"), "one LINE\r\nsecond LINE|last");
+  EXPECT_EQ(readFile("notes.bak"), text);
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().extension() == ".tmp", false) << e.path();
+
+  // Pieces of a mebibyte end at a line end, with the line breaks that
+  // follow when a search text holds one, so a blank line at a piece's end is
+  // found too.
+  std::string big, expected;
+  for (int i = 0; i < 300000; ++i) {
+    big += "word\r\n\r\n";
+    expected += "word|";
+  }
+  writeFile("big.txt", big);
+  EXPECT_TRUE(call("REFORM", {xb::str(path("big.txt")), xb::str("chr(13)+chr(10)+chr(13)+chr(10) |")}).asLogical());
+  EXPECT_EQ(readFile("big.txt"), expected);
+
+  EXPECT_FALSE(call("REFORM", {xb::str(path("missing.txt")), xb::str("a b")}).asLogical());
+  EXPECT_EQ(readFile("notes.txt"), "one LINE\r\nsecond LINE|last");
+}
+
+TEST_F(Assist, AppendsFromTablesTextAndBlanks) {
+  makeTable("src.dbf", "NUM,N,5:MEAN,V,6:OTHER,C,3:", {{xb::num(1), xb::str("one"), xb::str("o")},
+                                                       {xb::num(2), xb::str("two"), xb::str("t")},
+                                                       {xb::num(3), xb::str("three"), xb::str("h")}});
+  call("LXUSE");
+  makeWords();
+  EXPECT_TRUE(call("SAPPEND", {xb::str(path("src")), xb::str("NUM > 1"), xb::str("ALL")}).asLogical());
+  EXPECT_EQ(area().recCount(), 6u);
+  EXPECT_EQ(column(2), (Strings{"x", "friend", "x", "flyer", "two", "three"}));
+  EXPECT_EQ(column(4), (Strings{"3", "5", "7", "2", "2", "3"}));
+
+  writeFile("in.txt", "\"ant\",hill,,11\r\nbee;x,honey\rwasp,,,\n");
+  EXPECT_TRUE(call("APPDELIM", {xb::str(path("in.txt")), xb::str(","), xb::str("\"")}).asLogical());
+  EXPECT_EQ(area().recCount(), 9u);
+  EXPECT_EQ(column(1), (Strings{"cat", "dog", "x", "bird", "", "", "ant", "bee;x", "wasp"}));
+  EXPECT_EQ(column(2), (Strings{"x", "friend", "x", "flyer", "two", "three", "hill", "honey", ""}));
+  EXPECT_EQ(column(4), (Strings{"3", "5", "7", "2", "2", "3", "11", "0", "0"}));
+
+  writeFile("long.txt", "a,b\r\n" + std::string(32000, 'z') + "\r\nc,d\r\n");
+  EXPECT_FALSE(call("APPDELIM", {xb::str(path("long.txt")), xb::str(","), xb::str("")}).asLogical());
+  EXPECT_EQ(host_.shown.back().text, "Line too long! Appending aborted.");
+  EXPECT_EQ(area().recCount(), 10u) << "the lines before it stay appended";
+
+  call("LXUSE");
+  makeTable("numbered.dbf", "NUMBER,N,5:WORD,C,5:", {{xb::num(90)}, {xb::num(4)}, {xb::num(7)}});
+  EXPECT_TRUE(call("APPBLANK", {xb::num(2), xb::lgc(true)}).asLogical());
+  EXPECT_EQ(column(1), (Strings{"90", "4", "7", "8", "9"})) << "on from records 2 and later";
+  EXPECT_TRUE(call("APPBLANK", {xb::num(1)}).asLogical());
+  EXPECT_EQ(column(1).back(), "0");
+}
+
+TEST_F(Assist, UpdateByRecordNumberAndByKey) {
+  makeTable("src.dbf", "WORD,C,12:MEAN,V,6:NUM,N,5:",
+            {{xb::str("cat"), xb::str("feline"), xb::num(1)},
+             {xb::str("dog"), xb::str("canine"), xb::num(2)},
+             {xb::str("eel"), xb::str("fish"), xb::num(3)},
+             {xb::str("fox"), xb::str(""), xb::num(4)},
+             {xb::str("gnu"), xb::str("antelope"), xb::num(5)}});
+  call("LXUSE");
+  makeWords();
+  std::string before = readFile("words.dbf");
+  std::string heapBefore = readFile("words.var");
+  EXPECT_TRUE(call("UPDATE", {xb::str(path("words")), xb::str(path("src")), xb::str("RecNo()"), xb::str("2-5"),
+                              xb::str(""), xb::str("*")})
+                  .asLogical());
+  EXPECT_EQ(readFile("words.bak"), before);
+  EXPECT_EQ(readFile("words.vbk"), heapBefore);
+  call("LXUSE");
+  openTable("words.dbf");
+  EXPECT_EQ(column(1), (Strings{"dog", "eel", "fox", "gnu"}));
+  EXPECT_EQ(column(2), (Strings{"canine", "fish", "", "antelope"}));
+  EXPECT_EQ(column(3), (Strings{"pet", "x", "x", std::string(300, 'b')})) << "NOTE is not in the source";
+  EXPECT_TRUE(call("UPDATE", {xb::str(path("words")), xb::str(path("src")), xb::str("RECNO()"), xb::str("ALL"),
+                              xb::str("NUM"), xb::str("RECNO()")})
+                  .asLogical());
+  call("LXUSE");
+  openTable("words.dbf");
+  EXPECT_EQ(column(4), (Strings{"1", "2", "3", "4", "5"})) << "a longer source appends";
+
+  // By key: a value goes to the first record of its key whose field is
+  // empty; one already there is left; a missing key is appended.
+  call("LXUSE");
+  makeTable("dict.dbf", "WORD,C,12:MEAN,V,6:", {{xb::str("cat"), xb::str("feline")},
+                                                {xb::str("dog"), xb::str("")},
+                                                {xb::str("dog"), xb::str("")}});
+  call("LXUSE");
+  EXPECT_TRUE(call("UPDATE", {xb::str(path("dict")), xb::str(path("src")), xb::str("word"), xb::str(""),
+                              xb::str("MEAN"), xb::str("mean")})
+                  .asLogical());
+  openTable("dict.dbf");
+  EXPECT_EQ(column(1), (Strings{"cat", "dog", "dog", "eel", "gnu"}));
+  EXPECT_EQ(column(2), (Strings{"feline", "canine", "", "fish", "antelope"}));
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_NE(e.path().extension(), ".ntx") << "the key index is gone";
+}
+
+TEST_F(Assist, SortOfATableWithVFields) {
+  makeWords();
+  ASSERT_TRUE(call("INDEX", {xb::str(path("sorted.ntx")), xb::str("MEAN")}).asLogical());
+  std::string target = call("SORT", {xb::str("sorted"), xb::lgc(false)}).asString();
+  EXPECT_EQ(target, path("sorted.dbf"));
+  EXPECT_EQ(area().info(xb::rdd::DBI_FULLPATH, Item()).asString(), path("sorted.dbf")) << "the target is open";
+  EXPECT_EQ(column(1), (Strings{"bird", "dog", "cat", "x"}));
+  EXPECT_EQ(column(2), (Strings{"flyer", "friend", "x", "x"}));
+  EXPECT_EQ(column(3), (Strings{std::string(300, 'b'), "x", "pet", "x"}));
+  EXPECT_FALSE(exists("sorted.ntx"));
+  EXPECT_TRUE(exists("sorted.var"));
+  // The sorted table is a table of its own: writing it leaves the original.
+  area().goTo(1);
+  bool locked = false;
+  ASSERT_TRUE(area().lock(xb::rdd::LockKind::Record, 1, locked) && locked);
+  area().putValue(2, xb::str("changed"));
+  call("LXUSE");
+  openTable("words.dbf");
+  EXPECT_EQ(column(2), (Strings{"x", "friend", "x", "flyer"}));
+  EXPECT_EQ(column(3), (Strings{"pet", "x", "x", std::string(300, 'b')}));
+
+  // Onto itself, by a key over a V field and a number.
+  ASSERT_TRUE(call("INDEX", {xb::str(path("words.ntx")), xb::str("STR(NUM,5)")}).asLogical());
+  EXPECT_EQ(call("SORT", {xb::str(path("words")), xb::lgc(false)}).asString(), path("words.dbf"));
+  EXPECT_EQ(column(4), (Strings{"2", "3", "5", "7"}));
+  EXPECT_EQ(column(3), (Strings{std::string(300, 'b'), "pet", "x", "x"}));
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find("_lx_temp"), std::string::npos) << e.path();
+}
+
+TEST_F(Assist, ACancelledOrFailedSortLosesNothing) {
+  makeWords();
+  call("LXUSE");
+  std::string dbf = readFile("words.dbf"), heap = readFile("words.var");
+  openTable("words.dbf");
+  ASSERT_TRUE(call("INDEX", {xb::str(path("words.ntx")), xb::str("WORD")}).asLogical());
+  dbf = readFile("words.dbf");
+  EXPECT_EQ(call("SORT", {xb::str("words"), xb::lgc(false), Item(), stopAt(3)}).asString(), "");
+  EXPECT_EQ(area().recCount(), 4u);
+  EXPECT_EQ(column(1), (Strings{"cat", "dog", "x", "bird"}));
+  call("LXUSE");
+  EXPECT_EQ(readFile("words.var"), heap);
+  openTable("words.dbf");
+  std::remove(path("words.ntx").c_str());
+  EXPECT_TRUE(errorOf([&] { call("SORT", {xb::str("words")}); })) << "no index of that name";
+  ASSERT_NE(areas().currentArea(), nullptr) << "the table is open again";
+  EXPECT_EQ(column(2), (Strings{"x", "friend", "x", "flyer"}));
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find("_lx_temp"), std::string::npos) << e.path();
+}
+
+TEST_F(Assist, DeleteRecallSumAverageCount) {
+  makeWords();
+  area().goTo(2);
+  EXPECT_EQ(call("COUNT", {xb::str("NUM > 2")}).asInt(), 3);
+  EXPECT_EQ(call("COUNT", {xb::str("")}).asInt(), 0);
+  EXPECT_EQ(call("COUNT", {xb::str("any() = 'x'")}).asInt(), 3);
+  EXPECT_EQ(call("SUM", {xb::str("NUM"), Item(), Item(), xb::str("")}).asInt(), 17);
+  EXPECT_EQ(call("SUM", {xb::str("NUM"), Item(), Item(), xb::str("MEAN = 'x'")}).asInt(), 10);
+  EXPECT_DOUBLE_EQ(call("AVERAGE", {xb::str("NUM"), Item(), Item(), xb::str("NUM > 2")}).asDouble(), 5.0);
+  EXPECT_EQ(area().recNo(), 2u);
+  long started = -1;
+  Item start = block([&](std::span<const Item> a) {
+    started = static_cast<long>(a[0].asInt());
+    return Item();
+  });
+  EXPECT_EQ(call("COUNT", {xb::str(".T."), start, stopAt(3)}).asInt(), 2);
+  EXPECT_EQ(started, 4);
+  EXPECT_EQ(call("COUNT", {xb::str(".T."), xb::str("{|n| NIL}"), xb::str("{|n| n < 4}")}).asInt(), 3)
+      << "progress blocks given as text";
+
+  EXPECT_TRUE(call("SDELETE", {xb::str("WORD = 'x' .or. NUM = 2")}).asLogical());
+  EXPECT_EQ(call("COUNT", {xb::str("DELETED()")}).asInt(), 2);
+  EXPECT_TRUE(call("SDELETE", {xb::str("")}).asLogical());
+  EXPECT_EQ(call("COUNT", {xb::str("DELETED()")}).asInt(), 3) << "the current record (2)";
+  EXPECT_TRUE(call("RECALL", {xb::str("NUM = 7")}).asLogical());
+  EXPECT_EQ(call("COUNT", {xb::str("DELETED()")}).asInt(), 2);
+  EXPECT_TRUE(call("RECALL", {xb::str("all")}).asLogical());
+  EXPECT_EQ(call("COUNT", {xb::str("DELETED()")}).asInt(), 0);
+  EXPECT_TRUE(call("SDELETE", {xb::str("ALL")}).asLogical());
+  EXPECT_EQ(call("COUNT", {xb::str("DELETED()")}).asInt(), 4);
+  xb::Ref<xb::ErrorObj> e = errorOf([&] { call("AVERAGE", {xb::str("NUM"), Item(), Item(), xb::str(".F.")}); });
+  ASSERT_TRUE(e) << "over no record the division goes to the error handler";
+  EXPECT_EQ(e->genCode, xb::EG_ZERODIV);
+}
+
+TEST_F(Assist, IndexOrdIndexAndTheSortMap) {
+  makeWords();
+  ASSERT_TRUE(call("INDEX", {xb::str(" " + path("w.idx") + " "), xb::str("WORD")}).asLogical());
+  EXPECT_TRUE(exists("w.ntx")) << "the extension given is dropped";
+  EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt(), 0) << "the index list is cleared";
+  ASSERT_TRUE(call("ORDINDEX", {xb::str(path("o")), xb::str("WORD")}).asLogical());
+  area().orderListAdd(path("o.ntx"), "");
+  EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_EXPRESSION, {}, Item()).asString(), "ORDER(PADR(LXFIELDGET(1) ,20))");
+  call("LXUSE");
+
+  std::string map = call("BUILDTMPFILE", {xb::str(path("words")), xb::str(path("w.ntx"))}).asString();
+  ASSERT_FALSE(map.empty());
+  EXPECT_EQ(std::filesystem::path(map).parent_path(), std::filesystem::path(dir_));
+  EXPECT_EQ(std::filesystem::path(map).extension(), ".tmp");
+  ASSERT_TRUE(xb::rdd::useArea(false, "DBFNTX", map, "MAP", true, false));
+  EXPECT_EQ(column(1), (Strings{"2", "3", "4", "1"})) << "bird, cat, dog, x";
+}
+
+}  // namespace
+}  // namespace lexmere::dbtest
