@@ -1,6 +1,7 @@
 #include "db/field_alias.h"
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "db/db_param_record.h"
@@ -19,11 +20,18 @@ namespace {
 using xb::Args;
 using xb::Item;
 
+// What is known of one field's alias: nothing yet, or its alias ("" for
+// none, when the field goes by its name).
+struct AliasSlot {
+  std::string field;
+  std::optional<std::string> alias;
+};
+
 struct AliasCache {
   std::string table;
   std::string infPath;
   InfStamp readAt = 0;
-  std::vector<std::string> aliases;  // by field position - 1; "" not read yet
+  std::vector<AliasSlot> slots;  // by field position - 1
 };
 
 AliasCache& cache() {
@@ -37,22 +45,24 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-// The cached alias slot of a field of the current table, the cache made
-// anew for another table and emptied when the table's metadata changed.
-std::string* aliasSlot(xb::rdd::WorkArea& w, int pos) {
+// The cache's slot of a field of the current table. The cache starts anew
+// for another table, when the table's metadata changed, and when the field
+// at that place is not the one it was (a field renamed or moved).
+AliasSlot& aliasSlot(xb::rdd::WorkArea& w, int pos) {
   AliasCache& c = cache();
   std::string table = current_table_name();
-  if (c.table != table) {
+  const std::string& field = field_at(w, pos).name;
+  auto index = static_cast<size_t>(pos - 1);
+  bool moved = index < c.slots.size() && c.slots[index].alias && c.slots[index].field != field;
+  if (c.table != table || moved || inf_cache_stale(c.infPath, c.readAt)) {
     c.table = table;
     c.infPath = inf_path_for(table);
     c.readAt = inf_stamp_now();
-    c.aliases.assign(static_cast<size_t>(w.fieldCount()), std::string());
-  } else if (inf_cache_stale(c.infPath, c.readAt)) {
-    c.readAt = inf_stamp_now();
-    c.aliases.assign(static_cast<size_t>(w.fieldCount()), std::string());
+    c.slots.clear();
   }
-  if (c.aliases.size() < static_cast<size_t>(pos)) c.aliases.resize(static_cast<size_t>(pos));
-  return &c.aliases[static_cast<size_t>(pos - 1)];
+  if (c.slots.size() < static_cast<size_t>(w.fieldCount())) c.slots.resize(static_cast<size_t>(w.fieldCount()));
+  c.slots[index].field = field;
+  return c.slots[index];
 }
 
 int setNumber(const Item& set) {
@@ -87,15 +97,10 @@ std::string lx_field_alias(const Item& field, const Item& alias) {
   xb::rdd::WorkArea* w = xb::rdd::AreaTable::global().currentArea();
   int pos = w ? field_position(*w, field) : 0;
   if (!pos) return {};
-  std::string* slot = aliasSlot(*w, pos);
-  if (alias.isString() && !alias.asString().empty()) {
-    *slot = alias.asString();
-  } else if (slot->empty()) {
-    const std::string& name = field_at(*w, pos).name;
-    *slot = inf_value(current_inf_lines(), "field_alias[" + name + "]");
-    if (slot->empty()) *slot = name;
-  }
-  return *slot;
+  AliasSlot& slot = aliasSlot(*w, pos);
+  if (alias.isString() && !alias.asString().empty()) slot.alias = alias.asString();
+  else if (!slot.alias) slot.alias = inf_value(current_inf_lines(), "field_alias[" + slot.field + "]");
+  return slot.alias->empty() ? slot.field : *slot.alias;
 }
 
 bool lx_field_set_alias(const Item& field, const Item& alias) {
@@ -106,7 +111,7 @@ bool lx_field_set_alias(const Item& field, const Item& alias) {
   std::string text = trimmed(alias.str());
   if (text == name) text.clear();
   if (!inf_write("", "field_alias[" + name + "]", xb::str(text))) return false;
-  *aliasSlot(*w, pos) = text.empty() ? field_at(*w, pos).name : text;
+  aliasSlot(*w, pos).alias = text;
   return true;
 }
 

@@ -4,7 +4,7 @@
 // two quotes ('' or "") is an empty part.
 //
 // The aliases read are remembered for the table last asked about (by its
-// full file name) until its metadata file changes.
+// full file name) until its metadata file changes or its fields do.
 #pragma once
 
 #include <string>

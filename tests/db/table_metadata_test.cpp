@@ -125,6 +125,16 @@ TEST_F(TableMetadata, FieldAliasesAndAliasSets) {
   EXPECT_EQ(eval("LXFIELDALIAS(2, 'Number')").asString(), "Number");
   EXPECT_EQ(eval("LXFIELDALIAS(2)").asString(), "Number");
   EXPECT_EQ(readFile("words.inf").find("Number"), std::string::npos);
+
+  // A table made anew under the same name, with other fields, is asked
+  // about afresh.
+  eval("LXUSE()");
+  eval("DBSELECTAREA(2)");
+  eval("LXUSE()");
+  std::filesystem::remove(path("words.inf"));
+  eval("LXDBCREATE('" + file + "', 'HEAD,C,8:')");
+  eval("LXUSE('" + file + "', 1)");
+  EXPECT_EQ(eval("LXFIELDALIAS(1)").asString(), "HEAD");
 }
 
 TEST_F(TableMetadata, AliasParts) {
