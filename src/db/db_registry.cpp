@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "db/dbf_header.h"
 #include "db/file_replace.h"
 #include "db/lxm_area.h"
 #include "db/table_create.h"
+#include "db/table_layout.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
@@ -59,17 +59,9 @@ std::string registryName(std::string_view table) {
 
 std::string registryTable() { return dbreg_path() + "/bases.dbf"; }
 
-// TRUEDBF of a registry name.
-bool isTable(const std::string& name) {
-  int os = 0;
-  auto f = xb::rdd::DbFile::open(xb::rdd::findExisting(name + ".dbf"), xb::rdd::DbFile::Mode::ReadOnly, &os);
-  if (!f) return false;
-  char first[8];
-  long n = f->readSome(0, first, sizeof first);
-  return n > 0 && looks_like_dbf(std::string_view(first, static_cast<size_t>(n)));
+bool acceptable(const std::string& name) {
+  return name.find('/') != std::string::npos && file_looks_like_dbf(name + ".dbf");
 }
-
-bool acceptable(const std::string& name) { return name.find('/') != std::string::npos && isTable(name); }
 
 bool createRegistry(const std::string& table) {
   auto row = [](const char* name, int pos, const char* alias) {

@@ -7,7 +7,9 @@
 #include "db/bigram_slices.h"
 #include "db/bitmap_pack.h"
 #include "db/fast_append.h"
+#include "db/record_text.h"
 #include "db/file_replace.h"
+#include "db/scoped_areas.h"
 #include "db/table_create.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
@@ -47,15 +49,9 @@ Item callFn(std::string_view name, std::initializer_list<Item> args) {
 }
 
 // The text indexed for the current record (see the header).
-std::string indexedText(WorkArea& w) {
-  std::string text;
-  for (int i = 1; i <= w.fieldCount(); ++i) {
-    Item v = callFn("TOSTRING", {w.getValue(i), xb::str(std::string(1, w.fields()[static_cast<size_t>(i - 1)].type))});
-    if (v.isString()) text += v.asString();
-    text += ' ';
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  Item upper = callFn("LXUPPER", {xb::str(" " + text)});
+std::string indexedText() {
+  Item record = lx_record_get(Item(), Item(), Item(), Item());
+  Item upper = callFn("LXUPPER", {xb::str(" " + record.asString())});
   return callFn("EXTRACT", {upper, xb::str(kRemovedItems), xb::str(",")}).asString();
 }
 
@@ -93,37 +89,6 @@ class Progress {
   bool hostStarted_ = false;
 };
 
-// Areas opened by a command, closed again (and the former area selected)
-// however the command ends.
-class OpenAreas {
- public:
-  OpenAreas() : prev_(AreaTable::global().current()) {}
-  ~OpenAreas() {
-    AreaTable& t = AreaTable::global();
-    for (int n : areas_) t.close(n);
-    t.select(prev_);
-  }
-  OpenAreas(const OpenAreas&) = delete;
-  OpenAreas& operator=(const OpenAreas&) = delete;
-
-  // Opens a table in a free area; nullptr when it does not open.
-  WorkArea* open(const std::string& path, bool shared, bool readOnly) {
-    AreaTable& t = AreaTable::global();
-    t.select(0);
-    if (!open_in_current_area(path, shared, readOnly)) return nullptr;
-    areas_.push_back(t.current());
-    return t.currentArea();
-  }
-  void closeAll() {
-    for (int n : areas_) AreaTable::global().close(n);
-    areas_.clear();
-  }
-
- private:
-  int prev_;
-  std::vector<int> areas_;
-};
-
 bool createIndexTable(const std::string& path) {
   Item args[] = {xb::str(path), xb::str(kIndexStructure)};
   return lx_db_create(args).asInt() > 0;
@@ -153,9 +118,10 @@ uint32_t sdx_build(const std::string& tableArg, uint32_t first, const Item& star
   std::string table = xb::rdd::replaceExtension(shell::path_slashes(name), ".dbf");
   if (first < 1) first = 1;
 
-  OpenAreas areas;
+  ScopedAreas areas;
   WorkArea* source = areas.open(table, true, true);
   if (!source) return 0;
+  int sourceArea = AreaTable::global().current();
   uint32_t count = source->recCount();
   std::string index = sdx_file_name(table, source->fieldCount());
   std::string existing = xb::rdd::findExisting(index);
@@ -173,6 +139,7 @@ uint32_t sdx_build(const std::string& tableArg, uint32_t first, const Item& star
   // An index cut short gets its missing records back.
   while (target->recCount() < kIndexRecords)
     if (!target->append(true)) return 0;
+  AreaTable::global().select(sourceArea);  // the records' text is read there
 
   uint32_t chunk = sdx_chunk_size(count);
   size_t sliceLength = chunk / 8;
@@ -191,7 +158,7 @@ uint32_t sdx_build(const std::string& tableArg, uint32_t first, const Item& star
         break;
       }
       if (!source->goTo(static_cast<uint32_t>(r))) return 0;
-      slices.add(n, indexedText(*source));
+      slices.add(n, indexedText());
     }
     for (size_t pair = 1; pair < BigramSlices::kPairs; ++pair) {
       const std::string& slice = slices.slice(pair);
@@ -216,7 +183,7 @@ bool sdx_vpack(const std::string& indexArg, const Item& start, const Item& step)
   std::string copy = side.file(xb::rdd::fileStem(index) + "tmp.dbf");
   if (!createIndexTable(copy)) return false;
   {
-    OpenAreas areas;
+    ScopedAreas areas;
     WorkArea* to = areas.open(copy, false, false);
     WorkArea* from = to ? areas.open(index, true, true) : nullptr;
     if (!from) return false;

@@ -10,10 +10,10 @@
 // holds the bitmap of the pair (c1, c2), packed (bitmap_pack.h); records
 // 1-255 and 65,536 stay blank.
 //
-// The text indexed for a record: a blank, then the record's values as text
-// (TOSTRING by field type) separated by blanks with the trailing blanks
-// removed, upper-cased by LXUPPER, with the items "-", 0xB1, 0xDB, 0xDF,
-// 0xC4, 0xDC, 0xBB, 0xB3, "'" and the double quote removed (EXTRACT).
+// The text indexed for a record: a blank, then the record's text
+// (LXRECORDGET: the values separated by blanks), upper-cased by LXUPPER,
+// with the items "-", 0xB1, 0xDB, 0xDF, 0xC4, 0xDC, 0xBB, 0xB3, "'" and the
+// double quote removed (EXTRACT).
 //
 // Chunks: C is the record count raised to the next multiple of 8 strictly
 // above it, at most 80,000 (so the bitmaps in memory stay at most 10,001

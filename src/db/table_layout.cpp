@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "db/dbf_header.h"
 #include "runtime/rdd/field_codec.h"
+#include "runtime/rdd/path_util.h"
 
 namespace lexmere::db {
 
@@ -82,6 +84,15 @@ bool read_table_layout(xb::rdd::DbFile& file, TableLayout& out, std::string* why
   if (out.fields.empty()) return fail(why, "the table has no fields");
   if (offset > out.recordLen) return fail(why, "the fields do not fit the record length");
   return true;
+}
+
+bool file_looks_like_dbf(const std::string& path) {
+  int os = 0;
+  auto f = xb::rdd::DbFile::open(xb::rdd::findExisting(path), xb::rdd::DbFile::Mode::ReadOnly, &os);
+  if (!f) return false;
+  char first[8];
+  long n = f->readSome(0, first, sizeof first);
+  return n > 0 && looks_like_dbf(std::string_view(first, static_cast<size_t>(n)));
 }
 
 }  // namespace lexmere::db

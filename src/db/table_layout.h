@@ -56,4 +56,8 @@ struct TableLayout {
 // fields that do not fit the record).
 bool read_table_layout(xb::rdd::DbFile& file, TableLayout& out, std::string* why);
 
+// TRUEDBF of a file name (found without regard to case): whether its first
+// bytes are those of a DBF table (dbf_header.h).
+bool file_looks_like_dbf(const std::string& path);
+
 }  // namespace lexmere::db
