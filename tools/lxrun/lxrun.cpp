@@ -3,16 +3,19 @@
 //
 //   lxrun [/C file] [/V] -e EXPR [-e EXPR ...]   evaluate and print each result
 //   lxrun [/C file] [/V] -m MODULE               load a module, run its INIT procedures
-//   lxrun [/C file] [/V] FILE                    run a source file
+//   lxrun [/C file] [/V] FILE                    run a script file (or a module)
 //
 // Each result prints as the `?` command shows it, without its leading line
 // feed. An error nobody handled prints its description on stderr and ends
 // the run with status 1.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "db/script_interpreter.h"
 #include "modules.h"
 #include "runtime/core/display.h"
 #include "runtime/core/error.h"
@@ -89,10 +92,34 @@ int runModule(const Options& o) {
   return 0;
 }
 
-// FILE: a module source run as a program: its INIT procedures, then its
-// main procedure (the statements before the first definition, else its
-// first function), then the EXIT procedures.
+// Whether a file is a module (its saved form, or a source that defines
+// functions or procedures) rather than a script file, which holds
+// statements and control structures line by line and no definitions.
+bool isModuleFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  for (bool first = true; std::getline(in, line); first = false) {
+    if (first && line.rfind("LXMODULE", 0) == 0) return true;
+    std::istringstream words(line);
+    auto nextWord = [&words] {
+      std::string w;
+      words >> w;
+      for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return w;
+    };
+    std::string w = nextWord();
+    if (w == "STATIC" || w == "INIT" || w == "EXIT") w = nextWord();
+    if (w == "FUNCTION" || w == "FUNC" || w == "PROCEDURE" || w == "PROC") return true;
+  }
+  return false;
+}
+
+// FILE: a script file runs through the script interpreter (status 1 when it
+// stopped on an error). A module runs as a program: its INIT procedures,
+// then its main procedure (the statements before the first definition,
+// else its first function), then the EXIT procedures.
 int runFile(const Options& o) {
+  if (!isModuleFile(o.file)) return lexmere::db::run_script(o.file) ? 0 : 1;
   std::shared_ptr<xb::Module> m = xb::Module::load(o.file);
   m->activate();
   std::string main = m->mainName();
