@@ -34,6 +34,19 @@ uint64_t sizeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
+// What shows that a file was written: its size and modification time.
+struct FileState {
+  int64_t size = -1;
+  int64_t sec = 0, nsec = 0;
+  bool operator==(const FileState&) const = default;
+};
+FileState stateOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+          static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
 std::string baseName(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -115,6 +128,10 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
 
   bool granted = false;
   if (!w->lock(xb::rdd::LockKind::File, 0, granted) || !granted) fail();
+  w->flush();
+  std::vector<std::string> files = {table, heap, memo};
+  std::vector<FileState> before;
+  for (const std::string& f : files) before.push_back(stateOf(f));
   uint64_t oldSize = sizeOf(heap);
   uint32_t count = w->recCount();
   SideFolder side(table);
@@ -146,11 +163,19 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
   std::vector<FileSwap> swaps = {{copyHeap, heap, heap + ".bak"}};
   if (!memo.empty()) swaps.push_back({xb::rdd::replaceExtension(copy, memoExt), memo, memo + ".bak"});
   swaps.push_back({copy, table, table + ".bak"});
+  // The files are swapped only while nobody else has the table open (a
+  // process still holding the old files would write into the backups) and
+  // when nothing was written since the copy began.
+  auto alone = open_table_exclusively(table);
+  bool unchanged = alone != nullptr;
+  for (size_t i = 0; i < files.size() && unchanged; ++i) unchanged = stateOf(files[i]) == before[i];
   int osError = 0;
-  if (!copied || recordCountOf(copy) != static_cast<int64_t>(count) || !replace_all(swaps, &osError)) {
+  if (!copied || !unchanged || recordCountOf(copy) != static_cast<int64_t>(count) || !replace_all(swaps, &osError)) {
+    alone.reset();
     reopen();
     fail();
   }
+  alone.reset();
   shell::log_text("NOTE: " + heap + ": Packing finished, old file size = " + std::to_string(oldSize) +
                   ", new file size = " + std::to_string(sizeOf(heap)));
   reopen();

@@ -21,9 +21,11 @@
 namespace lexmere::db {
 
 // Packs the heap; the while and for blocks limit the copy as COPY TO's
-// clauses do. The table is file-locked for the run; every record is
+// clauses do. The table is file-locked for the copy; every record is
 // copied (deleted ones with their mark, whatever SET DELETED says), so the
-// copy must have the table's record count or it is thrown away. Nothing
+// copy must have the table's record count or it is thrown away. The files
+// are swapped only when no other process has the table open (it would go
+// on writing into the old files) and nothing was written meanwhile. Nothing
 // happens when the current table has no heap. A failure is logged
 // ("ERROR: <table>: An error occured while packing"), leaves the table's
 // files as they were and breaks off with BREAK. Afterwards the table is

@@ -10,7 +10,6 @@
 #include "db/table_layout.h"
 #include "db/var_heap.h"
 #include "runtime/core/registry.h"
-#include "runtime/rdd/dbf_area.h"
 #include "runtime/rdd/dbt_memo.h"
 #include "runtime/rdd/field_codec.h"
 #include "runtime/rdd/fpt_memo.h"
@@ -322,13 +321,6 @@ const StructRow* first_unknown_type(const std::vector<StructRow>& rows) {
   for (const StructRow& r : rows)
     if (!is_known_field_type(r.type)) return &r;
   return nullptr;
-}
-
-std::unique_ptr<DbFile> open_table_exclusively(const std::string& path) {
-  int os = 0;
-  auto f = DbFile::open(xb::rdd::findExisting(path), DbFile::Mode::ReadWrite, &os);
-  if (!f || f->readOnly() || !f->lock(xb::rdd::DbfArea::kOpenLockPos, 1, true)) return nullptr;
-  return f;
 }
 
 StructureCopyResult copy_into_structure(DbFile& oldFile, const std::string& oldPath, const std::string& newPath,

@@ -53,11 +53,6 @@ bool is_known_field_type(char type);
 // The first row whose type is not one of them; nullptr when there is none.
 const StructRow* first_unknown_type(const std::vector<StructRow>& rows);
 
-// Opens a table file for reading and writing and locks it against every
-// other open (the lock every open of a table holds, taken exclusively);
-// nullptr when it is missing, cannot be written or is open elsewhere.
-std::unique_ptr<xb::rdd::DbFile> open_table_exclusively(const std::string& path);
-
 struct StructureCopyResult {
   bool done = false;
   std::string error;                 // why it was not done

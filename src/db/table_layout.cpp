@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "db/dbf_header.h"
+#include "runtime/rdd/dbf_area.h"
 #include "runtime/rdd/field_codec.h"
 #include "runtime/rdd/path_util.h"
 
@@ -84,6 +85,13 @@ bool read_table_layout(xb::rdd::DbFile& file, TableLayout& out, std::string* why
   if (out.fields.empty()) return fail(why, "the table has no fields");
   if (offset > out.recordLen) return fail(why, "the fields do not fit the record length");
   return true;
+}
+
+std::unique_ptr<xb::rdd::DbFile> open_table_exclusively(const std::string& path) {
+  int os = 0;
+  auto f = xb::rdd::DbFile::open(xb::rdd::findExisting(path), xb::rdd::DbFile::Mode::ReadWrite, &os);
+  if (!f || f->readOnly() || !f->lock(xb::rdd::DbfArea::kOpenLockPos, 1, true)) return nullptr;
+  return f;
 }
 
 bool file_looks_like_dbf(const std::string& path) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct TableLayout {
 // the file is not one (too short, lengths that cannot be, no fields, or
 // fields that do not fit the record).
 bool read_table_layout(xb::rdd::DbFile& file, TableLayout& out, std::string* why);
+
+// Opens a table file for reading and writing and locks it against every
+// other open (the lock every open of a table holds, taken exclusively);
+// nullptr when it is missing, cannot be written or is open elsewhere.
+std::unique_ptr<xb::rdd::DbFile> open_table_exclusively(const std::string& path);
 
 // TRUEDBF of a file name (found without regard to case): whether its first
 // bytes are those of a DBF table (dbf_header.h).

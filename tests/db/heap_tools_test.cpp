@@ -2,6 +2,8 @@
 #include <set>
 
 #include "db/var_heap.h"
+#include "runtime/rdd/db_file.h"
+#include "runtime/rdd/dbf_area.h"
 #include "db_test_env.h"
 #include "runtime/rdd/field_codec.h"
 #include "runtime/rdd/table_ops.h"
@@ -222,6 +224,27 @@ TEST_F(HeapTools, PackThatWouldLoseRecordsChangesNothing) {
   EXPECT_FALSE(exists("w.dbf.bak"));
   for (const auto& e : std::filesystem::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().rfind(".lx", 0), std::string::npos) << e.path();
+}
+
+TEST_F(HeapTools, PackWaitsUntilNoOtherProcessHasTheTableOpen) {
+  make("w.dbf", "WORD,C,10:TEXT,V,6:");
+  append({xb::str("a"), xb::str("one")});
+  put(1, 2, xb::str("one, rewritten longer"));
+  areas().closeAll();
+  std::string table = readFile("w.dbf"), heap = readFile("w.var");
+  int os = 0;
+  auto other = xb::rdd::DbFile::open(path("w.dbf"), xb::rdd::DbFile::Mode::ReadOnly, &os);
+  ASSERT_TRUE(other && other->lock(xb::rdd::DbfArea::kOpenLockPos, 1, false));
+  call("LXUSE", {xb::str(path("w.dbf"))});
+  EXPECT_THROW(call("LXMRDD_VARPACK"), xb::Break);
+  areas().closeAll();
+  EXPECT_EQ(readFile("w.dbf"), table);
+  EXPECT_EQ(readFile("w.var"), heap);
+  other.reset();
+  call("LXUSE", {xb::str(path("w.dbf"))});
+  call("LXMRDD_VARPACK");
+  EXPECT_EQ(area().getValue(2).asString(), "one, rewritten longer");
+  EXPECT_LT(readFile("w.var").size(), heap.size());
 }
 
 TEST_F(HeapTools, PackOfATableWithoutHeapDoesNothing) {
