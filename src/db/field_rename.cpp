@@ -88,7 +88,9 @@ bool lx_field_set_name(const xb::Item& field, std::string_view newName) {
 
   xb::Item alias;
   if (auto a = shell::call_registered("LXFIELDALIAS", {xb::num(pos)})) alias = *a;
-  bool hasAlias = alias.isString() && !alias.asString().empty();
+  // LXFIELDALIAS answers the field's own name when it has no alias: that is
+  // no alias to carry over to the new name.
+  bool hasAlias = alias.isString() && !alias.asString().empty() && upperName(alias.asString()) != current;
   if (hasAlias) shell::call_registered("LXFIELDSETALIAS", {xb::num(pos), xb::str("")});
 
   std::string path = w->info(xb::rdd::DBI_FULLPATH, xb::Item()).asString();

@@ -258,16 +258,7 @@ Item fnLxRecordZap(xb::Args& a) {
 }  // namespace
 
 std::vector<uint8_t> blank_record(const std::vector<xb::rdd::FieldDesc>& fields, size_t recordLength) {
-  std::vector<uint8_t> rec(recordLength, ' ');
-  for (const auto& f : fields) {
-    if (f.offset + f.size > recordLength) continue;
-    uint8_t* p = &rec[f.offset];
-    bool binary = f.type == 'I' || ((f.type == 'M' || f.type == kUnicodeMemoType) && f.size == 4);
-    if (binary) std::fill(p, p + f.size, 0);
-    else if (f.type == kUnicodeCharType)
-      for (uint32_t i = 0; i + 1 < f.size; i += 2) p[i + 1] = 0;
-  }
-  return rec;
+  return xb::rdd::DbfArea::blankRecord(fields, recordLength);
 }
 
 bool lx_record_insert(int64_t position, int64_t count) {

@@ -144,6 +144,7 @@ TEST_F(TableUse, RenamingAFieldKeepsRecordsAddedSinceTheOpen) {
   EXPECT_EQ(areas().current(), 1);
   EXPECT_EQ(eval("LASTREC()").asInt(), 4);
   EXPECT_EQ(eval("FIELDNAME(2)").asString(), "GLOSS");
+  EXPECT_EQ(eval("LXFIELDALIAS(2)").asString(), "GLOSS");  // no alias carried over from the old name
   EXPECT_EQ(bytesAt("t.dbf", 64, 12), std::string("GLOSS\0\0\0\0\0\0C", 12));
   area().goTo(3);
   EXPECT_EQ(eval("GLOSS").asString(), "text 3");

@@ -207,9 +207,25 @@ bool DbfArea::readDBHeader() {
   recCount_ = count;
   headerLen_ = hlen;
   recordLen_ = rlen;
-  record_.assign(rlen, ' ');
+  blank_ = blankRecord(fields_, rlen);
+  record_ = blank_;
   dropCache();
   return true;
+}
+
+std::vector<uint8_t> DbfArea::blankRecord(const std::vector<FieldDesc>& fields, size_t recordLength) {
+  std::vector<uint8_t> rec(recordLength, ' ');
+  for (const FieldDesc& f : fields) {
+    if (f.offset + f.size > recordLength) continue;
+    uint8_t* p = rec.data() + f.offset;
+    bool binary = f.type == 'I' || ((f.type == 'M' || f.type == 0x1C) && f.size == 4);
+    if (binary) {
+      std::fill(p, p + f.size, 0);
+    } else if (f.type == 0x1A) {
+      for (uint32_t i = 0; i + 1 < f.size; i += 2) p[i + 1] = 0;
+    }
+  }
+  return rec;
 }
 
 bool DbfArea::writeDBHeader() {
@@ -615,7 +631,7 @@ bool DbfArea::goTo(uint32_t rec) {
   if (rec >= 1 && rec <= n) {
     if (!readRecord(rec, record_.data())) {
       recNo_ = n + 1;
-      std::fill(record_.begin(), record_.end(), ' ');
+      record_ = blank_;
       bof_ = eof_ = true;
       return false;
     }
@@ -623,7 +639,7 @@ bool DbfArea::goTo(uint32_t rec) {
     bof_ = eof_ = false;
   } else {
     recNo_ = n + 1;
-    std::fill(record_.begin(), record_.end(), ' ');
+    record_ = blank_;
     eof_ = true;
     bof_ = n == 0;
   }
@@ -875,7 +891,7 @@ bool DbfArea::append(bool unlockAllFirst) {
     return false;
   }
   if (!goCold()) return false;
-  std::fill(record_.begin(), record_.end(), ' ');
+  record_ = blank_;
   if (shared_) {
     if (unlockAllFirst && !fileLocked_) unlockAll();
     bool locked = fileLocked_;

@@ -116,6 +116,12 @@ class DbfArea : public WorkArea {
   uint16_t headerLength() const { return headerLen_; }
   uint16_t recordLength() const { return recordLen_; }
 
+  // The bytes of an empty record of these fields: blanks, but binary zeros
+  // for integer fields and 4-byte memo references, and U+0020 in UTF-16LE
+  // for the Unicode character type (blanks there would read as other
+  // values: an I field of four blanks is 538,976,288).
+  static std::vector<uint8_t> blankRecord(const std::vector<FieldDesc>& fields, size_t recordLength);
+
  protected:
   DbFile* dataFile() { return file_.get(); }
   MemoFile* memoFile() { return memo_.get(); }
@@ -156,6 +162,7 @@ class DbfArea : public WorkArea {
   uint16_t headerLen_ = 0;
   uint16_t recordLen_ = 0;
   std::vector<uint8_t> record_;
+  std::vector<uint8_t> blank_;  // blankRecord() of the open table
   uint32_t recNo_ = 0;
   bool updated_ = false;    // header date and count to be written
   bool eofDirty_ = false;   // the end-of-file byte to be written

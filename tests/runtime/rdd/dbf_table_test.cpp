@@ -139,6 +139,21 @@ TEST_F(DbfTable, IntegersOfEveryWidthAndUnicodeFields) {
   EXPECT_EQ(b.fields()[2].len, 5);
 }
 
+TEST_F(DbfTable, AnAppendedRecordAndTheEofRecordReadEmpty) {
+  std::vector<FieldSpec> f = {{"N", "I", 4, 0}, {"U", std::string(1, '\x1A'), 3, 0}, {"C", "C", 2, 0}};
+  ASSERT_TRUE(rdd::createTable(path("b.dbf"), f, "DBFNTX", false, ""));
+  WorkArea& a = area();
+  ASSERT_TRUE(a.append(true));
+  EXPECT_EQ(a.getValue(1).asInt(), 0);  // not four blanks read as 538,976,288
+  EXPECT_EQ(a.getValue(2).asString(), "   ");
+  AreaTable::global().closeAll();
+  EXPECT_EQ(readFile("b.dbf").substr(le16(readFile("b.dbf"), 8) + 1, 4), std::string(4, '\0'));
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("b.dbf"), "", false, true));
+  area().goTo(2);  // past the end
+  EXPECT_TRUE(area().eof());
+  EXPECT_EQ(area().getValue(1).asInt(), 0);
+}
+
 TEST_F(DbfTable, MemoValuesReuseTheirBlocksWhenTheyFit) {
   for (const char* kind : {"DBT", "FPT"}) {
     SCOPED_TRACE(kind);
