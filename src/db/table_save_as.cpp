@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "db/file_replace.h"
 #include "db/lxm_area.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
 #include "runtime/core/host.h"
 #include "runtime/rdd/area_table.h"
-#include "runtime/rdd/db_file.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
 #include "shell/paths.h"
@@ -22,41 +22,11 @@ namespace lexmere::db {
 
 namespace {
 
-using xb::rdd::DbFile;
 
 struct Target {
   std::string from;  // "" : a stale file at the new name, to be removed
   std::string to;
 };
-
-// Copies a file through a temporary file in the target's folder; false
-// with *osError set when that fails (the target is then untouched).
-bool copyFile(const std::string& from, const std::string& to, int* osError) {
-  auto src = DbFile::open(from, DbFile::Mode::ReadOnly, osError);
-  if (!src) return false;
-  auto dst = DbFile::createTemp(to, osError);
-  if (!dst) return false;
-  std::vector<char> buf(1 << 20);
-  uint64_t off = 0;
-  for (;;) {
-    long n = src->readSome(off, buf.data(), buf.size());
-    if (n < 0) {
-      *osError = src->lastError();
-      return false;
-    }
-    if (n == 0) break;
-    if (!dst->writeAt(off, buf.data(), static_cast<size_t>(n))) {
-      *osError = dst->lastError();
-      return false;
-    }
-    off += static_cast<uint64_t>(n);
-  }
-  if (!dst->commit()) {
-    *osError = dst->lastError();
-    return false;
-  }
-  return true;
-}
 
 bool askToReplace(const std::vector<std::string>& names) {
   std::string text = "To continue the operation, the following files need to be replaced:";
@@ -103,7 +73,7 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
   std::string failed;
   for (const Target& tg : targets) {
     if (tg.from.empty()) continue;
-    if (!copyFile(tg.from, tg.to, &osError)) {
+    if (!copy_file(tg.from, tg.to, &osError)) {
       failed = tg.to;
       break;
     }
