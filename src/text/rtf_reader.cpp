@@ -428,6 +428,7 @@ std::optional<std::string> rtf_read(std::string_view writer_name, std::string_vi
   std::unique_ptr<text_writer> w = make_text_writer(writer_name);
   if (!w) return std::nullopt;
   std::string out;
+  out.reserve(rtf.size() / 2);
   rtf_read(*w, rtf, flags, line_end, out);
   return out;
 }

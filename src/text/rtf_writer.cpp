@@ -451,6 +451,28 @@ void rtf_emitter::convert(std::string_view text, bool top_level) {
 
 }  // namespace
 
+namespace {
+
+void append_unsigned(std::string& out, unsigned v) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) out += digits[--n];
+}
+
+// "\u<n>\'3f": the fallback is written as an escape, since some readers skip
+// a whole word after "\u<n>?".
+void append_unicode_escape(std::string& out, unsigned unit) {
+  out += "\\u";
+  append_unsigned(out, unit);
+  out += "\\'3f";
+}
+
+}  // namespace
+
 void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour, bool latin1) {
   if (code == '{' || code == '}' || code == '\\') {
     buffer += '\\';
@@ -465,19 +487,18 @@ void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour, bool la
     append_utf8(buffer, code);
     return;
   }
-  char buf[40];
   if (code >= 0xA0 && code <= 0xFF && latin1) {
-    std::snprintf(buf, sizeof buf, "\\'%02x", static_cast<unsigned>(code));
+    static const char hex[] = "0123456789abcdef";
+    buffer += "\\'";
+    buffer += hex[code >> 4];
+    buffer += hex[code & 0xF];
   } else if (code > 0xFFFF) {
     const char32_t v = code - 0x10000;
-    std::snprintf(buf, sizeof buf, "\\u%u\\'3f\\u%u\\'3f", static_cast<unsigned>(0xD800 + (v >> 10)),
-                  static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+    append_unicode_escape(buffer, static_cast<unsigned>(0xD800 + (v >> 10)));
+    append_unicode_escape(buffer, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
   } else {
-    // The fallback is written as an escape: some readers skip a whole word
-    // after "\u<n>?".
-    std::snprintf(buf, sizeof buf, "\\u%u\\'3f", static_cast<unsigned>(code));
+    append_unicode_escape(buffer, static_cast<unsigned>(code));
   }
-  buffer += buf;
 }
 
 rtf_font_map rtf_registry_font_map() {
@@ -605,7 +626,7 @@ std::string rtf_note_from_fragment(std::string_view rtf, const rtf_font_map* map
 std::string lxm_to_rtf(std::string_view text, unsigned flags) {
   rtf_out ctx((flags & kRtfRaw) != 0, (flags & kRtfUtf8Flavour) != 0);
   std::string out;
-  out.reserve(text.size() * 2 + 512);
+  out.reserve(text.size() * 4 + 512);  // a non-ASCII byte takes up to ten
   const std::string paired = flags & kRtfRaw ? std::string(text) : encoding_apply_pairs(text);
   if (flags & kRtfHeader) {
     const rtf_font_map map = rtf_registry_font_map();
