@@ -1,5 +1,7 @@
 #include "procs/export_run.h"
 
+#include "db/condition.h"
+
 #include "procs/source_table.h"
 #include "procs/trapped.h"
 #include "runtime/core/host.h"
@@ -15,16 +17,18 @@ std::optional<xb::Item> run_dialog(std::string_view dialog_function) {
   return xb::callFunction(*f, {});
 }
 
-bool RecordCondition::compile(std::string_view text, std::string* error) {
+bool RecordCondition::compile(std::string_view text, SourceTable& table, std::string* error) {
   text_ = std::string(text);
   size_t first = text_.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) {
     block_ = xb::Item();
     return true;
   }
+  // The rewriting looks the field names up in the current table.
+  table.select();
   return trapped(
       [&] {
-        block_ = xb::Item::block(xb::macro::compile(text_));
+        block_ = xb::Item::block(xb::macro::compile(db::process_condition(text_, false)));
         return true;
       },
       error);

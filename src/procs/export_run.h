@@ -18,12 +18,13 @@ class SourceTable;
 // nothing when there is no window layer or no such dialog.
 std::optional<xb::Item> run_dialog(std::string_view dialog_function);
 
-// The record condition typed by the user, compiled once; an empty text lets
-// every record through.
+// The record condition typed by the user, in the condition language:
+// rewritten for the table's fields (PROCESSCONDITION) and compiled once; an
+// empty text lets every record through.
 class RecordCondition {
  public:
   // false with *error set when the text does not compile.
-  bool compile(std::string_view text, std::string* error);
+  bool compile(std::string_view text, SourceTable& table, std::string* error);
   // Evaluates the condition on the table's current record (the table's
   // area selected); false with *error set when it fails or is not logical.
   bool passes(SourceTable& table, bool* result, std::string* error);

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,7 +43,7 @@ std::string file_name_part(const std::string& path) {
 bool copy_rows(const OdbcCopyArgs& args, SourceTable& source, const std::u16string& connection_string,
                const std::vector<int>& lengths, const std::string& table, std::string* error) {
   RecordCondition condition;
-  if (!condition.compile(args.condition, error)) return false;
+  if (!condition.compile(args.condition, source, error)) return false;
   std::shared_ptr<OdbcEnvironment> env;
   if (!odbc_ok(odbc_init(&env))) {
     *error = "Cannot initialise ODBC";

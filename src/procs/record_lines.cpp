@@ -43,17 +43,6 @@ std::string delimited_record(xb::rdd::WorkArea& area, std::string_view delimiter
   return line;
 }
 
-std::string record_text(xb::rdd::WorkArea& area, bool names) {
-  std::string line;
-  const int count = static_cast<int>(area.fields().size());
-  for (int pos = 1; pos <= count; ++pos) {
-    const xb::rdd::FieldDesc& f = area.fields()[static_cast<size_t>(pos - 1)];
-    if (names) line += trim_right_blanks(f.name) + " ";
-    line += field_text(field_value(area, pos), f.type) + " ";
-  }
-  return trim_right_blanks(line);
-}
-
 void register_record_line_functions() {
   static const xb::FuncDef defs[] = {
       {"CSV_BUILD_RECORD", fnCsvBuildRecord},

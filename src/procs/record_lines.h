@@ -1,6 +1,4 @@
-// One record as one line of text: the delimited line of DLMCOPY
-// (CSV_BUILD_RECORD) and the line-per-record text of SDFCOPY (the RECORD
-// form: each field's text and a blank, optionally after its name).
+// One record as one delimited line of text (DLMCOPY, CSV_BUILD_RECORD).
 #pragma once
 
 #include <string>
@@ -24,10 +22,6 @@ std::string field_text(const xb::Item& value, char type);
 // doubled, + quote (no quoting at all when quote is empty); the others as
 // their text without trailing blanks.
 std::string delimited_record(xb::rdd::WorkArea& area, std::string_view delimiter, std::string_view quote);
-
-// Each field's text followed by a blank, with names each field preceded by
-// its trimmed name and a blank; trailing blanks of the line removed.
-std::string record_text(xb::rdd::WorkArea& area, bool names);
 
 void register_record_line_functions();  // CSV_BUILD_RECORD, ESCAPE_ASCII_MARKS
 

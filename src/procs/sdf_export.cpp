@@ -1,10 +1,10 @@
-// SDFCOPY: one line of text per record (the internal 8-bit text), for record
-// numbers 1 to the record count, lines separated by CR LF and none after the
-// last. The table is read in a work area of its own, so the table a view
-// has open in the current work area stays open.
+// SDFCOPY: one line of text per record (the internal 8-bit text, as RECORD
+// gives it), for record numbers 1 to the record count, lines separated by
+// CR LF and none after the last. The table is read in a work area of its
+// own, so the table a view has open in the current work area stays open.
+#include "db/record_text.h"
 #include "procs/export_functions.h"
 #include "procs/export_report.h"
-#include "procs/record_lines.h"
 #include "procs/source_table.h"
 #include "procs/target_file.h"
 #include "procs/trapped.h"
@@ -33,8 +33,11 @@ bool sdf_copy(const SdfCopyArgs& args) {
         const uint32_t count = source->record_count();
         args.progress.start(count);
         for (uint32_t i = 1; i <= count; ++i) {
-          source->go_to(i);
-          std::string line = record_text(source->work_area(), args.names);
+          // RECORD: each field's text and a blank, after its name when the
+          // record is given as a number; as text, the values alone.
+          source->select();
+          const xb::Item record = args.names ? xb::num(i) : xb::str(std::to_string(i));
+          std::string line = db::lx_record_get(record, xb::Item(), xb::Item(), xb::Item()).asString();
           if (i < count) line += "\r\n";
           if (!file.write(line, &error)) return false;
           args.progress.advance(i);

@@ -6,10 +6,10 @@
 namespace lexmere::procs {
 
 bool run_sql_export(const SqlExportRequest& request, SqlSink& sink, std::string* error) {
-  RecordCondition condition;
-  if (!condition.compile(request.condition, error)) return false;
   std::optional<SourceTable> source = SourceTable::open(request.source, "_SYSEXPORTSQL", error);
   if (!source) return false;
+  RecordCondition condition;
+  if (!condition.compile(request.condition, *source, error)) return false;
   return trapped(
       [&] {
         if (!sink.create(file_stem(request.source), source->fields(), error)) return false;
