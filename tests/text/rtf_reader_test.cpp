@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <glib.h>
 
 #include "runtime/core/registry.h"
 #include "text/rtf_control_words.h"
@@ -144,6 +147,17 @@ TEST_F(RtfReaderTest, RtfToLxmIsAScriptFunction) {
   register_rtf_functions();
   const xb::Item args[] = {xb::str("{\\rtf1 {\\b x}\\par}")};
   EXPECT_EQ(xb::callByName("RTF_TO_LXM", args).asString(), "\\Bx\\b");
+
+  // lxrun registers it with the text layer's functions.
+  if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  gchar* argv[] = {const_cast<gchar*>(LEXMERE_LXRUN), const_cast<gchar*>("-e"),
+                   const_cast<gchar*>("RTF_TO_LXM(\"{\\rtf1 a\\par {\\i b}}\")"), nullptr};
+  gchar* out = nullptr;
+  gint status = 0;
+  ASSERT_TRUE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out, nullptr, &status,
+                           nullptr));
+  EXPECT_STREQ(out, "a\n\\Ib\\i\n");
+  g_free(out);
 }
 
 struct FixtureCase {
