@@ -42,7 +42,8 @@ void append_font_row(std::string& out, int number, int registry, bool text_mode)
   out += ";}";
 }
 
-enum class token { none, character, tab, space, paragraph, style, link, note, footnote, special, table_start, first_cell, cell_end, row_end, table_end };
+// The tokens of the lexer, as far as the next token depends on them.
+enum class token { character, tab, space, paragraph, style, link, note, footnote, special, table_start, first_cell, cell_end, row_end };
 
 // Position of the code "\<letter>" from `from`, passing over escaped
 // backslashes and the two-byte characters of font runs; npos when absent.
@@ -92,7 +93,6 @@ class rtf_emitter {
   void note(std::string_view body);
   void table_start(const uchar* at);
   void trim_trailing(char c, size_t at_most);
-  void line_end();
   bool notes_enabled() const { return ctx_ != nullptr; }
 
   std::string& out_;
@@ -107,7 +107,6 @@ class rtf_emitter {
   bool in_table_ = false;
   bool after_forced_ = false;
   bool utf8_input_ = false;
-  std::string_view text_;
 };
 
 void rtf_emitter::character(char32_t code, int font) {
@@ -245,7 +244,6 @@ void rtf_emitter::trim_trailing(char c, size_t at_most) {
 }
 
 void rtf_emitter::convert(std::string_view text, bool top_level) {
-  text_ = text;
   spaces_ = flags_ & kRtfLineEndsAreSpaces;
   every_paragraph_ = flags_ & kRtfEveryLineEndIsParagraph;
   utf8_input_ = flags_ & kRtfUtf8Input;
