@@ -9,6 +9,7 @@
 #include "runtime/rdd/workarea.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
+#include "runtime/core/blanks.h"
 
 namespace lexmere::compar {
 
@@ -16,14 +17,7 @@ using xb::rdd::WorkArea;
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string fieldName(std::string_view s) { return xb::upperAscii(trimmed(s)); }
+std::string fieldName(std::string_view s) { return xb::upperAscii(xb::trimmedSpaces(s)); }
 
 std::string baseName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -75,7 +69,7 @@ std::optional<std::string> askOne(const std::string& title, const char* help, in
       shell::call_registered("LXDIALOG", {xb::Item::string(title), help ? xb::Item::string(help) : xb::Item(), items});
   if (!ok || !ok->asLogical()) return std::nullopt;
   const xb::Item& value = items.elements()[0];
-  if (value.isString()) return trimmed(value.asString());
+  if (value.isString()) return xb::trimmedSpaces(value.asString());
   return std::nullopt;
 }
 
@@ -173,7 +167,7 @@ bool createPrimaryEtymologicalFile(std::string source) {
 bool createSecondaryEtymologicalFile(std::string parent, std::string subordinates) {
   if (parent.empty()) parent = askOne("Enter the name of parent family: ", "etymbas.htm", 0,
                                       "Enter the name of parent family: ").value_or("");
-  parent = stripExtension(trimmed(parent));
+  parent = stripExtension(xb::trimmedSpaces(parent));
   if (parent.empty()) return false;
   if (parent.size() < 2 || shell::lower_ascii(parent.substr(parent.size() - 2)) != "et") parent += "et";
   if (!confirmOverwrite(parent)) return false;
@@ -185,7 +179,7 @@ bool createSecondaryEtymologicalFile(std::string parent, std::string subordinate
   std::vector<NewField> fields = {{"NUMBER", 'N', 4, 0, ""}, {"PROTO", 'C', 30, 0, ""}, {"MEANING", 'C', 35, 0, ""}};
   bool any = false;
   for (const std::string& part : splitAtCommas(subordinates)) {
-    std::string fam = trimmed(part);
+    std::string fam = xb::trimmedSpaces(part);
     if (fam.empty()) continue;
     std::string file = (fam.find('/') == std::string::npos ? dir : std::string()) + fam + "et.dbf";
     if (existingTable(file).empty()) {

@@ -14,6 +14,7 @@
 #include "shell/native_block.h"
 #include "shell/paths.h"
 #include "text/string_functions.h"
+#include "runtime/core/blanks.h"
 
 namespace lexmere::compar {
 
@@ -81,13 +82,6 @@ void fillBuiltIn(Lists& l) {
   }
 }
 
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // Opens swadesh.dbf from the program directory, else from the dictionary
 // directory; errors while opening only end the attempt.
 int openSwadesh() {
@@ -124,7 +118,7 @@ void applySwadesh(Lists& l, xb::rdd::WorkArea& a) {
   }
   for (int n = 1; n <= kLongList; ++n) {
     a.goTo(static_cast<uint32_t>(n));
-    std::string word = trimmed(fieldText(a, 1));
+    std::string word = xb::trimmedSpaces(fieldText(a, 1));
     double r100 = fieldNumber(a, 2), r110 = fieldNumber(a, 3);
     if (word != kBuiltIn[n - 1].word) {
       shell::log_text("ERROR: swadesh.dbf has a wrong word in record " + std::to_string(n));
@@ -195,7 +189,7 @@ const std::vector<StabilityEntry>& listInUse() { return stabilityList(glotto().l
 int lexRange(std::string_view word) {
   std::string w = text::destyle(word);
   for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  w = trimmed(w);
+  w = xb::trimmedSpaces(w);
   size_t end = 0;
   while (end < w.size() && w[end] >= 'a' && w[end] <= 'z') ++end;
   w.erase(end);
@@ -217,7 +211,7 @@ bool isRange(std::string_view word, int limit) {
 }
 
 int rangeFromWord(std::string_view word) {
-  std::string w = trimmed(word);
+  std::string w = xb::trimmedSpaces(word);
   w = w.substr(0, w.find(' '));
   int rank = rankOf(mapWord(w, false));
   return rank < 0 ? 0 : rank;
@@ -230,7 +224,7 @@ std::string wordFromRange(int rank) {
 }
 
 bool is35(std::string_view word) {
-  std::string w = trimmed(word);
+  std::string w = xb::trimmedSpaces(word);
   return std::find(kCore35.begin(), kCore35.end(), w) != kCore35.end();
 }
 

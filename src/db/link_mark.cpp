@@ -13,6 +13,7 @@
 #include "runtime/rdd/path_util.h"
 #include "shell/cfg_slots.h"
 #include "shell/paths.h"
+#include "shell/key_value_text.h"
 
 namespace lexmere::db {
 
@@ -20,16 +21,10 @@ namespace {
 
 using xb::Item;
 
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
-}
-
 // A table named in record text or metadata, taken relative to the current
 // table's folder.
 std::string besideCurrentTable(std::string_view name) {
-  std::string path = shell::path_slashes(trimmed(name));
+  std::string path = shell::path_slashes(shell::trim_blanks(name));
   if (path.empty() || path.front() == '/') return path;
   std::string folder = shell::path_dirname(current_table_name());
   return folder.empty() ? path : folder + path;
@@ -70,8 +65,8 @@ void resolveOldStyle(const std::vector<std::string>& m, LinkTarget& t) {
   Item lookup = shell::cfg_get_item(shell::CFG_LOOKUP).value_or(Item());
   if (slot >= 1 && static_cast<size_t>(slot) <= lookup.arrayLen()) {
     std::span<Item> entry = lookup.elements()[static_cast<size_t>(slot - 1)].elements();
-    t.table = acceptedTable(withDbf(entry.size() >= 1 ? shell::path_slashes(trimmed(entry[0].str())) : ""));
-    t.field = entry.size() >= 2 ? trimmed(entry[1].str()) : std::string();
+    t.table = acceptedTable(withDbf(entry.size() >= 1 ? shell::path_slashes(shell::trim_blanks(entry[0].str())) : ""));
+    t.field = entry.size() >= 2 ? std::string(shell::trim_blanks(entry[1].str())) : std::string();
   } else {
     t.table = current_table_name();
     t.field = firstTextField();
@@ -112,7 +107,7 @@ LinkTarget resolve_link_mark(std::string_view mark) {
     return t;
   }
   t.table = withDbf(t.table);
-  t.text = trimmed(t.text);
+  t.text = std::string(shell::trim_blanks(t.text));
   return t;
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/rdd/rdd_codes.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "runtime/core/blanks.h"
 
 namespace lexmere::db {
 
@@ -25,13 +26,6 @@ using xb::rdd::AreaTable;
 using xb::rdd::WorkArea;
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // Whether a table file can only be read: no write permission for anyone
 // (the read-only attribute), or none for this process. Its permissions are
@@ -70,7 +64,7 @@ std::string file_lower(std::string_view path) {
 }
 
 std::string table_file_name(std::string_view file) {
-  return xb::rdd::withDefaultExtension(file_lower(trimmed(file)), ".dbf");
+  return xb::rdd::withDefaultExtension(file_lower(xb::trimmedSpaces(file)), ".dbf");
 }
 
 std::string current_table_name() {

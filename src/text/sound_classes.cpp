@@ -8,6 +8,7 @@
 #include "text/lxm_codec.h"
 #include "text/path_names.h"
 #include "text/sound_keys.h"
+#include "runtime/core/blanks.h"
 
 namespace lexmere::text {
 namespace {
@@ -34,12 +35,6 @@ xb::Item array_of(const std::vector<std::string>& texts) {
   std::vector<xb::Item> items;
   for (const std::string& t : texts) items.push_back(xb::str(t));
   return xb::Item::array(std::move(items));
-}
-
-std::string trimmed(std::string_view s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
 }
 
 bool is_file(const std::string& path) {
@@ -69,7 +64,7 @@ std::optional<std::vector<std::string>> classes_from_file(const std::string& nam
   }
   std::vector<std::string> classes;
   for (const std::vector<std::string>& row : table->records({pos}))
-    if (std::string c = trimmed(row[0]); !c.empty()) classes.push_back(std::move(c));
+    if (std::string c = xb::trimmedSpaces(row[0]); !c.empty()) classes.push_back(std::move(c));
   return classes;
 }
 

@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "text/area_reader.h"
+#include "runtime/core/blanks.h"
 
 namespace lexmere::text {
 namespace {
-
-std::string trimmed(std::string_view s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
 
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
   std::string out;
@@ -29,7 +24,7 @@ std::vector<std::string> items(std::string_view list) {
   size_t at = 0;
   while (true) {
     const size_t comma = list.find(',', at);
-    out.push_back(trimmed(list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
+    out.push_back(xb::trimmedSpaces(list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
     if (comma == std::string_view::npos) return out;
     at = comma + 1;
   }
@@ -98,14 +93,14 @@ std::vector<SoundRule> read_rule_file(const std::string& file) {
 std::vector<SoundRule> parse_sound_rules(const std::vector<std::vector<std::string>>& records) {
   std::vector<std::pair<std::string, std::string>> classes;  // " name " and its definition
   for (const std::vector<std::string>& rec : records)
-    if (rec.size() >= 2 && !trimmed(rec[0]).empty())
-      classes.emplace_back(" " + trimmed(rec[0]) + " ", " " + trimmed(rec[1]) + " ");
+    if (rec.size() >= 2 && !xb::trimmedSpaces(rec[0]).empty())
+      classes.emplace_back(" " + xb::trimmedSpaces(rec[0]) + " ", " " + xb::trimmedSpaces(rec[1]) + " ");
 
   std::vector<SoundRule> rules;
   for (const std::vector<std::string>& rec : records) {
-    if (rec.size() < 4 || trimmed(rec[2]).empty()) continue;
-    std::string rule = " " + replace_all(trimmed(rec[2]), ">", " > ") + " ";
-    std::string condition = " " + replace_all(trimmed(rec[3]), ";", " ; ") + " ";
+    if (rec.size() < 4 || xb::trimmedSpaces(rec[2]).empty()) continue;
+    std::string rule = " " + replace_all(xb::trimmedSpaces(rec[2]), ">", " > ") + " ";
+    std::string condition = " " + replace_all(xb::trimmedSpaces(rec[3]), ";", " ; ") + " ";
     for (const auto& [name, definition] : classes) {
       rule = replace_all(rule, name, definition);
       condition = replace_all(condition, name, definition);
@@ -117,8 +112,8 @@ std::vector<SoundRule> parse_sound_rules(const std::vector<std::vector<std::stri
 
     SoundRule base;
     const size_t semicolon = condition.find(';');
-    std::string left = semicolon == std::string::npos ? std::string() : trimmed(condition.substr(0, semicolon));
-    std::string right = trimmed(semicolon == std::string::npos ? condition : condition.substr(semicolon + 1));
+    std::string left = semicolon == std::string::npos ? std::string() : xb::trimmedSpaces(condition.substr(0, semicolon));
+    std::string right = xb::trimmedSpaces(semicolon == std::string::npos ? condition : condition.substr(semicolon + 1));
     if (left.ends_with('<')) {
       base.left_anywhere = true;
       left.pop_back();
@@ -145,7 +140,7 @@ std::vector<SoundRule> parse_sound_rules(const std::vector<std::vector<std::stri
 }
 
 std::string apply_sound_rules(std::string_view word, const std::vector<SoundRule>& rules) {
-  std::string w = replace_all(press("@" + trimmed(word) + "#"), " ", "#@");
+  std::string w = replace_all(press("@" + xb::trimmedSpaces(word) + "#"), " ", "#@");
   for (const SoundRule& r : rules) w = apply_rule(std::move(w), r);
   w = replace_all(w, "#@", " ");
   std::erase(w, '#');
@@ -160,7 +155,7 @@ std::string change(std::string_view word, std::optional<std::string> rule_file, 
     lr.rules = read_rule_file(lr.file);
     lr.loaded = true;
   }
-  if (trimmed(word).empty() || lr.rules.empty()) return std::string(word);
+  if (xb::trimmedSpaces(word).empty() || lr.rules.empty()) return std::string(word);
   return apply_sound_rules(word, lr.rules);
 }
 

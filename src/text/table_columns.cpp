@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text/string_functions.h"
+#include "runtime/core/blanks.h"
 
 namespace lexmere::text {
 namespace {
@@ -12,12 +13,6 @@ using uchar = unsigned char;
 constexpr char kCell = '\x14';
 constexpr char kProtectedBlank = '\x0B';
 constexpr const char* kInvisibleStyles = "BbCcHhIiKkLlUuRrZzWwSs";
-
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // Bytes that take no column on screen, counted unit by unit.
 struct InvisibleCounter {
@@ -76,7 +71,7 @@ void tabord(std::vector<std::string>& lines, size_t first, size_t last, std::str
   // 2. The first line marks its columns where a run of blanks ends.
   std::string& head = lines[first];
   if (head.find(kCell) == std::string::npos) {
-    head = std::string(1, kCell) + std::string(trim_blanks(head));
+    head = std::string(1, kCell) + std::string(xb::trimSpaces(head));
     for (size_t i = 0; i + 1 < head.size(); ++i)
       if (head[i] == ' ' && head[i + 1] != ' ') head[i] = kCell;
   }
@@ -94,7 +89,7 @@ void tabord(std::vector<std::string>& lines, size_t first, size_t last, std::str
   // 4. The other lines get marks at the same screen columns.
   size_t longest = last_segment(head).size();
   for (size_t k = first + 1; k <= last; ++k) {
-    std::string line(trim_blanks(lines[k]));
+    std::string line(xb::trimSpaces(lines[k]));
     if (line.find(kCell) == std::string::npos) {
       line = cvtran(std::string(1, head.empty() ? ' ' : head[0]) + line);
       for (size_t column : columns) {
