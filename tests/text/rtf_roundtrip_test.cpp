@@ -46,8 +46,10 @@ const char* const kCorpus[] = {
     "\\Bbold \x01\x80\x81\\b \\X2\x80\xA0\\x",
 };
 
+// With and without every line end a paragraph, in the ANSI and the UTF-8
+// flavour.
 TEST_F(RtfRoundTripTest, CorpusComesBackByteForByte) {
-  for (unsigned flags : {0x10u, 0x12u}) {
+  for (unsigned flags : {0x10u, 0x12u, 0x30u}) {
     for (const char* text : kCorpus) {
       const std::string rtf = lxm_to_rtf(text, flags);
       EXPECT_EQ(hex(rtf_to_lxm(rtf)), hex(text)) << "flags " << flags << "\n" << rtf;
