@@ -1,5 +1,7 @@
 #include "db/bitmap_pack.h"
 
+#include <algorithm>
+
 namespace lexmere::db {
 
 namespace {
@@ -44,11 +46,11 @@ std::string zero_pack_always(std::string_view bytes) {
   return out;
 }
 
-std::string zero_unpack(std::string_view packed) {
+std::string zero_unpack(std::string_view packed, size_t limit) {
   if (packed.size() < 2 || packed[packed.size() - 2] != '\x0A' || packed.back() != '\x0D') return std::string(packed);
   std::string_view body = packed.substr(0, packed.size() - 2);
   std::string out;
-  for (size_t i = 0; i < body.size(); ++i) {
+  for (size_t i = 0; i < body.size() && out.size() < limit; ++i) {
     if (body[i] != '\0') {
       out.push_back(body[i]);
       continue;
@@ -61,7 +63,7 @@ std::string zero_unpack(std::string_view packed) {
     } else {
       i = body.size();
     }
-    out.append(run, '\0');
+    out.append(std::min(run, limit - out.size()), '\0');
   }
   return out;
 }

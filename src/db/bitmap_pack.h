@@ -9,6 +9,7 @@
 // |                | bytes is an unpacked bitmap                           |
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,8 @@ std::string zero_pack(std::string_view bytes);
 // would read as packed.
 std::string zero_pack_always(std::string_view bytes);
 // ZEROUNPACK: the bytes of a packed form; anything that does not end with
-// 0x0A 0x0D is returned unchanged.
-std::string zero_unpack(std::string_view packed);
+// 0x0A 0x0D is returned unchanged. A damaged form cannot make the result
+// longer than `limit` bytes: it is cut there.
+std::string zero_unpack(std::string_view packed, size_t limit = SIZE_MAX);
 
 }  // namespace lexmere::db

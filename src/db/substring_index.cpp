@@ -164,7 +164,7 @@ uint32_t sdx_build(const std::string& tableArg, uint32_t first, const Item& star
       const std::string& slice = slices.slice(pair);
       if (slice.empty()) continue;
       if (!target->goTo(static_cast<uint32_t>(pair))) return 0;
-      std::string stored = zero_unpack(target->getValue(1).asString());
+      std::string stored = zero_unpack(target->getValue(1).asString(), chunks * sliceLength + 1);
       std::string merged = put_back(std::move(stored), slice, k, sliceLength);
       if (!target->putValue(1, xb::str(zero_pack_always(merged)))) return 0;
     }

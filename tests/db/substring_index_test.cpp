@@ -226,6 +226,7 @@ TEST_F(SubstringIndex, ZeroPackWritesZeroRunsAsCounts) {
   EXPECT_EQ(db::zero_unpack("\x0A\x0D"), "");
   EXPECT_EQ(db::zero_unpack(std::string("x\0\x0A\x0D", 4)), std::string("x\0", 2));  // a count cut off
   EXPECT_EQ(db::zero_unpack("plain"), "plain");
+  EXPECT_EQ(db::zero_unpack(std::string("\0\xFF\xFF\0\xFF\xFF\x0A\x0D", 8), 10), std::string(10, '\0'));
 }
 
 TEST_F(SubstringIndex, AddRecordSetsTheRecordBitOfEveryPair) {
