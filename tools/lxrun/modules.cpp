@@ -9,10 +9,14 @@
 #include "runtime/rdd/rdd.h"
 #include "runtime/rtl/format.h"
 #include "runtime/rtl/rtl.h"
+#include "shell/config.h"
+#include "shell/log.h"
 #include "shell/shell_functions.h"
 #include "text/match_functions.h"
+#include "text/encoding_config.h"
 #include "text/rtf_functions.h"
 #include "text/text_functions.h"
+#include "text/text_log.h"
 
 namespace lexmere {
 
@@ -29,6 +33,11 @@ void registerCoreModules() {
   lexmere::text::register_match_functions();
   lexmere::text::register_rtf_functions();
   lexmere::procs::registerProcs();
+
+  // The configuration's font slot rebuilds the font registry; the text
+  // layer's complaints about missing tables go to the program's log.
+  lexmere::shell::cfg_set_font_registry_hook(&lexmere::text::encoding_registry_rebuild_from_cfg);
+  lexmere::text::set_text_log_sink([](const std::string& message) { lexmere::shell::log_text("WARNING: " + message); });
 }
 
 }  // namespace lexmere
