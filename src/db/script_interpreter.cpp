@@ -342,11 +342,12 @@ class Interpreter {
     xb::memvar::declarePublic("ERROR_MESS")->value = xb::str(text);
   }
 
-  // Runs the code of line i (or evaluates a condition); a run-time error
-  // stops the script.
-  xb::Item evaluate(const std::string& code, size_t i) {
+  // Runs fn for line i; a run-time error (thrown, or met by the error
+  // handler, which raises the error flag) stops the script.
+  template <class Fn>
+  xb::Item checked(size_t i, Fn fn) {
     try {
-      xb::Item v = xb::macro::eval(code);
+      xb::Item v = fn();
       if (take_error_flag()) throw RuntimeError{i};
       return v;
     } catch (const xb::ErrorThrow& e) {
@@ -362,13 +363,19 @@ class Interpreter {
     throw RuntimeError{i};
   }
 
-  void execute(size_t i) { evaluate(lines_[i].code, i); }
+  void execute(size_t i) {
+    checked(i, [&] { return xb::macro::eval(lines_[i].code); });
+  }
 
+  // A condition that is not logical is the dialect's argument error of a
+  // conditional.
   bool holds(const std::string& condition, size_t i) {
-    xb::Item v = evaluate(condition, i);
-    if (v.isLogical()) return v.asLogical();
-    setErrorMess("Condition is not logical: " + condition);
-    throw RuntimeError{i};
+    return checked(i, [&] {
+             xb::Item v = xb::macro::eval(condition);
+             if (!v.isLogical()) xb::errorRT(xb::EG_ARG, 1066, "conditional", std::span<const xb::Item>(&v, 1));
+             return v;
+           })
+        .asLogical();
   }
 
   static bool breakPressed() {

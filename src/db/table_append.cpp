@@ -141,6 +141,7 @@ Item fnAppDelim(xb::Args& a) {
 Item fnAppBlank(xb::Args& a) {
   WorkArea* w = assist::current_area();
   if (!w) return xb::lgc(false);
+  assist::BusyTable busy(assist::table_path(*w));
   long count = static_cast<long>(a.intAt(0));
   bool numbered = a.logAt(1) && !w->fields().empty() && w->fields()[0].name == "NUMBER";
   char numberType = numbered ? w->fields()[0].type : 0;

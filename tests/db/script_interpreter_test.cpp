@@ -131,7 +131,8 @@ TEST_F(Inter, ARunTimeErrorStopsBeforeTheNextLine) {
   EXPECT_EQ(msg.rfind("Argument error", 0), 0u) << msg;
 
   EXPECT_FALSE(run({"x := 1", "IF 'text'", "ENDIF"}));
-  EXPECT_EQ(stopMessage(), "Condition is not logical: 'text' (line 2) :");
+  EXPECT_EQ(stopMessage().rfind("Argument error: conditional", 0), 0u) << stopMessage();
+  EXPECT_EQ(stopMessage().substr(stopMessage().size() - 11), " (line 2) :");
 }
 
 TEST_F(Inter, EscapeStopsTheScript) {
