@@ -15,21 +15,6 @@ namespace {
 constexpr size_t kMaxHeader = 65535;
 constexpr size_t kMaxRecord = 65535;
 
-bool knownType(char t) {
-  switch (t) {
-    case 'C':
-    case 'N':
-    case 'F':
-    case 'D':
-    case 'L':
-    case 'M':
-    case 'I':
-    case 'V':
-    case kUnicodeCharType:
-    case kUnicodeMemoType: return true;
-    default: return false;
-  }
-}
 
 bool isMemo(char t) { return t == 'M' || t == kUnicodeMemoType; }
 // A structure with a Unicode memo field has every memo 4 wide (.fpt
@@ -58,6 +43,22 @@ bool fail(std::string* why, std::string text) {
 }
 
 }  // namespace
+
+bool is_known_field_type(char t) {
+  switch (t) {
+    case 'C':
+    case 'N':
+    case 'F':
+    case 'D':
+    case 'L':
+    case 'M':
+    case 'I':
+    case 'V':
+    case kUnicodeCharType:
+    case kUnicodeMemoType: return true;
+    default: return false;
+  }
+}
 
 uint8_t header_version(const std::vector<FieldDef>& fields) {
   bool unicodeMemo = false;
@@ -90,7 +91,7 @@ bool build_header(const std::vector<FieldDef>& fields, std::string& header, std:
     std::string name = trimmed(f.name);
     if (name.size() > 10) name.resize(10);
     if (name.empty()) return fail(why, "field " + std::to_string(i + 1) + " has no name");
-    if (!knownType(f.type)) return fail(why, "field " + name + " has the unknown type " + typeName(f.type));
+    if (!is_known_field_type(f.type)) return fail(why, "field " + name + " has the unknown type " + typeName(f.type));
     int width;
     switch (f.type) {
       case 'M':

@@ -64,6 +64,9 @@ struct FieldDef {
 inline constexpr char kUnicodeCharType = 0x1A;
 inline constexpr char kUnicodeMemoType = 0x1C;
 
+// The field types a table of this system may have.
+bool is_known_field_type(char type);
+
 // The header of a new table (without the 0x1A that ends the file). On a
 // structure that cannot be written (no fields, an unknown type, a zero
 // width, a header over 65,535 bytes or a record over 65,535 bytes) answers

@@ -301,22 +301,6 @@ class Copier {
 
 }  // namespace
 
-bool is_known_field_type(char t) {
-  switch (t) {
-    case 'C':
-    case 'N':
-    case 'F':
-    case 'D':
-    case 'L':
-    case 'M':
-    case 'I':
-    case 'V':
-    case kUnicodeCharType:
-    case kUnicodeMemoType: return true;
-    default: return false;
-  }
-}
-
 const StructRow* first_unknown_type(const std::vector<StructRow>& rows) {
   for (const StructRow& r : rows)
     if (!is_known_field_type(r.type)) return &r;

@@ -48,9 +48,7 @@
 
 namespace lexmere::db {
 
-// The field types a structure may have.
-bool is_known_field_type(char type);
-// The first row whose type is not one of them; nullptr when there is none.
+// The first row whose type is not one is_known_field_type() knows; nullptr when there is none.
 const StructRow* first_unknown_type(const std::vector<StructRow>& rows);
 
 struct StructureCopyResult {
