@@ -285,6 +285,28 @@ TEST_F(Assist, ACancelledOrFailedSortLosesNothing) {
     EXPECT_EQ(e.path().filename().string().find("_lx_temp"), std::string::npos) << e.path();
 }
 
+// The temporary files of the commands get names of their own: files of the
+// user that bear the names the commands once used are left alone.
+TEST_F(Assist, TemporaryNamesNeverTakeAUsersFile) {
+  const char* mine[] = {"t_emp.tmp", "sort.tmp", "_fld.ntx", "sorted_lx_temp.dbf", "notes.bak.tmp"};
+  for (const char* f : mine) writeFile(f, std::string("user's ") + f);
+  makeTable("dict.dbf", "WORD,C,12:MEAN,V,6:", {{xb::str("cat"), xb::str("")}});
+  call("LXUSE");
+  makeWords();
+  call("LXUSE");
+  ASSERT_TRUE(call("UPDATE", {xb::str(path("dict")), xb::str(path("words")), xb::str("WORD"), xb::str(""),
+                              xb::str("MEAN"), xb::str("MEAN")})
+                  .asLogical());
+  openTable("words.dbf");
+  ASSERT_TRUE(call("INDEX", {xb::str(path("sorted")), xb::str("WORD")}).asLogical());
+  ASSERT_FALSE(call("BUILDTMPFILE", {xb::str(path("words")), xb::str(path("sorted"))}).asString().empty());
+  ASSERT_FALSE(call("SORT", {xb::str("sorted"), xb::lgc(false)}).asString().empty());
+  call("LXUSE");
+  writeFile("notes.txt", "a b c");
+  ASSERT_TRUE(call("REFORM", {xb::str(path("notes.txt")), xb::str("b B")}).asLogical());
+  for (const char* f : mine) EXPECT_EQ(readFile(f), std::string("user's ") + f) << f;
+}
+
 TEST_F(Assist, DeleteRecallSumAverageCount) {
   makeWords();
   area().goTo(2);

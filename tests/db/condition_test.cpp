@@ -176,5 +176,21 @@ TEST_F(Condition, GoodAdvTypeAndFindField) {
   EXPECT_TRUE(exists("keep.txt"));
 }
 
+TEST_F(Condition, SupprErrAndCheckError) {
+  EXPECT_FALSE(call("SUPPRERR", {xb::lgc(true)}).asLogical()) << "answers the former setting";
+  EXPECT_TRUE(call("SUPPRERR").asLogical());
+  EXPECT_TRUE(call("SUPPRERR", {xb::lgc(false)}).asLogical());
+  EXPECT_FALSE(db::errors_suppressed());
+
+  xb::ErrorBlockScope restore{xb::errorBlock()};
+  call("ERRORSYS");
+  EXPECT_EQ(eval("1 / 0").asInt(), 0) << "the handler's answer";
+  EXPECT_FALSE(call("CHECKERROR").asLogical()) << "without the window system";
+  eval("1 / 0");
+  host_.gui = true;
+  EXPECT_TRUE(call("CHECKERROR").asLogical());
+  EXPECT_FALSE(call("CHECKERROR").asLogical()) << "reading clears it";
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest

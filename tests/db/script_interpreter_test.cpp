@@ -52,6 +52,12 @@ TEST_F(Inter, LoopsBranchesAndComments) {
   EXPECT_EQ(var("R").asString(), "big");
 }
 
+TEST_F(Inter, ALoopThatNeverStartsTestsItsConditionOnce) {
+  makePublic("I", xb::num(0));
+  ASSERT_TRUE(run({"DO WHILE (I := I + 1) > 5", "  I := 100", "ENDDO"}));
+  EXPECT_EQ(var("I").asInt(), 1);
+}
+
 TEST_F(Inter, CaseBranchesAndNestedCasesSkippedWhole) {
   makePublic("R", xb::str(""));
   makePublic("I", xb::num(2));
