@@ -113,24 +113,28 @@ std::unique_ptr<VarHeap> VarHeap::create(const std::string& path, int* osError) 
 bool VarHeap::read(const VarRef& ref, std::string& out) {
   out.clear();
   if (ref.isEmpty()) return true;
-  int64_t size = file_->size();
-  if (size < 0) return false;
-  auto end = static_cast<uint64_t>(size);
   uint64_t start = ref.offset;
-  if (start >= end) return true;
   uint64_t n = ref.length;
   if (n == 0) {
+    // A long value: its size prefix is checked against the heap's end
+    // before that much is allocated. A short one (at most 65,535 bytes)
+    // past the end is simply a short read below.
+    int64_t size = file_->size();
+    if (size < 0) return false;
+    auto end = static_cast<uint64_t>(size);
     uint8_t prefix[kPrefixSize];
-    if (start + kPrefixSize > end) return true;
+    if (start >= end || start + kPrefixSize > end) return true;
     if (!file_->readAt(start, prefix, kPrefixSize)) return file_->lastError() == 0;
     uint32_t p = codec::le32(prefix);
     if (p <= kTrailerSize) return true;
     start += kPrefixSize;
     n = p - kTrailerSize;
+    if (start + n > end) return true;
   }
-  if (start + n > end) return true;
   out.resize(n);
   if (!file_->readAt(start, out.data(), n)) {
+    // A reference past the heap's end reads as empty; a failed read is an
+    // error.
     out.clear();
     return file_->lastError() == 0;
   }
