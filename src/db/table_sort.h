@@ -4,8 +4,13 @@
 // The copy is made by the plain DBFNTX driver, so a V field travels as its
 // 6-byte reference: the sorted table keeps using the heap of the original
 // (copied beside the target when the target is another table), and the
-// descriptors of the V fields get their marks back (descriptor byte 12 "V"
-// and its displacement bytes, as the original header has them).
+// descriptors of the V fields get their marks back from the original
+// header (the copy writes them as plain character fields of width 6):
+// | descriptor byte | size | meaning                                       |
+// |-----------------|------|-----------------------------------------------|
+// | 11              | 1    | 'C', as the copy wrote it                      |
+// | 12              | 1    | 'V', taken from the original                   |
+// | 13              | 3    | the displacement bytes, taken from the original|
 //
 // The sorted copy is written under a unique temporary name in the target's
 // folder; only when it is complete (not cancelled, written and readable) do
