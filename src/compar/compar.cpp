@@ -5,7 +5,7 @@
 #include "compar/glotto_settings.h"
 #include "compar/match_count.h"
 #include "compar/replacement_simulation.h"
-#include "compar/special_files.h"
+#include "compar/comparative_files.h"
 #include "compar/stability_list.h"
 #include "compar/wordlist_statistics.h"
 

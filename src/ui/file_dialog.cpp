@@ -134,10 +134,10 @@ int FileDialog::show(std::string& path, int filterIndex, const std::string& init
   return chosen;
 }
 
-int fileDialogRun(const std::string& title, std::string_view spec, std::string& path, bool save, int filterIndex,
+int fileDialogRun(const std::string& title, std::string_view filterText, std::string& path, bool save, int filterIndex,
                   const std::string& initialDir) {
   FileDialog dlg(title, save);
-  for (auto& f : parseFilterSpec(spec)) {
+  for (auto& f : parseFilterSpec(filterText)) {
     if (!save && f.pattern.find(".dbf") != std::string::npos) dlg.setMustExist();
     dlg.addFilter(std::move(f));
   }

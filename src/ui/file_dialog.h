@@ -51,7 +51,7 @@ class FileDialog {
 // when filterIndex is 0, otherwise at the preselected one only.
 std::string stripProposedExtension(std::string name, const std::vector<FileFilter>& filters, int filterIndex);
 
-// The whole dialog: filters from the specification ("*" when empty); an
+// The whole dialog: filters from the filter text ("*" when empty); an
 // open dialog with a ".dbf" pattern requires an existing file. Answers the
 // chosen filter's 1-based index, 0 on Cancel.
 int fileDialogRun(const std::string& title, std::string_view spec, std::string& path, bool save, int filterIndex,

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "compar/glotto_settings.h"
-#include "compar/special_files.h"
+#include "compar/comparative_files.h"
 #include "compar/stability_list.h"
 #include "compar/table_access.h"
 #include "runtime/core/error.h"

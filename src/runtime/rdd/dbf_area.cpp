@@ -326,8 +326,8 @@ bool DbfArea::create(const CreateInfo& ci) {
   fields_.clear();
   hasMemo_ = false;
   // Field names: trimmed, upper case, at most 10 bytes.
-  std::vector<FieldSpec> spec = ci.fields;
-  for (FieldSpec& s : spec) {
+  std::vector<FieldSpec> structure = ci.fields;
+  for (FieldSpec& s : structure) {
     std::string n = s.name;
     size_t b = 0, e = n.size();
     while (b < e && n[b] == ' ') ++b;
@@ -343,12 +343,12 @@ bool DbfArea::create(const CreateInfo& ci) {
     if (t == 'L') s.len = 1;
     if (t == 'M' || t == 0x1C) s.len = s.len == 4 ? 4 : 10;
   }
-  if (spec.empty()) {
+  if (structure.empty()) {
     raise(EG_ARG, EDBF_CREATE_DBF, "a table needs at least one field", path_);
     return false;
   }
   creating_ = true;
-  bool declared = createFields(spec);
+  bool declared = createFields(structure);
   creating_ = false;
   if (!declared) return false;
   memoType_ = hasMemo_ ? memoTypeForCreate() : DB_MEMO_NONE;

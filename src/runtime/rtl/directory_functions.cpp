@@ -94,9 +94,9 @@ Item fnFile(Args& a) {
     std::string path = files::resolvePath(text);
     return Item::logical(::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode));
   }
-  Spec spec = splitSpec(text);
-  for (const Entry& e : listMatching(spec))
-    if (!S_ISDIR(e.st.st_mode) && (!isHidden(e.name) || spec.pattern[0] == '.')) return Item::logical(true);
+  Spec wanted = splitSpec(text);
+  for (const Entry& e : listMatching(wanted))
+    if (!S_ISDIR(e.st.st_mode) && (!isHidden(e.name) || wanted.pattern[0] == '.')) return Item::logical(true);
   return Item::logical(false);
 }
 
@@ -122,12 +122,12 @@ std::string attributes(const Entry& e) {
 // cAttributes} per matching entry. Folders are listed only with "D" in
 // cAttributes, hidden entries (names beginning with ".") only with "H".
 Item fnDirectory(Args& a) {
-  Spec spec = splitSpec(a.isString(0) ? a.strAt(0) : std::string_view("*"));
+  Spec wanted = splitSpec(a.isString(0) ? a.strAt(0) : std::string_view("*"));
   std::string want = upperAscii(a.strAt(1));
   bool withDirs = want.find('D') != std::string::npos;
   bool withHidden = want.find('H') != std::string::npos;
   std::vector<Item> rows;
-  for (const Entry& e : listMatching(spec)) {
+  for (const Entry& e : listMatching(wanted)) {
     bool dir = S_ISDIR(e.st.st_mode);
     if ((dir && !withDirs) || (isHidden(e.name) && !withHidden)) continue;
     std::tm tm{};

@@ -1,4 +1,4 @@
-#include "compar/special_files.h"
+#include "compar/comparative_files.h"
 
 #include "compar/compar_messages.h"
 #include "compar/file_kinds.h"
