@@ -2,8 +2,6 @@
 // sees them: expressions evaluated in one lxrun process (state carries
 // over), each result printed the way the ? command prints it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "../core/lxrun_process.h"
 
 namespace {
 
@@ -22,39 +22,12 @@ struct LxrunOutput {
 // Runs lxrun with -e for each expression: the printed lines and the exit
 // status.
 LxrunOutput lxrun(const std::vector<std::string>& exprs) {
-  std::vector<std::string> argv{LEXMERE_LXRUN};
-  for (const std::string& e : exprs) {
-    argv.push_back("-e");
-    argv.push_back(e);
-  }
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) dup2(devNull, 2);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  lxtest::LxrunResult run = lxtest::evalWithLxrun(exprs);
   LxrunOutput r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.status = run.status;
   size_t start = 0;
-  for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
-    r.lines.push_back(out.substr(start, nl - start));
+  for (size_t nl; (nl = run.out.find('\n', start)) != std::string::npos; start = nl + 1)
+    r.lines.push_back(run.out.substr(start, nl - start));
   return r;
 }
 

@@ -1,53 +1,19 @@
 // The formatting functions as a script sees them: expressions evaluated by
 // lxrun and printed the way the ? command prints.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "../core/lxrun_process.h"
+
 namespace {
 
-struct LxrunResult {
-  std::string out;
-  int status = -1;
-};
+using lxtest::LxrunResult;
 
 // Runs lxrun with -e for each expression; its stdout and exit status.
-LxrunResult lxrun(const std::vector<std::string>& exprs) {
-  std::vector<std::string> argv{LEXMERE_LXRUN};
-  for (const std::string& e : exprs) {
-    argv.push_back("-e");
-    argv.push_back(e);
-  }
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    int devNull = open("/dev/null", O_WRONLY);  // the error report is not what is compared
-    if (devNull >= 0) dup2(devNull, 2);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  LxrunResult r;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+LxrunResult lxrun(const std::vector<std::string>& exprs) { return lxtest::evalWithLxrun(exprs); }
 
 TEST(LxrunFormatting, PrintedResults) {
   if (access(LEXMERE_LXRUN, X_OK) != 0) GTEST_SKIP() << "lxrun is not built: " << LEXMERE_LXRUN;
