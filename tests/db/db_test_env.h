@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "db/db.h"
 #include "runtime/core/error.h"
@@ -95,6 +97,21 @@ class DbTest : public ::testing::Test {
   static xb::Item eval(const std::string& expr) { return xb::macro::eval(expr); }
   static xb::Item call(std::string_view name, std::initializer_list<xb::Item> args = {}) {
     return xb::callByName(name, std::span<const xb::Item>(args.begin(), args.size()));
+  }
+
+  // Runs lxrun with -e for each expression in the test's folder: what it
+  // printed, with its exit status; stderr goes to stderr.txt.
+  std::string lxrun(const std::vector<std::string>& expressions, int* status) {
+    std::string cmd = "cd '" + dir_ + "' && '" LEXMERE_LXRUN "'";
+    for (const std::string& e : expressions) cmd += " -e \"" + e + "\"";
+    cmd += " 2>'" + path("stderr.txt") + "'";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int st = ::pclose(p);
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
   }
 
   std::string readFile(const std::string& name) const {

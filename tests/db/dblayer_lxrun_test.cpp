@@ -1,7 +1,5 @@
 // The metadata, field and record functions as a user's expressions reach
 // them through lxrun (the program's own start-up, LXDB_INIT$ included).
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,22 +9,7 @@
 namespace lexmere::dbtest {
 namespace {
 
-class DbLayerThroughLxrun : public DbLayerTest {
- protected:
-  // The printed results; stderr goes to stderr.txt.
-  std::string lxrun(const std::vector<std::string>& expressions, int* status) {
-    std::string cmd = "cd '" + dir_ + "' && '" LEXMERE_LXRUN "'";
-    for (const std::string& e : expressions) cmd += " -e \"" + e + "\"";
-    cmd += " 2>'" + path("stderr.txt") + "'";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int st = ::pclose(p);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-  }
-};
+class DbLayerThroughLxrun : public DbLayerTest {};
 
 TEST_F(DbLayerThroughLxrun, MetadataLinksAndRecords) {
   int status = 0;

@@ -1,7 +1,5 @@
 // The table tools as users' expressions reach them: the substring index,
 // the heap check, a structure change and the registry through lxrun.
-#include <sys/wait.h>
-
 #include <cstdio>
 
 #include "db_test_env.h"
@@ -9,22 +7,7 @@
 namespace lexmere::dbtest {
 namespace {
 
-class TableToolsThroughLxrun : public DbTest {
- protected:
-  // Runs lxrun in the test's folder; the output, with the exit status.
-  std::string lxrun(const std::vector<std::string>& expressions, int* status) {
-    std::string cmd = "cd '" + dir_ + "' && '" LEXMERE_LXRUN "'";
-    for (const std::string& e : expressions) cmd += " -e \"" + e + "\"";
-    cmd += " 2>'" + path("stderr.txt") + "'";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int st = ::pclose(p);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-  }
-};
+class TableToolsThroughLxrun : public DbTest {};
 
 TEST_F(TableToolsThroughLxrun, IndexCheckAndRestructureATable) {
   int status = 0;
