@@ -20,15 +20,8 @@ struct LxrunResult {
 class ThroughLxrun : public DbTest {
  protected:
   LxrunResult lxrun(const std::vector<std::string>& expressions) {
-    std::string cmd = "cd '" + dir_ + "' && '" LEXMERE_LXRUN "'";
-    for (const std::string& e : expressions) cmd += " -e \"" + e + "\"";
-    cmd += " 2>'" + path("stderr.txt") + "'";
     LxrunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = DbTest::lxrun(expressions, &r.status);
     r.err = readFile("stderr.txt");
     return r;
   }
