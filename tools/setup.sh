@@ -13,6 +13,13 @@ packages=(
   python3 python3-dbfread gdal-bin
   unrtf libreoffice-writer-nogui
 )
+# Further packages that tests and tools of one area need, one list a file.
+for list in tools/packages/*.txt; do
+  [ -e "$list" ] || continue
+  while read -r p _; do
+    if [ -n "$p" ] && [ "${p:0:1}" != "#" ]; then packages+=("$p"); fi
+  done < "$list"
+done
 
 missing=()
 for p in "${packages[@]}"; do
