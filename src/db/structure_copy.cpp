@@ -246,8 +246,12 @@ class Copier {
         if (text.empty()) return true;
         if (!newMemo_) return fail("the new table has no memo file");
         std::string data = f.type == kUnicodeMemoType ? codec::utf8ToUtf16(text) : text;
+        if (!newMemo_->canHold(data)) {
+          report(rec, f, shown(text) + " holds a byte the memo file cannot keep (0x1A)");
+          return true;
+        }
         uint32_t block = 0;
-        if (!newMemo_->write(0, data, block))
+        if (!newMemo_->write(0, data, rec, block))
           return fail("cannot write the memo file (" + std::string(std::strerror(newMemo_->lastError())) + ")");
         if (f.width == 4) {
           codec::putLe32(p, block);

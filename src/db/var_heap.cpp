@@ -141,14 +141,15 @@ bool VarHeap::read(const VarRef& ref, std::string& out) {
   return true;
 }
 
-bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint64_t& bytes, uint64_t& capacity) {
+bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint32_t recNo, uint64_t& bytes, uint64_t& capacity) {
+  // An old-format slot names no owner: a damaged reference of another
+  // record may cover it too, so it is neither freed nor reused.
+  if (oldFormat_) return false;
   uint64_t off = ref.offset;
   if (ref.length != 0) {
-    bytes = oldFormat_ ? ref.length : ref.length + kTrailerSize;
+    bytes = ref.length + kTrailerSize;
     capacity = bytes;
   } else {
-    // A long slot: an old-format one is neither freed nor reused.
-    if (oldFormat_) return false;
     uint8_t prefix[kPrefixSize];
     if (off + kPrefixSize > end || !file_->readAt(off, prefix, kPrefixSize)) return false;
     uint32_t p = codec::le32(prefix);
@@ -158,7 +159,11 @@ bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint64_t& bytes, uint6
   }
   // A reference whose slot runs past the heap's end is damaged: its place
   // is left alone.
-  return off + bytes <= end;
+  if (off + bytes > end) return false;
+  // Only a slot whose trailer names the record being written is its own.
+  uint8_t trailer[kTrailerSize];
+  if (!file_->readAt(off + bytes - kTrailerSize, trailer, kTrailerSize)) return false;
+  return trailer[4] == kTrailerMark && codec::le32(trailer) == recNo;
 }
 
 VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint32_t recNo) {
@@ -180,7 +185,7 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
       return r;
     }
   } else if (old.offset != 0 && old.offset < end) {
-    reusable = slotExtent(old, end, oldBytes, capacity);
+    reusable = slotExtent(old, end, recNo, oldBytes, capacity);
   }
   if (value.empty()) {
     r.ref = VarRef::empty();

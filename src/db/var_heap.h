@@ -32,7 +32,12 @@
 // A replaced value's slot is marked free by 0xFF in its first byte (the
 // first byte of the prefix in a long slot). A value that shrinks or keeps
 // its size is rewritten in its own slot; a value that grows moves to the
-// end of the heap. No slot ever starts at offset 0x20202020 (it would read
+// end of the heap. A slot is its record's own only when its trailer names
+// that record: a slot whose trailer names another record (a damaged
+// reference) is neither rewritten nor freed, and the value goes to the
+// end. Old-format slots name no owner: their values always go to the end
+// and their old slots are left as they are (packing the heap reclaims
+// them). No slot ever starts at offset 0x20202020 (it would read
 // as a blank reference): a heap whose end is exactly there gets one filler
 // byte 0x20 first. Nor does a slot start at offset 0 (an empty old-format
 // heap gets one filler byte 0x00 first). Every slot lies wholly below
@@ -117,9 +122,10 @@ class VarHeap {
  private:
   VarHeap(std::unique_ptr<xb::rdd::DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
   // The bytes an existing slot occupies and the size a new value may have
-  // to be written in its place; false when the slot is not one that can be
-  // freed or reused (a damaged reference, an old-format long slot).
-  bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint64_t& bytes, uint64_t& capacity);
+  // to be written in its place; false when the slot is not one that
+  // record `recNo` may free or reuse (a damaged reference, a slot whose
+  // trailer names another record, any old-format slot).
+  bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint32_t recNo, uint64_t& bytes, uint64_t& capacity);
 
   std::unique_ptr<xb::rdd::DbFile> file_;
   bool shared_;

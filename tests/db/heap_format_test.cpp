@@ -186,11 +186,14 @@ TEST_F(HeapFormat, OldFormatHeapsHoldValuesWithoutTrailers) {
   std::string longValue(65536, 'L');
   put(2, longValue);
   close();
+  // Old slots name no owner, so no value is rewritten in place and no old
+  // slot is marked free: both values went to the end.
   std::string h = heap();
-  EXPECT_EQ(h.substr(0, 11), "Anew!o\xFForld");  // the moved value's old slot is free
-  EXPECT_EQ(hex(refInFile(2)), hex(ref(11, 0)));
-  EXPECT_EQ(hex(h.substr(11, 4)), hex(le32(65541)));
-  EXPECT_EQ(hex(h.substr(15 + 65536)), hex(trailer(2)));
+  EXPECT_EQ(h.substr(0, 15), "Ahelloworldnew!");
+  EXPECT_EQ(hex(refInFile(1)), hex(ref(11, 4)));
+  EXPECT_EQ(hex(refInFile(2)), hex(ref(15, 0)));
+  EXPECT_EQ(hex(h.substr(15, 4)), hex(le32(65541)));
+  EXPECT_EQ(hex(h.substr(19 + 65536)), hex(trailer(2)));
   open();
   EXPECT_EQ(get(1), "new!");
   EXPECT_EQ(get(2), longValue);
@@ -199,7 +202,7 @@ TEST_F(HeapFormat, OldFormatHeapsHoldValuesWithoutTrailers) {
   put(2, "");
   close();
   EXPECT_EQ(refInFile(2), "      ");
-  EXPECT_EQ(hex(heap().substr(11, 4)), hex(le32(65541)));
+  EXPECT_EQ(hex(heap().substr(15, 4)), hex(le32(65541)));
 }
 
 TEST_F(HeapFormat, AnEmptyOldFormatHeapNeverPutsAValueAtOffsetZero) {
@@ -270,6 +273,30 @@ TEST_F(HeapFormat, DamagedReferencesAndSlotsReadAsEmptyAndHarmNothingElse) {
     EXPECT_EQ(get(1), "alpha");
     EXPECT_EQ(get(2), longValue);
     EXPECT_EQ(get(3), "gamma");
+  }
+}
+
+// A reference damaged to name another record's slot: whatever is written
+// over it (a shorter value, a longer one, the empty value) goes elsewhere,
+// and the other record's value is neither overwritten nor freed.
+TEST_F(HeapFormat, AReferenceIntoAnotherRecordsSlotNeverTouchesThatValue) {
+  for (const std::string value : {"zz", "a much longer value", ""}) {
+    SCOPED_TRACE(value);
+    areas().closeAll();
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("NAME,C,10:TEXT,V,6:")}).asInt(), 0);
+    open();
+    append("alpha");
+    append("beta!");
+    close();
+    setRefInFile(2, ref(1, 5));  // record 2 now names record 1's slot
+    open();
+    put(2, value);
+    close();
+    EXPECT_EQ(bytesAt("t.var", 1, 10), "alpha" + trailer(1));
+    open();
+    EXPECT_EQ(get(1), "alpha");
+    EXPECT_EQ(get(2), value);
+    close();
   }
 }
 

@@ -205,6 +205,7 @@ bool DbfArea::readDBHeader() {
                    std::to_string(room / rlen) + " whole records");
   version_ = hdr[0];
   recCount_ = count;
+  diskCount_ = count;
   headerLen_ = hlen;
   recordLen_ = rlen;
   blank_ = blankRecord(fields_, rlen);
@@ -242,6 +243,7 @@ bool DbfArea::writeDBHeader() {
   // lock: another process may have added records since ours was read.
   size_t n = shared_ ? 4 : sizeof h;
   if (!file_->writeAt(0, h, n)) return ioFailed(true, "the table header");
+  diskCount_ = recCount_;
   updated_ = false;
   return true;
 }
@@ -525,7 +527,17 @@ bool DbfArea::flushCache() {
     size_t from = static_cast<size_t>(dirtyFrom_ - cacheFirst_) * recordLen_;
     size_t n = static_cast<size_t>(dirtyTo_ - dirtyFrom_) * recordLen_;
     if (!file_->writeAt(off, cache_.data() + from, n)) return ioFailed(true, "records");
+    uint32_t last = dirtyTo_ - 1;
     dirtyFrom_ = dirtyTo_ = 0;
+    // Added records count from the moment they reach the file, so that a
+    // process killed before close() leaves them counted; the next append
+    // would otherwise write over them.
+    if (last > diskCount_) {
+      uint8_t b[4];
+      codec::putLe32(b, last);
+      if (!file_->writeAt(4, b, 4)) return ioFailed(true, "the table's record count");
+      diskCount_ = last;
+    }
   }
   return true;
 }
@@ -827,8 +839,15 @@ bool DbfArea::putValue(int pos, const Item& v) {
         return false;
       }
       std::string data = f.type == 0x1C ? codec::utf8ToUtf16(v.asString()) : v.asString();
+      if (!memo_->canHold(data)) {
+        raise(EG_DATAWIDTH, EDBF_DATAWIDTH,
+              "field " + f.name + " cannot hold the value: a " + std::string(memo_->extension()) +
+                  " memo file ends a value at the byte 0x1A (CHR(26)), which the value contains",
+              memo_->file().path());
+        return false;
+      }
       uint32_t block = 0;
-      if (!memo_->write(memoBlockOf(f), data, block)) {
+      if (!memo_->write(memoBlockOf(f), data, recNo_, block)) {
         int os = memo_->lastError();
         raise(EG_WRITE, EDBF_WRITE, std::string("cannot write the memo file") + (os ? std::string(" (") + std::strerror(os) + ")" : ""),
               memo_->file().path(), os);
@@ -1009,6 +1028,8 @@ bool DbfArea::pack() {
   }
   file_ = std::move(tmp);
   recCount_ = kept;
+  diskCount_ = kept;
+  if (memo_) memo_->forgetOwners();  // records have new numbers
   dropCache();
   lastRead_ = 0;
   updated_ = eofDirty_ = false;
@@ -1034,6 +1055,7 @@ bool DbfArea::zap() {
     // The memo file starts afresh: its old values belong to no record now.
     DbFile& mf = memo_->file();
     int bs = memo_->blockSize();
+    memo_->forgetOwners();
     bool ok = mf.truncate(0) && (memoType_ == DB_MEMO_FPT ? FptMemo::initialise(mf, bs) : DbtMemo::initialise(mf));
     if (!ok) {
       raise(EG_WRITE, EDBF_WRITE, std::strerror(mf.lastError()), mf.path(), mf.lastError());

@@ -159,6 +159,7 @@ class DbfArea : public WorkArea {
   bool readOnly_ = false;
   uint8_t version_ = 0x03;
   uint32_t recCount_ = 0;
+  uint32_t diskCount_ = 0;  // the record count the file's header holds
   uint16_t headerLen_ = 0;
   uint16_t recordLen_ = 0;
   std::vector<uint8_t> record_;

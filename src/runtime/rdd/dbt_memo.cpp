@@ -47,39 +47,16 @@ std::string DbtMemo::read(uint32_t block, bool* damaged) {
   return out;
 }
 
-long DbtMemo::storedLength(uint32_t block) {
-  int64_t size = file_->size();
-  uint64_t start = static_cast<uint64_t>(block) * kBlockSize;
-  if (block == 0 || size < 0 || start >= static_cast<uint64_t>(size)) return -1;
-  char buf[kBlockSize];
-  uint64_t off = start;
-  while (off < static_cast<uint64_t>(size)) {
-    long got = file_->readSome(off, buf, sizeof buf);
-    if (got <= 0) return -1;
-    const void* end = std::memchr(buf, 0x1A, static_cast<size_t>(got));
-    if (end) return static_cast<long>(off - start + static_cast<uint64_t>(static_cast<const char*>(end) - buf));
-    off += static_cast<uint64_t>(got);
-  }
-  return static_cast<long>(off - start);
-}
+bool DbtMemo::canHold(std::string_view value) const { return value.find('\x1A') == std::string_view::npos; }
 
 bool DbtMemo::allocate(uint32_t blocks, uint32_t& first) {
+  if (!endBlock(kBlockSize, 1, blocks, first)) return false;
   uint8_t hdr[4];
-  if (!file_->readAt(0, hdr, 4)) return false;
-  uint32_t next = codec::le32(hdr);
-  // A next-free number that points into blocks already written would make
-  // the new value overwrite older ones: never go below the file's end.
-  int64_t size = file_->size();
-  if (size < 0) return false;
-  uint32_t end = static_cast<uint32_t>((static_cast<uint64_t>(size) + kBlockSize - 1) / kBlockSize);
-  if (next < end) next = end;
-  if (next == 0) next = 1;
-  first = next;
-  codec::putLe32(hdr, next + blocks);
+  codec::putLe32(hdr, first + blocks);
   return file_->writeAt(0, hdr, 4);
 }
 
-bool DbtMemo::write(uint32_t oldBlock, std::string_view value, uint32_t& newBlock) {
+bool DbtMemo::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) {
   if (value.empty()) {
     newBlock = 0;
     return true;
@@ -91,8 +68,9 @@ bool DbtMemo::write(uint32_t oldBlock, std::string_view value, uint32_t& newBloc
   buf[value.size() + 1] = 0x1A;
   if (!lockAlloc()) return false;
   uint32_t at = 0;
-  long old = oldBlock ? storedLength(oldBlock) : -1;
-  if (old >= 0 && static_cast<uint32_t>((old + 2 + kBlockSize - 1) / kBlockSize) >= need) {
+  auto own = owners_.find(oldBlock);
+  bool ours = oldBlock && own != owners_.end() && own->second.recNo == recNo;
+  if (ours && own->second.blocks >= need) {
     at = oldBlock;
     // Rewriting in place: only the value and its end mark change.
     buf.resize(value.size() + 2);
@@ -102,8 +80,13 @@ bool DbtMemo::write(uint32_t oldBlock, std::string_view value, uint32_t& newBloc
   }
   bool ok = file_->writeAt(static_cast<uint64_t>(at) * kBlockSize, buf.data(), buf.size());
   unlockAlloc();
-  if (ok) newBlock = at;
-  return ok;
+  if (!ok) return false;
+  if (at != oldBlock) {
+    if (ours) owners_.erase(own);
+    owners_[at] = Owned{recNo, need};
+  }
+  newBlock = at;
+  return true;
 }
 
 }  // namespace xb::rdd

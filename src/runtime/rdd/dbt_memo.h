@@ -10,7 +10,15 @@
 // runs until the byte 0x1A; it is written followed by 0x1A 0x1A and fills
 // as many whole blocks as it needs. The table's record holds the block
 // number as 10 ASCII digits, right-aligned (blanks for no value).
+//
+// New blocks are always taken at the real end of the file: a next-free
+// number past the end (or one that would wrap) is not trusted. Blocks name
+// no owner, so a damaged record pointer may name another record's blocks;
+// a changed value is therefore rewritten in place only over blocks that
+// this open wrote for the same record, and otherwise goes to the end.
 #pragma once
+
+#include <unordered_map>
 
 #include "runtime/rdd/memo_file.h"
 
@@ -26,14 +34,22 @@ class DbtMemo final : public MemoFile {
   DbtMemo(std::unique_ptr<DbFile> f, bool shared) : MemoFile(std::move(f), shared) {}
 
   std::string read(uint32_t block, bool* damaged) override;
-  bool write(uint32_t oldBlock, std::string_view value, uint32_t& newBlock) override;
+  bool write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) override;
+  // The byte 0x1A ends a value: a value holding it cannot be stored whole.
+  bool canHold(std::string_view value) const override;
   const char* extension() const override { return ".dbt"; }
   int blockSize() const override { return kBlockSize; }
+  void forgetOwners() override { owners_.clear(); }
 
  private:
-  // Length of the stored value at block (up to its 0x1A); -1 when unreadable.
-  long storedLength(uint32_t block);
   bool allocate(uint32_t blocks, uint32_t& first);
+
+  struct Owned {
+    uint32_t recNo;
+    uint32_t blocks;
+  };
+  // The values this open wrote: first block -> record and blocks taken.
+  std::unordered_map<uint32_t, Owned> owners_;
 };
 
 }  // namespace xb::rdd

@@ -58,23 +58,15 @@ std::string FptMemo::read(uint32_t block, bool* damaged) {
 }
 
 bool FptMemo::allocate(uint32_t blocks, uint32_t& first) {
-  uint8_t hdr[4];
-  if (!file_->readAt(0, hdr, 4)) return false;
-  uint32_t next = codec::be32(hdr);
-  int64_t size = file_->size();
-  if (size < 0) return false;
+  // Values start at byte 1024 or later, at the real end of the file.
   uint64_t bs = static_cast<uint64_t>(blockSize_);
-  uint32_t end = static_cast<uint32_t>((static_cast<uint64_t>(size) + bs - 1) / bs);
-  uint32_t minFirst = static_cast<uint32_t>((kHeaderSize + bs - 1) / bs);
-  // Never hand out blocks inside the header or below the file's end.
-  if (next < end) next = end;
-  if (next < minFirst) next = minFirst;
-  first = next;
-  codec::putBe32(hdr, next + blocks);
+  if (!endBlock(bs, static_cast<uint32_t>((1024 + bs - 1) / bs), blocks, first)) return false;
+  uint8_t hdr[4];
+  codec::putBe32(hdr, first + blocks);
   return file_->writeAt(0, hdr, 4);
 }
 
-bool FptMemo::write(uint32_t oldBlock, std::string_view value, uint32_t& newBlock) {
+bool FptMemo::write(uint32_t oldBlock, std::string_view value, uint32_t, uint32_t& newBlock) {
   if (value.empty()) {
     newBlock = 0;
     return true;
@@ -104,7 +96,7 @@ bool FptMemo::write(uint32_t oldBlock, std::string_view value, uint32_t& newBloc
   // A value that gets fresh blocks fills them whole, so the file's end
   // stays on a block boundary.
   if (at != oldBlock) buf.resize(static_cast<size_t>(need * bs), 0);
-  bool ok = file_->writeAt(at * bs, buf.data(), buf.size());
+  bool ok = file_->writeAt(static_cast<uint64_t>(at) * bs, buf.data(), buf.size());
   unlockAlloc();
   if (ok) newBlock = at;
   return ok;

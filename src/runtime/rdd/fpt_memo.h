@@ -17,6 +17,10 @@
 // It fills as many whole blocks as 8 + len needs. The table's record holds
 // the block number: 4 bytes little-endian binary in a memo field of width
 // 4, or 10 ASCII digits in one of width 10.
+//
+// New blocks are always taken at the real end of the file (never below
+// byte 1024): a next-free number past the end, or one that would wrap, is
+// not trusted. A value that fits its old blocks is rewritten there.
 #pragma once
 
 #include "runtime/rdd/memo_file.h"
@@ -36,7 +40,7 @@ class FptMemo final : public MemoFile {
       : MemoFile(std::move(f), shared), blockSize_(blockSize) {}
 
   std::string read(uint32_t block, bool* damaged) override;
-  bool write(uint32_t oldBlock, std::string_view value, uint32_t& newBlock) override;
+  bool write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) override;
   const char* extension() const override { return ".fpt"; }
   int blockSize() const override { return blockSize_; }
 

@@ -185,6 +185,69 @@ TEST_F(Corruption, ADamagedNextFreeBlockNeverOverwritesOtherMemos) {
   EXPECT_EQ(readAll()[1], "beta/note beta");
 }
 
+// A next-free number at the top of the 32-bit range: new values go to the
+// real end of the memo file, which grows by what is written, and no value
+// lands on another.
+TEST_F(Corruption, ANextFreeBlockPastTheEndIsNotTrusted) {
+  rdd::Driver* ntx = rdd::findDriver("DBFNTX");
+  const int savedType = ntx->memoType;
+  for (int type : {rdd::DB_MEMO_DBT, rdd::DB_MEMO_FPT}) {
+    const char* memo = type == rdd::DB_MEMO_FPT ? "t.fpt" : "t.dbt";
+    SCOPED_TRACE(memo);
+    ntx->memoType = type;
+    build();
+    ntx->memoType = savedType;
+    size_t before = readFile(memo).size();
+    patch(memo, 0, "\xFF\xFF\xFF\xFF");
+    ASSERT_FALSE(reopen(false));
+    bool granted = false;
+    area()->lock(rdd::LockKind::File, 0, granted);
+    for (uint32_t r = 1; r <= 3; ++r) {
+      ASSERT_TRUE(area()->goTo(r));
+      ASSERT_TRUE(area()->putValue(3, Item::string(std::string(700, static_cast<char>('a' + r)))));
+    }
+    AreaTable::global().closeAll();
+    EXPECT_LE(std::filesystem::file_size(path(memo)), before + 3 * 1024);
+    ASSERT_FALSE(reopen(false));
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/" + std::string(700, 'b'), "beta/" + std::string(700, 'c'),
+                                                   "gamma/" + std::string(700, 'd')}));
+    AreaTable::global().closeAll();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+}
+
+// DBT blocks name no owner: a record pointer damaged to name another
+// record's blocks must not make a replace write over that record's memo.
+TEST_F(Corruption, AMemoPointerIntoAnotherRecordsBlocksIsNotWrittenThrough) {
+  build();
+  patch("t.dbf", kHeader + kRecord + 16, "         1");  // beta's note -> alpha's block
+  ASSERT_FALSE(reopen(false));
+  bool granted = false;
+  area()->lock(rdd::LockKind::Record, 2, granted);
+  ASSERT_TRUE(area()->goTo(2));
+  ASSERT_TRUE(area()->putValue(3, Item::string("short")));
+  AreaTable::global().closeAll();
+  ASSERT_FALSE(reopen(false));
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/short", "gamma/note gamma"}));
+}
+
+// The byte 0x1A ends a DBT value: a value holding it is refused, not cut.
+TEST_F(Corruption, AValueADbtCannotHoldIsRefused) {
+  build();
+  ASSERT_FALSE(reopen(false));
+  bool granted = false;
+  area()->lock(rdd::LockKind::Record, 1, granted);
+  ASSERT_TRUE(area()->goTo(1));
+  Ref<ErrorObj> e = errorOf([] { area()->putValue(3, Item::string(std::string("before\x1A" "after"))); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->genCode, EG_DATAWIDTH);
+  EXPECT_NE(e->description.find("0x1A"), std::string::npos) << e->description;
+  AreaTable::global().closeAll();
+  ASSERT_FALSE(reopen(false));
+  EXPECT_EQ(readAll()[0], "alpha/note alpha");
+}
+
 TEST_F(Corruption, AnIndexPageLinkedOutsideTheFileStopsTheWalkWithAnError) {
   // Enough keys for a root page with children.
   std::vector<FieldSpec> f = {{"NAME", "C", 200, 0}};

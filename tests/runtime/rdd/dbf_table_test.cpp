@@ -192,6 +192,37 @@ TEST_F(DbfTable, MemoValuesReuseTheirBlocksWhenTheyFit) {
   rdd::findDriver("DBFNTX")->memoType = rdd::DB_MEMO_DBT;
 }
 
+// An exclusive table keeps appended records in memory and writes them in
+// blocks. A process killed before close() leaves the file as it is now:
+// every record that reached the file must be counted by its header, or the
+// next append writes over them.
+TEST_F(DbfTable, RecordsWrittenBeforeCloseAreCountedByTheHeader) {
+  ASSERT_TRUE(rdd::createTable(path("k.dbf"), {{"N", "N", 10, 0}}, "DBFNTX", false, ""));
+  WorkArea& a = area();
+  for (int i = 1; i <= 12000; ++i) {  // more records than one block holds
+    ASSERT_TRUE(a.append(true));
+    ASSERT_TRUE(a.putValue(1, Item::integer(i)));
+  }
+  // The file as a killed process would leave it.
+  std::filesystem::copy_file(path("k.dbf"), path("killed.dbf"));
+  AreaTable::global().closeAll();
+  std::string d = readFile("killed.dbf");
+  const size_t hlen = 32 + 32 + 2, rlen = 11;
+  uint32_t counted = le32(d, 4);
+  EXPECT_GT(counted, 5000u);
+  EXPECT_EQ(counted, (d.size() - hlen) / rlen);
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("killed.dbf"), "", false, false));
+  ASSERT_TRUE(a.goBottom());
+  EXPECT_EQ(area().getValue(1).asInt(), counted);
+  ASSERT_TRUE(area().append(true));
+  ASSERT_TRUE(area().putValue(1, Item::integer(-1)));
+  AreaTable::global().closeAll();
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("killed.dbf"), "", false, false));
+  EXPECT_EQ(area().recCount(), counted + 1);
+  ASSERT_TRUE(area().goTo(counted));
+  EXPECT_EQ(area().getValue(1).asInt(), counted);
+}
+
 TEST_F(DbfTable, NavigationHonoursDeletedRecordsAndTheFilter) {
   ASSERT_TRUE(rdd::createTable(path("n.dbf"), {{"V", "N", 3, 0}}, "DBFNTX", false, ""));
   WorkArea& a = area();
