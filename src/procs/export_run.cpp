@@ -17,6 +17,11 @@ std::optional<xb::Item> run_dialog(std::string_view dialog_function) {
   return xb::callFunction(*f, {});
 }
 
+xb::Item dialog_or_false(std::string_view dialog_function) {
+  std::optional<xb::Item> r = run_dialog(dialog_function);
+  return r ? *r : xb::lgc(false);
+}
+
 bool RecordCondition::compile(std::string_view text, SourceTable& table, std::string* error) {
   text_ = std::string(text);
   size_t first = text_.find_first_not_of(" \t\r\n");

@@ -17,6 +17,8 @@ class SourceTable;
 // runs its dialog function (LXMPROC_<NAME>_UI) and answers its result;
 // nothing when there is no window layer or no such dialog.
 std::optional<xb::Item> run_dialog(std::string_view dialog_function);
+// The dialog's answer, or .F. when there is no dialog to run.
+xb::Item dialog_or_false(std::string_view dialog_function);
 
 // The record condition typed by the user, in the condition language:
 // rewritten for the table's fields (PROCESSCONDITION) and compiled once; an

@@ -6,6 +6,7 @@
 
 #include "procs/export_functions.h"
 #include "procs/field_lengths.h"
+#include "procs/import_procs.h"
 #include "procs/odbc_functions.h"
 #include "procs/record_lines.h"
 #include "runtime/core/registry.h"
@@ -18,12 +19,6 @@ std::string text_at(const xb::Args& a, size_t i, std::string def = {}) {
 }
 
 Progress progress_at(const xb::Args& a, size_t init, size_t step) { return Progress{a[init], a[step]}; }
-
-// The dialog's answer, or .F. when there is no dialog to run.
-xb::Item dialog_or_false(std::string_view dialog) {
-  std::optional<xb::Item> r = run_dialog(dialog);
-  return r ? *r : xb::lgc(false);
-}
 
 // EXPORT_SQL(cSource, xTarget, cDialect, cCondition, lRemoveTags, bInit, bStep, lEscapeMarks)
 xb::Item fnExportSql(xb::Args& a) {
@@ -121,6 +116,7 @@ void registerProcs() {
   register_odbc_functions();
   register_record_line_functions();
   register_field_length_functions();
+  register_import_functions();
 }
 
 }  // namespace lexmere::procs

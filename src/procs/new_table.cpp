@@ -1,0 +1,114 @@
+#include "procs/new_table.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "db/table_create.h"
+#include "db/table_use.h"
+#include "procs/trapped.h"
+#include "runtime/core/sets.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/path_util.h"
+#include "runtime/rdd/table_ops.h"
+
+namespace lexmere::procs {
+namespace {
+
+constexpr std::string_view kOwnDriver = "LXMRDD";
+// The files that make up a table's content, besides the .dbf itself.
+constexpr const char* kCompanions[] = {".var", ".vdx", ".dbt", ".fpt", ".inf"};
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+bool is_same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(xb::rdd::normalisePath(a).c_str(), &sa) != 0 || ::stat(xb::rdd::normalisePath(b).c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+NewTable::~NewTable() {
+  std::string ignored;
+  close(&ignored);
+}
+
+bool NewTable::prepare(const std::string& target, std::string* error) {
+  target_ = xb::rdd::normalisePath(db::table_file_name(target));
+  if (!folder_.create(target_, error)) return false;
+  const size_t slash = target_.rfind('/');
+  built_ = folder_.folder() + "/" + (slash == std::string::npos ? target_ : target_.substr(slash + 1));
+  return true;
+}
+
+bool NewTable::create(const xb::Item& structure, int memo_block_size, std::string* error) {
+  int& block = xb::sets().memoBlockSize;
+  const int previous_block = block;
+  if (memo_block_size > 0) block = memo_block_size;
+  xb::Item made;
+  const bool ok = trapped(
+      [&] {
+        made = db::lx_db_create(std::vector<xb::Item>{xb::str(built_), structure});
+        return true;
+      },
+      error);
+  block = previous_block;
+  if (!ok) return false;
+  if (!made.isNumeric() || made.asDouble() <= 0) {
+    *error = "Cannot create " + target_;
+    return false;
+  }
+  return true;
+}
+
+bool NewTable::open(const std::string& alias, std::string* error) {
+  xb::rdd::AreaTable& t = xb::rdd::AreaTable::global();
+  const int previous = t.current();
+  const bool ok = trapped([&] { return xb::rdd::useArea(true, kOwnDriver, built_, alias, false, false); }, error);
+  if (ok && t.currentArea()) area_ = t.current();
+  t.select(previous);
+  if (!area_ && error->empty()) *error = "Cannot open " + target_;
+  return area_ != 0;
+}
+
+xb::rdd::WorkArea& NewTable::area() { return *xb::rdd::AreaTable::global().at(area_); }
+
+bool NewTable::close(std::string* error) {
+  if (!area_) return true;
+  const int n = std::exchange(area_, 0);
+  xb::rdd::AreaTable& t = xb::rdd::AreaTable::global();
+  const int previous = t.current();
+  const bool ok = trapped([&] { return t.close(n); }, error);
+  if (previous != n) t.select(previous);
+  return ok;
+}
+
+bool NewTable::commit(std::string* error) {
+  if (!close(error)) return false;
+  for (const char* ext : kCompanions) {
+    const std::string from = xb::rdd::replaceExtension(built_, ext);
+    const std::string to = xb::rdd::replaceExtension(target_, ext);
+    if (exists(from)) {
+      if (std::rename(from.c_str(), to.c_str()) != 0) {
+        *error = "Cannot replace " + to + ": " + std::strerror(errno);
+        return false;
+      }
+    } else if (exists(to)) {
+      ::unlink(to.c_str());
+    }
+  }
+  // The .dbf last: until it is in place an older table stays whole enough
+  // to be opened.
+  if (std::rename(built_.c_str(), target_.c_str()) != 0) {
+    *error = "Cannot replace " + target_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lexmere::procs

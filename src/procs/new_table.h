@@ -1,0 +1,59 @@
+// A table that a converter makes. It is created (LXDBCREATE) in a private
+// folder beside the target under the target's own file name, filled there
+// through the system's driver, and moved into place with its companion
+// files (.var, .dbt, .fpt, .inf) only once it is complete, so a failed
+// conversion leaves an existing target as it was. Companion files of an
+// older target that the new table does not have are removed, so a stale
+// heap or metadata file never pairs with the new table.
+#pragma once
+
+#include <string>
+
+#include "procs/target_file.h"
+#include "runtime/core/item.h"
+
+namespace xb::rdd {
+class WorkArea;
+}
+
+namespace lexmere::procs {
+
+class NewTable {
+ public:
+  NewTable() = default;
+  NewTable(const NewTable&) = delete;
+  NewTable& operator=(const NewTable&) = delete;
+  // Closes the table; the private folder goes unless commit() ran.
+  ~NewTable();
+
+  // target as the user named it: ".dbf" is added to a name without
+  // extension and the file-name part lower-cased, as LXDBCREATE does.
+  bool prepare(const std::string& target, std::string* error);
+  // The target's path, known after prepare().
+  const std::string& target() const { return target_; }
+
+  // Creates the table from LXDBCREATE's structure argument (a field list
+  // text or an array of FIELD_STRUCT_ROW); memo_block_size > 0 is the memo
+  // block size in force for the creation only.
+  bool create(const xb::Item& structure, int memo_block_size, std::string* error);
+  // Opens it exclusively in a new work area under the alias; the work area
+  // selected before stays selected.
+  bool open(const std::string& alias, std::string* error);
+  xb::rdd::WorkArea& area();
+  // Closes the table and moves its files into place.
+  bool commit(std::string* error);
+
+ private:
+  bool close(std::string* error);
+
+  TempFolderBeside folder_;
+  std::string target_;
+  std::string built_;  // the table in the private folder
+  int area_ = 0;
+};
+
+// Whether two names are one file (the same file reached by two names
+// too); false when either does not exist.
+bool is_same_file(const std::string& a, const std::string& b);
+
+}  // namespace lexmere::procs

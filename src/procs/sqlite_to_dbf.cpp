@@ -1,0 +1,319 @@
+// SQLITE2DBF: one table of a SQLite database as a new table. Column
+// declarations map to field types through a fixed type map; each value is
+// converted to its field's type by its storage class. The database is
+// opened read-only and never created; table and column names are quoted as
+// identifiers in every statement made here (the user's WHERE text goes in
+// as typed).
+//
+// Type map (the declared type's name upper-cased, up to "("):
+// | declared | field | length | decimals                     |
+// |----------|-------|--------|------------------------------|
+// | INT      | I     | 4      | 0                            |
+// | INTEGER  | I     | 4      | 0                            |
+// | SMALLINT | I     | 2      | 0                            |
+// | BIGINT   | I     | 8      | 0                            |
+// | NUMERIC  | N     | 6      | the number after "," or 0    |
+// | CHAR     | C     | n of CHAR(n), else 6 | 0              |
+// | VARCHAR  | M     | 4      | 0                            |
+// | TEXT     | M     | 4      | 0                            |
+// | any other, or none | M | 4 | 0 (the value's text)         |
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "procs/import_functions.h"
+#include "procs/new_table.h"
+#include "procs/sqlite_database.h"
+#include "procs/sql_statements.h"
+#include "procs/trapped.h"
+#include "procs/user_message.h"
+#include "runtime/core/sets.h"
+#include "runtime/rdd/path_util.h"
+#include "runtime/rdd/workarea.h"
+#include "shell/registered_call.h"
+#include "text/lxm_codec.h"
+
+namespace lexmere::procs {
+namespace {
+
+constexpr size_t kNameLength = 10;
+
+struct FieldType {
+  char type;
+  int length;
+};
+
+FieldType mapped_type(const std::string& key) {
+  static const struct {
+    const char* name;
+    FieldType field;
+  } kMap[] = {
+      {"INT", {'I', 4}},     {"INTEGER", {'I', 4}}, {"SMALLINT", {'I', 2}}, {"BIGINT", {'I', 8}},
+      {"NUMERIC", {'N', 6}}, {"CHAR", {'C', 6}},    {"VARCHAR", {'M', 4}},  {"TEXT", {'M', 4}},
+  };
+  for (const auto& entry : kMap)
+    if (key == entry.name) return entry.field;
+  return {'M', 4};
+}
+
+std::string upper_trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+struct Column {
+  std::string name;  // the full name in the database
+  std::string field;  // the field's name (at most 10 characters)
+  FieldType type;
+  int decimals = 0;
+};
+
+Column column_of(const std::string& name, const std::string& declared) {
+  Column c{name, name, mapped_type(upper_trimmed(declared.substr(0, declared.find('(')))), 0};
+  const size_t open = declared.find('(');
+  if (c.type.type == 'C' && open != std::string::npos) {
+    const long n = std::strtol(declared.c_str() + open + 1, nullptr, 10);
+    if (n > 0) c.type.length = static_cast<int>(n);
+  }
+  const size_t comma = declared.find(',');
+  if (c.type.type == 'N' && comma != std::string::npos)
+    c.decimals = static_cast<int>(std::max(0L, std::strtol(declared.c_str() + comma + 1, nullptr, 10)));
+  return c;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  return upper_trimmed(a) == upper_trimmed(b);
+}
+
+// Names longer than a field name holds are cut; a cut name that another
+// field has already becomes its first nine characters and a digit (two
+// digits after nine such), so no two fields share a name.
+void make_field_names(std::vector<Column>& columns) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    Column& c = columns[i];
+    c.field = upper_trimmed(c.name).substr(0, kNameLength);
+    auto taken = [&](const std::string& name) {
+      for (size_t j = 0; j < i; ++j)
+        if (equal_nocase(columns[j].field, name)) return true;
+      return false;
+    };
+    for (int n = 1; taken(c.field); ++n) {
+      const std::string digits = std::to_string(n);
+      c.field = upper_trimmed(c.name).substr(0, kNameLength - digits.size()) + digits;
+    }
+  }
+}
+
+std::vector<Column> read_columns(const std::shared_ptr<SqliteDatabase>& db, const std::string& table, bool numeric) {
+  std::vector<Column> columns;
+  std::string error;
+  std::shared_ptr<SqliteStatement> st =
+      SqliteStatement::prepare(db, "PRAGMA table_info(" + sql_name(table) + ")", &error);
+  if (!st) return columns;
+  while (st->step() == SQLITE_ROW) columns.push_back(column_of(st->column_text(1), st->column_text(2)));
+  make_field_names(columns);
+
+  // Integer columns as N fields as wide as their widest value (at least 1).
+  std::string sql;
+  for (const Column& c : columns) {
+    if (!numeric || c.type.type != 'I') continue;
+    sql += std::string(sql.empty() ? "SELECT" : ",") + " MIN(" + sql_name(c.name) + "), MAX(" +
+           sql_name(c.name) + ")";
+  }
+  if (sql.empty()) return columns;
+  st = SqliteStatement::prepare(db, sql + " FROM " + sql_name(table), &error);
+  const bool row = st && st->step() == SQLITE_ROW;
+  int k = 0;
+  for (Column& c : columns) {
+    if (c.type.type != 'I') continue;
+    size_t width = 1;
+    if (row) width = std::max({width, st->column_text(k).size(), st->column_text(k + 1).size()});
+    k += 2;
+    c.type = {'N', static_cast<int>(width)};
+  }
+  return columns;
+}
+
+xb::Item structure_of(const std::vector<Column>& columns) {
+  xb::Item rows = xb::Item::array();
+  for (const Column& c : columns) {
+    xb::Item row = xb::makeArray({xb::str(c.field), xb::str(std::string(1, c.type.type)), xb::num(c.type.length),
+                                  xb::num(c.decimals)});
+    if (c.name.size() > kNameLength || !equal_nocase(c.field, c.name)) {
+      row.asArray()->items.push_back(xb::num(0));
+      row.asArray()->items.push_back(xb::str(c.name));
+    }
+    rows.asArray()->items.push_back(row);
+  }
+  return rows;
+}
+
+// The memo block size of the new table: the smallest power of two not below
+// the database's size in gigabytes, within 8 ... 32,768.
+int memo_block_size(const std::string& database) {
+  struct stat st;
+  const double gigabytes = ::stat(database.c_str(), &st) == 0 ? static_cast<double>(st.st_size) / (1 << 30) : 0;
+  int block = 1;
+  while (block < gigabytes && block < 32768) block *= 2;
+  return std::clamp(block, 8, 32768);
+}
+
+// Values that do not fit their fields: counted, and the first remembered.
+struct Misfits {
+  long count = 0;
+  uint32_t record = 0;
+  std::string column;
+};
+
+class RowWriter {
+ public:
+  RowWriter(xb::rdd::WorkArea& area, const std::vector<Column>& columns) : area_(area), columns_(columns) {}
+
+  bool write(const SqliteStatement& st, Misfits& misfits) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const int column = static_cast<int>(i);
+      const int storage = st.column_type(column);
+      if (storage == SQLITE_NULL) continue;
+      xb::Item value;
+      if (!value_for(columns_[i], st, column, storage, &value)) {
+        if (misfits.count++ == 0) {
+          misfits.record = area_.recNo();
+          misfits.column = columns_[i].name;
+        }
+        continue;
+      }
+      if (!area_.putValue(column + 1, value)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // The value for the field, false when it does not fit.
+  static bool value_for(const Column& c, const SqliteStatement& st, int column, int storage, xb::Item* value) {
+    switch (c.type.type) {
+      case 'I': {
+        int64_t n = 0;
+        if (storage == SQLITE_INTEGER) {
+          n = st.column_int(column);
+        } else {
+          const double d = std::round(storage == SQLITE_FLOAT ? st.column_double(column) : number_of(st, column));
+          if (!(std::fabs(d) < 9.2e18)) return false;
+          n = static_cast<int64_t>(d);
+        }
+        const int bits = 8 * c.type.length - 1;
+        if (bits < 63 && (n >= (int64_t{1} << bits) || n < -(int64_t{1} << bits))) return false;
+        *value = xb::num(n);
+        return true;
+      }
+      case 'N': {
+        const double d = storage == SQLITE_INTEGER  ? static_cast<double>(st.column_int(column))
+                         : storage == SQLITE_FLOAT ? st.column_double(column)
+                                                   : number_of(st, column);
+        char text[64];
+        const int width = std::snprintf(text, sizeof text, "%.*f", c.decimals, d);
+        if (width < 0 || width > c.type.length) return false;
+        *value = xb::Item::number(d, c.type.length, c.decimals);
+        return true;
+      }
+      default:
+        *value = xb::str(storage == SQLITE_TEXT ? text::utf8_to_lxm_new(st.column_text(column)) : st.column_text(column));
+        return true;
+    }
+  }
+
+  // A text as a number, as VAL() reads it (0 when it does not begin with one).
+  static double number_of(const SqliteStatement& st, int column) {
+    const std::string text = st.column_text(column);
+    return std::strtod(text.c_str(), nullptr);
+  }
+
+  xb::rdd::WorkArea& area_;
+  const std::vector<Column>& columns_;
+};
+
+std::string alias_for(const std::string& target) {
+  if (std::optional<xb::Item> alias = shell::call_registered("LXDB_MAKE_ALIAS", {xb::str(target)}))
+    if (alias->isString() && !alias->str().empty()) return alias->asString();
+  return "_SYSSQLITE2DBF";
+}
+
+class HardCommitOff {
+ public:
+  HardCommitOff() : previous_(xb::sets().hardCommit) { xb::sets().hardCommit = false; }
+  ~HardCommitOff() { xb::sets().hardCommit = previous_; }
+
+ private:
+  bool previous_;
+};
+
+}  // namespace
+
+xb::Item sqlite_table_structure(const std::shared_ptr<SqliteDatabase>& db, const std::string& table, bool numeric) {
+  const std::vector<Column> columns = read_columns(db, table, numeric);
+  if (columns.empty()) return {};
+  return structure_of(columns);
+}
+
+bool sqlite_to_dbf(const Sqlite2DbfArgs& args) {
+  if (args.database.empty()) return false;
+  std::string error;
+  const std::string path = xb::rdd::findExisting(xb::rdd::normalisePath(args.database));
+  std::shared_ptr<SqliteDatabase> db = SqliteDatabase::open(path.empty() ? args.database : path, false, false, &error);
+  if (!db) {
+    tell_user(error);
+    return false;
+  }
+  auto fail = [&](const std::string& why) {
+    tell_user("SQLITE2DBF: " + why);
+    return false;
+  };
+  if (args.target.empty()) return fail("no target table");
+  const std::vector<Column> columns = read_columns(db, args.table, args.numeric);
+  if (columns.empty()) return fail("no table " + args.table + " in " + args.database);
+  const std::string quoted_table = sql_name(args.table);
+  if (args.progress.init.isBlock()) {
+    std::shared_ptr<SqliteStatement> count = SqliteStatement::prepare(db, "SELECT COUNT(*) FROM " + quoted_table, &error);
+    args.progress.start(count && count->step() == SQLITE_ROW ? static_cast<uint32_t>(count->column_int(0)) : 0);
+  }
+  std::string sql = "SELECT * FROM " + quoted_table;
+  if (!args.where.empty()) sql += " WHERE " + args.where;
+  std::shared_ptr<SqliteStatement> select = SqliteStatement::prepare(db, sql, &error);
+  if (!select) return fail(error);
+
+  NewTable table;
+  if (!table.prepare(args.target, &error)) return fail(error);
+  if (is_same_file(path, table.target())) return fail("the target is the database itself");
+  Misfits misfits;
+  const bool ok = table.create(structure_of(columns), memo_block_size(path), &error) &&
+                  trapped(
+                      [&] {
+                        HardCommitOff hard_commit_off;
+                        if (!table.open(alias_for(table.target()), &error)) return false;
+                        RowWriter writer(table.area(), columns);
+                        int rc;
+                        while ((rc = select->step()) == SQLITE_ROW) {
+                          if (!table.area().append(true) || !writer.write(*select, misfits)) return false;
+                          args.progress.advance(table.area().recNo());
+                        }
+                        if (rc != SQLITE_DONE) {
+                          error = db->last_error();
+                          return false;
+                        }
+                        return table.area().goTop();
+                      },
+                      &error) &&
+                  table.commit(&error);
+  if (!ok) return fail(error.empty() ? "Cannot write " + table.target() : error);
+  if (misfits.count > 0)
+    tell_user(std::to_string(misfits.count) + " value(s) did not fit their fields and were left empty; the first: record " +
+              std::to_string(misfits.record) + ", column " + misfits.column);
+  return true;
+}
+
+}  // namespace lexmere::procs

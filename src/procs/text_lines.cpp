@@ -1,0 +1,57 @@
+#include "procs/text_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "runtime/rdd/path_util.h"
+
+namespace lexmere::procs {
+namespace {
+
+constexpr long kBufferSize = 1 << 20;
+
+}  // namespace
+
+TextLines::~TextLines() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextLines::open(const std::string& path) {
+  const std::string found = xb::rdd::findExisting(xb::rdd::normalisePath(path));
+  fd_ = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  size_ = static_cast<long>(st.st_size);
+  reader_ = [this](long offset, long count) { return read(offset, count); };
+  return true;
+}
+
+std::string TextLines::read(long offset, long count) {
+  count = std::max(0L, std::min(count, size_ - offset));
+  const long buffered_end = buffer_start_ + static_cast<long>(buffer_.size());
+  if (offset < buffer_start_ || offset + count > buffered_end) {
+    buffer_.resize(static_cast<size_t>(std::max(kBufferSize, count)));
+    size_t got = 0;
+    while (got < buffer_.size()) {
+      const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got, offset + static_cast<long>(got));
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    buffer_.resize(got);
+    buffer_start_ = offset;
+    count = std::min(count, static_cast<long>(got));
+  }
+  return buffer_.substr(static_cast<size_t>(offset - buffer_start_), static_cast<size_t>(count));
+}
+
+std::string TextLines::next() { return shell::read_line(reader_, pos_, size_); }
+
+}  // namespace lexmere::procs

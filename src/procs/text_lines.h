@@ -1,0 +1,41 @@
+// A text file read line by line the way LXREADLINE reads it
+// (shell/line_reader.h: a CR LF anywhere in the window read is preferred to
+// an earlier lone CR or LF), through a large buffer, so files of millions
+// of lines stream without a system call per line.
+#pragma once
+
+#include <string>
+
+#include "shell/line_reader.h"
+
+namespace lexmere::procs {
+
+class TextLines {
+ public:
+  TextLines() = default;
+  TextLines(const TextLines&) = delete;
+  TextLines& operator=(const TextLines&) = delete;
+  ~TextLines();
+
+  // false when the file cannot be opened for reading (or is a folder).
+  bool open(const std::string& path);
+  bool at_end() const { return pos_ >= size_; }
+  // The next line without its line end.
+  std::string next();
+  long position() const { return pos_; }
+  // Moves to an offset (0 starts over).
+  void seek(long pos) { pos_ = pos; }
+  long size() const { return size_; }
+  // Up to count bytes at offset, through the buffer.
+  std::string read(long offset, long count);
+
+ private:
+  int fd_ = -1;
+  long size_ = 0;
+  long pos_ = 0;
+  std::string buffer_;
+  long buffer_start_ = 0;
+  shell::ByteReader reader_;
+};
+
+}  // namespace lexmere::procs
