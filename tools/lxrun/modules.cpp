@@ -2,6 +2,7 @@
 
 #include "compar/compar.h"
 #include "db/db.h"
+#include "dbwin/dbwin.h"
 #include "lang/lang.h"
 #include "procs/procs.h"
 #include "runtime/core/display.h"
@@ -26,6 +27,7 @@ void registerCoreModules() {
   xb::registerRtl();
   xb::registerRdd();
   lexmere::db::registerDb();
+  lexmere::dbwin::registerDbwin();
   lexmere::shell::register_shell_functions();
   lang::registerLang();
   lexmere::compar::registerCompar();

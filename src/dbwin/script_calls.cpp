@@ -1,0 +1,49 @@
+#include "dbwin/script_calls.h"
+
+#include "runtime/core/error.h"
+#include "runtime/core/macro.h"
+#include "shell/bridge.h"
+#include "shell/native_block.h"
+
+namespace lexmere::dbwin {
+
+xb::Item call(std::string_view name, std::initializer_list<xb::Item> args) {
+  return shell::xppf(name, std::span<const xb::Item>(args.begin(), args.size()));
+}
+
+xb::Item call(std::string_view name, const std::vector<xb::Item>& args) { return shell::xppf(name, args); }
+
+std::string edit_text(const xb::Item& v) {
+  switch (v.type()) {
+    case xb::Type::String: return v.asString();
+    case xb::Type::Numeric: return std::string(trim_blanks(text_of(call("STR", {v}))));
+    case xb::Type::Date: return text_of(call("DTOC", {v}));
+    case xb::Type::Logical: return v.asLogical() ? ".T." : ".F.";
+    default: return {};
+  }
+}
+
+xb::Item trapped_eval(const std::string& text, unsigned flags) {
+  try {
+    return xb::macro::eval(text, flags);
+  } catch (const xb::Break&) {
+  } catch (const xb::ErrorThrow&) {
+  }
+  return {};
+}
+
+bool evaluates_true(const std::string& text, unsigned flags) {
+  std::string type = xb::macro::type(text);
+  if ((type == "U" || type == "UE") && text.find(":=") == std::string::npos) return true;
+  try {
+    xb::ErrorBlockScope quiet(
+        shell::make_native_block([](std::span<const xb::Item>) -> xb::Item { throw xb::Break{}; }));
+    xb::Item v = xb::macro::eval(text, flags);
+    return !(v.isLogical() && !v.asLogical());
+  } catch (const xb::Break&) {
+  } catch (const xb::ErrorThrow&) {
+  }
+  return true;
+}
+
+}  // namespace lexmere::dbwin

@@ -1,0 +1,38 @@
+// Calls of script-level functions by name from the database windows' core.
+// A call runs inside the bridge's trap: a failing call has been reported by
+// the error handler and answers NIL, so the caller only goes on.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/item.h"
+#include "shell/key_value_text.h"
+
+namespace lexmere::dbwin {
+
+using shell::trim_blanks;
+
+xb::Item call(std::string_view name, std::initializer_list<xb::Item> args = {});
+xb::Item call(std::string_view name, const std::vector<xb::Item>& args);
+
+// A string's text; "" for any other value.
+inline std::string text_of(const xb::Item& v) { return v.isString() ? v.asString() : std::string(); }
+
+// A value as a user edits it: a string as it is, a number without leading
+// blanks, a date as DTOC() writes it, a logical as .T. or .F.
+std::string edit_text(const xb::Item& v);
+
+// Evaluates expression text (compile flags of xb::macro); NIL when it does
+// not compile or its evaluation fails (reported by the error handler).
+xb::Item trapped_eval(const std::string& text, unsigned flags = 0);
+
+// The filter test of a text: false only when the text evaluates to a
+// logical false. A text whose TYPE() is "U" or "UE" and that holds no ":="
+// cannot be evaluated and holds; so does one whose evaluation fails. No
+// error is shown.
+bool evaluates_true(const std::string& text, unsigned flags = 0);
+
+}  // namespace lexmere::dbwin
