@@ -1,6 +1,7 @@
 // The script-level import functions: their arguments read into the C++
 // calls of import_functions.h. Called with an empty source while the window
 // layer is present, each runs its dialog instead.
+#include "procs/html_conversion.h"
 #include "procs/import_functions.h"
 #include "procs/import_procs.h"
 #include "procs/sqlite_database.h"
@@ -55,6 +56,7 @@ void register_import_functions() {
   };
   xb::Registry::global().add(defs);
   register_sqlite_functions();
+  register_html_functions();
 }
 
 }  // namespace lexmere::procs

@@ -1,0 +1,143 @@
+// TOHTML and CVPROC: a marked-up text file as an HTML page, checked byte by
+// byte, by lxml and by tidy.
+#include <filesystem>
+
+#include "export_test_env.h"
+#include "procs/html_conversion.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+class HtmlTest : public ExportTest {
+ protected:
+  // A convert folder of the test's own: the CJK font SimSun, and a table
+  // of three symbols of font 1 shown in Symbol.
+  std::string make_convert_folder() {
+    const std::string folder = path("convert");
+    std::filesystem::create_directory(folder);
+    write_file(folder + "/l2w.cfg", "[fonts]\r\n1=SimSun,GB\r\nsym.lst Symbol,x\r\n");
+    write_file(folder + "/sym.lst", "1\x80\xA1=97\r\n1 \x80\xA2* =60\r\n1\x80\xA3x=98\r\n");
+    return folder;
+  }
+};
+
+TEST_F(HtmlTest, EveryRule) {
+  const std::string text =
+      "Title & <tag>\r\n"
+      "\\Iitalic start\r\n"
+      "\\Icontinued\\i \\Bbold\\b \\Uu\\u \\Cc\\c x\\Hh\\h y\\Ll\\l\r\n"
+      "\r\n"
+      "  indented\r\n"
+      "a   b    c\r\n"
+      "hyphen-\r\n"
+      "ated word\r\n"
+      "not joined -\r\n"
+      "dash-\r\n"
+      "123\r\n"
+      "\x14one\x14two\r\n"
+      "\x14three\x14\x80\xA0\r\n"
+      "\x14" "five\x14six\r\n"
+      "after\r\n"
+      "x\x01\x80\xA1\x01\xD6\xD0y\r\n"
+      "\x01\x80\xA2\x01\x80\xA3x\x01\x80\xA9 z\r\n"
+      "\\ron\r\n"
+      "plain\r\n"
+      "\\Roff\r\n"
+      "\x14last\r\n";
+  write_file(path("page.txt"), text);
+  std::vector<long> lines;
+  ToHtmlArgs args;
+  args.source = path("page.txt");
+  args.convert_folder = make_convert_folder();
+  args.status = block([&](std::span<const xb::Item> a) {
+    lines.push_back(a[0].asInt());
+    return xb::Item();
+  });
+  ASSERT_TRUE(to_html(args));
+  const std::string expected =
+      "<HTML>\r\n<HEAD>\r\n   <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\r\n"
+      "</HEAD>\r\n<BODY>\r\n"
+      "Title &amp; &lt;tag&gt;\r\n"
+      "<I>italic start\r\n"
+      "continued</I> <B>bold</B> <U>u</U> <FONT SIZE=-1>c</FONT> x<SUP>h</SUP> y<SUB>l</SUB>\r\n"
+      "<BR>\r\n"
+      "<BR>&nbsp;&nbsp;&nbsp;&nbsp;indented\r\n"
+      "a&nbsp;&nbsp;&nbsp;b&nbsp;&nbsp;&nbsp; c\r\n"
+      "hyphenated word\r\n"
+      "not joined -\r\n"
+      "dash-123\r\n"
+      "<table BORDER=3 CELLSPACING=3 CELLPADDING=3 >\r\n<tr>\r\n<td>one</td>\r\n<td>two\r\n</td>\r\n</tr>\r\n\r\n"
+      "<tr>\r\n<td>three</td>\r\n<td>\xC0\xE0\r\n</td>\r\n</tr>\r\n\r\n"
+      "<tr>\r\n<td>five</td>\r\n<td>six\r\n</td>\r\n</tr>\r\n\r\n"
+      "</table>\r\nafter\r\n"
+      "x<FONT FACE=\"Symbol\">a</FONT><FONT FACE=\"SimSun\">\xD6\xD0</FONT>&nbsp;y\r\n"
+      "<FONT FACE=\"Symbol\">&lt;b?</FONT> z\r\n"
+      "<BR>on\r\n"
+      "<BR>plain\r\n"
+      "off\r\n"
+      "<table BORDER=3 CELLSPACING=3 CELLPADDING=3 >\r\n<tr>\r\n<td>last\r\n</td>\r\n</tr>\r\n\r\n"
+      "</table>\r\n"
+      "</BODY>\r\n</HTML>\r\n";
+  EXPECT_EQ(read_file(path("page.htm")), expected);
+  EXPECT_EQ(lines.size(), 19u);
+  ASSERT_FALSE(shown().empty());
+  EXPECT_EQ(shown().back().text, path("page.htm") + " generated.");
+
+  int status = -1;
+  const std::string cells = run({kPython, "-c",
+                                 "import sys, lxml.html\n"
+                                 "d = lxml.html.parse(sys.argv[1])\n"
+                                 "for t in d.iter('table'):\n"
+                                 "    print('|'.join(','.join(c.text_content().strip() for c in r.iter('td'))"
+                                 " for r in t.iter('tr')))\n",
+                                 path("page.htm")},
+                                &status);
+  ASSERT_EQ(status, 0) << cells;
+  EXPECT_EQ(cells, "one,two|three,\u0410\u0430|five,six\nlast\n");
+
+  if (!std::filesystem::exists("/usr/bin/tidy")) GTEST_SKIP() << "tidy is not installed";
+  run({"tidy", "-e", "-q", "-o", "/dev/null", "-f", path("tidy.txt"), path("page.htm")}, &status);
+  EXPECT_LT(status, 2) << read_file(path("tidy.txt"));
+}
+
+TEST_F(HtmlTest, RefusedSources) {
+  ToHtmlArgs args;
+  args.convert_folder = make_convert_folder();
+  args.source = path("missing.txt");
+  EXPECT_FALSE(to_html(args));
+  // A page made before is not converted over itself.
+  write_file(path("old.htm"), "<HTML></HTML>");
+  args.source = path("old.htm");
+  EXPECT_FALSE(to_html(args));
+  EXPECT_EQ(read_file(path("old.htm")), "<HTML></HTML>");
+  ASSERT_EQ(shown().size(), 2u);
+  EXPECT_EQ(shown()[0].text, "File " + path("missing.txt") + " not found!");
+}
+
+TEST_F(HtmlTest, CvProcCombinations) {
+  HtmlReplacements r;
+  ASSERT_TRUE(r.read(make_convert_folder() + "/"));
+  EXPECT_EQ(r.codes, (std::vector<std::string>{"\x80\xA1", "\x80\xA2", "\x80\xA3x"}));
+  EXPECT_EQ(cv_proc("no fonts \x80", r), "no fonts \x80");
+  // The combination with a following printable character first, else the
+  // character alone; an unknown one is "?".
+  EXPECT_EQ(cv_proc("\x01\x80\xA3x!", r), "<FONT FACE=\"Symbol\">b</FONT>!");
+  EXPECT_EQ(cv_proc("\x01\x80\xA1x", r), "<FONT FACE=\"Symbol\">a</FONT>x");
+  EXPECT_EQ(cv_proc("\x01\x80\xFF", r), "?");
+}
+
+TEST_F(HtmlTest, ThroughLxrun) {
+  write_file(path("l.txt"), "\\Bx\\b\r\n");
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "TOHTML('" + path("l.txt") + "')", "-e",
+                               "LEN(CVPROC('a' + CHR(1) + CHR(214) + CHR(208)))"},
+                              &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "NIL\n        30\n");
+  EXPECT_NE(read_file(path("l.htm")).find("<B>x</B>\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
