@@ -6,6 +6,7 @@ void registerLang() {
   registerWordFunctions();
   registerParadigmTableFunctions();
   registerDictionaryFunctions();
+  registerAnalyserFunctions();
 }
 
 }  // namespace lang

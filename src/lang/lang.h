@@ -10,4 +10,5 @@ void registerLang();
 void registerWordFunctions();           // word filters, stress, fleeting vowels
 void registerParadigmTableFunctions();  // the irregular paradigm table
 void registerDictionaryFunctions();     // the morphological dictionaries
+void registerAnalyserFunctions();       // the Russian analyser and the noun paradigm generator
 }  // namespace lang

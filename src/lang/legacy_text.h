@@ -27,7 +27,14 @@ using LegacyText = std::string;
 using LegacyView = std::string_view;
 
 using uchar = unsigned char;
+
+// Text and view joined (the standard library has no such operator).
+inline LegacyText operator+(LegacyText a, LegacyView b) { return a.append(b); }
+inline LegacyText operator+(LegacyView a, const LegacyText& b) { return LegacyText(a).append(b); }
+
 constexpr uchar byteAt(LegacyView s, size_t i) { return static_cast<uchar>(s[i]); }
+// The byte of a one-letter literal: letter("а"_ru).
+constexpr uchar letter(LegacyView s) { return static_cast<uchar>(s[0]); }
 
 namespace cp866 {
 // Small letters that the morphology names by code.

@@ -1,0 +1,133 @@
+// Script-level functions of the Russian analyser and the noun paradigm
+// generator. The analyser shares its state with its callers through public
+// variables: CONTMRPH (validity-check mode), TRANSINF (paradigm mode gives the
+// dictionary information), BUILD_STAGE (the hypothesis wizard's stage, -1
+// normally), SUCCESS, ISVERB, REFLEX and FHANDLE.
+#include "lang/lang.h"
+#include "lang/noun_candidates.h"
+#include "lang/noun_confirmation.h"
+#include "lang/noun_paradigm.h"
+#include "lang/word_analyser.h"
+#include "runtime/core/memvar.h"
+#include "runtime/core/registry.h"
+
+namespace lang {
+
+namespace {
+
+using xb::Args;
+using xb::Item;
+
+bool publicFlag(std::string_view name) {
+  xb::MemvarObj* v = xb::memvar::find(name);
+  return v && v->value.isLogical() && v->value.asLogical();
+}
+
+void setPublic(std::string_view name, Item value) {
+  xb::MemvarObj* v = xb::memvar::find(name);
+  if (!v) v = xb::memvar::declarePublic(name);
+  v->value = std::move(value);
+}
+
+Item readingItem(const Reading& r) {
+  std::vector<Item> slots;
+  for (const LegacyText& s : r) slots.push_back(Item::string(s));
+  return Item::array(std::move(slots));
+}
+
+// RMORPH(word, mode, show index, paradigm, dictionary line)
+Item fnRmorph(Args& a) {
+  xb::MemvarObj* stage = xb::memvar::find("BUILD_STAGE");
+  if (!stage || !stage->value.isNumeric()) setPublic("BUILD_STAGE", xb::num(-1));
+  AnalyserRequest req;
+  req.word = LegacyText(a.strAt(0));
+  if (a[1].isArray()) {
+    req.mode = OutputMode::Readings;
+  } else if (a.isString(1)) {
+    req.mode = OutputMode::Lines;
+    req.separator = LegacyText(a.strAt(1));
+  }
+  req.showIndex = a.logAt(2) || (a.isString(2) && !a.strAt(2).empty());
+  req.paradigms = a.logAt(3);
+  if (a.isString(4)) req.dictionaryLine = LegacyText(a.strAt(4));
+  req.validityCheck = publicFlag("CONTMRPH");
+  req.rawInformation = publicFlag("TRANSINF");
+  AnalyserResult res = analyseWord(req);
+  setPublic("FHANDLE", xb::num(-1));
+  if (res.kind == AnalyserResult::Kind::Invalid) return Item::string("INVALID");
+  if (res.kind == AnalyserResult::Kind::NoAnalysis) return Item();
+  setPublic("SUCCESS", xb::lgc(res.success));
+  setPublic("REFLEX", xb::lgc(res.reflexiveParticiple));
+  if (res.verbReading) setPublic("ISVERB", xb::lgc(true));
+  switch (req.mode) {
+    case OutputMode::Verdict:
+      return xb::lgc(res.success);
+    case OutputMode::Readings:
+      if (xb::ArrayObj* arr = a[1].asArray())
+        for (const Reading& r : res.readings) arr->items.push_back(readingItem(r));
+      return a[1];
+    case OutputMode::Lines:
+      return Item::string(res.text);
+  }
+  return Item();
+}
+
+// NOMPAR(word, information, codes, endings, schema, accent code, form, @case
+// list, text flag)
+Item fnNompar(Args& a) {
+  ParadigmRequest req{a.strAt(0), a.strAt(1), a.strAt(2), a.strAt(3), a.strAt(4), a.strAt(5)};
+  Paradigm p = generateParadigm(req);
+  if (a.size() == 8) {
+    LegacyText codes = matchParadigm(p, a.strAt(6));
+    if (publicFlag("CONTMRPH")) {
+      if (!codes.empty()) setPublic("SUCCESS", xb::lgc(true));
+      return Item::string("");
+    }
+    a.setRef(7, Item::string(LegacyText(a.strAt(7)) + codes));
+    return Item::string("");
+  }
+  if (a.logAt(8)) return Item::string(paradigmText(p));
+  return Item::string("");
+}
+
+Item fnSetgrinfo(Args&) {
+  omitParadigmCodes();
+  return Item();
+}
+
+Item fnFappend(Args& a) { return a[0]; }
+
+Item fnDepal(Args& a) {
+  std::string_view c = a.strAt(0);
+  if (c.empty()) return Item::string("");
+  return Item::string(std::string(1, static_cast<char>(depalatalize(byteAt(c, 0)))));
+}
+
+// SEARCHCASE(key, codes, endings, no Ns/As, no Gp, information, gender
+// filter, class text, class, animate)
+Item fnSearchcase(Args& a) {
+  CaseFilter f;
+  f.noNominative = a.logAt(3);
+  f.noGenitivePlural = a.logAt(4);
+  f.info = a.strAt(5);
+  f.byGender = a.logAt(6);
+  f.classText = a.strAt(7);
+  f.classTag = a.strAt(8);
+  f.animate = a.logAt(9);
+  f.noun = f.classTag != "п"_ru;
+  bool found = false;
+  LegacyText codes = searchCase(a.strAt(0), a.strAt(1), a.strAt(2), f, &found);
+  if (found) setPublic("SUCCESS", xb::lgc(true));
+  return Item::string(codes);
+}
+
+constexpr xb::FuncDef kFunctions[] = {
+    {"RMORPH", fnRmorph, xb::kSideEffect}, {"NOMPAR", fnNompar},         {"SETGRINFO", fnSetgrinfo, xb::kSideEffect},
+    {"FAPPEND", fnFappend},                {"DEPAL", fnDepal},           {"SEARCHCASE", fnSearchcase},
+};
+
+}  // namespace
+
+void registerAnalyserFunctions() { xb::Registry::global().add(kFunctions); }
+
+}  // namespace lang

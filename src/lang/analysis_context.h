@@ -1,0 +1,73 @@
+// The state of one analysis of a word form. Every call of the analyser makes
+// its own context, so that an analysis started from inside another one (a
+// window message dispatched while a long analysis runs) cannot disturb it.
+//
+// Noun and adjective readings are held by position: candidates take
+// positions 1 to 44, the homonyms that the dictionary confirms beside a
+// candidate take the following positions up to 46. Verb readings (the verb
+// analysis) and the hand-over to the hypothesis wizard plug into the places
+// that word_analyser.cpp marks.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "lang/dictionary_cursor.h"
+#include "lang/legacy_text.h"
+
+namespace lang {
+
+inline constexpr size_t kMaxCandidates = 44;
+inline constexpr size_t kMaxNounPositions = 46;
+
+// What the caller asked for, by the type of the analyser's second argument.
+enum class OutputMode {
+  Verdict,   // NIL: .T./.F.
+  Readings,  // an array: readings appended
+  Lines,     // a string: analysis lines joined by it
+};
+
+struct NounCandidate {
+  LegacyText source;  // candidate source form
+  LegacyText key;     // ending key (hard-stem ending, "0" the zero ending)
+  bool fleeting = false;
+  bool confirmed = false;
+  bool irregular = false;  // the reading of the irregular paradigm table
+  bool unstressed = false; // an indeclinable marked "без удар"
+  // Once confirmed:
+  LegacyText caseCodes;  // ",Ns ,Asi", " Indecl." or the irregular table's codes
+  LegacyText codes, endings;  // the ending table that gave the codes
+  LegacyText schema, accentCode, info;
+};
+
+struct AdjectivalHypothesis {
+  LegacyText source, key;
+};
+
+struct AnalysisContext {
+  explicit AnalysisContext(DictionaryInstallation& inst) : cursor(inst) {}
+
+  OutputMode mode = OutputMode::Verdict;
+  bool validityCheck = false;  // CONTMRPH: only whether the word is valid
+  LegacyText form;             // the form being analysed (particles cut)
+  std::vector<NounCandidate> nouns;
+  std::optional<AdjectivalHypothesis> hypothesis;
+  bool comparative = false;        // the noun analysis recognised a comparative
+  bool comparativeRetry = false;   // the retry without "по" runs
+  bool nounAnalysisEnded = false;  // a rule ended the candidate generation
+  bool success = false;            // SUCCESS
+  bool reflexiveParticiple = false;  // REFLEX
+  DictionaryCursor cursor;
+  bool userText = false;  // the block is user-dictionary text
+  std::optional<LegacyText> dictionaryLine;  // fifth argument
+
+  // Positions used so far (candidates and homonyms).
+  size_t positions() const { return nouns.size(); }
+  void resetNouns() {
+    nouns.clear();
+    hypothesis.reset();
+    nounAnalysisEnded = false;
+  }
+};
+
+}  // namespace lang

@@ -1,0 +1,204 @@
+#include "lang/paradigm_stress.h"
+
+#include <algorithm>
+
+#include "lang/stress.h"
+
+namespace lang {
+
+namespace {
+
+bool hasStress(LegacyView s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (isStressed(byteAt(s, i))) return true;
+  return false;
+}
+
+bool isPlainVowel(uchar c) { return LegacyView("аеиоуыэюя"_ru).find(static_cast<char>(c)) != LegacyView::npos; }
+
+// 1-based position of the last vowel; for a form in "ею"/"ою" the vowel of
+// that ending.
+size_t lastVowel(LegacyView f) {
+  size_t end = f.size();
+  if (f.ends_with("ею"_ru) || f.ends_with("ою"_ru)) end -= 1;
+  for (size_t i = end; i > 0; --i)
+    if (isPlainVowel(byteAt(f, i - 1))) return i;
+  return 0;
+}
+// The vowel before the one at position p.
+size_t vowelBefore(LegacyView f, size_t p) {
+  for (size_t i = p > 1 ? p - 1 : 0; i > 0; --i)
+    if (isPlainVowel(byteAt(f, i - 1))) return i;
+  return 0;
+}
+size_t firstVowelAfter(LegacyView f, size_t from) {
+  for (size_t i = from; i < f.size(); ++i)
+    if (isPlainVowel(byteAt(f, i))) return i + 1;
+  return 0;
+}
+size_t lastVowelAtOrBefore(LegacyView f, size_t p) {
+  for (size_t i = std::min(p, f.size()); i > 0; --i)
+    if (isPlainVowel(byteAt(f, i - 1))) return i;
+  return 0;
+}
+
+void stressAt(LegacyText& f, size_t p) {
+  if (p >= 1 && p <= f.size() && isPlainVowel(byteAt(f, p - 1)))
+    f[p - 1] = static_cast<char>(primaryStressed(byteAt(f, p - 1)));
+}
+
+class StressPlacer {
+ public:
+  explicit StressPlacer(const StressRequest& r) : r_(r), ac_(parseAccentCode(r.accentCode)) {
+    LegacyText padded = " " + LegacyText(r.info) + " ";
+    yoWord_ = ac_.yo != 0 || padded.find(" " + LegacyText("ё"_ru) + " ") != LegacyText::npos;
+    letter_ = r.schema.empty() ? 0 : byteAt(r.schema, 0);
+    size_t slash = r.schema.find('/');
+    LegacyView shortSchema = slash == LegacyView::npos ? r.schema : r.schema.substr(slash + 1);
+    shortLetter_ = shortSchema.empty() ? 0 : byteAt(shortSchema, 0);
+    shortPrimes_ = std::count(shortSchema.begin(), shortSchema.end(), '\'');
+    LegacyView main = slash == LegacyView::npos ? r.schema : r.schema.substr(0, slash);
+    primes_ = std::count(main.begin(), main.end(), '\'');
+  }
+
+  void place(ParadigmSlot& s) {
+    if (s.form.empty() || s.form == " - " || hasStress(s.form)) return;
+    if (s.code.starts_with("Cmp")) {
+      s.form = comparative(s.form);
+      return;
+    }
+    LegacyText out;
+    LegacyView f = s.form;
+    for (size_t p = 0; p <= f.size();) {
+      size_t e = f.find("//", p);
+      if (e == LegacyView::npos) e = f.size();
+      if (!out.empty()) out += "//";
+      out += variant(LegacyText(f.substr(p, e - p)), s.code);
+      p = e + 2;
+    }
+    s.form = out;
+  }
+
+ private:
+  bool singular(LegacyView code) const { return code.size() >= 2 && code[1] == 's'; }
+
+  // ACCTRANS: the accent code on one form.
+  LegacyText withAccentCode(LegacyText f, LegacyView code, size_t shift) const {
+    size_t P = ac_.primary ? ac_.primary + shift : 0, S = ac_.secondary ? ac_.secondary + shift : 0;
+    size_t E = shift ? 0 : static_cast<size_t>(ac_.yo);
+    if (E && E <= f.size()) {
+      if (byteAt(f, E - 1) == letter("е"_ru)) {
+        f[E - 1] = static_cast<char>(kLegacyYo);
+        if ((letter_ == letter("а"_ru) || letter_ == letter("с"_ru) || letter_ == letter("е"_ru)) && singular(code)) return f;
+      } else {
+        stressAt(f, lastVowelAtOrBefore(f, E));
+        return f;
+      }
+    }
+    if (P && P <= f.size() && isPlainVowel(byteAt(f, P - 1))) {
+      if (byteAt(f, P - 1) == letter("е"_ru) && yoWord_ && !E) f[P - 1] = static_cast<char>(kLegacyYo);
+      else stressAt(f, P);
+    }
+    if (S && S <= f.size() && isPlainVowel(byteAt(f, S - 1)))
+      f[S - 1] = static_cast<char>(secondaryStressed(byteAt(f, S - 1)));
+    return f;
+  }
+
+  LegacyText variant(LegacyText f, LegacyView code) const {
+    size_t shift = 0;
+    LegacyText mark;
+    if (!f.empty() && f[0] == '*') {
+      mark = "*";
+      f.erase(0, 1);
+      shift = 1;
+    }
+    bool full = !code.starts_with("S");
+    if ((r_.adjective && full) || code == "Ns" || (code.starts_with("Asi") && r_.word.size() && !LegacyView(r_.word).ends_with("а"_ru) && !LegacyView(r_.word).ends_with("я"_ru)))
+      return mark + withAccentCode(f, code, shift);
+    size_t pos = schemaPosition(f, code);
+    if (pos == 0) return mark + withAccentCode(f, code, shift);
+    if (ac_.yo && !shift && static_cast<size_t>(ac_.yo) <= f.size() && byteAt(f, ac_.yo - 1) == letter("е"_ru) &&
+        static_cast<size_t>(ac_.yo) == pos) {
+      f[pos - 1] = static_cast<char>(kLegacyYo);
+      return mark + f;
+    }
+    stressAt(f, pos);
+    return mark + f;
+  }
+
+  // The schema's stress position; 0 for the accent code.
+  size_t schemaPosition(LegacyView f, LegacyView code) const {
+    size_t n = f.size();
+    uchar a = letter("а"_ru), v = letter("в"_ru), c = letter("с"_ru), e = letter("е"_ru);
+    if (code.starts_with("S")) {
+      if (shortLetter_ == a) return 0;
+      if (shortLetter_ == v) return lastVowel(f);
+      if (shortLetter_ == c) {
+        if (code.starts_with("Ssf")) return lastVowel(f);
+        if (code.starts_with("Ssm")) return 0;
+        if (shortPrimes_ >= 2 && (code.starts_with("Ssn") || code.starts_with("Sp"))) return lastVowel(f);
+        if (shortPrimes_ == 1 && code.starts_with("Sp")) return lastVowel(f);
+        size_t from = f.starts_with("не"_ru) ? 2 : 0;
+        return firstVowelAfter(f, from);
+      }
+      return 0;
+    }
+    if (code.starts_with("L2")) return letter_ == a ? 0 : lastVowel(f);
+    bool sing = singular(code) || code.starts_with("G2");
+    if (letter_ == v || letter_ == 'F') {
+      if (code.starts_with("Ip")) return n >= 2 ? n - 2 : 0;
+      if ((code.starts_with("Np") || code.starts_with("Api")) && (f.ends_with("ые"_ru) || f.ends_with("ие"_ru)))
+        return n - 1;
+      if (letter_ == v && primes_ == 1 && code.starts_with("Is")) return 0;
+      if (letter_ == 'F') {
+        bool stem = code.starts_with("Np") || code.starts_with("Api") ||
+                    (primes_ >= 1 && code.starts_with("As")) || (primes_ >= 2 && code.starts_with("Is"));
+        if (stem) return firstVowelAfter(f, 0);
+      }
+      return lastVowel(f);
+    }
+    if (letter_ == c || letter_ == e) {
+      if (sing || (letter_ == e && (code.starts_with("Np") || code.starts_with("Api")))) return 0;
+      if (code.starts_with("Ip")) return n >= 2 ? n - 2 : 0;
+      return lastVowel(f);
+    }
+    if (letter_ == 'D') {
+      if (sing && !(primes_ >= 1 && code.starts_with("As"))) return lastVowel(f);
+      if (sing) return 0;
+      if (code.starts_with("Ip")) return lastVowelAtOrBefore(f, n >= 3 ? n - 3 : 0);
+      bool gp = code.starts_with("Gp") || code.starts_with("Apa");
+      if (gp && !f.ends_with("ев"_ru) && !f.ends_with("ей"_ru) && !f.ends_with("ов"_ru) && !r_.fleeting)
+        return lastVowel(f);
+      return vowelBefore(f, lastVowel(f));
+    }
+    return 0;
+  }
+
+  LegacyText comparative(LegacyView x) const {
+    LegacyText f(x);
+    if (f.ends_with("ее"_ru)) {
+      if (letter_ == letter("а"_ru)) f = withAccentCode(f, "Cmp", 0);
+      else stressAt(f, f.size() - 1);
+      LegacyText y = f;
+      y.back() = static_cast<char>(letter("й"_ru));
+      return f + " // по"_ru + f + " // " + y + " // по"_ru + y;
+    }
+    stressAt(f, vowelBefore(f, lastVowel(f)) ? vowelBefore(f, lastVowel(f)) : lastVowel(f));
+    return f + " // по"_ru + f;
+  }
+
+  const StressRequest& r_;
+  AccentCode ac_;
+  bool yoWord_ = false;
+  uchar letter_ = 0, shortLetter_ = 0;
+  long primes_ = 0, shortPrimes_ = 0;
+};
+
+}  // namespace
+
+void placeStress(Paradigm& paradigm, const StressRequest& request) {
+  StressPlacer placer(request);
+  for (ParadigmSlot& s : paradigm) placer.place(s);
+}
+
+}  // namespace lang

@@ -1,0 +1,109 @@
+#include "analyser_fixture.h"
+
+#include <filesystem>
+#include <set>
+
+#include "lang/dictionary_entry.h"
+#include "lang/lang.h"
+#include "lang/stress.h"
+#include "runtime/rdd/rdd.h"
+
+namespace lang::test {
+
+std::vector<LegacyText> Lexicon::headwords() const {
+  std::vector<LegacyText> out;
+  std::set<LegacyText> seen;
+  for (const LegacyText& e : list.russian) {
+    LegacyText h(parseRussianEntry(e).headword);
+    if (seen.insert(h).second) out.push_back(h);
+  }
+  return out;
+}
+
+const Lexicon& Lexicon::instance() {
+  static const std::unique_ptr<Lexicon> lex = [] {
+    auto l = std::make_unique<Lexicon>();
+    l->list = readLemmaList(LEXMERE_FIXTURES "/lang/lexicon.txt");
+    for (DictionaryFormat f : {DictionaryFormat::New, DictionaryFormat::Old}) {
+      std::string dir = l->root.file(formatName(f));
+      std::filesystem::create_directory(dir);
+      writeInstallation(dir, f, l->list);
+      l->dirs[f] = dir;
+    }
+    return l;
+  }();
+  return *lex;
+}
+
+std::string utf8FromLegacy(LegacyView s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (const StressedVowel* v = stressRow(c)) c = v->plain;
+    if (c == 0xF1) c = 0xA5;
+    char32_t cp = c;
+    if (c >= 0x80 && c <= 0x9F) cp = 0x410 + (c - 0x80);
+    else if (c >= 0xA0 && c <= 0xAF) cp = 0x430 + (c - 0xA0);
+    else if (c >= 0xE0 && c <= 0xEF) cp = 0x440 + (c - 0xE0);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800 && cp >= 0x400) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+AnalyserResult analyse(DictionaryFormat format, LegacyView word, OutputMode mode, LegacyView separator,
+                       bool paradigms) {
+  // One installation object per layout, as the process keeps one.
+  static std::map<DictionaryFormat, std::unique_ptr<DictionaryInstallation>> installs;
+  auto& inst = installs[format];
+  if (!inst) inst = std::make_unique<DictionaryInstallation>(Lexicon::instance().dirs.at(format));
+  AnalyserRequest r;
+  r.word = LegacyText(word);
+  r.mode = mode;
+  r.separator = LegacyText(separator);
+  r.paradigms = paradigms;
+  return analyseWord(r, *inst);
+}
+
+std::vector<ParadigmForm> readParadigmText(LegacyView text) {
+  std::vector<ParadigmForm> out;
+  for (size_t p = 0; p < text.size();) {
+    size_t e = text.find("; ", p);
+    if (e == LegacyView::npos) e = text.size();
+    LegacyView slot = text.substr(p, e - p);
+    p = e + 2;
+    size_t blank = slot.find(' ');
+    if (blank == LegacyView::npos) continue;
+    std::string code(slot.substr(0, blank));
+    LegacyView forms = slot.substr(blank);
+    while (forms.starts_with(" ")) forms.remove_prefix(1);
+    for (size_t q = 0; q <= forms.size();) {
+      size_t f = forms.find("//", q);
+      if (f == LegacyView::npos) f = forms.size();
+      LegacyText v;
+      for (unsigned char c : forms.substr(q, f - q)) {
+        if (c == '\'' || c == '`' || c == kDisplayPrimary || c == kDisplaySecondary || c == kDisplayYo) continue;
+        v += static_cast<char>(c == 0xF1 ? 0xA5 : c);
+      }
+      out.push_back({code, v});
+      q = f + 2;
+    }
+  }
+  return out;
+}
+
+void prepareRuntime() {
+  static bool done = [] {
+    xb::registerRdd();
+    registerLang();
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace lang::test

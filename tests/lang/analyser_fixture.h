@@ -1,0 +1,48 @@
+// The analyser's test lexicon (tests/fixtures/lang/lexicon.txt) installed in
+// the one-file layout (NEW) and the per-letter layout (OLD), and helpers to
+// read the analyser's results in the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dictionary_generator.h"
+#include "lang/word_analyser.h"
+
+namespace lang::test {
+
+struct Lexicon {
+  LemmaList list;
+  TempDir root;
+  std::map<DictionaryFormat, std::string> dirs;
+
+  // The headwords of the list (first entry of each).
+  std::vector<LegacyText> headwords() const;
+  // Installed once for the test program.
+  static const Lexicon& instance();
+};
+
+// CP866 (with the legacy stressed vowels read as their plain letters) to
+// UTF-8, for messages and outside programs.
+std::string utf8FromLegacy(LegacyView s);
+
+// Runs the analyser on an installation of the lexicon.
+AnalyserResult analyse(DictionaryFormat format, LegacyView word, OutputMode mode, LegacyView separator = "\r\n",
+                       bool paradigms = false);
+
+// Paradigm texts read back: (code, form) per variant, stress marks removed,
+// "ё" read as "е".
+struct ParadigmForm {
+  std::string code;
+  LegacyText form;
+};
+std::vector<ParadigmForm> readParadigmText(LegacyView text);
+
+// Registers the table driver and the language functions once.
+void prepareRuntime();
+
+}  // namespace lang::test
