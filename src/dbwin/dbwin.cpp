@@ -2,6 +2,10 @@
 
 #include "dbwin/display_reads.h"
 #include "dbwin/file_info.h"
+#include "dbwin/full_text_search.h"
+#include "dbwin/locate.h"
+#include "dbwin/record_compare.h"
+#include "dbwin/search_continue.h"
 #include "dbwin/search_state.h"
 #include "dbwin/table_filter.h"
 
@@ -12,6 +16,10 @@ void registerDbwin() {
   register_file_info_functions();
   register_search_state_functions();
   register_table_filter_functions();
+  register_full_text_search_functions();
+  register_locate_functions();
+  register_record_compare_functions();
+  register_search_continue_functions();
 }
 
 }  // namespace lexmere::dbwin

@@ -7,7 +7,6 @@
 
 #include "db/lxm_area.h"
 #include "dbwin/script_calls.h"
-#include "runtime/core/host.h"
 #include "runtime/core/registry.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
@@ -40,11 +39,6 @@ xb::Item fnLxFileInfo(xb::Args& a) {
 }
 
 }  // namespace
-
-void show_message(const std::string& text, const std::string& title) {
-  if (!shell::call_registered("LXMESSAGE", {xb::str(text), xb::str(title)}))
-    xb::host().messageBox(text, title, xb::Buttons::Ok, xb::Icon::Information);
-}
 
 std::string file_info_text(long window) {
   std::string name = text_of(call("LXDBFNAMEEXT"));

@@ -12,10 +12,6 @@ namespace lexmere::dbwin {
 // The text; "No file open" when the current work area holds no table.
 std::string file_info_text(long window);
 
-// Shows a message through LXMESSAGE, or the host while LXMESSAGE is not
-// registered.
-void show_message(const std::string& text, const std::string& title);
-
 void register_file_info_functions();
 
 }  // namespace lexmere::dbwin

@@ -1,9 +1,11 @@
 #include "dbwin/script_calls.h"
 
 #include "runtime/core/error.h"
+#include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "shell/bridge.h"
 #include "shell/native_block.h"
+#include "shell/registered_call.h"
 
 namespace lexmere::dbwin {
 
@@ -12,6 +14,16 @@ xb::Item call(std::string_view name, std::initializer_list<xb::Item> args) {
 }
 
 xb::Item call(std::string_view name, const std::vector<xb::Item>& args) { return shell::xppf(name, args); }
+
+void show_message(const std::string& text, const std::string& title) {
+  if (!shell::call_registered("LXMESSAGE", {xb::str(text), xb::str(title)}))
+    xb::host().messageBox(text, title, xb::Buttons::Ok, xb::Icon::Information);
+}
+
+bool ask_yes_no(const std::string& text, const std::string& title) {
+  if (auto r = shell::call_registered("YESNO", {xb::str(text), xb::str(title)})) return r->asLogical();
+  return xb::host().messageBox(text, title, xb::Buttons::YesNo, xb::Icon::Question) == xb::ID_YES;
+}
 
 std::string edit_text(const xb::Item& v) {
   switch (v.type()) {

@@ -18,6 +18,13 @@ using shell::trim_blanks;
 xb::Item call(std::string_view name, std::initializer_list<xb::Item> args = {});
 xb::Item call(std::string_view name, const std::vector<xb::Item>& args);
 
+// Shows a message through LXMESSAGE, or through the host while LXMESSAGE
+// is not registered.
+void show_message(const std::string& text, const std::string& title);
+// Asks a yes/no question through YESNO, or through the host while YESNO
+// is not registered; true for yes.
+bool ask_yes_no(const std::string& text, const std::string& title);
+
 // A string's text; "" for any other value.
 inline std::string text_of(const xb::Item& v) { return v.isString() ? v.asString() : std::string(); }
 

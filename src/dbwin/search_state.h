@@ -31,13 +31,16 @@ struct SearchHistoryEntry {
   long dbf_start = 0;
   long last_record = 0;
   long last_heap_record = 0;
+  // The records the full-text search passes over: the hits returned and
+  // those whose heap slot matched but whose whole text did not.
+  std::vector<long> passed;
 };
 
 struct SearchEngine {
   std::string previous_table;  // LXDB_SAVE_PREVIOUS
   long previous_record = 0;
   SearchPosition position;
-  std::vector<long> found;      // records found by the running search
+  std::vector<long> found;      // records the running full-text search passes over
   bool suppress = false;        // SUPPRESS
   bool resolving_links = false; // the link resolver is searching: no "End of search!"
   long last_field_no = 1;       // GETLASTFNO
