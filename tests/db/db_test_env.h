@@ -100,9 +100,10 @@ class DbTest : public ::testing::Test {
   }
 
   // Runs lxrun with -e for each expression in the test's folder: what it
-  // printed, with its exit status; stderr goes to stderr.txt.
-  std::string lxrun(const std::vector<std::string>& expressions, int* status) {
-    std::string cmd = "cd '" + dir_ + "' && '" LEXMERE_LXRUN "'";
+  // printed, with its exit status; stderr goes to stderr.txt. `limits` are
+  // shell commands run first (ulimit, trap).
+  std::string lxrun(const std::vector<std::string>& expressions, int* status, const std::string& limits = "") {
+    std::string cmd = "cd '" + dir_ + "' && " + limits + " '" LEXMERE_LXRUN "'";
     for (const std::string& e : expressions) cmd += " -e \"" + e + "\"";
     cmd += " 2>'" + path("stderr.txt") + "'";
     std::string out;

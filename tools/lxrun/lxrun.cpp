@@ -22,6 +22,7 @@
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/module.h"
+#include "runtime/rdd/area_table.h"
 #include "shell/startup.h"
 
 namespace {
@@ -128,32 +129,51 @@ int runFile(const Options& o) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options o;
-  if (!parseOptions(argc, argv, o)) return usage();
+// Prints an error that nobody handled; called inside its handler.
+void reportUncaught() {
+  std::fflush(stdout);
   try {
-    startUp(o);
-    if (!o.expressions.empty()) return evaluate(o);
-    if (!o.module.empty()) return runModule(o);
-    return runFile(o);
-  } catch (const xb::ModuleError& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  } catch (const xb::ErrorThrow& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    throw;
   } catch (const xb::Break& b) {
     // A break that no sequence caught; a handler's break carries the error.
-    std::fflush(stdout);
     xb::ObjectObj* o = b.value.asObject();
     if (o && o->classDef() == xb::ErrorObj::errorClass())
       std::fprintf(stderr, "%s\n", xb::ErrorThrow(xb::Ref<xb::ErrorObj>(static_cast<xb::ErrorObj*>(o))).what());
     else
       std::fprintf(stderr, "BREAK outside of a sequence\n");
-    return 1;
+  } catch (const std::exception& e) {  // ModuleError, ErrorThrow, bad_alloc
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "an unknown error\n");
   }
+}
+
+int run(const Options& o) {
+  try {
+    startUp(o);
+    if (!o.expressions.empty()) return evaluate(o);
+    if (!o.module.empty()) return runModule(o);
+    return runFile(o);
+  } catch (const xb::ModuleError&) {
+    reportUncaught();
+  } catch (const xb::ErrorThrow&) {
+    reportUncaught();
+  } catch (const xb::Break&) {
+    reportUncaught();
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parseOptions(argc, argv, o)) return usage();
+  int status = run(o);
+  // The tables are closed here, while the run time is whole: a close may
+  // still evaluate index conditions and raise errors. Such an error is
+  // reported, the other tables are closed all the same, and the run ends
+  // with status 1.
+  bool closed = xb::rdd::AreaTable::global().closeAllReporting(reportUncaught);
+  return status ? status : closed ? 0 : 1;
 }

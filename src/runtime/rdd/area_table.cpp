@@ -91,6 +91,20 @@ void AreaTable::closeAll() {
   current_ = 1;
 }
 
+bool AreaTable::closeAllReporting(const std::function<void()>& failed) {
+  bool clean = true;
+  for (int n : usedAreas()) {
+    try {
+      if (!close(n)) clean = false;
+    } catch (...) {
+      clean = false;
+      failed();
+    }
+  }
+  current_ = 1;
+  return clean;
+}
+
 std::vector<int> AreaTable::usedAreas() const {
   std::vector<int> r;
   for (size_t i = 1; i < areas_.size(); ++i)

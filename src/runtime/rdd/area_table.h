@@ -3,6 +3,7 @@
 // that this table installs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ class AreaTable {
   // Closes the table in area n; false when its close failed.
   bool close(int n);
   void closeAll();
+  // Closes every area, going on past one whose close fails or raises an
+  // error: `failed` is called inside the handler of each error raised (a
+  // bare `throw;` there rethrows it), and the other areas are closed all
+  // the same. false when any close failed. Programs call it before they
+  // return from main(), while the run time is still whole.
+  bool closeAllReporting(const std::function<void()>& failed);
   // Every area in use, in number order.
   std::vector<int> usedAreas() const;
 

@@ -526,19 +526,32 @@ bool DbfArea::flushCache() {
     uint64_t off = headerLen_ + static_cast<uint64_t>(dirtyFrom_ - 1) * recordLen_;
     size_t from = static_cast<size_t>(dirtyFrom_ - cacheFirst_) * recordLen_;
     size_t n = static_cast<size_t>(dirtyTo_ - dirtyFrom_) * recordLen_;
-    if (!file_->writeAt(off, cache_.data() + from, n)) return ioFailed(true, "records");
+    if (!file_->writeAt(off, cache_.data() + from, n)) {
+      // A full disk may have taken some of the records: those that reached
+      // the file whole are counted.
+      int64_t size = file_->size();
+      if (size > headerLen_) {
+        uint64_t whole = (static_cast<uint64_t>(size) - headerLen_) / recordLen_;
+        countRecordsOnDisk(static_cast<uint32_t>(std::min<uint64_t>(whole, dirtyTo_ - 1)));
+      }
+      return ioFailed(true, "records");
+    }
     uint32_t last = dirtyTo_ - 1;
     dirtyFrom_ = dirtyTo_ = 0;
-    // Added records count from the moment they reach the file, so that a
-    // process killed before close() leaves them counted; the next append
-    // would otherwise write over them.
-    if (last > diskCount_) {
-      uint8_t b[4];
-      codec::putLe32(b, last);
-      if (!file_->writeAt(4, b, 4)) return ioFailed(true, "the table's record count");
-      diskCount_ = last;
-    }
+    if (!countRecordsOnDisk(last)) return ioFailed(true, "the table's record count");
   }
+  return true;
+}
+
+bool DbfArea::countRecordsOnDisk(uint32_t onDisk) {
+  // Added records count from the moment they reach the file, so that a
+  // process killed before close() leaves them counted; the next append
+  // would otherwise write over them.
+  if (onDisk <= diskCount_) return true;
+  uint8_t b[4];
+  codec::putLe32(b, onDisk);
+  if (!file_->writeAt(4, b, 4)) return false;
+  diskCount_ = onDisk;
   return true;
 }
 

@@ -146,6 +146,9 @@ class DbfArea : public WorkArea {
   bool readRecord(uint32_t rec, uint8_t* out);
   bool writeRecord(uint32_t rec, const uint8_t* data);
   bool flushCache();
+  // Writes the header's record count when more records than it counts
+  // have reached the file.
+  bool countRecordsOnDisk(uint32_t onDisk);
   bool writeEof();
   void dropCache();
   bool unlockAll();

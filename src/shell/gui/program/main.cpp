@@ -3,10 +3,12 @@
 // file of the command line, and the message loop until the last frame
 // closes.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "modules.h"
+#include "runtime/rdd/area_table.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/gui_startup.h"
 #include "shell/gui/script_calls.h"
@@ -40,5 +42,17 @@ int main(int argc, char** argv) {
     unsigned mode = unsigned(cfgSlot(27).asInt());
     frameOpenFile(first.get(), file, mode ? mode : MODE_BROWSE, mode == MODE_TEXT ? 3 : 0, 0);
   }
-  return messageLoop();
+  int status = messageLoop();
+  // The tables still open are closed while the run time is whole; the error
+  // handler has shown an error raised there, which ends the program with
+  // status 1.
+  bool closed = xb::rdd::AreaTable::global().closeAllReporting([] {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "lexmere: %s\n", e.what());
+    } catch (...) {
+    }
+  });
+  return status ? status : closed ? 0 : 1;
 }
