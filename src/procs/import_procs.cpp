@@ -4,6 +4,7 @@
 #include "procs/html_conversion.h"
 #include "procs/import_functions.h"
 #include "procs/import_procs.h"
+#include "procs/legacy_conversions.h"
 #include "procs/sqlite_database.h"
 #include "runtime/core/registry.h"
 
@@ -57,6 +58,7 @@ void register_import_functions() {
   xb::Registry::global().add(defs);
   register_sqlite_functions();
   register_html_functions();
+  register_legacy_functions();
 }
 
 }  // namespace lexmere::procs

@@ -36,13 +36,12 @@ struct Pair {
   std::string big5, gb;
 };
 
-// The character in another encoding: two bytes, or "" when it has none.
+// The character in the other encoding: two bytes, or "" when it has none.
+// The C library converts between the two directly (simplified characters
+// to their traditional forms and back), not through Unicode.
 std::string converted(const std::string& bytes, const char* from, const char* to) {
   gsize written = 0;
-  gchar* utf8 = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", from, nullptr, &written, nullptr);
-  if (!utf8) return {};
-  gchar* out = g_convert(utf8, static_cast<gssize>(written), to, "UTF-8", nullptr, &written, nullptr);
-  g_free(utf8);
+  gchar* out = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), to, from, nullptr, &written, nullptr);
   if (!out) return {};
   std::string result(out, written);
   g_free(out);

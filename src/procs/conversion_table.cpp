@@ -1,0 +1,181 @@
+#include "procs/conversion_table.h"
+
+#include <cstdlib>
+
+#include "db/table_layout.h"
+#include "procs/convert_folder.h"
+#include "procs/legacy_conversions.h"
+#include "procs/source_table.h"
+#include "runtime/rdd/path_util.h"
+#include "text/string_functions.h"
+
+namespace lexmere::procs {
+namespace {
+
+constexpr char kFontOne = '\x01';
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string trim_right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// One selector per character, and a doubled return to font 0 made single.
+std::string expanded(std::string_view text) {
+  std::string s = text::cvtran(text);
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (!(c == '\x7F' && !out.empty() && out.back() == '\x7F')) out += c;
+  return out;
+}
+
+// A user table's value: the text, its "chr(" form read.
+std::string table_value(const std::string& stored) {
+  const std::string value = trim_right(stored);
+  return expanded(lower(value).starts_with("chr(") ? chr_value(value) : value);
+}
+
+int field_position(const SourceTable& table, std::string_view name) {
+  const std::string wanted = lower(trimmed(name));
+  for (size_t i = 0; i < table.fields().size(); ++i)
+    if (lower(table.fields()[i].name) == wanted) return static_cast<int>(i + 1);
+  return 0;
+}
+
+}  // namespace
+
+std::string chr_value(std::string_view text) {
+  std::string out;
+  std::string_view rest = text;
+  while (true) {
+    // The next term, up to a "+" outside quotes.
+    size_t end = 0;
+    char quote = 0;
+    for (; end < rest.size(); ++end) {
+      const char c = rest[end];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '+') {
+        break;
+      }
+    }
+    const std::string_view term = trimmed(rest.substr(0, end));
+    if (term.size() >= 2 && (term.front() == '"' || term.front() == '\'') && term.back() == term.front()) {
+      out += term.substr(1, term.size() - 2);
+    } else if (lower(term).starts_with("chr(") && term.back() == ')') {
+      const std::string digits(trimmed(term.substr(4, term.size() - 5)));
+      char* stop = nullptr;
+      const long n = std::strtol(digits.c_str(), &stop, 10);
+      if (digits.empty() || *stop != '\0' || n < 0 || n > 255) return std::string(text);
+      out += static_cast<char>(n);
+    } else {
+      return std::string(text);
+    }
+    if (end >= rest.size()) return out;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::string* message) {
+  Conversion c;
+  std::string file = args.table;
+  std::string from = args.source_field, to = args.target_field;
+  if (lower(args.table) == "gb") {
+    c.built_in_ = true;
+    file = convert_folder(args.convert_folder) + "gbtobig5.dbf";
+    from = "field2";
+    to = "field1";
+  } else if (lower(args.table) == "big5") {
+    c.built_in_ = true;
+    file = convert_folder(args.convert_folder) + "big5togb.dbf";
+    from = "field1";
+    to = "field2";
+  }
+  const std::optional<std::string> path = find_source_file(file);
+  if (!path) {
+    *message = "File " + file + " not found!";
+    return std::nullopt;
+  }
+  if (!db::file_looks_like_dbf(*path)) {
+    *message = "Not a database file: " + file + "!";
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<SourceTable> table = SourceTable::open(*path, "_SYSCONVTABLE1", &error);
+  if (!table) {
+    *message = error;
+    return std::nullopt;
+  }
+  const int from_pos = field_position(*table, from);
+  const int to_pos = field_position(*table, to);
+  if (!from_pos || !to_pos) {
+    *message = "Wrong fieldname: " + (from_pos ? to : from) + "!";
+    return std::nullopt;
+  }
+  const uint32_t count = table->record_count();
+  for (uint32_t rec = 1; rec <= count && table->go_to(rec); ++rec) {
+    const xb::Item key = table->value(from_pos);
+    const xb::Item value = table->value(to_pos);
+    if (!key.isString() || !value.isString()) continue;
+    if (c.built_in_) {
+      c.characters_.emplace(expanded(trim_right(key.asString())), expanded(trim_right(value.asString())));
+    } else {
+      std::string find = table_value(key.asString());
+      if (!find.empty()) c.replacements_.emplace_back(std::move(find), args.opening + table_value(value.asString()) + args.closing);
+    }
+  }
+  return c;
+}
+
+std::string Conversion::convert(std::string_view text) const {
+  const std::string s = expanded(text);
+  std::string out;
+  if (built_in_) {
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+      const unsigned char b = static_cast<unsigned char>(s[i]);
+      if (b >= 1 && b <= 7 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80) {
+        if (b == 1) {
+          const auto found = characters_.find(s.substr(i, 3));
+          out += found == characters_.end() ? std::string("**") : found->second;
+        } else {
+          out.append(s, i, 3);
+        }
+        i += 3;
+      } else {
+        out += s[i++];
+      }
+    }
+  } else {
+    out = s;
+    for (const auto& [find, replace] : replacements_) {
+      std::string next;
+      size_t pos = 0;
+      for (size_t at; (at = out.find(find, pos)) != std::string::npos; pos = at + find.size()) {
+        next.append(out, pos, at - pos);
+        next += replace;
+      }
+      if (pos == 0) continue;
+      next.append(out, pos);
+      out.swap(next);
+    }
+  }
+  return text::cvdetran(out);
+}
+
+}  // namespace lexmere::procs

@@ -1,0 +1,45 @@
+// The conversion of CONVTABLE, read once into memory from its table:
+//   built-in (GB -> Big5, Big5 -> GB): each font-1 character is looked up in
+//     the searched field and replaced by the target field's value; a
+//     character the table lacks becomes "**". Every character is mapped
+//     once, in one pass, so a result is never converted again.
+//   a user table: each record, in physical order, replaces every occurrence
+//     of its source value by opening + target value + closing; a later
+//     record sees what an earlier one wrote.
+// Values are taken without trailing blanks, with one font selector per
+// character. A value beginning with "chr(" is read as chr(n) terms and
+// quoted literals joined by "+" (chr(13)+chr(10), "a"+chr(9)); any other
+// such value is plain text. Nothing in a table is ever evaluated.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace lexmere::procs {
+
+struct ConvTableArgs;
+
+class Conversion {
+ public:
+  // Reads the table the arguments name. Nothing, with the message for the
+  // user in *message, when it is missing, not a table or lacks a field.
+  static std::optional<Conversion> load(const ConvTableArgs& args, std::string* message);
+
+  // CONVLINE: the text converted.
+  std::string convert(std::string_view text) const;
+
+ private:
+  bool built_in_ = false;
+  std::unordered_map<std::string, std::string> characters_;     // built-in
+  std::vector<std::pair<std::string, std::string>> replacements_;  // user table
+};
+
+// The value of a "chr(" text: its bytes, or the text itself when it is not
+// made of chr(n) terms and quoted literals joined by "+".
+std::string chr_value(std::string_view text);
+
+}  // namespace lexmere::procs

@@ -1,0 +1,64 @@
+// The script-level legacy conversions: their arguments read into the C++
+// calls of legacy_conversions.h. Called with an empty source while the
+// window layer is present, each runs its dialog instead.
+#include "procs/export_run.h"
+#include "procs/legacy_conversions.h"
+#include "procs/uno_props.h"
+#include "runtime/core/registry.h"
+#include "shell/paths.h"
+
+namespace lexmere::procs {
+namespace {
+
+std::string text_at(const xb::Args& a, size_t i) { return a.isString(i) ? std::string(a.strAt(i)) : std::string(); }
+
+// CCREAD(cSource, cTarget, cEncoding): "GB" or "Big5"
+xb::Item fnCcRead(xb::Args& a) {
+  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_CCREAD_UI");
+  const CjkEncoding encoding = shell::equals_nocase(text_at(a, 2), "GB") ? CjkEncoding::Gb : CjkEncoding::Big5;
+  return xb::lgc(cc_read(text_at(a, 0), text_at(a, 1), encoding));
+}
+
+// LEXIC(cSource, cTarget)
+xb::Item fnLexic(xb::Args& a) {
+  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_LEXIC_UI");
+  return xb::lgc(lexicon_read(text_at(a, 0), text_at(a, 1)));
+}
+
+// CONVTABLE(cSource, cTarget, cField, cTable, cOpening, cClosing,
+//           cSourceField, cTargetField, bStatus)
+xb::Item fnConvTable(xb::Args& a) {
+  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_CONVTABLE_UI");
+  ConvTableArgs args;
+  args.source = text_at(a, 0);
+  args.target = text_at(a, 1);
+  args.field = text_at(a, 2);
+  args.table = text_at(a, 3);
+  args.opening = text_at(a, 4);
+  args.closing = text_at(a, 5);
+  args.source_field = text_at(a, 6);
+  args.target_field = text_at(a, 7);
+  args.status = a[8];
+  return xb::lgc(conv_table(args));
+}
+
+// RTF_TO_LXM_DIRECT(cSource, cTarget)
+xb::Item fnRtfToLxmDirect(xb::Args& a) {
+  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_RTF_TO_LXM_DIRECT_UI");
+  return xb::lgc(rtf_to_lxm_direct(text_at(a, 0), text_at(a, 1)));
+}
+
+}  // namespace
+
+void register_legacy_functions() {
+  static const xb::FuncDef defs[] = {
+      {"CCREAD", fnCcRead, xb::kSideEffect},
+      {"LEXIC", fnLexic, xb::kSideEffect},
+      {"CONVTABLE", fnConvTable, xb::kSideEffect},
+      {"RTF_TO_LXM_DIRECT", fnRtfToLxmDirect, xb::kSideEffect},
+  };
+  xb::Registry::global().add(defs);
+  register_uno_props();
+}
+
+}  // namespace lexmere::procs

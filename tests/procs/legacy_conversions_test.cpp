@@ -1,0 +1,272 @@
+// CCREAD, LEXIC, CONVTABLE, RTF_TO_LXM_DIRECT and UNO_PROPS, checked
+// against the C library's converters (g_convert).
+#include <glib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "export_test_env.h"
+#include "procs/conversion_table.h"
+#include "procs/legacy_conversions.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/table_ops.h"
+#include "text/rtf_reader.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+std::string converted(const std::string& bytes, const char* to, const char* from) {
+  gsize written = 0;
+  gchar* out = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), to, from, nullptr, &written, nullptr);
+  if (!out) return {};
+  std::string s(out, written);
+  g_free(out);
+  return s;
+}
+
+// Without the font bytes 0x01 and 0x7F.
+std::string without_font_bytes(std::string s) {
+  std::erase_if(s, [](char c) { return c == '\x01' || c == '\x7F'; });
+  return s;
+}
+
+class LegacyTest : public ExportTest {
+ protected:
+  std::string cc(const std::string& gb, CjkEncoding encoding = CjkEncoding::Gb) {
+    write_file(path("cc.txt"), gb);
+    EXPECT_TRUE(cc_read(path("cc.txt"), path("cc.out"), encoding));
+    return read_file(path("cc.out"));
+  }
+  std::string lexic(const std::string& text) {
+    write_file(path("lex.txt"), text);
+    EXPECT_TRUE(lexicon_read(path("lex.txt"), path("lex.out")));
+    return read_file(path("lex.out"));
+  }
+};
+
+TEST_F(LegacyTest, CcReadRowsOfGb) {
+  // Every Cyrillic letter of row 7 as the byte CP866 gives it, except Ё
+  // (kept as a CJK character) and ё (0xB5 of the legacy page).
+  const std::string letters = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+  const gchar* p = letters.c_str();
+  int checked = 0;
+  while (*p) {
+    const gchar* next = g_utf8_next_char(p);
+    const std::string letter(p, static_cast<size_t>(next - p));
+    p = next;
+    const std::string gb = converted(letter, "GB2312", "UTF-8");
+    ASSERT_EQ(gb.size(), 2u) << letter;
+    ASSERT_EQ(gb[0], '\xA7');
+    std::string expected = converted(letter, "CP866", "UTF-8");
+    if (letter == "Ё") expected = "\x01\xA7\xA7";
+    if (letter == "ё") expected = "\xB5";
+    EXPECT_EQ(cc(gb), expected) << letter;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 66);
+  // Full-width ASCII: the trails 161 ... 253 as plain ASCII; 254 stays CJK.
+  for (unsigned t = 161; t <= 253; ++t) EXPECT_EQ(cc(std::string("\xA3") + static_cast<char>(t)), std::string(1, static_cast<char>(t - 128)));
+  EXPECT_EQ(cc("\xA3\xFE"), "\x01\xA3\xFE");
+  // 0x7F before a letter only after a CJK character; the blank of A7 C7
+  // without it; the soft line end; the file's trailing blanks; a lead byte
+  // at the end of the file.
+  EXPECT_EQ(cc("\xD6\xD0\xA7\xA1\xA7\xA2"), "\x01\xD6\xD0\x7F\x80\x81");
+  EXPECT_EQ(cc("\xD6\xD0\xA7\xC7\xD6\xD0"), "\x01\xD6\xD0 \x01\xD6\xD0");
+  EXPECT_EQ(cc("a\x8D\x0A" "b  \r\n  "), "a\r\nb  \r\n");
+  EXPECT_EQ(cc("\xD6\xD0\xCE"), "\x01\xD6\xD0\x7F\xCE");
+  // Big5 knows no special rows.
+  EXPECT_EQ(cc("\xA3\xC1\xA7\xA1", CjkEncoding::Big5), "\x01\xA3\xC1\xA7\xA1");
+}
+
+// A hanzi text above 64 KB whose pairs straddle every boundary of the
+// pieces read, through CCREAD and CONVTABLE "GB": the Big5 of iconv once
+// the font bytes are gone. A character Big5 lacks becomes "**".
+TEST_F(LegacyTest, GbToBig5AcrossPieces) {
+  std::string hanzi;  // GB pairs that Big5 has too
+  for (unsigned lead = 0xB0; lead <= 0xB8 && hanzi.size() < 400; ++lead)
+    for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
+      const std::string gb{static_cast<char>(lead), static_cast<char>(trail)};
+      if (converted(gb, "BIG5", "GB2312").size() == 2) hanzi += gb;
+    }
+  std::string text = "x";  // every pair starts at an odd offset
+  while (text.size() < 140000) text += hanzi + "\r\n" + hanzi.substr(0, 37 * 2) + "a";
+  write_file(path("gb.txt"), text);
+  ASSERT_TRUE(cc_read(path("gb.txt"), path("gb.lxm"), CjkEncoding::Gb));
+  ConvTableArgs args;
+  args.source = path("gb.lxm");
+  args.target = path("big5.lxm");
+  args.table = "GB";
+  args.convert_folder = LEXMERE_CONVERT_DIR;
+  std::vector<std::string> offsets;
+  args.status = block([&](std::span<const xb::Item> a) {
+    offsets.push_back(a[0].asString());
+    return xb::Item();
+  });
+  ASSERT_TRUE(conv_table(args)) << (shown().empty() ? "" : shown()[0].text);
+  const std::string big5 = without_font_bytes(read_file(path("big5.lxm")));
+  const std::string expected = converted(text, "BIG5", "GB2312");
+  EXPECT_EQ(big5.size(), expected.size());
+  EXPECT_TRUE(big5 == expected) << "first difference at byte " << std::mismatch(big5.begin(), big5.end(), expected.begin(), expected.end()).first - big5.begin();
+  EXPECT_GE(offsets.size(), 7u);
+  EXPECT_EQ(offsets[0], "Offset 0");
+
+  // A GB character that Big5 lacks; Big5 back to GB through the other table.
+  std::string absent;
+  for (unsigned trail = 0xA1; trail <= 0xFE && absent.empty(); ++trail)
+    if (converted(std::string{'\xA8', static_cast<char>(trail)}, "BIG5", "GB2312").empty())
+      absent = std::string{'\xA8', static_cast<char>(trail)};
+  ASSERT_FALSE(absent.empty());
+  write_file(path("missing.lxm"), "a\x01" + absent + "\xB0\xA1z");
+  args.source = path("missing.lxm");
+  args.target = path("missing.out");
+  args.status = {};
+  ASSERT_TRUE(conv_table(args));
+  EXPECT_EQ(read_file(path("missing.out")), "a**\x01" + converted("\xB0\xA1", "BIG5", "GB2312") + "z");
+  write_file(path("big5.in"), "\x01" + converted("\xB0\xA1", "BIG5", "GB2312") + "\r\n");
+  args.source = path("big5.in");
+  args.target = path("gb.back");
+  args.table = "Big5";
+  ASSERT_TRUE(conv_table(args));
+  EXPECT_EQ(read_file(path("gb.back")), "\x01\xB0\xA1\r\n");
+  // No CJK character: the text as it was.
+  write_file(path("plain.txt"), "plain \x80 text\r\n");
+  args.source = path("plain.txt");
+  args.target = path("plain.out");
+  ASSERT_TRUE(conv_table(args));
+  EXPECT_EQ(read_file(path("plain.out")), "plain \x80 text\r\n");
+}
+
+TEST_F(LegacyTest, Lexicon) {
+  EXPECT_EQ(lexic("\xFF" "1word\xFF" "0 rest\r\nplain   \r\n  "), "\\Iword\\i rest\\u\\i\\b\r\nplain   \r\n");
+  // An unmatched second mark starts the next pair; an unknown code goes.
+  EXPECT_EQ(lexic("\xFF" "1a\xFF_b\xFF" "3c\xFF" "2d\xFF" "9e\xFF.\r"),
+            "\\Ia\\Ub\\I\\Bc\\ide\\u\\u\\i\\b\r\n");
+  EXPECT_EQ(lexic("\xFF" "2x\xFF" "1y\xFF" "0"), "\\Bx\\b\\Iy\\i\\b\\u\\i\\b\r\n");
+  // Lines longer than a piece read, a CR LF across its end.
+  const std::string long_line = std::string(65535, 'a') + "\r\n" + std::string(70000, 'b') + "\xFF" "1c\xFF" "0\r\nz";
+  const std::string out = lexic(long_line);
+  EXPECT_EQ(out, std::string(65535, 'a') + "\r\n" + std::string(70000, 'b') + "\\Ic\\i\\u\\i\\b\r\nz\r\n");
+}
+
+TEST_F(LegacyTest, UserTables) {
+  const std::string victim = path("victim");
+  write_file(victim, "keep");
+  make_table("conv.dbf", {{xb::str("FROM"), xb::str("V"), xb::num(6), xb::num(0)},
+                          {xb::str("TO"), xb::str("V"), xb::num(6), xb::num(0)}},
+             {{xb::str("a"), xb::str("b")},
+              {xb::str("b"), xb::str("c")},
+              {xb::str("chr(13)+chr(10)"), xb::str("chr(124)+' '")},
+              {xb::str("chr(65)+FERASE(\"" + victim + "\")"), xb::str("erased")},
+              {xb::str("x  "), xb::str("chr(")}});
+  write_file(path("in.txt"), "abx\r\nchr(65)+FERASE(\"" + victim + "\")");
+  ConvTableArgs args;
+  args.source = path("in.txt");
+  args.target = path("out.txt");
+  args.table = path("conv.dbf");
+  args.source_field = "from";
+  args.target_field = "TO";
+  args.opening = "<";
+  args.closing = ">";
+  ASSERT_TRUE(conv_table(args)) << (shown().empty() ? "" : shown()[0].text);
+  // a -> <b>, then every b (the new one too) -> <c>; the line end by the
+  // parsed chr() terms; the text with FERASE is plain text, not run.
+  EXPECT_EQ(read_file(path("out.txt")), "<<c>><c><chr(><| ><erased>");
+  EXPECT_EQ(read_file(victim), "keep");
+
+  EXPECT_EQ(chr_value("chr(9) + \"a+b\" + 'c'"), "\ta+bc");
+  EXPECT_EQ(chr_value("chr(300)"), "chr(300)");
+  EXPECT_EQ(chr_value("chr(65)+x"), "chr(65)+x");
+
+  // The failures, each with its message and nothing written.
+  host_.shown.clear();
+  args.target = path("fail.txt");
+  args.source_field = "nofield";
+  EXPECT_FALSE(conv_table(args));
+  args.table = path("in.txt");
+  EXPECT_FALSE(conv_table(args));
+  args.table = path("none.dbf");
+  EXPECT_FALSE(conv_table(args));
+  args.target = path("in.txt");
+  EXPECT_FALSE(conv_table(args));
+  EXPECT_FALSE(std::filesystem::exists(path("fail.txt")));
+  std::vector<std::string> texts;
+  for (const auto& m : shown()) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Wrong fieldname: nofield!", "Not a database file: " + path("in.txt") + "!",
+                                             "File " + path("none.dbf") + " not found!",
+                                             "Cannot write " + path("in.txt") +
+                                                 ": it is the source itself or no file at all!"}));
+}
+
+TEST_F(LegacyTest, ConvertedTable) {
+  make_table("conv.dbf", {{xb::str("FROM"), xb::str("C"), xb::num(4), xb::num(0)},
+                          {xb::str("TO"), xb::str("C"), xb::num(4), xb::num(0)}},
+             {{xb::str("a"), xb::str("A")}});
+  const std::string source =
+      make_table("src.dbf", {{xb::str("NAME"), xb::str("C"), xb::num(8), xb::num(0)},
+                             {xb::str("GLOSS"), xb::str("V"), xb::num(6), xb::num(0)},
+                             {xb::str("N"), xb::str("N"), xb::num(6), xb::num(2)}},
+                 {{xb::str(""), xb::str("banana"), xb::Item::number(1.5, 6, 2)},
+                  {xb::str("cat"), xb::str("alpha"), xb::Item::number(-2, 6, 2)}});
+  ConvTableArgs args;
+  args.source = source;
+  args.target = path("dst");
+  args.field = "gloss";
+  args.table = path("conv.dbf");
+  args.source_field = "FROM";
+  args.target_field = "TO";
+  ASSERT_TRUE(conv_table(args)) << (shown().empty() ? "" : shown()[0].text);
+  // The source's structure, though the first record's name is empty.
+  xb::rdd::AreaTable& t = xb::rdd::AreaTable::global();
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", path("dst.dbf"), "", true, true));
+  xb::rdd::WorkArea* area = t.currentArea();
+  std::vector<std::string> structure;
+  for (const xb::rdd::FieldDesc& f : area->fields())
+    structure.push_back(f.name + " " + std::string(1, f.type) + " " + std::to_string(f.len) + " " + std::to_string(f.dec));
+  EXPECT_EQ(structure, (std::vector<std::string>{"NAME C 8 0", "GLOSS V 6 0", "N N 6 2"}));
+  ASSERT_EQ(area->recCount(), 2u);
+  area->goTo(2);
+  EXPECT_EQ(area->getValue(1).asString(), "cat     ");
+  EXPECT_EQ(area->getValue(2).asString(), "AlphA");
+  EXPECT_EQ(area->getValue(3).asDouble(), -2);
+  area->goTo(1);
+  EXPECT_EQ(area->getValue(2).asString(), "bAnAnA");
+  t.close(t.current());
+
+  host_.shown.clear();
+  args.field = "nothere";
+  args.target = path("dst2");
+  EXPECT_FALSE(conv_table(args));
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0].text, "Wrong field name: nothere!");
+}
+
+TEST_F(LegacyTest, RtfDirectAndLxrun) {
+  const std::string rtf = "{\\rtf1\\ansi {\\b bold} text\\par second\\par}";
+  write_file(path("a.rtf"), rtf);
+  ASSERT_TRUE(rtf_to_lxm_direct(path("a.rtf"), path("a.txt")));
+  const std::string out = read_file(path("a.txt"));
+  EXPECT_EQ(out, text::rtf_to_lxm(rtf));
+  EXPECT_EQ(out.find('\x1A'), std::string::npos);
+
+  write_file(path("l.txt"), "\xFF" "1x\xFF" "0\r\n");
+  write_file(path("c.txt"), "\xA3\xC1");
+  int status = -1;
+  const std::string result = run(
+      {LEXMERE_LXRUN,
+       "-e", "LEXIC('" + path("l.txt") + "', '" + path("l.out") + "')",
+       "-e", "CCREAD('" + path("c.txt") + "', '" + path("c.out") + "', 'GB')",
+       "-e", "CONVTABLE('" + path("c.out") + "', '" + path("c.big5") + "', '', 'GB')",
+       "-e", "RTF_TO_LXM_DIRECT('" + path("a.rtf") + "', '" + path("b.txt") + "')",
+       "-e", "A := UNO_PROPS(NIL, {'Hidden' => .T., 'FilterName' => 'writer_pdf_Export'})",
+       "-e", "A[2]:Name + '=' + A[2]:Value",
+       "-e", "A[1]:Value",
+       "-e", "CCREAD('')"},
+      &status);
+  EXPECT_EQ(status, 0) << result;
+  EXPECT_EQ(result, ".T.\n.T.\n.T.\n.T.\n{...}\nFilterName=writer_pdf_Export\n.T.\n.F.\n");
+  EXPECT_EQ(read_file(path("l.out")), "\\Ix\\i\\u\\i\\b\r\n");
+  EXPECT_EQ(read_file(path("c.big5")), "A");
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
