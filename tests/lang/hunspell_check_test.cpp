@@ -1,0 +1,101 @@
+// An independent check of the generated paradigms: the Russian dictionary of
+// hunspell knows every form the noun paradigm generator makes for the test
+// lexicon, and stems the regular ones to their lemma.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "analyser_fixture.h"
+
+namespace lang {
+namespace {
+
+using test::utf8FromLegacy;
+
+bool hunspellPresent() {
+  return std::system("hunspell -D -d ru_RU </dev/null >/dev/null 2>&1") == 0 &&
+         std::system("hunspell -D 2>&1 </dev/null | grep -q ru_RU") == 0;
+}
+
+std::string runHunspell(const std::string& options, const std::string& input) {
+  test::TempDir tmp;
+  test::writeFile(tmp.file("in"), input);
+  std::string cmd = "hunspell " + options + " -i utf-8 -d ru_RU < " + tmp.file("in") + " 2>/dev/null";
+  std::string out;
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Every generated form (UTF-8, "ё" as "е") with its lemma.
+std::map<std::string, std::set<std::string>> generatedForms() {
+  std::map<std::string, std::set<std::string>> forms;
+  for (const LegacyText& lemma : test::Lexicon::instance().headwords()) {
+    AnalyserResult p = test::analyse(DictionaryFormat::New, lemma, OutputMode::Lines, "\x01", true);
+    for (const test::ParadigmForm& f : test::readParadigmText(p.text)) {
+      if (f.form.empty() || f.form[0] == '*' || f.form.find('-') != LegacyText::npos) continue;
+      LegacyText form = f.form;
+      if (size_t sep = form.find('\x01'); sep != LegacyText::npos) form.resize(sep);
+      forms[utf8FromLegacy(form)].insert(utf8FromLegacy(lemma));
+    }
+  }
+  return forms;
+}
+
+TEST(Hunspell, KnowsEveryGeneratedFormAndItsLemma) {
+  if (!hunspellPresent()) GTEST_SKIP() << "hunspell with the ru_RU dictionary is not installed";
+  test::prepareRuntime();
+  std::map<std::string, std::set<std::string>> forms = generatedForms();
+  ASSERT_GT(forms.size(), 300u);
+  std::string words;
+  for (const auto& [form, lemmas] : forms) words += form + "\n";
+  // hunspell's dictionary lacks the old instrumental in "-ею" of "третий".
+  EXPECT_EQ(runHunspell("-l", words), "третьею\n");
+
+  // Forms that hunspell stems to themselves (or to another word), with the
+  // lemma checked by hand.
+  const std::map<std::string, std::string> byHand = {
+      {"братьев", "брат"}, {"братья", "брат"}, {"братьям", "брат"}, {"братьями", "брат"}, {"братьях", "брат"},
+      {"времен", "время"}, {"времена", "время"}, {"временам", "время"}, {"временами", "время"},
+      {"временах", "время"}, {"временем", "время"}, {"времени", "время"}, {"детей", "ребенок"}, {"дети", "ребенок"},
+      {"детьми", "ребенок"}, {"детям", "ребенок"}, {"детях", "ребенок"}, {"жен", "жена"}, {"женам", "жена"},
+      {"женами", "жена"}, {"женах", "жена"}, {"звезд", "звезда"}, {"звездам", "звезда"}, {"звездами", "звезда"},
+      {"звездах", "звезда"}, {"ключом", "ключ"}, {"людей", "человек"}, {"люди", "человек"}, {"людьми", "человек"},
+      {"людям", "человек"}, {"людях", "человек"}, {"моложе", "молодой"}, {"ножниц", "ножницы"},
+      {"облаков", "облако"}, {"окон", "окно"}, {"отцов", "отец"}, {"отцом", "отец"}, {"пальцев", "палец"},
+      {"пальцем", "палец"}, {"покрасивее", "красивый"}, {"покрасивей", "красивый"}, {"помоложе", "молодой"},
+      {"пуль", "пуля"}, {"соседей", "сосед"}, {"соседи", "сосед"}, {"соседям", "сосед"}, {"соседями", "сосед"},
+      {"соседях", "сосед"}, {"третьею", "третий"}, {"цветам", "цветок"}, {"цветами", "цветок"}, {"цветах", "цветок"},
+      {"цветов", "цветок"}, {"цветы", "цветок"}, {"яблок", "яблоко"}, {"яблоки", "яблоко"},
+  };
+  std::map<std::string, std::set<std::string>> stems;
+  std::string out = runHunspell("-s", words);
+  for (size_t p = 0; p < out.size();) {
+    size_t e = out.find('\n', p);
+    if (e == std::string::npos) e = out.size();
+    std::string line = out.substr(p, e - p);
+    p = e + 1;
+    size_t blank = line.find(' ');
+    if (blank != std::string::npos) stems[line.substr(0, blank)].insert(line.substr(blank + 1));
+  }
+  std::string unexplained;
+  for (const auto& [form, lemmas] : forms) {
+    for (const std::string& lemma : lemmas) {
+      if (stems[form].count(lemma)) continue;
+      auto hand = byHand.find(form);
+      if (hand != byHand.end() && hand->second == lemma) continue;
+      unexplained += form + " " + lemma + "\n";
+    }
+  }
+  EXPECT_EQ(unexplained, "");
+}
+
+}  // namespace
+}  // namespace lang
