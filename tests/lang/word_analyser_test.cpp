@@ -336,3 +336,27 @@ TEST(NounCandidates, RegistrationBounds) {
 
 }  // namespace
 }  // namespace lang
+
+namespace lang {
+namespace {
+
+// The lexicon has entries that run across a block end; their words are
+// analysed like any other.
+TEST(AnalyserInstallation, EntriesAcrossBlockEnds) {
+  test::prepareRuntime();
+  std::string dict = test::readFile(test::Lexicon::instance().dirs.at(DictionaryFormat::New) + "/dict_ru.dct");
+  std::vector<LegacyText> crossing;
+  for (size_t p = dict.find("\r\n"); p != std::string::npos;) {
+    size_t next = dict.find("\r\n", p + 2);
+    size_t end = next == std::string::npos ? dict.size() : next;
+    if (p / 2000 != (end - 1) / 2000) crossing.push_back(dict.substr(p + 2, dict.find(' ', p + 2) - p - 2));
+    p = next;
+  }
+  ASSERT_FALSE(crossing.empty());
+  for (const LegacyText& w : crossing)
+    for (DictionaryFormat f : {DictionaryFormat::New, DictionaryFormat::Old})
+      EXPECT_TRUE(analyse(f, w, OutputMode::Verdict).success) << test::utf8FromLegacy(w);
+}
+
+}  // namespace
+}  // namespace lang

@@ -1,0 +1,161 @@
+// The analyser and the paradigm generator as expressions reach them: through
+// lxrun, with the dictionary directory of the configuration.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../runtime/core/lxrun_process.h"
+#include "analyser_fixture.h"
+#include "hex.h"
+#include "lang/ending_tables.h"
+
+namespace lang {
+namespace {
+
+using test::Hex;
+
+// A dialect expression for a legacy text: CHR(n)+CHR(n)...
+std::string chrs(LegacyView s) {
+  if (s.empty()) return "\"\"";
+  std::string out;
+  for (unsigned char c : s) {
+    if (!out.empty()) out += "+";
+    out += "CHR(" + std::to_string(c) + ")";
+  }
+  return out;
+}
+
+class AnalyserLxrun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::prepareRuntime(); }
+  void SetUp() override {
+    if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+    test::writeFile(dir_.file("config.str"),
+                    "DICTIONARY = " + test::Lexicon::instance().dirs.at(DictionaryFormat::New) + "\n");
+  }
+  // Runs the expressions; answers the printed lines.
+  std::vector<std::string> run(const std::vector<std::string>& expressions, const std::string& config = "") {
+    std::vector<std::string> args{"/C", config.empty() ? dir_.file("config.str") : config};
+    for (const std::string& e : expressions) {
+      args.push_back("-e");
+      args.push_back(e);
+    }
+    lxtest::LxrunResult r = lxtest::runLxrun(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t p = 0; p < r.out.size();) {
+      size_t e = r.out.find('\n', p);
+      if (e == std::string::npos) e = r.out.size();
+      lines.push_back(r.out.substr(p, e - p));
+      p = e + 1;
+    }
+    return lines;
+  }
+  test::TempDir dir_;
+};
+
+// Every slot of every paradigm of the lexicon, de-accented, gives from
+// RMORPH(form, {}) a reading with that lemma and that case.
+TEST_F(AnalyserLxrun, RoundTripOfEveryParadigm) {
+  std::vector<std::string> expressions, labels, paradigms;
+  std::vector<LegacyText> lemmas = test::Lexicon::instance().headwords();
+  for (const LegacyText& lemma : lemmas) paradigms.push_back("RMORPH(" + chrs(lemma) + ", CHR(1), .F., .T.)");
+  std::vector<std::string> texts = run(paradigms);
+  ASSERT_GE(texts.size(), lemmas.size());
+  for (size_t k = 0; k < lemmas.size(); ++k) {
+    const LegacyText& lemma = lemmas[k];
+    LegacyText text = texts[k];
+    std::erase(text, '\x01');  // the separator between the paradigms of homonyms
+    for (const test::ParadigmForm& f : test::readParadigmText(text)) {
+      LegacyText form = f.form.substr(0, f.form.find('\x01'));
+      if (form.empty() || form[0] == '*' || form.find('-') != LegacyText::npos) continue;
+      if (LegacyView(form).starts_with("по"_ru) && LegacyView(form).ends_with("ей"_ru)) continue;
+      std::string cond = "r[2] == " + chrs(lemma) + " .AND. r[8] == \"" +
+                         (f.code.starts_with("Cmp") ? std::string("C") : f.code.substr(0, 1)) + "\"";
+      if (f.code.size() > 1 && (f.code[1] == 's' || f.code[1] == 'p')) cond += " .AND. r[9] $ \"" + f.code.substr(1, 1) + "sp\"";
+      expressions.push_back("ASCAN(RMORPH(" + chrs(form) + ", {}), {|r| " + cond + "}) > 0");
+      labels.push_back(test::utf8FromLegacy(lemma) + " " + f.code + " " + test::utf8FromLegacy(form));
+    }
+  }
+  ASSERT_GT(expressions.size(), 400u);
+  std::vector<std::string> out = run(expressions);
+  ASSERT_GE(out.size(), expressions.size());
+  std::string failures;
+  for (size_t i = 0; i < expressions.size(); ++i)
+    if (out[i] != ".T.") failures += labels[i] + "\n";
+  EXPECT_EQ(failures, "");
+}
+
+TEST_F(AnalyserLxrun, ResultByTheSecondArgumentAndThePublicVariables) {
+  std::vector<std::string> out = run({
+      "TYPE(\"BUILD_STAGE\")",
+      "RMORPH(" + chrs("столами"_ru) + ")",
+      "BUILD_STAGE",
+      "SUCCESS",
+      "RMORPH(" + chrs("стулом"_ru) + ")",
+      "SUCCESS",
+      "RMORPH(" + chrs("стол"_ru) + ", \" | \")",
+      "LEN(a := RMORPH(" + chrs("дома"_ru) + ", {}))",
+      "a[3][8] + a[3][9] + a[3][5]",
+      "LEN(RMORPH(" + chrs("стол"_ru) + ", \"\"))",
+      // a capital is valid and gives no lines
+      "RMORPH(CHR(145)+CHR(226)+CHR(174)+CHR(171))",
+      "LEN(RMORPH(CHR(145)+CHR(226)+CHR(174)+CHR(171), \" \"))",
+      "TYPE(\"FHANDLE\") + TYPE(\"REFLEX\")",
+  });
+  ASSERT_GE(out.size(), 13u);
+  EXPECT_EQ(out[0], "U");
+  EXPECT_EQ(out[1], ".T.");
+  EXPECT_EQ(out[2], "        -1");
+  EXPECT_EQ(out[3], ".T.");
+  EXPECT_EQ(out[4], ".F.");
+  EXPECT_EQ(out[5], ".F.");
+  EXPECT_EQ(Hex(out[6]), "E1 E2 AE B1 AB 20 4E 73 20 2C 41 73 69");  // сто́л Ns ,Asi
+  EXPECT_EQ(out[7], "         3");
+  EXPECT_EQ(out[8], "Api");
+  EXPECT_EQ(out[9], "        13");
+  EXPECT_EQ(out[10], ".T.");
+  EXPECT_EQ(out[11], "         0");
+  EXPECT_EQ(out[12], "NL");
+}
+
+TEST_F(AnalyserLxrun, InvalidWithoutADictionary) {
+  test::TempDir none;
+  test::writeFile(none.file("config.str"), "DICTIONARY = " + none.path() + "\n");
+  std::vector<std::string> out = run({"RMORPH(" + chrs("стол"_ru) + ", \" \")"}, none.file("config.str"));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], "INVALID");
+}
+
+// NOMPAR in match mode (exactly eight arguments) and in text mode; SETGRINFO
+// drops the codes from later texts; FAPPEND, DEPAL and SEARCHCASE.
+TEST_F(AnalyserLxrun, ParadigmGeneratorAndHelpers) {
+  std::string args = chrs("стол"_ru) + ", " + chrs("м 1в"_ru) + ", \"" + std::string(endings::kNounCodes) + "\", " +
+                     chrs(endings::kMasculine) + ", " + chrs("в"_ru) + ", \"3\"";
+  std::vector<std::string> out = run({
+      "LEN(c := \"\")",
+      "NOMPAR(" + args + ", " + chrs("стола"_ru) + ", @c)",
+      "c",
+      "LEN(NOMPAR(" + args + ", " + chrs("стола"_ru) + ", @c, .F.))",
+      "c",
+      "LEFT(NOMPAR(" + args + ", \"\", \"\", .T.), 13) == \"Ns \" + " + chrs("сто'л; Gs "_ru),
+      "SETGRINFO()",
+      "LEFT(NOMPAR(" + args + ", \"\", \"\", .T.), 7) == " + chrs("сто'л; "_ru),
+      "FAPPEND(12)",
+      "DEPAL(" + chrs("ж"_ru) + ") == " + chrs("г"_ru),
+      "SEARCHCASE(" + chrs("ы"_ru) + ", \"" + std::string(endings::kNounCodes) + "\", " + chrs(endings::kMasculine) + ")",
+  });
+  ASSERT_GE(out.size(), 11u);
+  EXPECT_EQ(out[1], "");
+  EXPECT_EQ(out[2], ",Gs");  // the only slot whose form is "стола"
+  EXPECT_EQ(out[3], "         0");
+  EXPECT_EQ(out[4], ",Gs");  // nine arguments: no match mode
+  EXPECT_EQ(out[5], ".T.");
+  EXPECT_EQ(out[7], ".T.");
+  EXPECT_EQ(out[8], "        12");
+  EXPECT_EQ(out[9], ".T.");
+  EXPECT_EQ(out[10], ",Np ,Api");
+}
+
+}  // namespace
+}  // namespace lang
