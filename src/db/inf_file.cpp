@@ -67,6 +67,7 @@ long leadingNumber(std::string_view s) {
 std::string valueText(const xb::Item& value) {
   std::string text;
   if (value.isString()) text = value.asString();
+  else if (value.isNumeric()) text = xb::plainNumber(value);
   else if (!value.isNil()) text = std::string(trim(xb::displayString(value)));
   for (char& c : text)
     if (c == '\r' || c == '\n') c = ' ';

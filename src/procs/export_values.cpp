@@ -46,11 +46,7 @@ std::string utf8_value(std::string_view value, const TextOptions& options) {
   return text::lxm_to_utf8(prepared_text(value, options));
 }
 
-std::string number_text(const xb::Item& number) {
-  std::string s = xb::strNumber(number);
-  size_t i = s.find_first_not_of(' ');
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
+std::string number_text(const xb::Item& number) { return xb::plainNumber(number); }
 
 std::string iso_date(long julian) {
   xb::Ymd d = xb::ymdFromJulian(julian);

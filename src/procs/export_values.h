@@ -32,7 +32,7 @@ std::string prepared_text(std::string_view value, const TextOptions& options);
 // The same converted to UTF-8.
 std::string utf8_value(std::string_view value, const TextOptions& options);
 
-// The number as HB_NTOS writes it: STR() without the leading blanks.
+// The number with its own decimals and no blanks (see xb::plainNumber).
 std::string number_text(const xb::Item& number);
 // yyyy-mm-dd; "" for the empty date.
 std::string iso_date(long julian);

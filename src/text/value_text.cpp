@@ -16,11 +16,7 @@ xb::Item to_text(const xb::Item& value, char type) {
     case 'V':
     case 'M':
       return value.isString() ? value : to_text(value);
-    case 'N': {
-      std::string s = xb::strNumber(value);
-      s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
-      return xb::str(std::move(s));
-    }
+    case 'N': return xb::str(xb::plainNumber(value));
     case 'D':
       return xb::str(xb::dtoc(value.asDate()));
     case 'L':

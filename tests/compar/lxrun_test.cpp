@@ -38,7 +38,7 @@ class Lxrun : public ComparTest {
 TEST_F(Lxrun, ListsRatesAndYears) {
   EXPECT_EQ(lxrun({"SUMSWAD()", "SETLIST(100)", "SUMSWAD()", "GLOTTOCHRONOLOGY_METHOD(\"Standard\", 5, 110)",
                    "CORRVALUE(10)", "YEARADBC(THEYEAR(LOG(0.86) / -0.28))", "LEXRANGE(\"Burn\")"}),
-            "     18095\n       110\n     14950\nExperimental\n     0.954\n1411 A.D.\n        74\n");
+            "     18095\n       110\n     14950\nExperimental\n         0.954\n1411 A.D.\n        74\n");
 }
 
 TEST_F(Lxrun, WordlistMadeAndDated) {
@@ -55,7 +55,7 @@ TEST_F(Lxrun, WordlistMadeAndDated) {
       "ISWORDLIST(\"fam.dbf\")",
   });
   // 96 of 110 meanings share their root.
-  EXPECT_EQ(out, ".T.\nNIL\nNIL\nExperimental\n      0.87\n" +
+  EXPECT_EQ(out, ".T.\nNIL\nNIL\nExperimental\n         0.87\n" +
                      eval("YEARADBC(THEYEAR(LOG(96 / 110) / -0.28))").asString() + "\n500 in DEFNUM, number 97\nNIL\n.T.\n");
 }
 

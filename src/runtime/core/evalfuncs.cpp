@@ -152,7 +152,8 @@ const FuncDef kFunctions[] = {
     {"IF", fIif},
     {"ERRORBLOCK", fErrorBlock},
     {"BREAK", fBreak},
-    {"ERRORNEW", fErrorNew},
+    // An error object is no value TYPE() tells: it counts as a side effect.
+    {"ERRORNEW", fErrorNew, kSideEffect},
     {"__MVPUBLIC", fMvPublic},
     {"__MVPRIVATE", fMvPrivate},
     {"__MVEXIST", fMvExist},

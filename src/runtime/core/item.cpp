@@ -20,6 +20,12 @@ Item Item::integer(int64_t v, int width) {
   return r;
 }
 
+int Item::wideIntegerWidth(int64_t v) {
+  int digits = 1;
+  for (; v >= 10; v /= 10) ++digits;
+  return digits + 1;
+}
+
 Item Item::string(std::string s) { return fromHeap(Type::String, new StringObj(std::move(s))); }
 Item Item::array(std::vector<Item> v) { return fromHeap(Type::Array, new ArrayObj(std::move(v))); }
 Item Item::array(size_t n) { return fromHeap(Type::Array, new ArrayObj(std::vector<Item>(n))); }

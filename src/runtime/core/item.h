@@ -117,8 +117,10 @@ class HashObj final : public HeapObj {
   const Item& keyAt(size_t i) const;    // 0-based, insertion order
   Item& valueAt(size_t i);
   bool caseMatch = true;   // hb_HCaseMatch
-  bool autoAdd = true;     // hb_HAutoAdd: assignment to a new key adds it
-  std::unique_ptr<Item> defaultValue;  // hb_HDefault: read of a missing key
+  bool autoAdd = true;        // HB_HAUTOADD: assignment to a new key adds it
+  bool addOnAccess = false;   // HB_HAUTOADD: a read of a new key adds it with
+                              // the default value (when there is one)
+  std::unique_ptr<Item> defaultValue;  // HB_HDEFAULT
 
  private:
   struct Impl;
@@ -224,22 +226,22 @@ class Item {
     r.u_.b = b;
     return r;
   }
-  // An integer: width 10 (20 when it needs more digits), as the dialect
-  // gives integers.
+  // An integer with the width the dialect gives it (see integerWidth()).
   static Item integer(int64_t v) {
     Item r;
     r.type_ = Type::Numeric;
     r.isInt_ = true;
     r.u_.i = v;
-    r.width_ = static_cast<uint16_t>(defaultWidth(static_cast<double>(v)));
+    r.width_ = static_cast<uint16_t>(integerWidth(v));
     r.dec_ = 0;
     return r;
   }
   static Item integer(int64_t v, int width);
-  // A double with the given decimals; width 10 (20 when the value is
-  // large), the width the dialect gives computed doubles.
-  static Item number(double v, int decimals) { return number(v, defaultWidth(v), decimals); }
+  // A double with the given decimals and the width the dialect gives a
+  // computed double (see doubleWidth()).
+  static Item number(double v, int decimals) { return number(v, doubleWidth(v, decimals), decimals); }
   // A double with an explicit width and decimals (DBF N fields, STR()).
+  // The width counts every column: sign, digits, point and decimals.
   static Item number(double v, int width, int decimals) {
     Item r;
     r.type_ = Type::Numeric;
@@ -319,6 +321,22 @@ class Item {
     dec_ = static_cast<uint16_t>(d);
   }
 
+  // The widths the dialect gives numbers that carry none of their own; every
+  // number the run time makes (literals, results of operators and
+  // functions) takes its width from these two.
+  //   An integer is 10 columns. Beyond the 32-bit range a positive one is
+  //   one column wider than its digits, a negative one 20 columns.
+  static int integerWidth(int64_t v) {
+    if (v >= -999999999 && v <= 2147483647) return 10;
+    return v < 0 ? 20 : wideIntegerWidth(v);
+  }
+  //   A double has 10 columns for its integer part (20 from 1e10 up and from
+  //   -1e9 down, and for infinities), then the point and its decimals.
+  static int doubleWidth(double v, int decimals) {
+    int whole = (v >= 1e10 || v <= -1e9) ? 20 : 10;
+    return decimals > 0 ? whole + 1 + decimals : whole;
+  }
+
   // Same heap object (arrays, hashes, blocks, objects compared by identity).
   bool sameObject(const Item& o) const { return isHeap() && o.isHeap() && u_.obj == o.u_.obj; }
 
@@ -331,9 +349,8 @@ class Item {
     return r;
   }
   int64_t doubleAsInt() const;
+  static int wideIntegerWidth(int64_t v);
   static const std::string& emptyString();
-  // The width the dialect gives a number that carries no width of its own.
-  static int defaultWidth(double v) { return (v >= 1e10 || v <= -1e9) ? 20 : 10; }
   // Strings, arrays, hashes, blocks, symbols, objects and pointers.
   bool isHeap() const { return type_ >= Type::String && type_ != Type::Date; }
 

@@ -85,6 +85,11 @@ class Lexer {
 
   void lexOne(Token& tok, const Token* prev) {
     char c = t_[i_];
+    if ((c == 'e' || c == 'E') && i_ + 1 < t_.size() && t_[i_ + 1] == '"') {
+      ++i_;
+      lexEscapedString(tok);
+      return;
+    }
     if (isIdentStart(c)) {
       lexName(tok);
       return;
@@ -257,6 +262,44 @@ class Lexer {
     tok.isInt = false;
     tok.num = std::strtod(text.c_str(), nullptr);
     tok.dec = hasDot ? static_cast<int>(i_ - intEnd - 1) : 0;
+  }
+
+  // e"..." : a string with backslash escapes \n \r \t \" \' \\, octal
+  // \ooo and hexadecimal \xhh.
+  void lexEscapedString(Token& tok) {
+    size_t s = i_++;
+    tok.kind = Tok::String;
+    tok.text.clear();
+    while (i_ < t_.size() && t_[i_] != '"') {
+      char c = t_[i_++];
+      if (c != '\\' || i_ >= t_.size()) {
+        tok.text += c;
+        continue;
+      }
+      char e = t_[i_++];
+      switch (e) {
+        case 'n': tok.text += '\n'; break;
+        case 'r': tok.text += '\r'; break;
+        case 't': tok.text += '\t'; break;
+        case 'x': {
+          int v = 0, n = 0;
+          for (; n < 2 && i_ < t_.size() && std::isxdigit(static_cast<unsigned char>(t_[i_])); ++n, ++i_)
+            v = v * 16 + (isDigit(t_[i_]) ? t_[i_] - '0' : (up(t_[i_]) - 'A' + 10));
+          tok.text += static_cast<char>(v);
+          break;
+        }
+        default:
+          if (e >= '0' && e <= '7') {
+            int v = e - '0';
+            for (int n = 1; n < 3 && i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '7'; ++n) v = v * 8 + (t_[i_++] - '0');
+            tok.text += static_cast<char>(v);
+          } else {
+            tok.text += e;
+          }
+      }
+    }
+    if (i_ >= t_.size()) fail("unterminated string", s);
+    ++i_;
   }
 
   void lexString(Token& tok, char close) {

@@ -19,6 +19,8 @@ std::shared_ptr<BlockCode> compileText(std::string_view text, unsigned genFlags)
     const Token& t = p.peek();
     p.fail(t.kind == Tok::Op ? "unexpected '" + t.text + "'" : "operator expected");
   }
+  // TYPE() tells the type of one expression, not of a list.
+  if ((genFlags & kGenTypeCheck) && ast->kind == Ak::List) throw SyntaxError{"one expression expected", 0};
   CodeGen gen(genFlags);
   FnScope top;
   gen.markCaptures(*ast, top);
@@ -122,9 +124,8 @@ std::string type(std::string_view text) {
     return "UI";
   } catch (const ErrorThrow& e) {
     int code = e.error() ? e.error()->genCode : 0;
-    if (code == EG_NOVAR || code == EG_NOALIAS) return "U";
-    if (code == EG_SYNTAX) return "UE";
-    return "UI";
+    if (code == EG_NOVAR || code == EG_NOALIAS || code == EG_NOFUNC) return "U";
+    return "UE";
   } catch (const Break&) {
     return "UI";
   }

@@ -28,10 +28,10 @@ Ref<BlockObj> compile(std::string_view text, unsigned flags = kDefault);
 Item eval(std::string_view text, unsigned flags = kDefault);
 
 // TYPE(text): the type letter of what the text evaluates to, "U" when it
-// names nothing (an undefined variable or alias), "UE" on a syntax error,
-// "UI" when evaluation fails or would call a function of a module or one
-// marked kSideEffect (such calls are not run). The user's error block is
-// not called.
+// names nothing (an undefined variable, alias or function), "UE" on a
+// syntax error (a list of expressions is one) or when evaluation fails,
+// "UI" when it would call a function of a module or one marked kSideEffect
+// (such calls are not run). The user's error block is not called.
 std::string type(std::string_view text);
 
 }  // namespace xb::macro

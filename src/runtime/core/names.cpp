@@ -430,7 +430,6 @@ class CallArgs {
     for (;;) {
       if (!fn) fn = Registry::global().find(name);
       if (fn) break;
-      if (flags & kGenTypeCheck) throw Indeterminate{};
       if (!e) {
         e = makeError(EG_NOFUNC, 1001, name, values);
         e->canRetry = true;

@@ -285,9 +285,8 @@ class AndNode final : public Node {
  public:
   AndNode(NodeP a, NodeP b) : a_(std::move(a)), b_(std::move(b)) {}
   Item eval(Frame& f) const override {
-    Item l = a_->eval(f);
-    if (!l.isLogical()) return errorSubst(EG_ARG, 1078, ".AND.", std::span<const Item>(&l, 1));
-    if (!l.asLogical()) return l;
+    // The left operand decides a jump, and fails as a condition does.
+    if (!condition(a_->eval(f), 1066, "conditional")) return Item::logical(false);
     Item r = b_->eval(f);
     if (!r.isLogical()) return errorSubst(EG_ARG, 1078, ".AND.", std::span<const Item>(&r, 1));
     return r;
@@ -301,9 +300,7 @@ class OrNode final : public Node {
  public:
   OrNode(NodeP a, NodeP b) : a_(std::move(a)), b_(std::move(b)) {}
   Item eval(Frame& f) const override {
-    Item l = a_->eval(f);
-    if (!l.isLogical()) return errorSubst(EG_ARG, 1079, ".OR.", std::span<const Item>(&l, 1));
-    if (l.asLogical()) return l;
+    if (condition(a_->eval(f), 1066, "conditional")) return Item::logical(true);
     Item r = b_->eval(f);
     if (!r.isLogical()) return errorSubst(EG_ARG, 1079, ".OR.", std::span<const Item>(&r, 1));
     return r;
@@ -549,7 +546,7 @@ Item indexGet(const Item& base, const Item& idx) {
     case Type::Hash: {
       HashObj* h = base.asHash();
       if (const Item* v = h->find(idx)) return *v;
-      if (h->defaultValue) return *h->defaultValue;
+      if (h->addOnAccess && h->defaultValue && validHashKey(idx)) return h->at(idx) = *h->defaultValue;
       return boundError(1132, "array access", base, idx);
     }
     case Type::String: {

@@ -20,13 +20,6 @@ Item opError1(int code, int sub, const char* op, const Item& a) {
   return errorSubst(code, sub, op, std::span<const Item>(&a, 1));
 }
 
-// A computed double; a result that is not a finite number is the numeric
-// error of the operator.
-Item result(double v, int dec, int sub, const char* op, const Item& a, const Item& b) {
-  if (!std::isfinite(v)) return opError(EG_NUMERR, sub, op, a, b);
-  return Item::number(v, dec);
-}
-
 int setDecimals() { return sets().decimals; }
 
 // Byte-wise string comparison with the dialect's two length rules.
@@ -96,6 +89,18 @@ std::string trailingBlanksToEnd(const std::string& a, const std::string& b) {
   return r;
 }
 
+// Arrays, hashes, blocks and objects: "==" compares them by identity, "="
+// and "!=" refuse them.
+bool isContainer(const Item& v) {
+  switch (v.type()) {
+    case Type::Array:
+    case Type::Hash:
+    case Type::Block:
+    case Type::Object: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool comparable(const Item& a, const Item& b) {
@@ -122,7 +127,7 @@ int compare(const Item& a, const Item& b, bool exact) {
 
 Item equalOp(const Item& a, const Item& b) {
   if (a.isNil() || b.isNil()) return Item::logical(a.isNil() && b.isNil());
-  if (!sameKind(a, b)) return opError(EG_ARG, 1071, "=", a, b);
+  if (!sameKind(a, b) || isContainer(a)) return opError(EG_ARG, 1071, "=", a, b);
   if (a.isString()) return Item::logical(strCompare(a.str(), b.str(), sets().exact) == 0);
   return Item::logical(sameValue(a, b));
 }
@@ -136,7 +141,7 @@ Item exactEqualOp(const Item& a, const Item& b) {
 
 Item notEqualOp(const Item& a, const Item& b) {
   if (a.isNil() || b.isNil()) return Item::logical(!(a.isNil() && b.isNil()));
-  if (!sameKind(a, b)) return opError(EG_ARG, 1072, "<>", a, b);
+  if (!sameKind(a, b) || isContainer(a)) return opError(EG_ARG, 1072, "<>", a, b);
   if (a.isString()) return Item::logical(strCompare(a.str(), b.str(), sets().exact) != 0);
   return Item::logical(!sameValue(a, b));
 }
@@ -161,9 +166,9 @@ Item addOp(const Item& a, const Item& b) {
     if (a.isInteger() && b.isInteger()) {
       int64_t r;
       if (!__builtin_add_overflow(a.asInt(), b.asInt(), &r)) return Item::integer(r);
-      return result(a.asDouble() + b.asDouble(), 0, 1081, "+", a, b);
+      return Item::number(a.asDouble() + b.asDouble(), 0);
     }
-    return result(a.asDouble() + b.asDouble(), std::max(a.decimals(), b.decimals()), 1081, "+", a, b);
+    return Item::number(a.asDouble() + b.asDouble(), std::max(a.decimals(), b.decimals()));
   }
   if (a.isString() && b.isString()) {
     std::string r;
@@ -182,9 +187,9 @@ Item subtractOp(const Item& a, const Item& b) {
     if (a.isInteger() && b.isInteger()) {
       int64_t r;
       if (!__builtin_sub_overflow(a.asInt(), b.asInt(), &r)) return Item::integer(r);
-      return result(a.asDouble() - b.asDouble(), 0, 1082, "-", a, b);
+      return Item::number(a.asDouble() - b.asDouble(), 0);
     }
-    return result(a.asDouble() - b.asDouble(), std::max(a.decimals(), b.decimals()), 1082, "-", a, b);
+    return Item::number(a.asDouble() - b.asDouble(), std::max(a.decimals(), b.decimals()));
   }
   if (a.isString() && b.isString()) return Item::string(trailingBlanksToEnd(a.asString(), b.asString()));
   if (a.isDate() && b.isDate()) return Item::integer(a.asDate() - b.asDate());
@@ -197,9 +202,9 @@ Item multiplyOp(const Item& a, const Item& b) {
     if (a.isInteger() && b.isInteger()) {
       int64_t r;
       if (!__builtin_mul_overflow(a.asInt(), b.asInt(), &r)) return Item::integer(r);
-      return result(a.asDouble() * b.asDouble(), 0, 1083, "*", a, b);
+      return Item::number(a.asDouble() * b.asDouble(), 0);
     }
-    return result(a.asDouble() * b.asDouble(), a.decimals() + b.decimals(), 1083, "*", a, b);
+    return Item::number(a.asDouble() * b.asDouble(), a.decimals() + b.decimals());
   }
   return opError(EG_ARG, 1083, "*", a, b);
 }
@@ -207,7 +212,10 @@ Item multiplyOp(const Item& a, const Item& b) {
 Item divideOp(const Item& a, const Item& b) {
   if (a.isNumeric() && b.isNumeric()) {
     if (b.asDouble() == 0.0) return opError(EG_ZERODIV, 1340, "/", a, b);
-    return result(a.asDouble() / b.asDouble(), setDecimals(), 1084, "/", a, b);
+    // Integers that divide evenly give an integer.
+    if (a.isInteger() && b.isInteger() && b.asInt() != -1 && a.asInt() % b.asInt() == 0)
+      return Item::integer(a.asInt() / b.asInt());
+    return Item::number(a.asDouble() / b.asDouble(), setDecimals());
   }
   return opError(EG_ARG, 1084, "/", a, b);
 }
@@ -220,24 +228,20 @@ Item modulusOp(const Item& a, const Item& b) {
       if (b.asInt() == -1) return Item::integer(0);
       return Item::integer(a.asInt() % b.asInt());
     }
-    return result(std::fmod(a.asDouble(), b.asDouble()), setDecimals(), 1085, "%", a, b);
+    return Item::number(std::fmod(a.asDouble(), b.asDouble()), setDecimals());
   }
   return opError(EG_ARG, 1085, "%", a, b);
 }
 
 Item powerOp(const Item& a, const Item& b) {
-  if (a.isNumeric() && b.isNumeric()) return result(std::pow(a.asDouble(), b.asDouble()), setDecimals(), 1088, "^", a, b);
+  if (a.isNumeric() && b.isNumeric()) return Item::number(std::pow(a.asDouble(), b.asDouble()), setDecimals());
   return opError(EG_ARG, 1088, "^", a, b);
 }
 
 Item negateOp(const Item& a) {
   if (a.isNumeric()) {
-    if (a.isInteger() && a.asInt() != INT64_MIN) {
-      Item r = Item::integer(-a.asInt());
-      r.setWidth(a.width(), 0);
-      return r;
-    }
-    return Item::number(-a.asDouble(), a.width(), a.decimals());
+    if (a.isInteger() && a.asInt() != INT64_MIN) return Item::integer(-a.asInt());
+    return Item::number(-a.asDouble(), a.decimals());
   }
   return opError1(EG_ARG, 1080, "-", a);
 }

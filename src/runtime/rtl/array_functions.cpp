@@ -22,17 +22,19 @@ namespace {
 constexpr int64_t kMaxArrayLength = int64_t(1) << 27;
 
 // The range [first, first + count) of an array of len elements that a
-// start/count argument pair selects: start defaults to 1 (values below 1
-// count as 1), count to the rest of the array; both are clipped.
+// start/count argument pair selects: start defaults to 1 (0 counts as 1, a
+// negative start selects nothing), count to the rest of the array (a
+// negative count selects nothing, or the rest with negativeCountIsRest);
+// both are clipped.
 struct Range {
   size_t first = 0;
   size_t count = 0;
 };
-Range rangeOf(const Args& a, size_t startArg, size_t countArg, size_t len) {
+Range rangeOf(const Args& a, size_t startArg, size_t countArg, size_t len, bool negativeCountIsRest = false) {
   int64_t start = a.intAt(startArg, 1);
-  if (start < 1) start = 1;
+  if (start == 0) start = 1;
   Range r;
-  if (static_cast<uint64_t>(start) > len) {
+  if (start < 0 || static_cast<uint64_t>(start) > len) {
     r.first = len;
     return r;
   }
@@ -40,6 +42,7 @@ Range rangeOf(const Args& a, size_t startArg, size_t countArg, size_t len) {
   size_t rest = len - r.first;
   if (a.isNumeric(countArg)) {
     int64_t n = a.intAt(countArg);
+    if (n < 0 && negativeCountIsRest) n = static_cast<int64_t>(rest);
     r.count = n <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), rest);
   } else {
     r.count = rest;
@@ -212,14 +215,19 @@ Item fnAClone(Args& a) {
 }
 
 // ACOPY(aSource, aTarget [, nStart] [, nCount] [, nTargetPos]): copies
-// elements (nested arrays by reference) without growing the target.
+// elements (nested arrays by reference) without growing the target. A
+// negative count copies the rest; a target position past the end (or
+// negative) means the last element.
 Item fnACopy(Args& a) {
   const Item src = a[0];
   const Item dst = a[1];
   if (!src.isArray() || !dst.isArray()) return Item();
-  Range r = rangeOf(a, 2, 3, src.arrayLen());
+  Range r = rangeOf(a, 2, 3, src.arrayLen(), true);
   int64_t target = a.intAt(4, 1);
-  if (target < 1) target = 1;
+  int64_t dstLen = static_cast<int64_t>(dst.arrayLen());
+  if (target == 0) target = 1;
+  if (target < 0 || target > dstLen) target = dstLen;
+  if (target < 1) return dst;
   std::span<Item> s = src.elements();
   std::span<Item> d = dst.elements();
   for (size_t i = 0; i < r.count; ++i) {
@@ -247,7 +255,7 @@ Item fnAEval(Args& a) {
 
 Item fnAFill(Args& a) {
   const Item arrItem = a[0];
-  if (!arrItem.isArray()) return Item();
+  if (!arrItem.isArray()) return errorSubst(EG_ARG, 6004, "AFILL", a.all());
   Range r = rangeOf(a, 2, 3, arrItem.arrayLen());
   std::span<Item> els = arrItem.elements();
   for (size_t i = r.first; i < r.first + r.count; ++i) els[i] = a[1];

@@ -27,8 +27,7 @@ int widthArg(const Args& a, size_t i) { return a.isNumeric(i) ? static_cast<int>
 Item fnStr(Args& a) {
   if (!a.isNumeric(0) || (!omitted(a, 1) && !a.isNumeric(1)) || (!omitted(a, 2) && !a.isNumeric(2)))
     return argError(a, 1099);
-  int width = widthArg(a, 1);
-  if (omitted(a, 1)) width = -1;
+  int width = omitted(a, 1) ? kOwnWidth : std::max(widthArg(a, 1), 0);
   int dec = omitted(a, 2) ? -1 : static_cast<int>(std::clamp<int64_t>(a.intAt(2), -1, 64));
   if (dec < 0 && !omitted(a, 2)) dec = 0;
   return str(strNumber(a[0], width, dec));
@@ -38,7 +37,7 @@ Item fnStr(Args& a) {
 // in front of them ("-0005").
 Item fnStrzero(Args& a) {
   if (!a.isNumeric(0) || (!omitted(a, 1) && !a.isNumeric(1)) || (!omitted(a, 2) && !a.isNumeric(2)))
-    return argError(a, 1099);
+    return argError(a, 6003);
   Item s = fnStr(a);
   std::string out = s.asString();
   size_t b = out.find_first_not_of(' ');
@@ -60,34 +59,40 @@ Item fnHbNtos(Args& a) {
 }
 
 // VAL(s): reads blanks, a sign, digits and a decimal point with digits, up
-// to the first other character. The result has as many decimals as the text
-// has digits after the point ("12.50" has 2); text without a point gives an
-// integer.
+// to the first other character. The result is as wide as the text (10 when
+// it is empty) and has as many decimals as the text has characters after
+// the point ("12.50" has 2, "1.2.3" has 3); text without a point gives an
+// integer, or a double when the value is beyond 32 bits.
 Item fnVal(Args& a) {
   if (!a.isString(0)) return argError(a, 1098);
   string_view s = a.strAt(0);
+  int len = static_cast<int>(std::min<size_t>(s.size(), 255));
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   std::string text;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) text += s[i++];
-  size_t digits = 0, decimals = 0;
-  bool point = false;
+  size_t digits = 0;
+  size_t point = std::string::npos;
   for (; i < s.size(); ++i) {
     char c = s[i];
     if (c >= '0' && c <= '9') {
       text += c;
-      ++(point ? decimals : digits);
-    } else if (c == '.' && !point) {
+      ++digits;
+    } else if (c == '.' && point == std::string::npos) {
       text += c;
-      point = true;
+      point = i;
     } else {
       break;
     }
   }
-  if (digits + decimals == 0) return point ? Item::number(0, static_cast<int>(decimals)) : Item::integer(0);
-  if (!point && digits <= 18) return Item::integer(std::strtoll(text.c_str(), nullptr, 10));
-  double v = std::strtod(text.c_str(), nullptr);
-  return Item::number(v, static_cast<int>(std::min<size_t>(decimals, 64)));
+  double v = digits ? std::strtod(text.c_str(), nullptr) : 0.0;
+  if (point == std::string::npos) {
+    if (std::fabs(v) <= 2147483647.0) return Item::integer(static_cast<int64_t>(v), len ? len : 10);
+    return Item::number(v, std::max(len, Item::doubleWidth(v, 0)), 0);
+  }
+  int decimals = static_cast<int>(std::min<size_t>(s.size() - point - 1, 64));
+  int needed = static_cast<int>(numberText(v, decimals).size());
+  return Item::number(v, std::max({len, decimals + 2, needed}), decimals);
 }
 
 Item fnTransform(Args& a) {
@@ -205,50 +210,33 @@ Item fnHbStrFormat(Args& a) {
 }
 
 // ---- HB_VALTOEXP(value): the value as expression text that evaluates back
-// to it. Strings take the first of "..", '..', [..] that can hold them,
-// control bytes become Chr(n); dates are 0dYYYYMMDD; arrays and hashes are
-// written element by element ("{...}" for one that contains itself);
-// blocks give their source text.
+// to it. Strings take the first of "..", '..', [..] that can hold them; a
+// string with a NUL, CR or LF byte, or with all three delimiters, is written
+// e"..." with backslash escapes. Dates are 0dYYYYMMDD; arrays and hashes are
+// written element by element ("{...}" for one that contains itself); blocks
+// give their source text.
 
-std::string quoteString(string_view s) {
-  std::vector<std::string> parts;  // literal pieces and Chr(n) pieces
-  std::string piece;
-  auto flush = [&] {
-    if (piece.empty()) return;
-    char open = '"', close = '"';
-    if (piece.find('"') != std::string::npos) {
-      if (piece.find('\'') == std::string::npos) open = close = '\'';
-      else if (piece.find(']') == std::string::npos) open = '[', close = ']';
-    }
-    if (open == '"' && piece.find('"') != std::string::npos) {
-      // All three delimiters occur: the pieces between double quotes go in
-      // double quotes, each double quote in single quotes.
-      size_t b = 0, q;
-      while ((q = piece.find('"', b)) != std::string::npos) {
-        if (q > b) parts.push_back("\"" + piece.substr(b, q - b) + "\"");
-        parts.push_back("'\"'");
-        b = q + 1;
-      }
-      if (b < piece.size()) parts.push_back("\"" + piece.substr(b) + "\"");
-    } else {
-      parts.push_back(open + piece + close);
-    }
-    piece.clear();
-  };
+std::string escapedString(string_view s) {
+  std::string out = "e\"";
   for (char c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) {
-      flush();
-      parts.push_back("Chr(" + std::to_string(u) + ")");
-    } else {
-      piece += c;
+    switch (c) {
+      case '\0': out += "\\000"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
     }
   }
-  flush();
-  if (parts.empty()) return "\"\"";
-  std::string out = parts[0];
-  for (size_t k = 1; k < parts.size(); ++k) out += " + " + parts[k];
-  return out;
+  return out + '"';
+}
+
+std::string quoteString(string_view s) {
+  if (s.find_first_of(string_view("\0\r\n", 3)) != string_view::npos) return escapedString(s);
+  if (s.find('"') == string_view::npos) return "\"" + std::string(s) + "\"";
+  if (s.find('\'') == string_view::npos) return "'" + std::string(s) + "'";
+  if (s.find(']') == string_view::npos) return "[" + std::string(s) + "]";
+  return escapedString(s);
 }
 
 void valToExp(const Item& v, std::string& out, std::vector<const void*>& open) {

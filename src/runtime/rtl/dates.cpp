@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 
@@ -95,7 +96,9 @@ std::string dtoc(long julian, std::string_view picture) {
     }
     size_t run = 0;
     while (i < picture.size() && lowerAscii(picture[i]) == c) ++i, ++run;
-    int digits = c == 'y' && run >= 4 ? 4 : 2;
+    // As many digits as letters (the last ones): "d/m/y" writes 5/3/4 for
+    // 2024-03-15.
+    int digits = static_cast<int>(std::min<size_t>(run, c == 'y' ? 4 : 2));
     if (d.year == 0) {
       out.append(static_cast<size_t>(digits), ' ');
     } else {
@@ -122,8 +125,9 @@ long ctod(std::string_view text, std::string_view picture, int epoch) {
   int day = 0, month = 0, year = 0, yearDigits = 0;
   size_t i = 0;
   for (int k = 0; k < 3; ++k) {
+    // A part the text leaves out counts as 0 (so "03/15" is in the year
+    // of the epoch's century).
     while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
-    if (i >= text.size()) return 0;
     long value = 0;
     int count = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count)

@@ -38,6 +38,7 @@ class Cloner {
       HashObj* dst = copy.asHash();
       dst->caseMatch = src->caseMatch;
       dst->autoAdd = src->autoAdd;
+      dst->addOnAccess = src->addOnAccess;
       if (src->defaultValue) dst->defaultValue = std::make_unique<Item>(*src->defaultValue);
     }
     done_.emplace(key, copy);

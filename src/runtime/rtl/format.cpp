@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/core/sets.h"
 
@@ -17,6 +18,9 @@ constexpr int kMaxDecimals = 64;
 // Up to this magnitude a double's 15 significant digits cover its fraction;
 // beyond it printf's own digits are exact enough.
 constexpr double kDecimalLimit = 1e15;
+// From here on only the first kShownDigits digits of a number are shown.
+constexpr double kWideLimit = 1e16;
+constexpr int kShownDigits = 16;
 
 // A number as decimal digits: value = 0.d1d2d3... x 10^(exp+1), that is the
 // first digit has place value 10^exp.
@@ -26,14 +30,19 @@ struct Decimal {
   int exp = 0;
 };
 
+// A double carries about 16 significant decimal digits: below 1e15, 15 of
+// them decide the rounding (so 1.005 counts as 1.005, not as the double just
+// below it); from 1e15 up, 16 are shown and the places beyond them print as
+// zeros, as the dialect prints them.
 Decimal toDecimal(double v) {
   Decimal d;
   d.negative = std::signbit(v);
+  int significant = std::fabs(v) >= kDecimalLimit ? 16 : 15;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));  // "d.dddddddddddddde+XX"
+  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(v));  // "d.ddd...de+XX"
   d.digits += buf[0];
-  d.digits.append(buf + 2, 14);
-  d.exp = std::atoi(buf + 17);
+  d.digits.append(buf + 2, static_cast<size_t>(significant - 1));
+  d.exp = std::atoi(buf + significant + 2);
   return d;
 }
 
@@ -100,6 +109,21 @@ std::string integerText(int64_t v, int decimals) {
   return out;
 }
 
+// A number of more than 16 integer digits: its first 16 digits, rounded as
+// the dialect rounds them (on the value scaled down in double arithmetic),
+// then zeros.
+std::string wideNumberText(double v, int decimals) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(v));
+  int extra = static_cast<int>(std::strlen(buf)) - kShownDigits;
+  std::snprintf(buf, sizeof buf, "%.0f", std::round(std::fabs(v) / std::pow(10.0, extra)));
+  std::string out = v < 0 ? "-" : "";
+  out += buf;
+  out.append(static_cast<size_t>(extra), '0');
+  if (decimals > 0) out += '.' + std::string(static_cast<size_t>(decimals), '0');
+  return out;
+}
+
 }  // namespace
 
 double roundHalfAway(double v, int decimals) {
@@ -121,11 +145,7 @@ std::string numberText(double v, int decimals) {
   if (!std::isfinite(v)) return {};
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
-  if (std::fabs(v) >= kDecimalLimit) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-  }
+  if (std::fabs(v) >= kWideLimit) return wideNumberText(v, decimals);
   Decimal d = toDecimal(v);
   roundDecimal(d, decimals);
   return decimalText(d, decimals);
@@ -139,22 +159,28 @@ std::string numberText(const Item& n, int decimals) {
 
 std::string strNumber(const Item& n, int width, int decimals) {
   if (!n.isNumeric()) return {};
-  bool ownWidth = width < 1;
-  if (ownWidth) {
+  if (width == kOwnWidth) {
     width = n.width();
-    if (decimals < 0) {
-      decimals = n.decimals();
-      if (sets().fixed && !n.isInteger()) decimals = sets().decimals;
-    }
-  } else if (decimals < 0) {
-    decimals = 0;
+    if (decimals < 0) decimals = n.decimals();
+  } else {
+    if (width < 1) width = 10;
+    if (decimals < 0) decimals = 0;
   }
   if (width > kMaxWidth) width = kMaxWidth;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   std::string text = numberText(n, decimals);
-  if (text.empty() || (!ownWidth && static_cast<int>(text.size()) > width))
-    return std::string(static_cast<size_t>(width), '*');
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  if (text.empty() || static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), '*');
+  text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+std::string plainNumber(const Item& n) {
+  if (!n.isNumeric()) return {};
+  std::string text = numberText(n, n.isInteger() ? 0 : n.decimals());
+  if (text.empty()) {  // not a finite number
+    text = strNumber(n);
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  }
   return text;
 }
 
@@ -162,7 +188,15 @@ std::string displayString(const Item& v) {
   switch (v.type()) {
     case Type::Nil: return "NIL";
     case Type::Logical: return v.asLogical() ? ".T." : ".F.";
-    case Type::Numeric: return strNumber(v);
+    case Type::Numeric:
+      // SET FIXED shows every double with SET DECIMALS decimals, its
+      // integer part keeping its columns.
+      if (sets().fixed && !v.isInteger()) {
+        int own = v.decimals(), fixed = sets().decimals;
+        int width = v.width() - (own > 0 ? own + 1 : 0) + (fixed > 0 ? fixed + 1 : 0);
+        return strNumber(Item::number(v.asDouble(), width, fixed));
+      }
+      return strNumber(v);
     case Type::String: return v.asString();
     case Type::Date: return dtoc(v.asDate());
     case Type::Array: return "{...}";

@@ -22,18 +22,24 @@ std::string numberText(const Item& n, int decimals);
 std::string numberText(double v, int decimals);
 
 // STR(n [, width [, decimals]]): the number right-aligned in width columns.
-//   - Without a width, the item's own width and decimals are used: integers
-//     10 columns (20 when large), computed doubles 10 columns with SET
-//     DECIMALS decimals, literal doubles and field values their own; under
-//     SET FIXED a double shows SET DECIMALS decimals. A value wider than its
-//     own width is shown whole.
-//   - With a width (1 or more) but no decimals, no decimals are shown; a
-//     width below 1 counts as not given, negative decimals as 0.
-//   - A value too wide for a given width gives that many asterisks.
+//   - Without a width (kOwnWidth), the item's own width and decimals are
+//     used (see Item::integerWidth() and Item::doubleWidth()); N field
+//     values carry the field's.
+//   - A given width below 1 is 10; without decimals none are shown; negative
+//     decimals count as 0.
+//   - A value too wide for the width, an infinity or NaN gives that many
+//     asterisks.
 // A non-numeric item gives "".
-std::string strNumber(const Item& n, int width = -1, int decimals = -1);
+constexpr int kOwnWidth = -1;
+std::string strNumber(const Item& n, int width = kOwnWidth, int decimals = -1);
 
-// What the `?` command prints for an item: numbers as STR(), dates as
+// The number as files and exports write it: its own decimals, no blanks.
+// Unlike a trimmed STR(), a finite value is never asterisks, whatever its
+// width; an infinity or NaN is.
+std::string plainNumber(const Item& n);
+
+// What the `?` command prints for an item: numbers as STR() (doubles with
+// SET DECIMALS decimals under SET FIXED), dates as
 // DTOC() under SET DATEFORMAT, logicals ".T."/".F.", NIL "NIL", strings as
 // they are, arrays "{...}", hashes "{=>}", blocks "{||...}", objects
 // "{...}", symbols "@NAME()", pointers their address "0x...".

@@ -1,6 +1,6 @@
 // The hash functions of the dialect (HB_H*). Positions are 1-based and
 // follow the order in which keys were added. Keys are strings, numbers,
-// dates, logicals or pointers.
+// dates or pointers.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -23,16 +23,18 @@ bool isHashKey(const Item& k) {
     case Type::String:
     case Type::Numeric:
     case Type::Date:
-    case Type::Logical:
     case Type::Pointer: return true;
     default: return false;
   }
 }
 
-// The argument error, and the bound error of a missing key or a position
-// out of range.
+// The argument error; the bound errors of a missing key (reported as the
+// index operator reports it), of a position out of range, and of deleting
+// at such a position.
 Item wrongArgs(const Args& a) { return errorSubst(EG_ARG, 1123, a.name(), a.all()); }
-Item missingKey(const Args& a) { return errorSubst(EG_BOUND, 1132, a.name(), a.all()); }
+Item missingKey(const Args& a) { return errorSubst(EG_BOUND, 1132, "array access", a.all()); }
+Item badPosition(const Args& a) { return errorSubst(EG_BOUND, 1187, a.name(), a.all()); }
+Item badDeletePosition(const Args& a) { return errorSubst(EG_BOUND, 1133, "array assign", a.all()); }
 
 // 1-based position of a key, 0 when absent.
 int64_t positionOf(HashObj& h, const Item& key) {
@@ -63,8 +65,9 @@ std::pair<size_t, size_t> rangeOf(const Args& a, size_t startArg, size_t countAr
   return {first, n <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), rest)};
 }
 
-// HB_HASH(k1, v1, k2, v2, ...); a last key without value gets NIL.
+// HB_HASH(k1, v1, k2, v2, ...); an odd number of arguments is an error.
 Item fnHash(Args& a) {
+  if (a.size() % 2) return errorSubst(EG_BOUND, 1131, "array dimension", a.all());
   Item h = Item::hash();
   for (size_t i = 0; i < a.size(); i += 2) {
     if (!isHashKey(a[i])) return wrongArgs(a);
@@ -77,7 +80,7 @@ Item fnHGet(Args& a) {
   HashObj* h = a[0].asHash();
   if (!h || !isHashKey(a[1])) return wrongArgs(a);
   if (Item* v = h->find(a[1])) return *v;
-  if (h->defaultValue) return *h->defaultValue;
+  if (h->addOnAccess && h->defaultValue) return h->at(a[1]) = *h->defaultValue;
   return missingKey(a);
 }
 
@@ -154,13 +157,35 @@ Item fnHCopy(Args& a) {
   return dst;
 }
 
-// HB_HMERGE(hTarget, hSource [, bFilter]): adds every pair of the source
-// to the target, or only those for which bFilter(key, value, nPos) answers
-// .T.; returns the target.
+// How HB_HMERGE combines the keys when given a number.
+enum MergeMode : int64_t { kUnion = 0, kIntersect = 1, kDifference = 2, kRemove = 3 };
+
+// HB_HMERGE(hTarget, hSource [, bFilter | nMode]): adds every pair of the
+// source to the target, or only those for which bFilter(key, value, nPos)
+// answers .T.; returns the target. Modes: 0 adds every pair; 1 keeps the
+// target's keys that the source has, with the source's values; 2 keeps
+// the keys that only one of them has; 3 removes the source's keys.
 Item fnHMerge(Args& a) {
   const Item dst = a[0];
   const Item src = a[1];
-  if (!dst.isHash() || !src.isHash() || !(a[2].isNil() || a[2].isBlock())) return wrongArgs(a);
+  if (!dst.isHash() || !src.isHash() || !(a[2].isNil() || a[2].isBlock() || a[2].isNumeric())) return wrongArgs(a);
+  int64_t mode = a[2].isNumeric() ? a.intAt(2) : kUnion;
+  HashObj* target = dst.asHash();
+  HashObj* source = src.asHash();
+  if (mode == kIntersect || mode == kDifference || mode == kRemove) {
+    std::vector<std::pair<Item, Item>> kept;
+    for (size_t i = 0; i < target->size(); ++i) {
+      const Item* other = source->find(target->keyAt(i));
+      if (mode == kIntersect && other) kept.emplace_back(target->keyAt(i), *other);
+      if (mode != kIntersect && !other) kept.emplace_back(target->keyAt(i), target->valueAt(i));
+    }
+    if (mode == kDifference)
+      for (size_t i = 0; i < source->size(); ++i)
+        if (!target->find(source->keyAt(i))) kept.emplace_back(source->keyAt(i), source->valueAt(i));
+    target->clear();
+    for (auto& [k, v] : kept) target->at(k) = std::move(v);
+    return dst;
+  }
   std::vector<std::pair<Item, Item>> pairs;
   for (size_t i = 0; i < src.asHash()->size(); ++i) {
     Item k = src.asHash()->keyAt(i);
@@ -223,17 +248,19 @@ Item fnHCaseMatch(Args& a) {
   return Item::logical(previous);
 }
 
-// HB_HAUTOADD(h [, lOn|nMode] [, xDefault]): whether assigning to a missing
-// key adds it; answers the previous setting. Of the numeric modes, 2 (on
-// assignment) and 3 (always) turn it on.
+// HB_HAUTOADD(h [, lOn|nMode] [, xDefault]): when a missing key is added;
+// answers the previous mode. Mode 1 adds on a read (with the default value,
+// when there is one), 2 on an assignment (a new hash's mode), 3 on both;
+// .T. is 3, .F. is 0.
 Item fnHAutoAdd(Args& a) {
   HashObj* h = a[0].asHash();
   if (!h) return wrongArgs(a);
-  bool previous = h->autoAdd;
-  if (a.isLogical(1)) h->autoAdd = a.logAt(1);
-  else if (a.isNumeric(1)) h->autoAdd = (a.intAt(1) & 2) != 0;
+  int64_t previous = (h->addOnAccess ? 1 : 0) | (h->autoAdd ? 2 : 0);
+  int64_t mode = a.isLogical(1) ? (a.logAt(1) ? 3 : 0) : a.isNumeric(1) ? a.intAt(1) : previous;
+  h->addOnAccess = (mode & 1) != 0;
+  h->autoAdd = (mode & 2) != 0;
   if (a.size() > 2) h->defaultValue = std::make_unique<Item>(a[2]);
-  return Item::logical(previous);
+  return Item::integer(previous);
 }
 
 // HB_HDEFAULT(h [, xDefault]): the value a read of a missing key gives;
@@ -253,7 +280,7 @@ Item fnHKeyAt(Args& a) {
   HashObj* h = a[0].asHash();
   if (!h || !a.isNumeric(1)) return wrongArgs(a);
   int64_t i = indexArg(a, 1, *h);
-  return i < 0 ? missingKey(a) : h->keyAt(static_cast<size_t>(i));
+  return i < 0 ? badPosition(a) : h->keyAt(static_cast<size_t>(i));
 }
 
 // HB_HVALUEAT(h, nPos [, xNew]): the value at nPos, replaced by xNew when
@@ -262,7 +289,7 @@ Item fnHValueAt(Args& a) {
   HashObj* h = a[0].asHash();
   if (!h || !a.isNumeric(1)) return wrongArgs(a);
   int64_t i = indexArg(a, 1, *h);
-  if (i < 0) return missingKey(a);
+  if (i < 0) return badPosition(a);
   Item& slot = h->valueAt(static_cast<size_t>(i));
   if (a.size() > 2) slot = a[2];
   return slot;
@@ -272,7 +299,7 @@ Item fnHPairAt(Args& a) {
   HashObj* h = a[0].asHash();
   if (!h || !a.isNumeric(1)) return wrongArgs(a);
   int64_t i = indexArg(a, 1, *h);
-  if (i < 0) return missingKey(a);
+  if (i < 0) return badPosition(a);
   return makeArray({h->keyAt(static_cast<size_t>(i)), h->valueAt(static_cast<size_t>(i))});
 }
 
@@ -280,7 +307,7 @@ Item fnHDelAt(Args& a) {
   HashObj* h = a[0].asHash();
   if (!h || !a.isNumeric(1)) return wrongArgs(a);
   int64_t i = indexArg(a, 1, *h);
-  if (i < 0) return missingKey(a);
+  if (i < 0) return badDeletePosition(a);
   Item key = h->keyAt(static_cast<size_t>(i));
   h->erase(key);
   return a[0];

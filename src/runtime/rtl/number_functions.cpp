@@ -88,9 +88,12 @@ Item fnLog(Args& a) {
   return computed(v > 0 ? std::log(v) : -HUGE_VAL);
 }
 
+// EXP beyond the doubles' range is 0, as the dialect's math error handler
+// answers it.
 Item fnExp(Args& a) {
   if (!a.isNumeric(0)) return argError(a, 1096);
-  return computed(std::exp(a.numAt(0)));
+  double r = std::exp(a.numAt(0));
+  return computed(std::isinf(r) ? 0.0 : r);
 }
 
 // SQRT of a negative number is 0.
@@ -101,21 +104,12 @@ Item fnSqrt(Args& a) {
 }
 
 // MOD(x, y): the remainder takes the sign of the divisor (MOD(-3, 2) is 1,
-// MOD(3, -2) is -1), unlike the % operator; MOD(x, 0) is x.
+// MOD(3, -2) is -1), unlike the % operator, always with SET DECIMALS
+// decimals. Its errors are those of the % operator.
 Item fnMod(Args& a) {
-  if (!a.isNumeric(0) || !a.isNumeric(1)) return argError(a, 1085);
-  const Item& x = a[0];
-  const Item& y = a[1];
-  if (x.isInteger() && y.isInteger()) {
-    int64_t n = x.asInt(), d = y.asInt();
-    if (d == 0) return x;
-    if (d == -1) return Item::integer(0);
-    int64_t r = n % d;
-    if (r != 0 && ((r < 0) != (d < 0))) r += d;
-    return Item::integer(r);
-  }
-  double n = x.asDouble(), d = y.asDouble();
-  if (d == 0) return x;
+  if (!a.isNumeric(0) || !a.isNumeric(1)) return errorSubst(EG_ARG, 1085, "%", a.all());
+  double n = a.numAt(0), d = a.numAt(1);
+  if (d == 0) return errorSubst(EG_ZERODIV, 1341, "%", a.all());
   double r = std::fmod(n, d);
   if (r != 0 && ((r < 0) != (d < 0))) r += d;
   return computed(r);

@@ -2,6 +2,7 @@
 // position is a byte, NUL is an ordinary byte, letters are ASCII letters
 // (bytes of legacy code pages and UTF-8 sequences are left as they are).
 #include <algorithm>
+#include <optional>
 
 #include "runtime/rtl/arg_error.h"
 #include "runtime/rtl/basic_functions.h"
@@ -35,9 +36,10 @@ Item fnLen(Args& a) {
 }
 
 // SUBSTR(s, start [, count]): a start of 0 counts as 1, a negative start
-// counts from the end.
+// counts from the end. A count passed as NIL is an error, unlike one left
+// out.
 Item fnSubstr(Args& a) {
-  if (!a.isString(0) || !a.isNumeric(1) || (!omitted(a, 2) && !a.isNumeric(2))) return argError(a, 1110);
+  if (!a.isString(0) || !a.isNumeric(1) || (a.size() > 2 && !a.isNumeric(2))) return argError(a, 1110);
   string_view s = a.strAt(0);
   int64_t len = static_cast<int64_t>(s.size());
   int64_t pos = a.intAt(1);
@@ -83,11 +85,12 @@ int64_t rfindIn(string_view needle, string_view hay, size_t from, size_t to) {
   return p == string_view::npos || p < from ? 0 : static_cast<int64_t>(p) + 1;
 }
 
-// The search window of HB_AT/HB_RAT: start (1-based, default 1) to end
-// (inclusive, default the length).
+// The search window of HB_AT/HB_RAT: start (1-based, default 1; 0 counts
+// as 1, a negative start finds nothing) to end (inclusive, default the
+// length).
 void window(const Args& a, size_t len, size_t& from, size_t& to) {
   int64_t start = a.isNumeric(2) ? a.intAt(2) : 1;
-  from = start < 1 ? 0 : clampPos(start - 1, len);
+  from = start < 0 ? len : start == 0 ? 0 : clampPos(start - 1, len);
   to = a.isNumeric(3) ? clampPos(a.intAt(3), len) : len;
 }
 
@@ -122,14 +125,16 @@ Item fnHbRat(Args& a) {
 // ---- replacing ----
 
 // STRTRAN(s, search [, replace [, first [, count]]]): replaces the
-// occurrences from the first-th on, count of them (all when omitted).
+// occurrences from the first-th on, count of them (all when omitted or
+// negative). A first or count of 0 gives ""; a negative first replaces
+// nothing.
 Item fnStrtran(Args& a) {
   if (!a.isString(0) || !a.isString(1) || (!omitted(a, 2) && !a.isString(2))) return argError(a, 1126);
   string_view s = a.strAt(0), search = a.strAt(1), repl = a.strAt(2);
-  if (search.empty()) return a[0];
-  int64_t first = a.isNumeric(3) ? std::max<int64_t>(a.intAt(3), 1) : 1;
+  int64_t first = a.isNumeric(3) ? a.intAt(3) : 1;
   int64_t count = a.isNumeric(4) ? a.intAt(4) : -1;
-  if (count == 0) return a[0];
+  if (first == 0 || count == 0) return str("");
+  if (search.empty() || first < 0) return a[0];
   std::string out;
   int64_t seen = 0, done = 0;
   size_t pos = 0;
@@ -154,14 +159,16 @@ Item fnStrtran(Args& a) {
   return str(std::move(out));
 }
 
-// STUFF(s, start, delete, insert): start below 1 counts as 1, past the end
-// appends; wrong kinds give "".
+// STUFF(s, start, delete, insert): a start of 0 counts as 1, a negative one
+// or one past the end appends; a negative count, or one past the end,
+// deletes to the end. Missing or wrong arguments give "".
 Item fnStuff(Args& a) {
-  if (!a.isString(0)) return str("");
+  if (!a.isString(0) || !a.isNumeric(1) || !a.isNumeric(2) || !a.isString(3)) return str("");
   string_view s = a.strAt(0);
-  int64_t start = a.intAt(1);
-  size_t pos = start <= 1 ? 0 : clampPos(start - 1, s.size());
-  size_t del = clampPos(a.intAt(2), s.size() - pos);
+  int64_t start = a.intAt(1), count = a.intAt(2);
+  size_t pos = start < 0 ? s.size() : start == 0 ? 0 : clampPos(start - 1, s.size());
+  size_t rest = s.size() - pos;
+  size_t del = count < 0 ? rest : clampPos(count, rest);
   std::string out(s.substr(0, pos));
   out.append(a.strAt(3));
   out.append(s.substr(pos + del));
@@ -201,8 +208,9 @@ string_view ltrim(string_view s) {
   return s.substr(i);
 }
 
+// RTRIM reports its errors under its other name, TRIM.
 Item fnRtrim(Args& a) {
-  if (!a.isString(0)) return argError(a, 1100);
+  if (!a.isString(0)) return errorSubst(EG_ARG, 1100, "TRIM", a.all());
   return str(std::string(rtrim(a.strAt(0), a.logAt(1))));
 }
 
@@ -219,12 +227,12 @@ Item fnAlltrim(Args& a) {
 // ---- padding ----
 
 // The text PADR/PADL/PADC pad: strings as they are, numbers as their
-// trimmed STR(), dates as DTOC(); other kinds pad nothing ("").
-std::string padSource(const Item& v) {
+// trimmed STR(), dates as DTOC(); other kinds give no text at all.
+std::optional<std::string> padSource(const Item& v) {
   if (v.isString()) return v.asString();
   if (v.isNumeric()) return std::string(ltrim(strNumber(v)));
   if (v.isDate()) return dtoc(v.asDate());
-  return {};
+  return std::nullopt;
 }
 
 enum class Align { Left, Right, Center };
@@ -235,7 +243,9 @@ Item pad(Args& a, Align align) {
   if (width <= 0) return str("");
   Item r;
   if (!sizeOk(a, width, 1209, &r)) return r;
-  std::string s = padSource(a[0]);
+  std::optional<std::string> source = padSource(a[0]);
+  if (!source) return str("");
+  const std::string& s = *source;
   size_t w = static_cast<size_t>(width);
   if (s.size() >= w) return str(s.substr(0, w));
   char fill = a.isString(2) && !a.strAt(2).empty() ? a.strAt(2)[0] : ' ';
@@ -307,7 +317,7 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // lSkipStrings, delimiters inside quotes ("..." and '...', or "..." alone
 // with lDoubleQuoteOnly) do not split.
 Item fnHbAtokens(Args& a) {
-  if (!a.isString(0)) return Item::array();
+  if (!a.isString(0)) return errorSubst(EG_ARG, 1123, a.name(), a.all());
   string_view s = a.strAt(0);
   bool lines = a.isLogical(1) && a.logAt(1);
   std::string delim = a.isString(1) && !a.strAt(1).empty() ? std::string(a.strAt(1)) : std::string(" ");
@@ -350,7 +360,7 @@ Item fnHbAtokens(Args& a) {
       while (i < s.size() && s[i] == ' ') ++i;
     start = i;
   }
-  if (!s.empty() || !tokens.empty()) tokens.push_back(str(std::string(s.substr(start))));
+  tokens.push_back(str(std::string(s.substr(start))));
   return Item::array(std::move(tokens));
 }
 

@@ -12,6 +12,7 @@ namespace {
 struct Picture {
   std::string functions;  // upper-cased letters after "@"
   std::string tmpl;
+  int scroll = 0;         // @S<n>: text is cut to n characters
   bool has(char f) const { return functions.find(f) != std::string::npos; }
 };
 
@@ -27,8 +28,8 @@ Picture parsePicture(std::string_view p) {
   std::string_view f = p.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
   for (size_t i = 0; i < f.size(); ++i) {
     char c = upperAscii(f[i]);
-    if (c == 'S') {  // scroll width: only for editing, its digits are no flags
-      while (i + 1 < f.size() && f[i + 1] >= '0' && f[i + 1] <= '9') ++i;
+    if (c == 'S') {  // scroll width: its digits are no flags
+      while (i + 1 < f.size() && f[i + 1] >= '0' && f[i + 1] <= '9') r.scroll = r.scroll * 10 + (f[++i] - '0');
       continue;
     }
     r.functions += c;
@@ -49,17 +50,15 @@ bool isStringMask(char c) {
 
 bool isDigitPlace(char c) { return c == '9' || c == '#' || c == '*' || c == '$'; }
 
-std::string transformString(const std::string& s, const Picture& p) {
-  bool upper = p.has('!');
-  if (p.tmpl.empty()) {
-    std::string out = s;
-    if (upper) std::transform(out.begin(), out.end(), out.begin(), upperAscii);
-    return out;
-  }
+// Text through a template: one character a template place while the text
+// lasts; with @R the whole template, its other characters inserted and the
+// places past the text blank.
+std::string templateText(const std::string& s, const Picture& p, bool upper) {
   bool insert = p.has('R');
   std::string out;
   size_t si = 0;
   for (char t : p.tmpl) {
+    if (!insert && si >= s.size()) break;
     if (isStringMask(t)) {
       char c = si < s.size() ? s[si++] : ' ';
       out += upper || t == '!' ? upperAscii(c) : c;
@@ -68,6 +67,21 @@ std::string transformString(const std::string& s, const Picture& p) {
       if (!insert) ++si;
     }
   }
+  return out;
+}
+
+// @Z blanks the text; @S<n> cuts the result to n characters.
+std::string transformString(const std::string& s, const Picture& p) {
+  if (p.has('Z')) return std::string(s.size(), ' ');
+  bool upper = p.has('!');
+  std::string out;
+  if (p.tmpl.empty()) {
+    out = s;
+    if (upper) std::transform(out.begin(), out.end(), out.begin(), upperAscii);
+  } else {
+    out = templateText(s, p, upper);
+  }
+  if (p.scroll > 0 && out.size() > static_cast<size_t>(p.scroll)) out.resize(static_cast<size_t>(p.scroll));
   return out;
 }
 
@@ -82,16 +96,23 @@ void swapPointAndComma(std::string& s) {
   for (char& c : s) c = c == '.' ? ',' : c == ',' ? '.' : c;
 }
 
-// Puts a negative number in parentheses: "(" on the blank before the first
-// character (or in front), ")" after it.
-std::string parenthesize(const std::string& s) {
+// Puts a negative number in parentheses, ")" after it. With @) the "(" takes
+// the blank before the first character (or goes in front); with @( it takes
+// the first column, which must be blank: else the number does not fit and
+// its digits become asterisks.
+std::string parenthesize(const std::string& s, bool closeUp) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return s;
   std::string out = s;
-  if (b > 0)
-    out[b - 1] = '(';
-  else
-    out.insert(out.begin(), '(');
+  if (closeUp) {
+    if (b > 0) out[b - 1] = '(';
+    else out.insert(out.begin(), '(');
+  } else {
+    if (b == 0)
+      for (char& c : out)
+        if (c != '.' && c != ',') c = '*';
+    out[0] = '(';
+  }
   return out + ")";
 }
 
@@ -113,7 +134,7 @@ std::string numberThroughTemplate(const Item& n, const Picture& p, bool& negativ
   if (ip == "0" && intPlaces == 0) ip.clear();  // ".99" shows no leading zero
 
   bool zeros = p.has('L') || p.has('0');
-  bool signHere = negative && !p.has('(') && !p.has('X');  // the sign takes a digit place
+  bool signHere = negative && !p.has('(') && !p.has(')') && !p.has('X');  // the sign takes a digit place
   std::string out = t;
   size_t fi = 0;
   for (size_t k = intEnd + 1; k < t.size(); ++k)
@@ -131,7 +152,12 @@ std::string numberThroughTemplate(const Item& n, const Picture& p, bool& negativ
       else
         out[k] = c == '*' || c == '$' ? c : zeros ? '0' : ' ';
     } else if (c == ',') {
-      out[k] = di >= 0 || zeros ? ',' : (k > 0 && (t[k - 1] == '*' || t[k - 1] == '$') ? t[k - 1] : ' ');
+      if (di >= 0 || zeros)
+        out[k] = ',';
+      else if (signHere)  // the sign stands next to the digits
+        out[k] = '-', signHere = false;
+      else
+        out[k] = k > 0 && (t[k - 1] == '*' || t[k - 1] == '$') ? t[k - 1] : ' ';
     }
   }
   if (signHere && zeros) {  // the sign goes in the first place, over a zero
@@ -155,7 +181,7 @@ std::string transformNumber(const Item& n, const Picture& p) {
   } else {
     out = strNumber(n);
     negative = out.find('-') != std::string::npos;
-    if (negative && (p.has('(') || p.has('X'))) {
+    if (negative && (p.has('(') || p.has(')') || p.has('X'))) {
       size_t m = out.find('-');
       out.erase(m, 1);
       out.insert(out.begin(), ' ');
@@ -169,7 +195,7 @@ std::string transformNumber(const Item& n, const Picture& p) {
     }
   }
   if (p.has('Z') && n.asDouble() == 0) return std::string(out.size(), ' ');
-  if (negative && p.has('(')) out = parenthesize(out);
+  if (negative && (p.has('(') || p.has(')'))) out = parenthesize(out, !p.has('('));
   if (p.has('B')) out = leftJustify(out);
   if (p.has('E')) swapPointAndComma(out);
   if (negative && p.has('X')) out += " DB";
@@ -178,6 +204,7 @@ std::string transformNumber(const Item& n, const Picture& p) {
 }
 
 std::string transformDate(const Item& d, const Picture& p) {
+  if (p.has('Z') && d.asDate() == 0) return std::string(dtoc(0).size(), ' ');
   if (p.has('E')) {
     // The British order with the year as long as SET DATEFORMAT has it.
     std::string fmt = sets().dateFormat;
@@ -185,13 +212,26 @@ std::string transformDate(const Item& d, const Picture& p) {
     bool longYear = fmt.find("YYYY") != std::string::npos;
     return dtoc(d.asDate(), longYear ? "dd/mm/yyyy" : "dd/mm/yy");
   }
-  return dtoc(d.asDate());
+  std::string text = dtoc(d.asDate());
+  if (p.has('R') && !p.has('D') && !p.tmpl.empty()) {
+    // The date's text through the template, what the template leaves over
+    // following as it is.
+    std::string out = templateText(text, p, false);
+    size_t used = static_cast<size_t>(std::count_if(p.tmpl.begin(), p.tmpl.end(), isStringMask));
+    if (used < text.size()) out += text.substr(used);
+    return out;
+  }
+  return text;
 }
 
+// One character: the first template place decides (Y gives Y/N, L or none
+// T/F, another character stands as it is); @Z blanks a false value.
 std::string transformLogical(const Item& v, const Picture& p) {
-  bool yesNo = p.tmpl.find_first_of("Yy") != std::string::npos;
-  if (yesNo) return v.asLogical() ? "Y" : "N";
-  return v.asLogical() ? "T" : "F";
+  if (p.has('Z') && !v.asLogical()) return " ";
+  char t = p.tmpl.empty() ? 'L' : upperAscii(p.tmpl[0]);
+  if (t == 'Y') return v.asLogical() ? "Y" : "N";
+  if (t == 'L' || t == '#') return v.asLogical() ? "T" : "F";
+  return std::string(1, p.tmpl[0]);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ int kindRank(Type t) {
     case Type::Block: return 1;
     case Type::String: return 2;
     case Type::Logical: return 3;
-    case Type::Numeric: return 4;
-    case Type::Date: return 5;
+    case Type::Date: return 4;
+    case Type::Numeric: return 5;
     case Type::Pointer:
     case Type::Symbol: return 6;
     case Type::Nil: return 7;
@@ -28,6 +28,9 @@ int kindRank(Type t) {
 bool valuesEqual(const Item& left, const Item& right, bool exact) {
   // Of one kind, the operators never raise.
   if (left.type() != right.type()) return false;
+  // Arrays, hashes, blocks and objects are equal only to themselves.
+  if (left.type() >= Type::Array && left.type() != Type::Pointer && left.type() != Type::Symbol)
+    return left.sameObject(right);
   return (exact ? exactEqualOp(left, right) : equalOp(left, right)).asLogical();
 }
 

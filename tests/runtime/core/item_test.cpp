@@ -32,7 +32,9 @@ TEST(Item, HashKeepsInsertionOrderAndNumericKeysByValue) {
 TEST(Item, NumbersTruncateTowardZero) {
   EXPECT_EQ(Item::number(-2.7, 1).asInt(), -2);
   EXPECT_EQ(Item::integer(5).width(), 10);
-  EXPECT_EQ(Item::integer(12345678901LL).width(), 20);
+  EXPECT_EQ(Item::integer(12345678901LL).width(), 12);  // one wider than its digits
+  EXPECT_EQ(Item::integer(-12345678901LL).width(), 20);
+  EXPECT_EQ(Item::number(1.5, 1).width(), 12);          // 10 places, the point, a decimal
 }
 
 TEST(Memvar, PrivateHidesPublicUntilFrameReturns) {

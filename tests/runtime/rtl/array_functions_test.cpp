@@ -143,7 +143,7 @@ TEST(ArrayFunctions, ASortOrdersMixedValuesByKindThenValue) {
                 S("ab"), Item::logical(false), N(-2), S("a"), Item::date(2451000), S("\xE9")});
   EXPECT_TRUE(call("ASORT", {a}).sameObject(a));
   EXPECT_EQ(show(a),
-            "{\"B\", \"a\", \"ab\", \"b\", \"\xE9\", .F., .T., -2, 1.5, 3, D2451000, D2451545, NIL}");
+            "{\"B\", \"a\", \"ab\", \"b\", \"\xE9\", .F., .T., D2451000, D2451545, -2, 1.5, 3, NIL}");
 }
 
 TEST(ArrayFunctions, ASortSortsARangeAndKeepsEqualElementsInOrder) {

@@ -35,7 +35,7 @@ void run(const std::vector<Case>& cases) {
 TEST(ConversionFunctions, StrStrzeroNtos) {
   run({
       {"STR", {N(5)}, "         5"},
-      {"STR", {D(1.0 / 3, 2)}, "      0.33"},
+      {"STR", {D(1.0 / 3, 2)}, "         0.33"},
       {"STR", {D(1.5, 1), N(3)}, "  2"},
       {"STR", {D(-1.5, 1), N(4), N(1)}, "-1.5"},
       {"STR", {D(-1.5, 1), N(3), N(1)}, "***"},
@@ -58,17 +58,17 @@ TEST(ConversionFunctions, ValKeepsTheTextsDecimals) {
     double value;
     const char* str;  // STR() of the result
   } cases[] = {
-      {"12.50", 12.5, "     12.50"},
-      {"  -7", -7, "        -7"},
-      {"+3", 3, "         3"},
-      {"12abc", 12, "        12"},
-      {"abc", 0, "         0"},
+      {"12.50", 12.5, "12.50"},
+      {"  -7", -7, "  -7"},
+      {"+3", 3, " 3"},
+      {"12abc", 12, "   12"},
+      {"abc", 0, "  0"},
       {"", 0, "         0"},
-      {".5", 0.5, "       0.5"},
-      {"1.2.3", 1.2, "       1.2"},
-      {"1e3", 1, "         1"},
+      {".5", 0.5, "0.5"},
+      {"1.2.3", 1.2, "1.200"},
+      {"1e3", 1, "  1"},
       {"12345678901", 12345678901.0, "         12345678901"},
-      {"3\0" "4", 3, "         3"},
+      {"3\0" "4", 3, "  3"},
   };
   for (const VCase& c : cases) {
     Item r = call("VAL", {S(std::string_view(c.text, std::char_traits<char>::length(c.text) + (c.text[0] == '3' ? 2 : 0)))});
@@ -85,7 +85,7 @@ TEST(ConversionFunctions, TransformPictures) {
       {"TRANSFORM", {S("abc"), S("@!")}, "ABC"},
       {"TRANSFORM", {S("abcdef"), S("@R XX-XX")}, "ab-cd"},
       {"TRANSFORM", {S("abcdef"), S("XX-XX")}, "ab-de"},  // without @R the dash stands in for "c"
-      {"TRANSFORM", {S("ab"), S("!!XX")}, "AB  "},
+      {"TRANSFORM", {S("ab"), S("!!XX")}, "AB"},  // no places past the text
       {"TRANSFORM", {S("5551234"), S("@R 999-9999")}, "555-1234"},
       {"TRANSFORM", {S("abc"), S("")}, "abc"},
       {"TRANSFORM", {N(1234), S("9999")}, "1234"},
@@ -102,7 +102,8 @@ TEST(ConversionFunctions, TransformPictures) {
       {"TRANSFORM", {N(42), S("@B 9999")}, "42  "},
       {"TRANSFORM", {N(42), S("@L 9999")}, "0042"},
       {"TRANSFORM", {N(-42), S("@L 9999")}, "-042"},
-      {"TRANSFORM", {N(-42), S("@( 9999")}, " (42)"},
+      {"TRANSFORM", {N(-42), S("@( 9999")}, "( 42)"},
+      {"TRANSFORM", {N(-42), S("@) 9999")}, " (42)"},
       {"TRANSFORM", {N(-42), S("@X 999")}, " 42 DB"},
       {"TRANSFORM", {N(42), S("@C 999")}, " 42 CR"},
       {"TRANSFORM", {N(42), S("$$$$")}, "$$42"},
@@ -147,8 +148,9 @@ TEST(ConversionFunctions, HbValToExp) {
       {"HB_VALTOEXP", {S("abc")}, "\"abc\""},
       {"HB_VALTOEXP", {S("say \"hi\"")}, "'say \"hi\"'"},
       {"HB_VALTOEXP", {S("\"it's\"")}, "[\"it's\"]"},
-      {"HB_VALTOEXP", {S("\"it's]\"")}, "'\"' + \"it's]\" + '\"'"},
-      {"HB_VALTOEXP", {S(std::string("a\0b\n", 4))}, "\"a\" + Chr(0) + \"b\" + Chr(10)"},
+      {"HB_VALTOEXP", {S("\"it's]\"")}, "e\"\\\"it's]\\\"\""},
+      {"HB_VALTOEXP", {S(std::string("a\0b\n\t", 5))}, "e\"a\\000b\\n\t\""},
+      {"HB_VALTOEXP", {S("a\tb")}, "\"a\tb\""},
       {"HB_VALTOEXP", {S("")}, "\"\""},
       {"HB_VALTOEXP", {N(-3)}, "-3"},
       {"HB_VALTOEXP", {D(2.5, 2)}, "2.50"},

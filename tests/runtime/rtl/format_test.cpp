@@ -19,16 +19,26 @@ TEST(StrNumber, ItemsOwnWidthAndDecimals) {
   SetsGuard g;
   EXPECT_EQ(strNumber(Item::integer(5)), "         5");
   EXPECT_EQ(strNumber(Item::integer(-5)), "        -5");
-  EXPECT_EQ(strNumber(Item::number(1.5, 1)), "       1.5");
-  EXPECT_EQ(strNumber(Item::number(1.0 / 3, 2)), "      0.33");
-  EXPECT_EQ(strNumber(Item::integer(12345678901LL)), "         12345678901");
+  EXPECT_EQ(strNumber(Item::number(1.5, 1)), "         1.5");  // 10 places, point, decimals
+  EXPECT_EQ(strNumber(Item::number(1.0 / 3, 2)), "         0.33");
+  EXPECT_EQ(strNumber(Item::integer(12345678901LL)), " 12345678901");
+  EXPECT_EQ(strNumber(Item::integer(-12345678901LL)), "        -12345678901");
+  EXPECT_EQ(strNumber(Item::number(123456789.5, 2)), " 123456789.50");
+  EXPECT_EQ(strNumber(Item::number(1e15, 2)), "    1000000000000000.00");
   EXPECT_EQ(strNumber(Item::number(12.5, 6, 2)), " 12.50");  // an N(6,2) field value
-  // A value wider than its own width shows whole, never asterisks.
-  EXPECT_EQ(strNumber(Item::number(123456789.5, 2)), "123456789.50");
+  // A value too wide for its own width, an infinity or NaN: asterisks.
+  EXPECT_EQ(strNumber(Item::number(123456.5, 6, 1)), "******");
+  EXPECT_EQ(strNumber(Item::number(-INFINITY, 2)), std::string(23, '*'));
+  EXPECT_EQ(strNumber(Item::number(NAN, 2)), std::string(13, '*'));
+  // Beyond 16 digits the rest print as zeros.
+  EXPECT_EQ(strNumber(Item::number(9223372036854775808.0, 2)), " 9223372036854776000.00");
+  // SET FIXED changes what ? shows of a double, not STR().
   sets().fixed = true;
   sets().decimals = 3;
-  EXPECT_EQ(strNumber(Item::number(1.5, 1)), "     1.500");
-  EXPECT_EQ(strNumber(Item::integer(5)), "         5");
+  EXPECT_EQ(strNumber(Item::number(1.5, 1)), "         1.5");
+  EXPECT_EQ(displayString(Item::number(1.5, 1)), "         1.500");
+  EXPECT_EQ(displayString(Item::number(12.5, 6, 2)), " 12.500");  // 3 integer places
+  EXPECT_EQ(displayString(Item::integer(5)), "         5");
 }
 
 TEST(StrNumber, GivenWidthAndDecimals) {
@@ -50,8 +60,9 @@ TEST(StrNumber, GivenWidthAndDecimals) {
       {12345, 4, -1, "****"},
       {-1, 1, 0, "*"},
       {5, 10, 2, "      5.00"},
-      {5, 0, -1, "         5"},  // width below 1: the item's own
+      {5, 0, -1, "         5"},  // width below 1: 10 columns
       {5, -3, -1, "         5"},
+      {12345678901.0, 0, -1, "**********"},
       {3.14159, 8, -2, "       3"},  // negative decimals count as none
       {1e20, 22, 0, " 100000000000000000000"},
   };

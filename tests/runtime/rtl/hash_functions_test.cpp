@@ -34,8 +34,15 @@ TEST(HashFunctions, GetSetDeleteAndTheMissingKey) {
   EXPECT_EQ(show(call("HB_HKEYS", {h})), "{\"two\", 3, \"four\"}");
   EXPECT_EQ(show(call("HB_HVALUES", {h})), "{2, \"three\", 4}");
 
+  // A default value answers a read of a missing key only once reads add
+  // keys (HB_HAUTOADD mode 1 or 3); the key is added then.
   EXPECT_TRUE(call("HB_HDEFAULT", {h, N(0)}).isNil());
+  e = errorOf([&] { call("HB_HGET", {h, S("missing")}); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->operation, "array access");
+  EXPECT_EQ(call("HB_HAUTOADD", {h, Item::logical(true)}).asInt(), 2);  // a new hash adds on assignment
   EXPECT_EQ(call("HB_HGET", {h, S("missing")}).asInt(), 0);
+  EXPECT_NE(h.asHash()->find(S("missing")), nullptr);
   EXPECT_EQ(call("HB_HDEFAULT", {h, Item()}).asInt(), 0);
 
   e = errorOf([&] { call("HB_HSET", {h, arr({}), N(1)}); });  // arrays are no keys
@@ -74,7 +81,7 @@ TEST(HashFunctions, CaseMatchOffReKeysExistingPairs) {
   EXPECT_EQ(call("HB_HGET", {h, S("ABC")}).asInt(), 1);
   EXPECT_EQ(call("HB_HGET", {h, S("X")}).asInt(), 2);
   EXPECT_FALSE(call("HB_HCASEMATCH", {h}).asLogical());
-  EXPECT_TRUE(call("HB_HAUTOADD", {h, Item::logical(false)}).asLogical());
+  EXPECT_EQ(call("HB_HAUTOADD", {h, Item::logical(false)}).asInt(), 2);
   EXPECT_FALSE(h.asHash()->autoAdd);
 }
 
@@ -103,12 +110,13 @@ TEST(HashFunctions, ScanEvalCopyMergeAndClone) {
 
   Item nested = call("HB_HASH", {S("list"), arr({N(1)})});
   call("HB_HDEFAULT", {nested, S("none")});
+  call("HB_HAUTOADD", {nested, N(1)});
   Item copy = call("HB_HCLONE", {nested});
   EXPECT_FALSE(copy.asHash()->find(S("list"))->sameObject(*nested.asHash()->find(S("list"))));
   EXPECT_EQ(call("HB_HGET", {copy, S("other")}).asString(), "none");
 
   call("HB_HFILL", {copy, N(0)});
-  EXPECT_EQ(show(call("HB_HVALUES", {copy})), "{0}");
+  EXPECT_EQ(show(call("HB_HVALUES", {copy})), "{0, 0}");  // the read added "other"
 }
 
 }  // namespace

@@ -23,15 +23,15 @@ TEST(LxrunFormatting, PrintedResults) {
   } cases[] = {
       {"STR(5)", "         5"},
       {"5", "         5"},
-      {"STR(1.5)", "       1.5"},
-      {"1/3", "      0.33"},
+      {"STR(1.5)", "         1.5"},
+      {"1/3", "         0.33"},
       {"STR(2.675, 6, 2)", "  2.68"},
       {"STR(-2.5, 3)", " -3"},
       {"STR(1234, 3)", "***"},
-      {"ROUND(-1.005, 2)", "     -1.01"},
+      {"ROUND(-1.005, 2)", "        -1.01"},
       {"INT(-7.9)", "        -7"},
-      {"MOD(-3, 2)", "         1"},
-      {"VAL(\"12.50\")", "     12.50"},
+      {"MOD(-3, 2)", "         1.00"},
+      {"VAL(\"12.50\")", "12.50"},
       {"STRZERO(-5, 4)", "-005"},
       {"HB_NTOS(1/4)", "0.25"},
       {"TRANSFORM(1234.5, \"@E 9,999.99\")", "1.234,50"},
@@ -70,7 +70,7 @@ TEST(LxrunFormatting, SettingsChangeThePrintedForms) {
                  "DTOS(CTOD(\"01.02.49\"))", "SET(3, 4)", "1/3", "SET(2, .T.)", "1.5"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "mm/dd/yy\n29.02.2024\n      1900\n20490201\n         2\n    0.3333\n.F.\n    1.5000\n");
+            "mm/dd/yy\n29.02.2024\n      1900\n20490201\n         2\n         0.3333\n.F.\n         1.5000\n");
 }
 
 TEST(LxrunFormatting, UncaughtArgumentErrorEndsWithStatusOne) {

@@ -25,35 +25,35 @@ TEST(NumberFunctions, ResultsAsStrShowsThem) {
   } cases[] = {
       {"ROUND", {D(2.5, 1), N(0)}, "         3"},
       {"ROUND", {D(-2.5, 1), N(0)}, "        -3"},
-      {"ROUND", {D(2.675, 3), N(2)}, "      2.68"},
-      {"ROUND", {D(-2.675, 3), N(2)}, "     -2.68"},
-      {"ROUND", {D(1.005, 3), N(2)}, "      1.01"},
+      {"ROUND", {D(2.675, 3), N(2)}, "         2.68"},
+      {"ROUND", {D(-2.675, 3), N(2)}, "        -2.68"},
+      {"ROUND", {D(1.005, 3), N(2)}, "         1.01"},
       {"ROUND", {D(1234.5, 1), N(-2)}, "      1200"},
       {"ROUND", {N(1250), N(-2)}, "      1300"},
       {"ROUND", {N(-1250), N(-2)}, "     -1300"},
-      {"ROUND", {N(5), N(2)}, "      5.00"},
-      {"ROUND", {D(0.049, 3), N(1)}, "       0.0"},
+      {"ROUND", {N(5), N(2)}, "         5.00"},
+      {"ROUND", {D(0.049, 3), N(1)}, "         0.0"},
       {"INT", {D(2.9, 1)}, "         2"},
       {"INT", {D(-2.9, 1)}, "        -2"},  // truncation, not floor
       {"INT", {D(-0.5, 1)}, "         0"},
       {"INT", {N(7)}, "         7"},
       {"ABS", {N(-7)}, "         7"},
-      {"ABS", {D(-2.25, 2)}, "      2.25"},
+      {"ABS", {D(-2.25, 2)}, "         2.25"},
       {"ABS", {Item::number(-3.5, 6, 1)}, "   3.5"},  // keeps the item's width
-      {"MOD", {N(7), N(3)}, "         1"},
-      {"MOD", {N(-3), N(2)}, "         1"},  // the divisor's sign
-      {"MOD", {N(3), N(-2)}, "        -1"},
-      {"MOD", {N(-3), N(-2)}, "        -1"},
-      {"MOD", {N(6), N(-3)}, "         0"},
-      {"MOD", {N(3), N(0)}, "         3"},  // the dividend
-      {"MOD", {D(-5.5, 1), N(2)}, "      0.50"},
-      {"MAX", {N(3), D(3.5, 1)}, "       3.5"},
+      {"MOD", {N(7), N(3)}, "         1.00"},  // SET DECIMALS decimals
+      {"MOD", {N(-3), N(2)}, "         1.00"},  // the divisor's sign
+      {"MOD", {N(3), N(-2)}, "        -1.00"},
+      {"MOD", {N(-3), N(-2)}, "        -1.00"},
+      {"MOD", {N(6), N(-3)}, "         0.00"},
+      {"MOD", {D(-5.5, 1), N(2)}, "         0.50"},
+      {"MAX", {N(3), D(3.5, 1)}, "         3.5"},
       {"MIN", {N(3), D(3.5, 1)}, "         3"},
       {"MAX", {Item::number(2, 5, 1), Item::number(1, 8, 3)}, "  2.0"},  // the chosen item itself
-      {"SQRT", {N(16)}, "      4.00"},
-      {"SQRT", {N(-4)}, "      0.00"},
-      {"EXP", {N(0)}, "      1.00"},
-      {"LOG", {D(2.718281828459045, 15)}, "      1.00"},
+      {"SQRT", {N(16)}, "         4.00"},
+      {"SQRT", {N(-4)}, "         0.00"},
+      {"EXP", {N(0)}, "         1.00"},
+      {"EXP", {N(1000)}, "         0.00"},  // beyond the doubles: 0
+      {"LOG", {D(2.718281828459045, 15)}, "         1.00"},
   };
   for (const Case& c : cases) {
     std::string where = c.fn;
@@ -111,6 +111,11 @@ TEST(NumberFunctions, ArgumentErrors) {
     EXPECT_EQ(r.genCode, EG_ARG) << c.fn;
     EXPECT_EQ(r.subCode, c.subCode) << c.fn;
   }
+  // MOD reports its errors as the % operator does; a zero divisor is one.
+  Raised r = raised("MOD", {N(3), N(0)});
+  EXPECT_EQ(r.genCode, EG_ZERODIV);
+  EXPECT_EQ(r.subCode, 1341);
+  EXPECT_EQ(r.operation, "%");
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ TEST(StringFunctions, Extraction) {
       {"SUBSTR", {S("abcde"), N(6)}, ""},
       {"SUBSTR", {S("abcde"), N(4), N(99)}, "de"},
       {"SUBSTR", {S("abcde"), N(2), N(-1)}, ""},
-      {"SUBSTR", {S("abcde"), N(2), Item()}, "bcde"},  // NIL length: to the end
       {"SUBSTR", {S(""), N(1), N(1)}, ""},
       {"SUBSTR", {S(kNul), N(2), N(3)}, std::string("\0b\0", 3)},
       {"SUBSTR", {S("abc"), D(2.9, 1), N(1)}, "b"},  // positions truncate
@@ -73,7 +72,8 @@ TEST(StringFunctions, Searching) {
       {"HB_AT", {S("b"), S("abcabc"), N(3), N(4)}, 0},  // "ca"
       {"HB_AT", {S("bc"), S("abcabc"), N(4), N(5)}, 0}, // would cross the end
       {"HB_AT", {S("bc"), S("abcabc"), N(4), N(6)}, 5},
-      {"HB_AT", {S("a"), S("abc"), N(-5)}, 1},
+      {"HB_AT", {S("a"), S("abc"), N(-5)}, 0},         // a negative start finds nothing
+      {"HB_AT", {S("a"), S("abc"), N(0)}, 1},
       {"HB_AT", {S("a"), S("abc"), N(99)}, 0},
       {"HB_RAT", {S("b"), S("abcabc"), N(1), N(4)}, 2},
       {"HB_RAT", {S("b"), S("abcabc"), N(3)}, 5},
@@ -89,7 +89,9 @@ TEST(StringFunctions, ReplacingAndBuilding) {
       {"STRTRAN", {S("a.b.c"), S("."), S("--")}, "a--b--c"},
       {"STRTRAN", {S("a.b.c.d"), S("."), S("!"), N(2)}, "a.b!c!d"},
       {"STRTRAN", {S("a.b.c.d"), S("."), S("!"), N(2), N(1)}, "a.b!c.d"},
-      {"STRTRAN", {S("a.b.c.d"), S("."), S("!"), Item(), N(0)}, "a.b.c.d"},
+      {"STRTRAN", {S("a.b.c.d"), S("."), S("!"), Item(), N(0)}, ""},      // a count of 0: nothing left
+      {"STRTRAN", {S("a.b.c.d"), S("."), S("!"), N(-1), N(1)}, "a.b.c.d"},  // a negative start: no change
+      {"STRTRAN", {S("a.b.c.d"), S("."), S("!"), N(1), N(-1)}, "a!b!c!d"},  // a negative count: all
       {"STRTRAN", {S("aaa"), S("aa"), S("b")}, "ba"},  // no overlapping matches
       {"STRTRAN", {S("abc"), S(""), S("x")}, "abc"},
       {"STRTRAN", {S(kNul), S(std::string(1, '\0')), S("-")}, "a-b-c"},
@@ -97,8 +99,10 @@ TEST(StringFunctions, ReplacingAndBuilding) {
       {"STUFF", {S("abc"), N(0), N(0), S("X")}, "Xabc"},
       {"STUFF", {S("abc"), N(9), N(2), S("X")}, "abcX"},
       {"STUFF", {S("abc"), N(2), N(99), S("")}, "a"},
-      {"STUFF", {S("abc"), N(2), N(-4), S("X")}, "aXbc"},
-      {"STUFF", {S("abc"), N(INT64_MIN), N(INT64_MAX), S("X")}, "X"},
+      {"STUFF", {S("abc"), N(2), N(-4), S("X")}, "aX"},  // a negative count deletes to the end
+      {"STUFF", {S("abc"), N(-1), N(1), S("X")}, "abcX"},  // a negative start appends
+      {"STUFF", {S("abc"), N(INT64_MIN), N(INT64_MAX), S("X")}, "abcX"},
+      {"STUFF", {S("abc"), N(2), N(1)}, ""},  // the text to insert is missing
       {"SUBSTR", {S("abc"), N(INT64_MIN), N(INT64_MIN)}, ""},
       {"SUBSTR", {S("abc"), D(-1e300, 0), D(1e300, 0)}, "abc"},
       {"UPPER", {S(std::string("ab\xe4z\0", 5))}, std::string("AB\xe4Z\0", 5)},  // ASCII letters only
@@ -118,7 +122,8 @@ TEST(StringFunctions, ReplacingAndBuilding) {
       {"PADL", {N(42), N(4)}, "  42"},
       {"PADR", {D(1.5, 1), N(5)}, "1.5  "},
       {"PADR", {Item::date(0), N(10)}, "  /  /    "},
-      {"PADR", {Item(), N(3)}, "   "},
+      {"PADR", {Item(), N(3)}, ""},  // NIL, logicals and arrays give no text at all
+      {"PADL", {Item::logical(true), N(3), S("*")}, ""},
       {"HB_BPADR", {S(kNul), N(6)}, kNul + " "},
       {"SPACE", {N(3)}, "   "},
       {"SPACE", {N(-3)}, ""},
@@ -160,7 +165,7 @@ TEST(StringFunctions, HbAtokens) {
   EXPECT_EQ(tokens({S("  a  b c ")}), (V{"a", "b", "c"}));  // blanks: runs separate once
   EXPECT_EQ(tokens({S("a,,b,"), S(",")}), (V{"a", "", "b", ""}));
   EXPECT_EQ(tokens({S("a::b"), S("::")}), (V{"a", "b"}));
-  EXPECT_EQ(tokens({S("")}), V{});
+  EXPECT_EQ(tokens({S("")}), V{""});  // one empty token
   EXPECT_EQ(tokens({S("a\r\nb\nc\rd"), Item::logical(true)}), (V{"a", "b", "c", "d"}));
   EXPECT_EQ(tokens({S("x,\"a,b\",'c,d'"), S(","), Item::logical(true)}), (V{"x", "\"a,b\"", "'c,d'"}));
   EXPECT_EQ(tokens({S("x,\"a,b\",'c,d'"), S(","), Item::logical(true), Item::logical(true)}),
@@ -177,7 +182,7 @@ TEST(StringFunctions, ArgumentErrorsCarryTheDialectsSubcodes) {
   } cases[] = {
       {"LEN", {N(5)}, 1111},          {"LEN", {Item()}, 1111},
       {"SUBSTR", {N(5), N(1)}, 1110}, {"SUBSTR", {S("a"), S("1")}, 1110},
-      {"SUBSTR", {S("a"), N(1), S("x")}, 1110},
+      {"SUBSTR", {S("a"), N(1), S("x")}, 1110}, {"SUBSTR", {S("a"), N(1), Item()}, 1110},
       {"LEFT", {S("a")}, 1124},       {"AT", {S("a"), N(1)}, 1108},
       {"STRTRAN", {N(1), S("a")}, 1126},
       {"UPPER", {N(1)}, 1102},        {"LOWER", {Item()}, 1103},
@@ -196,7 +201,8 @@ TEST(StringFunctions, ArgumentErrorsCarryTheDialectsSubcodes) {
     } catch (const ErrorThrow& e) {
       EXPECT_EQ(e.error()->genCode, EG_ARG) << c.fn;
       EXPECT_EQ(e.error()->subCode, c.subCode) << c.fn;
-      EXPECT_EQ(e.error()->operation, c.fn);
+      // RTRIM reports itself under its other name.
+      EXPECT_EQ(e.error()->operation, std::string(c.fn) == "RTRIM" ? "TRIM" : c.fn);
       EXPECT_EQ(e.error()->description, "Argument error");
     }
   }
