@@ -93,6 +93,21 @@ TEST_F(InfFile, KeysOfEveryKindRead) {
   EXPECT_EQ(call("INF_LOAD", {xb::str(path("none.inf"))}).arrayLen(), 0u);
 }
 
+// Numbers are written as their digits with their own decimals, whatever
+// width they carry.
+TEST_F(InfFile, NumbersWriteTheirDigitsOnly) {
+  db::InfLines lines;
+  db::inf_put(lines, "AliasSet", xb::num(3));
+  db::inf_put(lines, "Rate", xb::Item::number(12.5, 8, 2));     // an N(8,2) field value
+  db::inf_put(lines, "Share", xb::Item::number(2.0 / 3, 2));    // a computed value
+  db::inf_put(lines, "Big", xb::Item::number(1234567.5, 4, 1));  // too wide for its width
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].asString(), "AliasSet = 3");
+  EXPECT_EQ(lines[1].asString(), "Rate = 12.50");
+  EXPECT_EQ(lines[2].asString(), "Share = 0.67");
+  EXPECT_EQ(lines[3].asString(), "Big = 1234567.5");
+}
+
 TEST_F(InfFile, ValuesCannotAddLinesAndEmptyFilesGo) {
   db::InfLines lines;
   db::inf_put(lines, "filter", xb::str("a\r\nIndex = evil.ntx"));

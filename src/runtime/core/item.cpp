@@ -20,9 +20,14 @@ Item Item::integer(int64_t v, int width) {
   return r;
 }
 
+// v is beyond the 32-bit range, so it has at least 10 digits.
 int Item::wideIntegerWidth(int64_t v) {
-  int digits = 1;
-  for (; v >= 10; v /= 10) ++digits;
+  static constexpr int64_t kPowers[] = {10000000000LL,        100000000000LL,        1000000000000LL,
+                                        10000000000000LL,     100000000000000LL,     1000000000000000LL,
+                                        10000000000000000LL,  100000000000000000LL,  1000000000000000000LL};
+  int digits = 10;
+  for (int64_t p : kPowers)
+    if (v >= p) ++digits;
   return digits + 1;
 }
 

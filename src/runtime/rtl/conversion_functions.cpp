@@ -108,6 +108,7 @@ Item fnTransform(Args& a) {
 // number), x X (hexadecimal), f (decimals, rounded half away from zero;
 // 6 when no precision is given), s (any item as the ? command shows it,
 // numbers without leading blanks; precision cuts), %% a percent sign.
+// "%n$" right after the percent sign takes the n-th argument ("%2$s %1$s").
 // A missing argument formats as NIL (0 for numbers, "" for strings).
 
 std::string asText(const Item& v) {
@@ -134,6 +135,14 @@ std::string hbStrFormat(string_view fmt, std::span<const Item> args) {
       continue;
     }
     size_t start = i++;
+    // "%2$s": the argument by its position (1-based) instead of the next one.
+    size_t position = 0;
+    size_t digitsEnd = i;
+    while (digitsEnd < fmt.size() && fmt[digitsEnd] >= '0' && fmt[digitsEnd] <= '9') ++digitsEnd;
+    if (digitsEnd > i && digitsEnd < fmt.size() && fmt[digitsEnd] == '$') {
+      for (size_t k = i; k < digitsEnd; ++k) position = std::min<size_t>(position * 10 + static_cast<size_t>(fmt[k] - '0'), 1000);
+      i = digitsEnd + 1;
+    }
     bool left = false, zero = false, plus = false, space = false;
     for (; i < fmt.size(); ++i) {
       char f = fmt[i];
@@ -158,7 +167,8 @@ std::string hbStrFormat(string_view fmt, std::span<const Item> args) {
       out += '%';
       continue;
     }
-    const Item& arg = next < args.size() ? args[next] : Args::nilItem();
+    size_t argIndex = position > 0 ? position - 1 : next;
+    const Item& arg = argIndex < args.size() ? args[argIndex] : Args::nilItem();
     std::string body;
     bool numeric = true;
     switch (conv) {
@@ -183,7 +193,7 @@ std::string hbStrFormat(string_view fmt, std::span<const Item> args) {
         out.append(fmt.substr(start, i - start + 1));
         continue;
     }
-    ++next;
+    if (position == 0) ++next;
     std::string sign;
     if (numeric && !body.empty() && body[0] == '-') {
       sign = "-";

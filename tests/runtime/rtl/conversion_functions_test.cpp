@@ -124,6 +124,8 @@ TEST(ConversionFunctions, HbStrFormat) {
   run({
       {"HB_STRFORMAT", {S("Checking line %d of %d"), N(3), N(10)}, "Checking line 3 of 10"},
       {"HB_STRFORMAT", {S("[%5d][%-5d][%05d]"), N(42), N(42), N(-42)}, "[   42][42   ][-0042]"},
+      {"HB_STRFORMAT", {S("%2$s, %1$s: %2$s"), S("a"), S("b")}, "b, a: b"},  // by position
+      {"HB_STRFORMAT", {S("%1$5.1f|%3$s|"), D(2.25, 2), S("x")}, "  2.3||"},
       {"HB_STRFORMAT", {S("%.2f|%f"), D(2.675, 3), D(1.5, 1)}, "2.68|1.500000"},
       {"HB_STRFORMAT", {S("%+d % d"), N(5), N(5)}, "+5  5"},
       {"HB_STRFORMAT", {S("%x %X"), N(255), N(255)}, "ff FF"},

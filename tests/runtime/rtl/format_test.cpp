@@ -41,6 +41,22 @@ TEST(StrNumber, ItemsOwnWidthAndDecimals) {
   EXPECT_EQ(displayString(Item::integer(5)), "         5");
 }
 
+// What files and exports write: the digits with the item's own decimals,
+// never asterisks for a finite value.
+TEST(PlainNumber, DigitsWithTheItemsDecimals) {
+  SetsGuard g;
+  sets().fixed = true;  // changes what ? shows, not what is written
+  EXPECT_EQ(plainNumber(Item::integer(-42)), "-42");
+  EXPECT_EQ(plainNumber(Item::integer(12345678901LL)), "12345678901");
+  EXPECT_EQ(plainNumber(Item::number(12.5, 8, 2)), "12.50");
+  EXPECT_EQ(plainNumber(Item::number(1.0 / 3, 2)), "0.33");
+  EXPECT_EQ(plainNumber(Item::number(-0.001, 2)), "0.00");
+  EXPECT_EQ(plainNumber(Item::number(1234567.5, 4, 1)), "1234567.5");
+  EXPECT_EQ(plainNumber(Item::number(1e21, 0)), "1000000000000000000000");
+  EXPECT_EQ(plainNumber(Item::number(INFINITY, 2)), std::string(23, '*'));
+  EXPECT_EQ(plainNumber(Item::string("5")), "");
+}
+
 TEST(StrNumber, GivenWidthAndDecimals) {
   struct Case {
     double v;
