@@ -170,9 +170,11 @@ xb::Item fnCurFamAdd(xb::Args& a) {
     families = xb::Item::array();
     a.setRef(0, families);
   }
-  std::vector<xb::Item>& items = families.asArray()->items;
-  if (static_cast<int64_t>(items.size()) < area) items.resize(static_cast<size_t>(area));
-  items[static_cast<size_t>(area - 1)] = xb::Item::string(stripExtension(a.strAt(1)));
+  xb::ArrayObj* arr = families.asArray();
+  if (static_cast<uint64_t>(area) > arr->items.size() &&
+      (static_cast<uint64_t>(area) > xb::ArrayObj::kMaxLength || !arr->resize(static_cast<size_t>(area))))
+    return xb::errorSubst(xb::EG_BOUND, 1131, "CURFAMADD", a.all());
+  arr->items[static_cast<size_t>(area - 1)] = xb::Item::string(stripExtension(a.strAt(1)));
   return xb::Item();
 }
 

@@ -59,20 +59,29 @@ Item fnNormappname(Args& a) {
 
 // F_READ(handle, n): up to n bytes of a file opened with FOPEN, read through
 // the run-time library's FREAD so that its handles and error codes apply.
+// The bytes are read in pieces, so a huge n costs only what the file holds.
 Item fnFRead(Args& a) {
+  constexpr int64_t kPiece = 64 * 1024;
   const int64_t n = a.intAt(1);
   if (n <= 0) return xb::str("");
-  Item buffer = xb::str(std::string(static_cast<size_t>(n), '\0'));
-  const Item args[] = {a[0], buffer, a[1]};
   const xb::Function* fread = xb::Registry::global().find("FREAD");
   if (!fread) {
+    const Item args[] = {a[0], xb::str(""), a[1]};
     xb::callByName("FREAD", args);  // raises the undefined-function error
     return xb::str("");
   }
-  Item* const refs[] = {nullptr, &buffer, nullptr};
-  const int64_t got = xb::callFunction(*fread, args, refs).asInt();
-  if (got <= 0) return xb::str("");
-  return xb::str(buffer.asString().substr(0, static_cast<size_t>(std::min(got, n))));
+  std::string out;
+  while (static_cast<int64_t>(out.size()) < n) {
+    const int64_t want = std::min(kPiece, n - static_cast<int64_t>(out.size()));
+    Item buffer = xb::str(std::string(static_cast<size_t>(want), '\0'));
+    const Item args[] = {a[0], buffer, xb::num(want)};
+    Item* const refs[] = {nullptr, &buffer, nullptr};
+    const int64_t got = xb::callFunction(*fread, args, refs).asInt();
+    if (got <= 0) break;
+    out.append(buffer.asString(), 0, static_cast<size_t>(std::min(got, want)));
+    if (got < want) break;
+  }
+  return xb::str(std::move(out));
 }
 
 }  // namespace

@@ -2,12 +2,54 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "runtime/core/classdef.h"
+#include "runtime/core/error.h"
 #include "runtime/core/registry.h"
 #include "runtime/rtl/dates.h"
 #include "runtime/rtl/format.h"
 
 namespace lexmere::text {
+
+namespace {
+
+// Arrays nested deeper than this are refused with the dialect's error.
+constexpr size_t kMaxNesting = 256;
+
+// An array's text, its elements through to_text. An array that contains
+// itself shows as "{...}" where it comes round again, as HB_VALTOEXP
+// shows it.
+void arrayText(const xb::Item& value, std::string& out, std::vector<const xb::ArrayObj*>& open) {
+  const xb::ArrayObj* a = value.asArray();
+  if (std::find(open.begin(), open.end(), a) != open.end()) {
+    out += "{...}";
+    return;
+  }
+  if (open.size() >= kMaxNesting) {
+    xb::errorRT(xb::EG_COMPLEXITY, 1001, "TOSTRING", std::span<const xb::Item>(&value, 1),
+                "Operation too complex: arrays nested too deeply");
+    return;
+  }
+  open.push_back(a);
+  out += '{';
+  bool first = true;
+  for (const xb::Item& e : value.elements()) {
+    if (!first) out += ',';
+    first = false;
+    if (e.isArray()) {
+      arrayText(e, out, open);
+      continue;
+    }
+    xb::Item t = to_text(e);
+    if (t.isString()) out += t.asString();
+  }
+  out += '}';
+  open.pop_back();
+}
+
+}  // namespace
 
 xb::Item to_text(const xb::Item& value, char type) {
   if (type == '\0') type = value.typeLetter();
@@ -28,15 +70,10 @@ xb::Item to_text(const xb::Item& value, char type) {
       return xb::str(o && o->classDef() ? o->classDef()->name : std::string());
     }
     case 'A': {
-      std::string s = "{";
-      bool first = true;
-      for (const xb::Item& e : value.elements()) {
-        if (!first) s += ',';
-        first = false;
-        xb::Item t = to_text(e);
-        s += t.isString() ? t.asString() : std::string();
-      }
-      return xb::str(s + "}");
+      std::string s;
+      std::vector<const xb::ArrayObj*> open;
+      arrayText(value, s, open);
+      return xb::str(std::move(s));
     }
     case 'B':
     case 'H':

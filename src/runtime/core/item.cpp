@@ -14,6 +14,55 @@ Item BlockObj::callWithRefs(std::span<const Item> args, std::span<Item* const>) 
 
 ArrayObj::ArrayObj(std::vector<Item> v) : items(std::move(v)) {}
 
+namespace {
+
+// Releasing an array nested many thousands of levels deep would recurse
+// once per level on the machine stack. The arrays and hashes held by a
+// container being destroyed go to one work list instead, which the
+// outermost destructor drains.
+thread_local std::vector<Item>* releasing = nullptr;
+
+template <class Take>
+void releaseNested(Take take) {
+  if (releasing) {
+    take(*releasing);
+    return;
+  }
+  std::vector<Item> work;
+  releasing = &work;
+  take(work);
+  while (!work.empty()) {
+    Item last = std::move(work.back());
+    work.pop_back();
+    // `last` goes here; what it held last adds its own containers to work.
+  }
+  releasing = nullptr;
+}
+
+void takeContainer(std::vector<Item>& work, Item& i) {
+  if (i.isArray() || i.isHash()) work.push_back(std::move(i));
+}
+
+}  // namespace
+
+bool ArrayObj::resize(size_t n) {
+  if (n > kMaxLength) return false;
+  items.resize(n);
+  return true;
+}
+
+bool ArrayObj::push(const Item& v) {
+  if (items.size() >= kMaxLength) return false;
+  items.push_back(v);
+  return true;
+}
+
+ArrayObj::~ArrayObj() {
+  releaseNested([this](std::vector<Item>& work) {
+    for (Item& i : items) takeContainer(work, i);
+  });
+}
+
 Item Item::integer(int64_t v, int width) {
   Item r = integer(v);
   r.width_ = static_cast<uint16_t>(width);
@@ -101,7 +150,12 @@ struct HashObj::Impl {
 };
 
 HashObj::HashObj() : impl_(std::make_unique<Impl>()) {}
-HashObj::~HashObj() = default;
+HashObj::~HashObj() {
+  releaseNested([this](std::vector<Item>& work) {
+    for (auto& entry : impl_->entries) takeContainer(work, entry.second);
+    if (defaultValue) takeContainer(work, *defaultValue);
+  });
+}
 
 namespace {
 bool makeKey(const Item& k, bool caseMatch, HashKey& out) {

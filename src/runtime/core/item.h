@@ -97,6 +97,14 @@ class ArrayObj final : public HeapObj {
  public:
   ArrayObj() = default;
   explicit ArrayObj(std::vector<Item> v);
+  // Releases nested arrays and hashes without recursing once per level.
+  ~ArrayObj() override;
+  // The most elements an array may hold. Every growth that scripts or data
+  // ask for goes through resize() or push(), which refuse to pass it (the
+  // callers raise the dialect's bound error).
+  static constexpr size_t kMaxLength = size_t{1} << 27;
+  bool resize(size_t n);
+  bool push(const Item& v);
   std::vector<Item> items;
 };
 

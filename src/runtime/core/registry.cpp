@@ -1,6 +1,8 @@
 #include "runtime/core/registry.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "runtime/core/callstack.h"
@@ -84,7 +86,18 @@ Item callFunction(const Function& f, std::span<const Item> args, std::span<Item*
     callStack().pushNative(f.name);
     FramePop pop;
     Args a(&f, args, refs);
-    return f.fn(a);
+    // A function that cannot get the memory it asks for raises the dialect's
+    // memory error instead of ending the process.
+    bool outOfMemory = false;
+    try {
+      return f.fn(a);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    } catch (const std::length_error&) {
+      outOfMemory = true;
+    }
+    if (outOfMemory) errorRT(EG_MEM, 1001, f.name, args, "Memory low: the value is too large");
+    return Item();
   }
   if (f.block) {
     // The entry may be replaced (a module loaded again) while it runs.

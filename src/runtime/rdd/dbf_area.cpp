@@ -203,6 +203,21 @@ bool DbfArea::readDBHeader() {
   if (static_cast<uint64_t>(count) * rlen > room)
     return corrupt("the header counts " + std::to_string(count) + " records but the file holds " +
                    std::to_string(room / rlen) + " whole records");
+  // A header length a few bytes off would shift every record, and a write
+  // would spoil the next one: the header ends in its terminator or NUL
+  // padding, and records start with a deletion flag.
+  auto lengthOff = [&](const std::string& why) {
+    return corrupt("the header length " + std::to_string(hlen) + " does not fit the table: " + why);
+  };
+  if (hdr[hlen - 1] != 0x0D && hdr[hlen - 1] != 0x00)
+    return lengthOff("its last byte is neither the descriptors' end 0x0D nor padding");
+  for (uint32_t r : {uint32_t{1}, count}) {
+    if (count == 0) break;
+    uint8_t flag = 0;
+    if (!file_->readAt(hlen + static_cast<uint64_t>(r - 1) * rlen, &flag, 1)) return ioFailed(false, "a record");
+    if (flag != ' ' && flag != '*')
+      return lengthOff("record " + std::to_string(r) + " does not start with a deletion flag");
+  }
   version_ = hdr[0];
   recCount_ = count;
   diskCount_ = count;

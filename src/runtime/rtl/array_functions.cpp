@@ -19,7 +19,7 @@ namespace xb {
 namespace {
 
 // Larger arrays are refused with a bound error instead of exhausting memory.
-constexpr int64_t kMaxArrayLength = int64_t(1) << 27;
+constexpr int64_t kMaxArrayLength = static_cast<int64_t>(ArrayObj::kMaxLength);
 
 // The range [first, first + count) of an array of len elements that a
 // start/count argument pair selects: start defaults to 1 (0 counts as 1, a
@@ -74,7 +74,7 @@ Item fnArray(Args& a) {
 Item fnAAdd(Args& a) {
   ArrayObj* arr = a[0].asArray();
   if (!arr) return errorSubst(EG_ARG, 1123, "AADD", a.all());
-  arr->items.push_back(a[1]);
+  if (!arr->push(a[1])) return errorSubst(EG_BOUND, 1131, "AADD", a.all());
   return a[1];
 }
 
@@ -82,8 +82,7 @@ Item fnASize(Args& a) {
   ArrayObj* arr = a[0].asArray();
   if (!arr || !a.isNumeric(1)) return errorSubst(EG_ARG, 2023, "ASIZE", a.all());
   int64_t n = std::max<int64_t>(a.intAt(1), 0);
-  if (n > kMaxArrayLength) return errorSubst(EG_BOUND, 1131, "ASIZE", a.all());
-  arr->items.resize(static_cast<size_t>(n));
+  if (n > kMaxArrayLength || !arr->resize(static_cast<size_t>(n))) return errorSubst(EG_BOUND, 1131, "ASIZE", a.all());
   return a[0];
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/core/item.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/callstack.h"
+#include "runtime/core/registry.h"
 
 namespace xb {
 namespace {
@@ -55,6 +56,40 @@ TEST(Error, UnhandledErrorEscapesAsErrorThrow) {
   } catch (const ErrorThrow& e) {
     EXPECT_EQ(e.error()->description, "Zero divisor");
     EXPECT_EQ(e.error()->genCode, 5);
+  }
+}
+
+// A function that cannot get the memory it asks for raises the dialect's
+// memory error; the process goes on.
+TEST(Error, AFailedAllocationIsTheMemoryError) {
+  static const FuncDef kGreedy[] = {{"GREEDY_ALLOCATION", [](Args&) -> Item { throw std::bad_alloc(); }}};
+  Registry::global().add(kGreedy);
+  setErrorBlock(Item());
+  try {
+    callByName("GREEDY_ALLOCATION", {});
+    FAIL();
+  } catch (const ErrorThrow& e) {
+    EXPECT_EQ(e.error()->genCode, EG_MEM);
+    EXPECT_EQ(e.error()->operation, "GREEDY_ALLOCATION");
+  }
+}
+
+// A nested chain far deeper than the machine stack could recurse is
+// released level by level.
+TEST(Item, DeeplyNestedArraysAndHashesAreReleased) {
+  for (bool hash : {false, true}) {
+    Item root = hash ? Item::hash() : Item::array();
+    Item at = root;
+    for (int i = 0; i < 300000; ++i) {
+      Item next = hash ? Item::hash() : Item::array();
+      if (hash)
+        at.asHash()->at(Item::string("k")) = next;
+      else
+        at.asArray()->items.push_back(next);
+      at = next;
+    }
+    at = Item();
+    root = Item();  // no stack overflow
   }
 }
 
