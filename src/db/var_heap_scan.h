@@ -41,10 +41,9 @@ class VarHeapReader {
   uint64_t size() const { return size_; }
   // The first slot's offset.
   static constexpr uint64_t kFirstSlot = 1;
-  // Reads from offset (a slot's start) at least `piece` bytes (less at the
-  // end of the heap) up to the end of the last whole slot in them; a slot
-  // longer than a piece is read whole. Empty at or past the end; false when
-  // the file cannot be read.
+  // Reads from offset (a slot's start) up to `piece` bytes, cut after the
+  // last whole slot in them; a slot longer than a piece is read whole.
+  // Empty at or past the end; false when the file cannot be read.
   bool read_piece(uint64_t offset, size_t piece, std::string& out);
 
  private:

@@ -60,17 +60,20 @@ class Search {
         slot = trailer + 1;
         hit = nextHit(text_, piece, slot, wildcards_);
         if (freed || rec < 1 || rec > records_ || rec == e_.position.last_heap_record) continue;
-        e_.position.heap_position = pos + slot;
         if (rec < e_.position.last_heap_record) {
           // The heap is not in record order (a value grew and moved).
+          if (!contains(e_.found, rec)) e_.found.push_back(rec);
           check_var(e_.found, rec, true, kFragmentedQuestion);
+          e_.position.heap_position = pos + slot;
           w_.goTo(static_cast<uint32_t>(rec));
           return rec;
         }
+        e_.position.heap_position = pos + slot;
         e_.position.last_heap_record = rec;
         w_.goTo(static_cast<uint32_t>(rec));
-        if (record_matches(text_, wildcards_)) return rec;
+        bool whole = record_matches(text_, wildcards_);
         if (!contains(e_.found, rec)) e_.found.push_back(rec);
+        if (whole) return rec;
       }
       pos += piece.size();
     }
