@@ -74,7 +74,7 @@ long withEngineState(SearchHistoryEntry& entry, Fn run) {
 
 long runSearch(SearchHistoryEntry& entry, bool continuing, const std::string& field) {
   SearchEngine& e = search_engine();
-  call("SETCASE", {xb::lgc(e.insensitive)});
+  call("SETCASE", {xb::lgc(!e.insensitive)});  // SETCASE takes case-sensitivity
   const bool wild = e.wildcards && text::has_wild(entry.text);
   switch (entry.mode) {
     case 0:
