@@ -53,7 +53,12 @@ std::optional<double> correctionFactor(double century) {
 
 long theYear(double t) { return static_cast<long>((1.95 - t) * 1000); }
 
-std::string yearAdBc(long year) { return std::to_string(std::labs(year)) + (year >= 0 ? " A.D." : " B.C."); }
+std::string yearAdBc(long year) {
+  // The magnitude in unsigned arithmetic: the most negative year has none
+  // as a long.
+  unsigned long magnitude = year < 0 ? 0UL - static_cast<unsigned long>(year) : static_cast<unsigned long>(year);
+  return std::to_string(magnitude) + (year >= 0 ? " A.D." : " B.C.");
+}
 
 namespace {
 
@@ -147,7 +152,7 @@ xb::Item fnCorrValue(xb::Args& a) {
 
 xb::Item fnTheYear(xb::Args& a) { return xb::Item::integer(theYear(a.numAt(0))); }
 
-xb::Item fnYearAdBc(xb::Args& a) { return xb::Item::string(yearAdBc(static_cast<long>(a.numAt(0)))); }
+xb::Item fnYearAdBc(xb::Args& a) { return xb::Item::string(yearAdBc(static_cast<long>(a.intAt(0)))); }
 
 xb::Item fnTally(xb::Args& a) {
   return tally(a[0], std::string(a.strAt(1)), std::string(a.strAt(2)), a.logAt(3, true), a[4], a.logAt(5, false),

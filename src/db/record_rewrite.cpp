@@ -248,10 +248,11 @@ Rewrite rewrite(WorkArea& area, const TableMode& m, int64_t position, int64_t co
 Item fnLxRecordInsert(xb::Args& a) { return xb::lgc(lx_record_insert(a.intAt(0), a.isNil(1) ? 1 : a.intAt(1))); }
 
 // LXRECORDZAP(first, last): removes the records first..last; a last below
-// the first removes nothing.
+// the first, or a first below 1, removes nothing (so the count below cannot
+// overflow).
 Item fnLxRecordZap(xb::Args& a) {
   int64_t first = a.intAt(0), last = a.intAt(1);
-  if (last < first) return xb::lgc(false);
+  if (first < 1 || last < first) return xb::lgc(false);
   return xb::lgc(lx_record_insert(first, -(last - first + 1)));
 }
 

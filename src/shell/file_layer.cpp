@@ -228,7 +228,8 @@ xb::Item fnLxRead(xb::Args& a) {
   long offset = static_cast<long>(a.intAt(1));
   long count = static_cast<long>(a.intAt(2));
   long size = fileSize(fd);
-  if (offset >= size) return xb::str("");
+  // A negative offset or count reads nothing (size - offset must not wrap).
+  if (offset < 0 || count <= 0 || offset >= size) return xb::str("");
   if (count > size - offset) count = size - offset;
   return xb::str(readRange(fd, offset, count));
 }

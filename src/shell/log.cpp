@@ -66,8 +66,16 @@ bool log_level_enabled(std::string_view text) {
   return false;
 }
 
+std::string log_cut(std::string_view text) {
+  if (text.size() <= kLogCut) return std::string(text);
+  size_t keep = kLogCut;
+  // Never end inside a UTF-8 sequence.
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(text.substr(0, keep)) + "... [cut: " + std::to_string(text.size()) + " bytes in all]";
+}
+
 void log_text(std::string_view text) {
-  if (log_level_enabled(text)) record(std::string(text));
+  if (log_level_enabled(text)) record(log_cut(text));
 }
 
 void prg_log_printf(const char* format, ...) {

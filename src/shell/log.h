@@ -28,7 +28,12 @@ const std::vector<std::string>& log_levels();
 bool log_level_enabled(std::string_view text);
 
 // Logs a text that is already formatted; it is never used as a format.
+// A message longer than kLogCut bytes is cut there (log_cut()).
 void log_text(std::string_view text);
+// Messages may quote whole values (the arguments of a failing call): the
+// log keeps their first kLogCut bytes and says how long they were.
+constexpr size_t kLogCut = 4096;
+std::string log_cut(std::string_view text);
 // printf-style formatting, then log_text.
 void prg_log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

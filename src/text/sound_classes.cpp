@@ -47,7 +47,12 @@ bool is_file(const std::string& path) {
 std::optional<std::vector<std::string>> classes_from_file(const std::string& name) {
   const std::optional<std::string> path = find_sound_file(name);
   if (!path) {
-    log_message("WARNING: " + name + ": File not found");
+    std::string tried;
+    for (const std::string& c : sound_file_candidates(name)) {
+      std::filesystem::path p = std::filesystem::absolute(xb::files::resolvePath(c)).lexically_normal();
+      tried += (tried.empty() ? "" : ", ") + p.string();
+    }
+    log_message("WARNING: " + name + ": File not found (looked for " + tried + ")");
     return std::nullopt;
   }
   std::string error;
@@ -80,14 +85,18 @@ std::vector<std::string> configured_sound_classes(bool utf8) {
   return classes;
 }
 
-std::optional<std::string> find_sound_file(const std::string& name) {
-  if (name.empty()) return std::nullopt;
+std::vector<std::string> sound_file_candidates(const std::string& name) {
+  if (name.empty()) return {};
   std::string program_dir = app_name(true);
   program_dir.erase(program_dir.rfind('/') + 1);
   std::vector<std::string> candidates = {name, program_dir + name, program_dir + "../share/lexmere/" + name};
   if (const xb::Item* dict = cfg_slot(kSlotDictionary); dict && dict->isString() && !dict->asString().empty())
     candidates.push_back(dict->asString() + "/" + name);
-  for (const std::string& c : candidates)
+  return candidates;
+}
+
+std::optional<std::string> find_sound_file(const std::string& name) {
+  for (const std::string& c : sound_file_candidates(name))
     if (is_file(c)) return c;
   return std::nullopt;
 }

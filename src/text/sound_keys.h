@@ -59,5 +59,7 @@ void init_sound(const std::string& name = "sound.dbf");
 // name, the program folder + "../share/lexmere/" + name, the dictionary
 // folder (slot 8) + "/" + name.
 std::optional<std::string> find_sound_file(const std::string& name);
+// Those places, in that order (none for an empty name).
+std::vector<std::string> sound_file_candidates(const std::string& name);
 
 }  // namespace lexmere::text

@@ -1,4 +1,5 @@
 // The daily log file: its exact lines, levels, and the day change.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -68,6 +69,21 @@ TEST_F(Log, TwoLineWarningIsIndentedContinuation) {
   std::string indent = log_indent(prefix_.size());
   EXPECT_EQ(day("20240305"), prefix_ + ": WARNING: first line\r\n" + indent + "> second line\r\n" + indent +
                                  "> third\r\n");
+}
+
+// A message quoting a huge value keeps its first kLogCut bytes, never
+// ending inside a UTF-8 character, and says how long it was.
+TEST_F(Log, LongMessagesAreCutWithAMark) {
+  std::string value = std::string(kLogCut - 10, 'x') + std::string(10, '\xD0') + std::string(1000000, 'y');
+  for (size_t i = kLogCut - 10; i < kLogCut; i += 2) value[i + 1] = '\x96';  // "Ж"
+  log_text("ERROR: " + value);
+  std::string line = day("20240305");
+  EXPECT_LT(line.size(), kLogCut + 200);
+  EXPECT_NE(line.find("... [cut: " + std::to_string(value.size() + 7) + " bytes in all]\r\n"), std::string::npos);
+  std::string kept = line.substr(prefix_.size() + 2, line.find("... [cut") - prefix_.size() - 2);
+  EXPECT_TRUE(g_utf8_validate(kept.data(), static_cast<gssize>(kept.size()), nullptr));
+  log_text("INFO: short");
+  EXPECT_NE(day("20240305").find(": INFO: short\r\n"), std::string::npos);
 }
 
 TEST_F(Log, IndentationWritesRunsOfEightBlanksAsTabs) {

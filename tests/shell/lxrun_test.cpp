@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -80,12 +81,20 @@ class Lxrun : public ::testing::Test {
   // @CWD@ the start directory.
   std::string golden(const std::string& name) {
     std::string g = readFile(kFixtures + "/golden/" + name);
+    g = replaceAll(g, "@FIX@/full/", cwd_ + "/full/");
     g = replaceAll(g, "@FIX@", kFixtures);
     g = replaceAll(g, "@PROGDIR@", prog_.substr(0, prog_.size() - 1));
     g = replaceAll(g, "@PROG@", prog_);
     return replaceAll(g, "@CWD@", cwd_);
   }
 
+  // The full configuration, copied into the start directory: the program
+  // writes its log beside the configuration, which must not be the source
+  // tree.
+  std::string fullConfig() {
+    EXPECT_EQ(std::system(("cp -r " + quote(kFixtures + "/full") + " " + quote(cwd_ + "/full")).c_str()), 0);
+    return cwd_ + "/full/config.str";
+  }
   void copyFixture(const std::string& from) {
     ASSERT_EQ(std::system(("cp -r " + quote(kFixtures + "/" + from) + "/. " + quote(cwd_)).c_str()), 0);
   }
@@ -94,9 +103,15 @@ class Lxrun : public ::testing::Test {
 };
 
 TEST_F(Lxrun, GoldenSlotsOfAFullConfiguration) {
-  Outcome r = slots({"/C", kFixtures + "/full/config.str"});
+  Outcome r = slots({"/C", fullConfig()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, golden("full.txt"));
+  // The log went beside the copied configuration; the missing sound class
+  // file is logged with the places that were tried.
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(cwd_ + "/full/logs")) log += readFile(e.path());
+  EXPECT_NE(log.find("WARNING: sound.dbf: File not found (looked for " + cwd_ + "/sound.dbf, "), std::string::npos)
+      << log;
 }
 
 TEST_F(Lxrun, GoldenSlotsOfTheDefaults) {
@@ -113,7 +128,7 @@ TEST_F(Lxrun, GoldenSlotsWhenNoFontLineMakesAnEntry) {
 
 TEST_F(Lxrun, HistoryConfigurationDecidesOverTheSwitch) {
   copyFixture("history");
-  Outcome r = slots({"/C", kFixtures + "/full/config.str"});
+  Outcome r = slots({"/C", fullConfig()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, golden("history.txt"));
 }

@@ -1,5 +1,6 @@
 #include "runtime/core/lexer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cctype>
 #include <cstdio>
@@ -253,11 +254,16 @@ class Lexer {
     }
     if (i_ < t_.size() && isIdentStart(t_[i_])) fail("bad number", s);
     std::string text(t_.substr(s, i_ - s));
-    if (!hasDot && intEnd - s <= 18) {
-      tok.isInt = true;
-      tok.ival = std::stoll(text);
-      tok.num = static_cast<double>(tok.ival);
-      return;
+    // A literal without a point stays an integer while it fits 64 bits.
+    if (!hasDot) {
+      int64_t v = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      if (ec == std::errc() && end == text.data() + text.size()) {
+        tok.isInt = true;
+        tok.ival = v;
+        tok.num = static_cast<double>(v);
+        return;
+      }
     }
     tok.isInt = false;
     tok.num = std::strtod(text.c_str(), nullptr);

@@ -77,9 +77,24 @@ struct FramePop {
 };
 }  // namespace
 
+namespace {
+// The error handler of a call refused as nested too deeply runs at that
+// depth: it may go this many calls deeper, so that it can show its box.
+constexpr size_t kHandlerHeadroom = 200;
+bool handlingTooDeep = false;
+}  // namespace
+
 Item callFunction(const Function& f, std::span<const Item> args, std::span<Item* const> refs) {
-  if (callStack().depth() >= CallStack::kMaxDepth) {
-    errorRT(EG_COMPLEXITY, 1001, f.name, {}, "Operation too complex: calls nested too deeply");
+  if (callStack().depth() >= CallStack::kMaxDepth + (handlingTooDeep ? kHandlerHeadroom : 0)) {
+    Ref<ErrorObj> e = makeError(EG_COMPLEXITY, 1001, f.name, {}, "Operation too complex: calls nested too deeply");
+    // A handler that itself goes too deep ends with the error, unhandled.
+    if (handlingTooDeep) throw ErrorThrow(e);
+    e->canDefault = true;
+    handlingTooDeep = true;
+    struct Reset {
+      ~Reset() { handlingTooDeep = false; }
+    } reset;
+    launchError(e);
     return Item();
   }
   if (f.fn) {

@@ -35,6 +35,9 @@ TEST(Conformance, NumbersAndTheirPrintedForm) {
       {{"1.50"}, "         1.50"},
       {{"-1.5"}, "        -1.5"},
       {{"12345678901"}, " 12345678901"},
+      // Integers stay integers while they fit 64 bits.
+      {{"1234567890123456789 % 10"}, "         9"},
+      {{"9223372036854775807 % 10"}, "         7"},
       {{"0x1F"}, "        31"},
       {{"1/3"}, "         0.33"},
       {{"10/2"}, "         5"},
@@ -310,6 +313,17 @@ TEST(Conformance, UncaughtErrorEndsTheRun) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "         1\n");
   EXPECT_NE(r.err.find("NOSUCHFUNC"), std::string::npos) << r.err;
+}
+
+// A runaway recursion is refused with the function being called, and the
+// error handler still has room to show its box.
+TEST(Conformance, CallsNestedTooDeeplyNameTheCallAndShowTheBox) {
+  if (access(LEXMERE_LXRUN, X_OK) != 0) GTEST_SKIP() << "lxrun is not built: " << LEXMERE_LXRUN;
+  lxtest::LxrunResult r = lxtest::evalWithLxrun({"f := {|| EVAL(f)}", "EVAL(f)"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Lexmere4Win Error Message: Operation too complex: calls nested too deeply: EVAL\n"),
+            std::string::npos)
+      << r.err.substr(0, 500);
 }
 
 TEST(Conformance, EachResultOnItsOwnLine) {

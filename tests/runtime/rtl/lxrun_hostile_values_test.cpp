@@ -56,6 +56,12 @@ TEST(HostileValues, AreAnsweredOrRefusedButNeverCrash) {
       {"HB_HCLONE 300,000 levels", with(nested("h", 300000, true), {"LEN(HB_HCLONE(h))"}), 0, "         1", ""},
       {"F_READ of 2^40 bytes", {"h := FOPEN('" + dir + "/six.txt')", "LEN(F_READ(h, 2^40))"}, 0, "         6", ""},
       {"CURFAMADD at 2^31", {"a := {}", "CURFAMADD(@a, 'x', 2^31)"}, 1, "", "Bound error"},
+      // Extreme numbers are clamped or refused, never overflowed.
+      {"YEARADBC of -2^63", {"YEARADBC(-2^63)"}, 0, "9223372036854775808 B.C.", ""},
+      {"LXREAD and SREAD at offset -2^63",
+       {"h := LXOPEN('" + dir + "/six.txt')", "LXREAD(h, -2^63, 5) + SREAD(h, -2^63, 2^62) + LXREAD(h, 2^62, -2^63) + '|'"},
+       0, "|", ""},
+      {"LXRECORDZAP with extreme bounds", {"LXRECORDZAP(-2^63, 2^63 - 1)"}, 0, ".F.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
