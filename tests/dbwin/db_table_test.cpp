@@ -371,5 +371,44 @@ TEST_F(WorkAreaTableTest, FieldTitlesAndEditTexts) {
   EXPECT_FALSE(t->can_move_records(0, 1));
 }
 
+
+// Stand-ins of the record clipboard's functions: the records added.
+std::vector<long>& clipboardRecords() {
+  static std::vector<long> records;
+  return records;
+}
+xb::Item fakeClear(xb::Args&) {
+  clipboardRecords().clear();
+  return {};
+}
+xb::Item fakeAddRecord(xb::Args& a) {
+  clipboardRecords().push_back(static_cast<long>(a.intAt(0)));
+  return {};
+}
+
+TEST_F(WorkAreaTableTest, CopyingRecordsTakesTheSelectionOrTheCurrentRecord) {
+  const xb::Function* clear = xb::Registry::global().find("LX_CLIPBOARD_CLEAR");
+  const xb::Function* add = xb::Registry::global().find("LX_CLIPBOARD_ADD_RECORD");
+  if (clear || add) GTEST_SKIP() << "the record clipboard is registered; its own tests cover it";
+  xb::Registry::global().add("LX_CLIPBOARD_CLEAR", fakeClear);
+  xb::Registry::global().add("LX_CLIPBOARD_ADD_RECORD", fakeAddRecord);
+  std::string file = makeWords();
+  auto t = db_table_open(file, false, 4, std::nullopt, false);
+  ASSERT_TRUE(t);
+  struct Case {
+    long first, last;
+    std::vector<long> copied;
+  } cases[] = {{2, 4, {2, 3, 4}}, {3, 3, {4}}, {0, 0, {4}}, {5, 2, {4}}};
+  for (const Case& c : cases) {
+    t->select_first = c.first;
+    t->select_last = c.last;
+    t->clipboard_copy_records();
+    EXPECT_EQ(clipboardRecords(), c.copied) << c.first << "-" << c.last;
+    if (c.first < c.last) {
+      EXPECT_EQ(t->select_first + t->select_last, 0);  // a range copied is unselected
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::test
