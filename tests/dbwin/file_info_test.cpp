@@ -8,17 +8,6 @@
 namespace lexmere::dbwin::test {
 namespace {
 
-// What a command prints, without the final line feed.
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 // The value of the line that starts with label ("" when there is none).
 std::string lineValue(const std::string& text, const std::string& label) {

@@ -13,16 +13,6 @@ namespace {
 
 const char* const kWords[] = {"amber", "lumen", "orange", "coral", "moraine", "plume", "sorrel", "tundra", "flora", "velum"};
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
 
 using GeneratedSearchTest = DbwinTest;
 
