@@ -59,9 +59,11 @@ DictionaryInstallation& DictionaryInstallation::process() {
 }
 
 std::string DictionaryInstallation::path(const std::string& name) const {
+  auto known = resolved_.find(name);
+  if (known != resolved_.end()) return known->second;
   std::string p = dir_.empty() ? name : dir_ == "/" ? "/" + name : dir_ + "/" + name;
   std::string found = lexmere::shell::path_find_existing(p);
-  return found.empty() ? p : found;
+  return resolved_[name] = found.empty() ? p : found;
 }
 
 DictionaryFormat DictionaryInstallation::format() {

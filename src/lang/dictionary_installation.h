@@ -38,6 +38,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,7 +95,7 @@ class DictionaryInstallation {
 
   const std::string& directory() const { return dir_; }
   // directory + "/" + name; an existing file whose name differs only in
-  // letter case is found too.
+  // letter case is found too. Names are resolved once for the process.
   std::string path(const std::string& name) const;
 
   // TESTFORMAT: decides the layout on first call.
@@ -128,6 +129,7 @@ class DictionaryInstallation {
   std::string dir_;
   std::optional<DictionaryFormat> format_;
   std::optional<HeaderTable> russian_, english_;
+  mutable std::map<std::string, std::string> resolved_;
 };
 
 }  // namespace lang

@@ -115,15 +115,20 @@ IrregularTable::IrregularTable() {
     stressed_ += " \r\n";
   }
   plain_ = removePrimaryStress(stressed_);
+  for (size_t p = plain_.find(' '); p != LegacyText::npos; p = plain_.find(' ', p + 1)) {
+    size_t end = plain_.find_first_of(" \r\n", p + 1);
+    if (end == LegacyText::npos || plain_[end] != ' ' || end == p + 1) continue;
+    firstOccurrence_.emplace(plain_.substr(p + 1, end - p - 1), p);
+  }
 }
 
 std::optional<IrregularMatch> IrregularTable::lookup(LegacyView form) const {
   // Only Cyrillic forms: the codes and the "-" of a missing form are ASCII.
   if (form.empty() || byteAt(form, 0) < 0x80 || form.find_first_of(" \r\n") != LegacyView::npos)
     return std::nullopt;
-  LegacyText key = " " + LegacyText(form) + " ";
-  size_t at = plain_.find(key);
-  if (at == LegacyText::npos) return std::nullopt;
+  auto hit = firstOccurrence_.find(LegacyText(form));
+  if (hit == firstOccurrence_.end()) return std::nullopt;
+  size_t at = hit->second;
   IrregularMatch m;
   m.formStart = at + 1;
   m.lineStart = plain_.rfind("\r\n", at) + 2;  // the header line guarantees one

@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "lang/legacy_text.h"
 
@@ -55,6 +56,9 @@ class IrregularTable {
  private:
   IrregularTable();
   LegacyText stressed_, plain_;
+  // Every form of the de-accented copy at the offset of its first
+  // occurrence (of the blank before it).
+  std::unordered_map<LegacyText, size_t> firstOccurrence_;
 };
 
 }  // namespace lang
