@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "lang/declension_lists.h"
+#include "lang/letter_tests.h"
 #include "lang/fleeting_vowels.h"
 #include "lang/noun_confirmation.h"
 
@@ -10,27 +11,16 @@ namespace lang {
 
 namespace {
 
+using namespace letters;
+
 constexpr LegacyView kVowels = "аеиоуыэюя"_ru;
 constexpr LegacyView kVelars = "кгх"_ru;
 constexpr LegacyView kHushing = "чжшщ"_ru;
 constexpr LegacyView kHushingTse = "чжшщц"_ru;
 constexpr LegacyView kVelarsHushing = "кгхчжшщ"_ru;
 
-bool in(uchar c, LegacyView set) { return c != 0 && set.find(static_cast<char>(c)) != LegacyView::npos; }
-// The k-th byte from the end (1 = the last); 0 when the text is shorter.
-uchar fromEnd(LegacyView s, size_t k = 1) { return s.size() >= k ? byteAt(s, s.size() - k) : 0; }
 LegacyView cut(LegacyView s, size_t k) { return s.substr(0, s.size() >= k ? s.size() - k : 0); }
 LegacyText cat(LegacyView a, LegacyView b) { return LegacyText(a) + LegacyText(b); }
-bool oneOf(LegacyView s, std::initializer_list<LegacyView> list) {
-  for (LegacyView e : list)
-    if (s == e) return true;
-  return false;
-}
-bool endsWithOneOf(LegacyView s, std::initializer_list<LegacyView> list) {
-  for (LegacyView e : list)
-    if (s.ends_with(e)) return true;
-  return false;
-}
 
 struct ListHit {
   LegacyView source;
@@ -355,7 +345,7 @@ void CandidateGenerator::endingV() {
   LegacyView f = f_;
   if (oneOf(f, {"цветов"_ru, "хозяев"_ru, "судов"_ru})) {
     if (validAtOnce()) return;
-    auto hit = findStem(stem_lists::kGenitivePluralOv, cut(f, f == "хозяев"_ru ? 2 : 2));
+    auto hit = findStem(stem_lists::kGenitivePluralOv, cut(f, 2));
     if (hit) replaceLast(hit->source, hit->source == "судно"_ru ? "0"_ru : "ов"_ru, hit->source == "цветок"_ru);
   }
   const LegacyView key = "ов"_ru;

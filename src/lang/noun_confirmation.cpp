@@ -1,6 +1,7 @@
 #include "lang/noun_confirmation.h"
 
 #include "lang/declension_lists.h"
+#include "lang/letter_tests.h"
 #include "lang/dictionary_entry.h"
 #include "lang/ending_tables.h"
 #include "lang/noun_paradigm.h"
@@ -11,19 +12,8 @@ namespace lang {
 
 namespace {
 
-bool has(LegacyView s, LegacyView part) { return s.find(part) != LegacyView::npos; }
-bool in(uchar c, LegacyView set) { return c != 0 && set.find(static_cast<char>(c)) != LegacyView::npos; }
-uchar fromEnd(LegacyView s, size_t k = 1) { return s.size() >= k ? byteAt(s, s.size() - k) : 0; }
-bool endsWithOneOf(LegacyView s, std::initializer_list<LegacyView> list) {
-  for (LegacyView e : list)
-    if (s.ends_with(e)) return true;
-  return false;
-}
-bool oneOf(LegacyView s, std::initializer_list<LegacyView> list) {
-  for (LegacyView e : list)
-    if (s == e) return true;
-  return false;
-}
+using namespace letters;
+
 bool isFeminine(LegacyView tag) { return tag == "ж"_ru || tag == "жо"_ru; }
 bool isNeuter(LegacyView tag) { return tag == "с"_ru || tag == "со"_ru; }
 bool isSchemaAOrD(LegacyView schema) { return !schema.empty() && (byteAt(schema, 0) == letter("а"_ru) || schema[0] == 'D'); }

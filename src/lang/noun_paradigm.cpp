@@ -3,6 +3,7 @@
 #include <array>
 
 #include "lang/ending_tables.h"
+#include "lang/letter_tests.h"
 #include "lang/noun_confirmation.h"
 #include "lang/paradigm_stress.h"
 #include "lang/stress.h"
@@ -12,14 +13,8 @@ namespace lang {
 
 namespace {
 
-bool has(LegacyView s, LegacyView part) { return s.find(part) != LegacyView::npos; }
-bool in(uchar c, LegacyView set) { return c != 0 && set.find(static_cast<char>(c)) != LegacyView::npos; }
-uchar fromEnd(LegacyView s, size_t k = 1) { return s.size() >= k ? byteAt(s, s.size() - k) : 0; }
-bool endsWithOneOf(LegacyView s, std::initializer_list<LegacyView> list) {
-  for (LegacyView e : list)
-    if (s.ends_with(e)) return true;
-  return false;
-}
+using namespace letters;
+
 LegacyView trimmed(LegacyView s) {
   size_t b = s.find_first_not_of(' ');
   if (b == LegacyView::npos) return {};
@@ -180,6 +175,12 @@ Remarks readRemarks(LegacyView info, bool animate) {
     if (rest.starts_with("м_"_ru)) {
       r.shortMasculineOnly = true;
       r.shortForms = {cleanForm(trimmed(rest.substr(2)).substr(0, trimmed(rest.substr(2)).find_first_of(",;_")))};
+    } else if (rest.starts_with("мн."_ru)) {
+      // Only the plural short form is named.
+      LegacyView after = rest.substr(3);
+      while (!after.empty() && (after[0] == '_' || after[0] == ' ')) after.remove_prefix(1);
+      std::vector<LegacyText> f = splitForms(after, ";_");
+      r.shortForms = {"", "", "", f.empty() ? LegacyText() : f[0]};
     } else {
       if (rest.starts_with("_")) rest.remove_prefix(1);
       r.shortForms = splitForms(rest, ";_");

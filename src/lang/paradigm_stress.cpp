@@ -85,7 +85,7 @@ class StressPlacer {
   // ACCTRANS: the accent code on one form.
   LegacyText withAccentCode(LegacyText f, LegacyView code, size_t shift) const {
     size_t P = ac_.primary ? ac_.primary + shift : 0, S = ac_.secondary ? ac_.secondary + shift : 0;
-    size_t E = shift ? 0 : static_cast<size_t>(ac_.yo);
+    size_t E = ac_.yo ? ac_.yo + shift : 0;
     if (E && E <= f.size()) {
       if (byteAt(f, E - 1) == letter("е"_ru)) {
         f[E - 1] = static_cast<char>(kLegacyYo);
@@ -117,8 +117,8 @@ class StressPlacer {
       return mark + withAccentCode(f, code, shift);
     size_t pos = schemaPosition(f, code);
     if (pos == 0) return mark + withAccentCode(f, code, shift);
-    if (ac_.yo && !shift && static_cast<size_t>(ac_.yo) <= f.size() && byteAt(f, ac_.yo - 1) == letter("е"_ru) &&
-        static_cast<size_t>(ac_.yo) == pos) {
+    size_t yo = ac_.yo ? ac_.yo + shift : 0;
+    if (yo && yo <= f.size() && byteAt(f, yo - 1) == letter("е"_ru) && yo == pos) {
       f[pos - 1] = static_cast<char>(kLegacyYo);
       return mark + f;
     }

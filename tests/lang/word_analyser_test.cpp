@@ -9,6 +9,7 @@
 #include "hex.h"
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
+#include "lang/ending_tables.h"
 #include "lang/noun_paradigm.h"
 #include "runtime/core/memvar.h"
 #include "shell/cfg_slots.h"
@@ -356,6 +357,37 @@ TEST(AnalyserInstallation, EntriesAcrossBlockEnds) {
   for (const LegacyText& w : crossing)
     for (DictionaryFormat f : {DictionaryFormat::New, DictionaryFormat::Old})
       EXPECT_TRUE(analyse(f, w, OutputMode::Verdict).success) << test::utf8FromLegacy(w);
+}
+
+}  // namespace
+}  // namespace lang
+
+namespace lang {
+namespace {
+
+// The participle expansion the verb paradigm generator asks for: the
+// participle's own adjective paradigm after its label, short forms only for
+// passive participles, nothing for an ending that is not expanded.
+TEST(NounParadigm, ParticipleExpansion) {
+  std::optional<LegacyText> passive = participleParadigm("p.", "сде́ланный"_ru, "а"_ru);
+  ASSERT_TRUE(passive);
+  EXPECT_TRUE(passive->starts_with("p. Nsm сде'ланный; Nsf сде'ланная; "_ru)) << test::utf8FromLegacy(*passive);
+  EXPECT_NE(passive->find("Ssm сде'лан; Ssf сде'лана; Ssn сде'лано; Sp сде'ланы; ;"_ru), LegacyText::npos)
+      << test::utf8FromLegacy(*passive);
+  std::optional<LegacyText> active = participleParadigm("a.", "чита́ющий"_ru, "а"_ru);
+  ASSERT_TRUE(active);
+  EXPECT_EQ(active->find("Ssm"), LegacyText::npos);
+  EXPECT_NE(active->find("Gsm чита'ющего; "_ru), LegacyText::npos) << test::utf8FromLegacy(*active);
+  EXPECT_FALSE(participleParadigm("x.", "читая"_ru, "а"_ru));
+}
+
+// A short-form remark that names only the plural replaces only Sp.
+TEST(NounParadigm, ShortFormRemarkNamingThePluralOnly) {
+  std::string codes(endings::kAdjectiveCodes), ends(endings::kAdjective);
+  Paradigm p = generateParadigm(ParadigmRequest{"красивый"_ru, "п 1а _кф мн._ красивы́"_ru, codes, ends, "а"_ru, "5"});
+  LegacyText t = paradigmText(p);
+  EXPECT_NE(t.find("Ssm краси'в; "_ru), LegacyText::npos) << test::utf8FromLegacy(t);
+  EXPECT_NE(t.find("Sp красивы'; "_ru), LegacyText::npos) << test::utf8FromLegacy(t);
 }
 
 }  // namespace
