@@ -4,6 +4,7 @@
 #include "shell/config.h"
 #include "shell/error_handler.h"
 #include "shell/file_layer.h"
+#include "shell/keyboard_file.h"
 #include "shell/log.h"
 #include "shell/startup.h"
 
@@ -16,6 +17,7 @@ void register_shell_functions() {
   register_startup_functions();
   register_bridge_functions();
   register_file_functions();
+  register_keyboard_functions();
 }
 
 }  // namespace lexmere::shell

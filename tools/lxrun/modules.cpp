@@ -11,10 +11,12 @@
 #include "runtime/rtl/format.h"
 #include "runtime/rtl/rtl.h"
 #include "shell/config.h"
+#include "shell/keyboard_layouts.h"
 #include "shell/log.h"
 #include "shell/shell_functions.h"
 #include "text/match_functions.h"
 #include "text/encoding_config.h"
+#include "text/encoding_registry.h"
 #include "text/rtf_functions.h"
 #include "text/text_functions.h"
 #include "text/text_log.h"
@@ -39,6 +41,9 @@ void registerCoreModules() {
   // The configuration's font slot rebuilds the font registry; the text
   // layer's complaints about missing tables go to the program's log.
   lexmere::shell::cfg_set_font_registry_hook(&lexmere::text::encoding_registry_rebuild_from_cfg);
+  // A CJK input mode can be chosen only when a configured font serves it.
+  lexmere::shell::kbd_set_cjk_font_check(
+      [](int mode) { return lexmere::text::encoding_find_font_by_mode(mode) != nullptr; });
   lexmere::text::set_text_log_sink([](const std::string& message) { lexmere::shell::log_text("WARNING: " + message); });
 }
 
