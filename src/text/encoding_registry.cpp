@@ -108,8 +108,7 @@ void encoding_load_fonts(int default_size, int small_size, std::string_view defa
   EncodingState& st = encoding_state();
   std::string face(default_face);  // may alias the registry's own face
   encoding_free();
-  if (default_size) st.default_size = default_size;
-  if (small_size) st.small_size = small_size;
+  encoding_set_sizes(default_size, small_size);
   st.default_face = std::move(face);
 
   for (const winfont_entry& e : entries) {
@@ -228,6 +227,12 @@ int encoding_font_index_by_name(std::string_view name) {
 const std::string& encoding_default_face() { return encoding_state().default_face; }
 int encoding_default_size() { return encoding_state().default_size; }
 int encoding_small_size() { return encoding_state().small_size; }
+
+void encoding_set_sizes(int default_size, int small_size) {
+  EncodingState& st = encoding_state();
+  if (default_size) st.default_size = default_size;
+  if (small_size) st.small_size = small_size;
+}
 const std::vector<std::vector<uint32_t>>& encoding_font_ranges() { return encoding_state().ranges; }
 
 // ---- symbols ----

@@ -134,6 +134,9 @@ int encoding_font_index_by_name(std::string_view name);  // exact
 const std::string& encoding_default_face();
 int encoding_default_size();  // half-points
 int encoding_small_size();
+// Sets the default (largest) and small text sizes in half-points; 0 keeps
+// a size as it is.
+void encoding_set_sizes(int default_size, int small_size);
 // Per font with ranges: its number, pairs low-high, then 0.
 const std::vector<std::vector<uint32_t>>& encoding_font_ranges();
 

@@ -12,6 +12,7 @@
 #include "shell/gui/menu_table.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
+#include "shell/keyboard_layouts.h"
 #include "ui/colors.h"
 #include "ui/event_loop.h"
 #include "ui/keys.h"
@@ -22,7 +23,6 @@ namespace lexmere::gui {
 namespace {
 constexpr unsigned kMsgKeyDown = 0x0100;  // offered to the view first: w = virtual key, l = modifier mask
 constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
-constexpr const char* kKeyboardIndicator = "LS 0";
 
 // The commands every frame offers from the start.
 const int kInitialCommands[] = {1026, 1027, 1028, 2252, 1037, 1045, 2254, 2255, 2256, 2257, 2259, 2332,
@@ -67,9 +67,10 @@ LxFrame::LxFrame(const std::optional<Rect>& rect) : ui::Window(kFrameClass) {
   gtk_box_pack_end(GTK_BOX(vbox_), status, FALSE, FALSE, 0);
   layoutStatus(rect_.width);
 
-  toolbarHiddenBuiltWith = cfgFlag(SLOT_TOOLBAR_HIDDEN);
+  toolbarHiddenBuiltWith = toolbarHiddenByConfig();
   rebar_ = std::make_unique<Rebar>(toolbarHiddenBuiltWith, [this](int id) { postCommand(id); });
   gtk_box_pack_start(GTK_BOX(rebarSlot_), rebar_->widget(), FALSE, FALSE, 0);
+  menu_->check(ID_HIDE_TOOLBAR, toolbarHiddenBuiltWith);
 
   numericHidden = cfgFlag(SLOT_NUMERIC_HIDDEN);
   menu_->check(ID_HIDE_NUMERIC, numericHidden);
@@ -140,7 +141,7 @@ void LxFrame::layoutStatus(int width) {
     GtkWidget* frame = gtk_widget_get_parent(status_[i]);
     gtk_widget_set_size_request(frame, edges[i] - edges[i - 1], -1);
   }
-  setStatusPart(3, kKeyboardIndicator);
+  setStatusPart(3, shell::kbd_current_label(false));
 }
 
 void LxFrame::rebuildRebar(bool hidden) {

@@ -251,7 +251,7 @@ ui::Result frameLevelCommand(LxFrame& frame, int id, int code) {
     case ID_REGISTRY_BROWSE: browseRegistry(frame); break;
     case ID_TOGGLE_TEXT_MODE: frameSetTextMode(frame, !frame.textMode); break;
     case ID_HIDE_TOOLBAR:
-      setCfgSlot(SLOT_TOOLBAR_HIDDEN, xb::Item::logical(!cfgFlag(SLOT_TOOLBAR_HIDDEN)));
+      setCfgSlot(SLOT_TOOLBAR, xb::Item::logical(toolbarHiddenByConfig()));
       frames::rebuildMenus();
       break;
     case ID_ZOOM_IN: ui::send(frame.view, ui::kMsgAppZoom, ++g_zoom, 0); break;

@@ -61,7 +61,7 @@ MenuLists collectMenuLists() {
   cachedPaths() = l.historyPaths;
   xb::Item plugins = cfgSlot(SLOT_PLUGINS);
   for (const xb::Item& e : plugins.elements()) l.pluginTexts.push_back(e.arrayLen() ? e.elements()[0].asString() : "");
-  l.toolbarHidden = cfgFlag(SLOT_TOOLBAR_HIDDEN);
+  l.toolbarHidden = toolbarHiddenByConfig();
   return l;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/gui/gui_startup.h"
 
 #include "shell/gui/frame_table.h"
+#include "shell/gui/keyboard_hooks.h"
 #include "shell/gui/toolbar_images.h"
 #include "ui/colors.h"
 #include "ui/event_loop.h"
@@ -15,6 +16,7 @@ bool guiInit() {
   if (!gtk_init_check(nullptr, nullptr)) return false;
   done = true;
   ui::installDispatch();
+  kbdInstallHooks();
   // The rich clipboard formats, under their own names.
   gdk_atom_intern_static_string(ui::kRtfFormat);
   gdk_atom_intern_static_string(ui::kHtmlFormat);

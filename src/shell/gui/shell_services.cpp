@@ -25,4 +25,9 @@ bool cfgFlag(int n) { return cfgSlot(n).asLogical(); }
 
 std::string cfgText(int n) { return cfgSlot(n).asString(); }
 
+bool toolbarHiddenByConfig() {
+  xb::Item show = cfgSlot(SLOT_TOOLBAR);
+  return show.isLogical() && !show.asLogical();
+}
+
 }  // namespace lexmere::gui

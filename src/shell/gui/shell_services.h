@@ -33,12 +33,15 @@ enum CfgSlotUsed : int {
   SLOT_NUMERIC_HIDDEN = 20,
   SLOT_PLUGINS = 21,
   SLOT_LXMPATH = 25,
-  SLOT_TOOLBAR_HIDDEN = 29,
+  SLOT_TOOLBAR = 29,  // show the tool bar (default .T.)
 };
 // Slot n of CFG (1-based); NIL when CFG or the slot does not exist.
 xb::Item cfgSlot(int n);
 void setCfgSlot(int n, xb::Item v);
 bool cfgFlag(int n);
 std::string cfgText(int n);
+// The tool bar is hidden: slot 29 holds .F. (without a configuration it
+// shows).
+bool toolbarHiddenByConfig();
 
 }  // namespace lexmere::gui

@@ -1,5 +1,6 @@
 #include "shell/gui/shell_wiring.h"
 
+#include "shell/gui/config_reactions.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/gui_startup.h"
 #include "shell/gui/script_calls.h"
@@ -34,6 +35,7 @@ void connectShell() {
     return shell::WindowRect{r->y, r->x, r->bottom(), r->right()};
   });
   shell::set_flush_frames_hook(flushFrames);
+  connectConfigReactions();
 }
 
 }  // namespace lexmere::gui

@@ -1,4 +1,5 @@
 // Connects the frames with the headless shell: the history services, the
+// windows' reactions to announced configuration slots, the
 // active window's rectangle for the history file, and the frames that
 // FLUSHALL flushes.
 #pragma once
