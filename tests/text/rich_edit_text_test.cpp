@@ -1,0 +1,81 @@
+// What the rich-edit controls decide about their text without a window:
+// word breaks, selecting between delimiters (in and out of table cells)
+// and the character information line.
+#include <gtest/gtest.h>
+
+#include "text/re_char_info.h"
+#include "text/re_select_between.h"
+#include "text/re_word_break.h"
+
+namespace lexmere::text {
+namespace {
+
+TEST(RichEditText, WordBreaks) {
+  // Accented, CJK and astral letters belong to words; the delimiters are
+  // exactly the listed ones.
+  const std::u32string t = U"ab\u0100c, \u4E00\U0001F600d.e";
+  //                         0 1 2    3 4 5 6      7          8 9 10
+  struct Case {
+    int pos, code, expected;
+  } cases[] = {
+      {0, RE_WB_RIGHT, 5},        // to ",", over ", " to its last delimiter
+      {0, RE_WB_MOVEWORDRIGHT, 5}, {0, RE_WB_RIGHTBREAK, 4},
+      {6, RE_WB_RIGHTBREAK, 9},   {9, RE_WB_RIGHT, 11},      // no delimiter after: the length
+      {8, RE_WB_LEFT, 6},         {6, RE_WB_LEFT, 0},         // back over ", " and "ab\u0100c"
+      {6, RE_WB_LEFTBREAK, 4},    {2, RE_WB_LEFTBREAK, 2},   {0, RE_WB_LEFT, 0},
+      {0, RE_WB_LEFTBREAK, 0},    {4, RE_WB_ISDELIMITER, 1}, {2, RE_WB_ISDELIMITER, 0},
+      {7, RE_WB_ISDELIMITER, 0},  {3, RE_WB_CLASSIFY, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(re_word_break(t, c.pos, c.code), c.expected) << c.pos << "/" << c.code;
+  EXPECT_EQ(re_word_break(U"  ", 2, RE_WB_LEFTBREAK), 1);  // the start reached
+  for (char32_t c : std::u32string_view(U" \r\n,.;:<>/!\"\\$%&()+={}|")) EXPECT_TRUE(re_is_word_delimiter(c));
+  for (char32_t c : {U'-', U'\'', U'\t', U'_', U'#', U'\u0100', U'\u4E00'}) EXPECT_FALSE(re_is_word_delimiter(c));
+}
+
+TEST(RichEditText, SelectingBetweenDelimiters) {
+  const std::u32string t = U"first line\nsee {the link} and\tmore\n{x}";
+  re_line_text plain{t, nullptr};
+  struct Case {
+    long caret;
+    std::u32string open, close;
+    bool include;
+    std::optional<std::pair<long, long>> expected;
+  } cases[] = {
+      {18, U" ", U" ", false, std::pair{15L, 19L}},   // the word "{the"
+      {21, U" ", U" ", false, std::pair{20L, 25L}},   // "link}"
+      {18, U"{", U"}", false, std::pair{16L, 24L}},   // inside the braces
+      {18, U"{", U"}", true, std::pair{15L, 25L}},
+      {27, U" ", U" ", false, std::pair{26L, 29L}},   // the tab ends "and"
+      {3, U" ", U" ", false, std::pair{0L, 5L}},      // from the line start
+      {3, U"{", U"}", false, std::nullopt},           // no opening brace in the line
+      {37, U"{", U"}", false, std::pair{36L, 37L}},   // an opening brace at the line start counts
+      {3, U"f", U" ", false, std::nullopt},           // ... but not one at the text start
+      {8, U" ", U" ", false, std::pair{6L, 11L}},     // no closing blank: to the next line's start
+  };
+  for (const Case& c : cases) {
+    auto r = re_between(plain, c.caret, c.open, c.close, c.include);
+    EXPECT_EQ(r, c.expected) << "caret " << c.caret;
+  }
+  // In a table row the range keeps inside the cell.
+  re_line_text row{t, [](long, long) { return true; }};
+  EXPECT_EQ(re_between(row, 3, U" ", U" ", false), (std::pair{2L, 5L}));     // no opening hit: start + 2
+  EXPECT_EQ(re_between(row, 18, U"{", U"}", false), (std::pair{16L, 24L}));  // "{" far before: kept
+  EXPECT_EQ(re_between(row, 8, U" ", U" ", false), (std::pair{6L, 8L}));     // no closing hit: end - 3
+  // Positions beyond the text are taken at its end.
+  EXPECT_EQ(re_between(plain, 999, U" ", U" ", false), (std::pair{35L, 38L}));
+}
+
+TEST(RichEditText, CharacterInformation) {
+  const std::pair<long, const char*> counts[] = {{1, "* 1 character selected *"},   {11, "* 11 character selected *"},
+                                                 {21, "* 21 character selected *"}, {12, "* 12 characters selected *"},
+                                                 {2, "* 2 characters selected *"}};
+  for (const auto& [n, text] : counts) EXPECT_EQ(re_selection_info(n), text);
+  EXPECT_EQ(re_begin_of_text_info(), "* Begin of text *");
+  EXPECT_EQ(re_unreadable_char_info(), "* Unreadable character *");
+  EXPECT_EQ(re_char_info(0x4E2D, 5675, "zhong1"), "20013 U+4E2D 5675s zhong1");
+  EXPECT_EQ(re_char_info(0x0424, 0x94, "RS 0 A"), " 1060 U+0424 148s RS 0 A");
+  EXPECT_EQ(re_char_info(0x1F600, 0, ""), "128512 U+1F600 0s ");
+}
+
+}  // namespace
+}  // namespace lexmere::text
