@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "text/re_char_info.h"
+#include "text/re_combo_history.h"
 #include "text/re_select_between.h"
 #include "text/re_word_break.h"
 
@@ -75,6 +76,33 @@ TEST(RichEditText, CharacterInformation) {
   EXPECT_EQ(re_char_info(0x4E2D, 5675, "zhong1"), "20013 U+4E2D 5675s zhong1");
   EXPECT_EQ(re_char_info(0x0424, 0x94, "RS 0 A"), " 1060 U+0424 148s RS 0 A");
   EXPECT_EQ(re_char_info(0x1F600, 0, ""), "128512 U+1F600 0s ");
+}
+
+TEST(RichEditText, HistoryRecallSkipsExistingFilesAndRestoresTheTypedText) {
+  const std::vector<std::string> history = {"alpha words", "/data/a.dbf", "beta", "/data/b.dbf", "/data/c.dbf"};
+  auto isFile = [](const std::string& s) { return s.starts_with("/data/"); };
+  struct Case {
+    long position;
+    int direction;
+    std::optional<re_combo_step> expected;
+  } cases[] = {
+      {6, -1, re_combo_step{3, "beta", true}},    // from the typed text: kept, files skipped
+      {3, -1, re_combo_step{1, "alpha words", false}},
+      {1, -1, std::nullopt},                      // nothing before the first
+      {1, +1, re_combo_step{3, "beta", false}},
+      {3, +1, std::nullopt},                      // only files behind: nothing changes
+      {5, +1, re_combo_step{6, std::nullopt, false}},  // the last: the typed text comes back
+      {6, +1, std::nullopt},
+      {0, +1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto r = re_combo_history(history, c.position, c.direction, isFile);
+    ASSERT_EQ(r.has_value(), c.expected.has_value()) << c.position << "/" << c.direction;
+    if (!r) continue;
+    EXPECT_EQ(r->position, c.expected->position) << c.position << "/" << c.direction;
+    EXPECT_EQ(r->text, c.expected->text);
+    EXPECT_EQ(r->keep_typed, c.expected->keep_typed);
+  }
 }
 
 }  // namespace
