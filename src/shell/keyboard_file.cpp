@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/core/blanks.h"
 #include "runtime/core/error.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
@@ -27,16 +28,9 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // What EMPTY() says of a field value.
 bool emptyValue(const xb::Item& v) {
-  if (v.isString()) return trimmed(v.asString()).empty();
+  if (v.isString()) return xb::trimSpaces(v.asString()).empty();
   if (v.isNumeric()) return v.asDouble() == 0;
   if (v.isLogical()) return !v.asLogical();
   if (v.isDate()) return v.asInt() == 0;
@@ -147,7 +141,7 @@ std::optional<int> cfg_read_kbd(const std::string& file, xb::Item& layouts) {
     for (int f = 0; f < values->fieldsUsed; ++f) {
       const std::optional<std::string>& v = values->records[r][size_t(f)];
       if (!v) continue;
-      if (xb::Item* p = place(layouts, f / kKbdStates, f % kKbdStates, int(r))) *p = xb::str(cvtran(trimmed(*v)));
+      if (xb::Item* p = place(layouts, f / kKbdStates, f % kKbdStates, int(r))) *p = xb::str(cvtran(xb::trimmedSpaces(*v)));
     }
   return values->fieldsUsed;
 }

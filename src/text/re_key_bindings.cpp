@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/core/blanks.h"
+
 namespace lexmere::text {
 
 namespace {
@@ -109,12 +111,6 @@ const re_key_binding* findIn(std::span<const re_key_binding> table, unsigned las
   return nullptr;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool isLetter(int key) { return key >= 'A' && key <= 'Z'; }
 bool isDigit(int key) { return key >= '0' && key <= '9'; }
 
@@ -139,15 +135,15 @@ std::vector<re_action> re_parse_actions(std::string_view actions) {
   std::vector<re_action> out;
   while (!actions.empty()) {
     size_t semi = actions.find(';');
-    std::string_view one = trim(actions.substr(0, semi));
+    std::string_view one = xb::trimSpaces(actions.substr(0, semi));
     actions = semi == std::string_view::npos ? std::string_view() : actions.substr(semi + 1);
     if (one.empty()) continue;
     re_action a;
     size_t open = one.find('(');
-    a.name = std::string(trim(one.substr(0, open)));
+    a.name = std::string(xb::trimSpaces(one.substr(0, open)));
     if (open != std::string_view::npos) {
       size_t close = one.find(')', open);
-      std::string arg(trim(one.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1)));
+      std::string arg(xb::trimSpaces(one.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1)));
       char* end = nullptr;
       long v = arg.empty() ? 0 : std::strtol(arg.c_str(), &end, 10);
       if (arg.empty() || *end != '\0' || close == std::string_view::npos)
