@@ -5,6 +5,7 @@
 
 #include "text/re_char_info.h"
 #include "text/re_combo_history.h"
+#include "text/re_edit_rules.h"
 #include "text/re_select_between.h"
 #include "text/re_word_break.h"
 
@@ -103,6 +104,28 @@ TEST(RichEditText, HistoryRecallSkipsExistingFilesAndRestoresTheTypedText) {
     EXPECT_EQ(r->text, c.expected->text);
     EXPECT_EQ(r->keep_typed, c.expected->keep_typed);
   }
+}
+
+TEST(RichEditText, ZoomSizesLimitsToggles) {
+  EXPECT_EQ(re_zoom(10, 12).denominator, 10);  // 240 / 24
+  EXPECT_EQ(re_zoom(10, 7).denominator, 17);   // integer division
+  EXPECT_EQ(re_zoom(12, 12).numerator, 12);
+  // The size toggle sets small only from normal.
+  EXPECT_EQ(re_toggled_height(240, 12, 10), 200);
+  EXPECT_EQ(re_toggled_height(200, 12, 10), 240);
+  EXPECT_EQ(re_toggled_height(260, 12, 10), 240);
+  EXPECT_EQ(re_limit_for_paste(kReTextLimit, 100000, 20000), 5 * 120000 + 0x10000);
+  EXPECT_EQ(re_limit_for_paste(10000000, 10, 10), 10000000);
+  EXPECT_EQ(re_limit_for_break(100), 0x10000);
+  EXPECT_EQ(re_limit_for_break(100000), 150000);
+  EXPECT_EQ(re_toggled_effects(0, re_effect::bold), 1u);
+  EXPECT_EQ(re_toggled_effects(0x3, re_effect::bold), 2u);
+  EXPECT_EQ(re_toggled_effects(0x10000 | 1, re_effect::superscript), 0x20001u);  // subscript gives way
+  EXPECT_EQ(re_toggled_effects(0x20000, re_effect::superscript), 0u);
+  EXPECT_EQ(re_protected_rule(re_protected_change::typing), re_protected_answer::drop_silently);
+  EXPECT_EQ(re_protected_rule(re_protected_change::replace_selection_rtf), re_protected_answer::refuse_silently);
+  EXPECT_EQ(re_protected_rule(re_protected_change::replace_whole_text), re_protected_answer::allow);
+  EXPECT_EQ(re_protected_rule(re_protected_change::other), re_protected_answer::ask);
 }
 
 }  // namespace
