@@ -7,6 +7,7 @@ void registerLang() {
   registerParadigmTableFunctions();
   registerDictionaryFunctions();
   registerAnalyserFunctions();
+  registerSimilarityFunctions();
 }
 
 }  // namespace lang

@@ -11,4 +11,5 @@ void registerWordFunctions();           // word filters, stress, fleeting vowels
 void registerParadigmTableFunctions();  // the irregular paradigm table
 void registerDictionaryFunctions();     // the morphological dictionaries
 void registerAnalyserFunctions();       // the Russian analyser and the noun paradigm generator
+void registerSimilarityFunctions();     // comparison of glosses and forms
 }  // namespace lang

@@ -294,9 +294,6 @@ TEST_F(Dating, MatchingReport) {
 }
 
 TEST_F(Dating, AutomaticMatchingComparesTheWords) {
-  if (!xb::Registry::global().find("STRICTCOMP"))
-    xb::Registry::global().add("STRICTCOMP",
-                               [](xb::Args& a) { return xb::Item::logical(!a.strAt(0).empty() && a[0].str() == a[1].str()); });
   // No root numbers; both languages have the same word for every meaning
   // but the first.
   makeWordlist("fam", [](int) { return Roots{0, 0}; });
