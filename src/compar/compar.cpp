@@ -2,11 +2,14 @@
 
 #include "compar/dating.h"
 #include "compar/file_kinds.h"
+#include "compar/genealogy_tree.h"
 #include "compar/glotto_settings.h"
 #include "compar/match_count.h"
+#include "compar/random_generators.h"
 #include "compar/replacement_simulation.h"
 #include "compar/comparative_files.h"
 #include "compar/stability_list.h"
+#include "compar/tree_text.h"
 #include "compar/wordlist_statistics.h"
 
 namespace lexmere::compar {
@@ -20,6 +23,9 @@ void registerCompar() {
   registerDatingFunctions();
   registerSimulationFunctions();
   registerStatisticsFunctions();
+  registerGenealogyFunctions();
+  registerTreeTextFunctions();
+  registerRandomFunctions();
 }
 
 }  // namespace lexmere::compar
