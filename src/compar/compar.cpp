@@ -1,6 +1,7 @@
 #include "compar/compar.h"
 
 #include "compar/dating.h"
+#include "compar/family_matrix.h"
 #include "compar/file_kinds.h"
 #include "compar/genealogy_tree.h"
 #include "compar/glotto_settings.h"
@@ -24,6 +25,7 @@ void registerCompar() {
   registerSimulationFunctions();
   registerStatisticsFunctions();
   registerGenealogyFunctions();
+  registerFamilyMatrixFunctions();
   registerTreeTextFunctions();
   registerRandomFunctions();
 }
