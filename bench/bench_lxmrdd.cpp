@@ -4,7 +4,6 @@
 // (one transaction, prepared statements) written and read in rowid order.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "db/db.h"
+#include "scratch_dir.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/item.h"
 #include "runtime/core/sets.h"
@@ -54,14 +54,10 @@ const Texts& texts() {
   return t;
 }
 
-std::string benchDir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/bench-lxmrdd-XXXXXX";
-    std::string d = mkdtemp(tmpl);
-    std::atexit([] { std::filesystem::remove_all(benchDir()); });
-    return d;
-  }();
-  return dir;
+// Removed at exit with the tables in it.
+const std::string& benchDir() {
+  static const ScratchDir dir("lexmere-bench-lxmrdd");
+  return dir.path();
 }
 
 void setUpRuntime() {

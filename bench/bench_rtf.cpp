@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_dir.h"
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 #include "text/rtf_reader.h"
@@ -24,7 +25,8 @@ using namespace lexmere::text;
 constexpr size_t kRtfBytes = 10 * 1024 * 1024;
 
 struct Document {
-  std::string dir;
+  ScratchDir scratch{"lexmere-bench-rtf"};  // removed at exit
+  std::string dir = scratch.path();
   std::string rtf;
   std::string path;
 };
@@ -87,9 +89,6 @@ std::string paragraph(GRand* rng) {
 const Document& document() {
   static const Document doc = [] {
     Document d;
-    gchar* dir = g_dir_make_tmp("lxbenchrtfXXXXXX", nullptr);
-    d.dir = dir;
-    g_free(dir);
     write_tables(d.dir);
     GRand* rng = g_rand_new_with_seed(7);
     // The body is written a paragraph at a time until the document is 10 MB.
