@@ -102,11 +102,11 @@ std::string error_box_text(const xb::ErrorObj& e) {
   size_t level = 0;
   // A direct call of STANDARDEH from script code stands on top: the error
   // happened below it.
-  if (const xb::CallFrame* top = stack.at(0); top && top->name == "STANDARDEH") level = 1;
+  if (const xb::CallFrame* top = stack.at(0); top && top->name() == "STANDARDEH") level = 1;
   for (; const xb::CallFrame* f = stack.at(level); ++level) {
     char part[64];
     std::snprintf(part, sizeof part, "(%d)", f->line);
-    text += ";Called from " + f->name + part;
+    text += ";Called from " + f->name() + part;
   }
   return text;
 }

@@ -184,7 +184,7 @@ xb::Item fnNoop(xb::Args&) { return xb::num(0); }
 
 xb::Item fnDebug(xb::Args& a) {
   const xb::CallFrame* caller = xb::callStack().at(1);
-  std::string text = (caller ? caller->name : std::string()) + "[" + std::to_string(caller ? caller->line : 0) + "]: ";
+  std::string text = (caller ? caller->name() : std::string()) + "[" + std::to_string(caller ? caller->line : 0) + "]: ";
   for (const xb::Item& v : a.all()) text += item_text(v) + "\r\n";
   std::ofstream("debug", std::ios::binary | std::ios::app) << text;
   return {};

@@ -4,17 +4,14 @@
 
 namespace xb {
 
-CallStack& callStack() {
-  static CallStack s;
-  return s;
+constinit CallStack g_callStack;
+
+void CallStack::push(const std::string& name, int line) {
+  frames_.push_back(CallFrame{&name, line, memvar::privateCount()});
 }
 
-void CallStack::push(std::string name, int line) {
-  frames_.push_back(CallFrame{std::move(name), line, memvar::privateCount()});
-}
-
-void CallStack::pushNative(std::string name) {
-  frames_.push_back(CallFrame{std::move(name), 0, memvar::privateCount(), false});
+void CallStack::pushNative(const std::string& name) {
+  frames_.push_back(CallFrame{&name, 0, memvar::privateCount(), false});
 }
 
 void CallStack::pop() {

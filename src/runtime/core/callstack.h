@@ -8,13 +8,18 @@
 
 namespace xb {
 
+// A frame names its function by pointing at a name that outlives it: the
+// registry entry's (entries are never removed) or a CallScope's own. A call
+// then costs no copy of the name.
 struct CallFrame {
-  std::string name;  // upper case; module functions may carry "MODULE:NAME"
+  const std::string* namePtr = nullptr;  // upper case; "MODULE:NAME" for some module functions
   int line = 0;      // the line being run, for script and module code
   size_t privateMark = 0;  // private variables made below this frame
   // False for functions written in C++: privates declared while they run
   // belong to their caller.
   bool ownsPrivates = true;
+
+  const std::string& name() const { return *namePtr; }
 };
 
 class CallStack {
@@ -25,9 +30,10 @@ class CallStack {
     return level < frames_.size() ? &frames_[frames_.size() - 1 - level] : nullptr;
   }
   CallFrame* top() { return frames_.empty() ? nullptr : &frames_.back(); }
-  void push(std::string name, int line = 0);
+  // `name` must outlive the frame (see CallFrame).
+  void push(const std::string& name, int line = 0);
   // A frame of a function written in C++ (see CallFrame::ownsPrivates).
-  void pushNative(std::string name);
+  void pushNative(const std::string& name);
   void pop();  // releases the privates made in the frame
   // The number of frames up to the innermost one that owns privates.
   size_t ownerDepth() const {
@@ -43,15 +49,21 @@ class CallStack {
   std::vector<CallFrame> frames_;
 };
 
-CallStack& callStack();
+// The one call stack. Constant-initialised, so it exists before any other
+// static object and outlives every one of them.
+extern constinit CallStack g_callStack;
+inline CallStack& callStack() { return g_callStack; }
 
-// Pushes a frame for a C++ scope.
+// Pushes a frame for a C++ scope; the scope keeps the frame's name.
 class CallScope {
  public:
-  explicit CallScope(std::string name, int line = 0) { callStack().push(std::move(name), line); }
+  explicit CallScope(std::string name, int line = 0) : name_(std::move(name)) { callStack().push(name_, line); }
   ~CallScope() { callStack().pop(); }
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  const std::string name_;
 };
 
 }  // namespace xb

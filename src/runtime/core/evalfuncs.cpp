@@ -108,7 +108,7 @@ const CallFrame* callerFrame(Args& a) {
 
 Item fProcName(Args& a) {
   const CallFrame* f = callerFrame(a);
-  return Item::string(f ? f->name : std::string());
+  return Item::string(f ? f->name() : std::string());
 }
 
 Item fProcLine(Args& a) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -184,10 +185,14 @@ class PointerObj final : public HeapObj {
 class Item {
  public:
   Item() noexcept : type_(Type::Nil) { u_.i = 0; }
-  Item(const Item& o) : type_(o.type_), isInt_(o.isInt_), width_(o.width_), dec_(o.dec_), u_(o.u_) {
+  // Copies move the item's 16 bytes in one piece: an item just returned by
+  // a call is then read back as it was stored, without a stall.
+  Item(const Item& o) noexcept {
+    std::memcpy(static_cast<void*>(this), &o, sizeof(Item));
     if (isHeap()) u_.obj->retain();
   }
-  Item(Item&& o) noexcept : type_(o.type_), isInt_(o.isInt_), width_(o.width_), dec_(o.dec_), u_(o.u_) {
+  Item(Item&& o) noexcept {
+    std::memcpy(static_cast<void*>(this), &o, sizeof(Item));
     o.type_ = Type::Nil;
   }
   Item& operator=(const Item& o) {

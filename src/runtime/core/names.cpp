@@ -1,7 +1,6 @@
 // Nodes for what compiled code finds by name while it runs: undeclared
 // names (a field of the current work area, else a memory variable), memory
 // variables, fields and aliases, macros, and function calls.
-#include <array>
 
 #include "runtime/core/callstack.h"
 #include "runtime/core/codegen.h"
@@ -400,23 +399,17 @@ class CallArgs {
 
   Item call(Frame& f, const std::string& name, const Function* fn, unsigned flags) const {
     size_t n = args_.size();
-    std::array<Item, 8> small;
-    std::vector<Item> big;
-    Item* vals = small.data();
-    if (n > small.size()) {
-      big.resize(n);
-      vals = big.data();
-    }
-    std::array<Item*, 8> smallRefs{};
-    std::vector<Item*> bigRefs;
-    Item** refs = smallRefs.data();
-    if (anyRef_ && n > smallRefs.size()) {
-      bigRefs.resize(n);
-      refs = bigRefs.data();
-    }
+    // Only the n values (and the references, when any argument is passed
+    // by reference) are constructed: a call is the commonest node.
+    FrameStorage<Item, 8> valStore(n);
+    FrameStorage<Item*, 8> refStore(anyRef_ ? n : 0);
+    Item* vals = valStore.data();
+    Item** refs = refStore.data();
+    if (anyRef_)
+      for (size_t i = 0; i < n; ++i) refs[i] = nullptr;
     for (size_t i = 0; i < n; ++i) {
       if (!args_[i]) continue;
-      if (byRef_[i]) {
+      if (anyRef_ && byRef_[i]) {
         if (Item* p = args_[i]->address(f)) {
           vals[i] = *p;
           refs[i] = p;

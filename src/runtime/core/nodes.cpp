@@ -4,7 +4,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "runtime/core/classdef.h"
@@ -93,22 +92,6 @@ Item updateStorage(Item& s, Upd op, const Item& rhs) {
 }
 
 namespace {
-
-// Values of argument lists: up to 8 on the stack, more on the heap.
-class ArgBuffer {
- public:
-  explicit ArgBuffer(size_t n) : n_(n) {
-    if (n > small_.size()) big_.resize(n);
-  }
-  Item* data() { return n_ > small_.size() ? big_.data() : small_.data(); }
-  std::span<const Item> span() { return {data(), n_}; }
-  Item& operator[](size_t i) { return data()[i]; }
-
- private:
-  size_t n_;
-  std::array<Item, 8> small_;
-  std::vector<Item> big_;
-};
 
 // ---- values ----
 
@@ -651,11 +634,12 @@ class SendNode final : public Node {
 
   Item eval(Frame& f) const override {
     Item obj = o_->eval(f);
-    ArgBuffer buf(args_.size());
+    FrameStorage<Item, 8> buf(args_.size());
     for (size_t i = 0; i < args_.size(); ++i)
-      if (args_[i]) buf[i] = args_[i]->eval(f);
-    if (obj.isBlock() && msg_ == "EVAL") return obj.asBlock()->call(buf.span());
-    return sendMessage(obj, msg_, buf.span());
+      if (args_[i]) buf.data()[i] = args_[i]->eval(f);
+    std::span<const Item> args(buf.data(), args_.size());
+    if (obj.isBlock() && msg_ == "EVAL") return obj.asBlock()->call(args);
+    return sendMessage(obj, msg_, args);
   }
 
   Item update(Frame& f, Upd op, const Item& rhs) const override {
