@@ -314,7 +314,7 @@ bool DbfArea::open(const OpenInfo& oi) {
     }
     AreaTable::global().netErr = false;
   }
-  useCache_ = !shared_;
+  writeBack_ = !shared_;
   if (!readDBHeader()) {
     file_.reset();
     return false;
@@ -423,7 +423,7 @@ bool DbfArea::create(const CreateInfo& ci) {
     e->canDefault = true;
     if (error(e) != ErrorAnswer::Retry) return false;
   }
-  useCache_ = true;
+  writeBack_ = true;
   if (!readDBHeader()) return false;
   if (hasMemo_ && !createMemFile()) return false;
   return goTop();
@@ -571,16 +571,10 @@ bool DbfArea::countRecordsOnDisk(uint32_t onDisk) {
 }
 
 bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
-  uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
-  if (!useCache_) {
-    if (!file_->readAt(off, out, recordLen_)) {
-      if (file_->lastError()) return ioFailed(false, "record " + std::to_string(rec));
-      raise(EG_CORRUPTION, EDBF_CORRUPT, "record " + std::to_string(rec) + " lies past the end of the file");
-      return false;
-    }
-    return true;
-  }
-  if (rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_) {
+  // A walk step: the next or the previous record of the one read last.
+  bool walking = lastRead_ && (rec == lastRead_ + 1 || rec + 1 == lastRead_);
+  bool cached = cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_;
+  if (cached && (writeBack_ || walking)) {
     std::memcpy(out, cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_, recordLen_);
     lastRead_ = rec;
     return true;
@@ -590,9 +584,9 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   // Read ahead only when walking: a jump reads the one record.
   uint32_t first = rec;
   uint32_t count = 1;
-  if (lastRead_ && rec == lastRead_ + 1) {
+  if (walking && rec == lastRead_ + 1) {
     count = std::min<uint32_t>(per, recCount_ - rec + 1);
-  } else if (lastRead_ && rec + 1 == lastRead_) {
+  } else if (walking) {
     first = rec > per ? rec - per + 1 : 1;
     count = rec - first + 1;
   }
@@ -612,9 +606,13 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
 }
 
 bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
-  if (!useCache_) {
+  if (!writeBack_) {
+    // Straight to the file, where other processes see it; a copy read
+    // ahead is kept up to date.
     uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
     if (!file_->writeAt(off, data, recordLen_)) return ioFailed(true, "record " + std::to_string(rec));
+    if (cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_)
+      std::memcpy(cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_, data, recordLen_);
     return true;
   }
   uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / recordLen_));
@@ -654,7 +652,10 @@ uint32_t DbfArea::recCount() {
       uint32_t n = codec::le32(b);
       // Another process may have added records; a smaller count than ours
       // is not believed (ours are written already).
-      if (n > recCount_) recCount_ = n;
+      if (n > recCount_) {
+        recCount_ = n;
+        dropCache();
+      }
     }
   }
   return recCount_;
@@ -667,7 +668,7 @@ bool DbfArea::goTo(uint32_t rec) {
   if (!goCold()) return false;
   found_ = false;
   uint32_t n = recCount_;
-  if (rec > n || shared_) n = recCount();
+  if (rec > n) n = recCount();
   if (rec >= 1 && rec <= n) {
     if (!readRecord(rec, record_.data())) {
       recNo_ = n + 1;
@@ -711,7 +712,9 @@ bool DbfArea::skipRaw(long n) {
     bof_ = true;
     return true;
   }
-  return goTo(static_cast<uint32_t>(std::min<long>(target, static_cast<long>(recCount()) + 1)));
+  long known = recCount_;
+  if (target > known) known = recCount();
+  return goTo(static_cast<uint32_t>(std::min<long>(target, known + 1)));
 }
 
 // -------------------------------------------------------------- values --
@@ -956,6 +959,7 @@ bool DbfArea::append(bool unlockAllFirst) {
       raise(EG_APPENDLOCK, EDBF_APPENDLOCK, "another user holds the table's append or file lock");
       return false;
     }
+    dropCache();
     uint8_t b[4];
     bool ok = file_->readAt(4, b, 4);
     if (ok) {
@@ -1000,6 +1004,7 @@ bool DbfArea::flush() {
   if (eofDirty_ && !writeEof()) return false;
   if (updated_ && !writeDBHeader()) return false;
   if (sets().hardCommit) file_->sync();
+  if (shared_) dropCache();
   return true;
 }
 
@@ -1121,6 +1126,7 @@ bool DbfArea::unlockAll() {
   if (shared_) {
     for (uint32_t r : locks_) file_->unlock(kLockBase + r, 1);
     if (fileLocked_) file_->unlock(kLockBase, kLockBase);
+    dropCache();
   }
   locks_.clear();
   fileLocked_ = false;
@@ -1130,6 +1136,7 @@ bool DbfArea::unlockAll() {
 bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   granted = false;
   if (!file_) return false;
+  if (shared_) dropCache();
   if (kind == LockKind::File) {
     if (!unlockAll()) return false;
     if (shared_ && !file_->lock(kLockBase, kLockBase, true)) return true;
@@ -1173,7 +1180,10 @@ bool DbfArea::unlock(uint32_t rec) {
   if (!goCold()) return false;
   auto it = std::find(locks_.begin(), locks_.end(), rec);
   if (it == locks_.end()) return true;
-  if (shared_) file_->unlock(kLockBase + rec, 1);
+  if (shared_) {
+    file_->unlock(kLockBase + rec, 1);
+    dropCache();
+  }
   locks_.erase(it);
   return true;
 }

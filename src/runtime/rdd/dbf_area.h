@@ -131,6 +131,13 @@ class DbfArea : public WorkArea {
   bool ioFailed(bool write, const std::string& what);
   // Whether this record may be changed now (lock held or not shared).
   bool recordWritable(uint32_t recNo);
+  // The record count as last read (a shared table may have more by now).
+  uint32_t knownRecCount() const { return recCount_; }
+  // A shared table: the next record read comes from the file, not from
+  // records read ahead.
+  void readFreshNext() {
+    if (shared_) dropCache();
+  }
   // The memo file's kind for a new table of these fields.
   int memoTypeForCreate() const;
   // The memo file's name for this table.
@@ -173,9 +180,27 @@ class DbfArea : public WorkArea {
   std::vector<uint32_t> locks_;
   bool fileLocked_ = false;
 
-  // Exclusive and read-only opens keep a block of whole records in memory
-  // (read ahead on scans, written back in one piece on appends).
-  bool useCache_ = false;
+  // The block: whole records kept in memory, read ahead on walks (a move
+  // to the next or the previous record of the one read last).
+  // | open      | the block holds                 | dropped or passed by                  |
+  // |-----------|---------------------------------|---------------------------------------|
+  // | exclusive | records read ahead; changed and | nothing else writes the table: a jump |
+  // |           | added records until written     | writes the changed ones back; PACK and|
+  // |           | back in one piece               | ZAP drop it                           |
+  // | shared    | records read ahead; this area's | read afresh: any move that is not a   |
+  // |           | own writes, which reach the     | walk step (a jump, DBGOTO or DBSKIP(0)|
+  // |           | file at once                    | of the same record, a seek); dropped: |
+  // |           |                                 | every lock and unlock, DBCOMMIT, an   |
+  // |           |                                 | append, and a header record count     |
+  // |           |                                 | that differs from the one known       |
+  // So in a shared table a record is read fresh when read under its lock
+  // (the lock dropped what was read before), after a lock or a commit, and
+  // on DBGOTO or DBSKIP(0) of the record itself. The header's record count
+  // is read when a move passes the records known, at GO BOTTOM and by
+  // LASTREC(): records are only ever added while a table is shared, so
+  // those known stay where they are, and the file only grows by appends,
+  // which write the count.
+  bool writeBack_ = false;  // exclusive: changed records wait in the block
   std::vector<uint8_t> cache_;
   uint32_t cacheFirst_ = 0;   // record number of the first cached record
   uint32_t cacheCount_ = 0;

@@ -101,7 +101,8 @@ int NtxArea::resolveOrder(const OrderRef& ref) {
 
 bool NtxArea::placeAt(Order& o) {
   uint32_t rec = o.index->recAt(o.cursor);
-  uint32_t n = recCount();
+  uint32_t n = knownRecCount();
+  if (rec > n) n = recCount();
   if (rec < 1 || rec > n) {
     o.index->unlock();
     raise(EG_CORRUPTION, EDBF_CORRUPT,
@@ -110,6 +111,8 @@ bool NtxArea::placeAt(Order& o) {
     return false;
   }
   o.index->unlock();
+  // The record must agree with the index page just read.
+  readFreshNext();
   if (!DbfArea::goTo(rec)) return false;
   o.cursorRec = rec;
   return true;
@@ -266,8 +269,14 @@ bool NtxArea::seek(bool soft, const Item& value, bool findLast) {
     return true;
   }
   if (!placeAt(*o)) return false;
+  uint32_t placed = recNo();
   if (!skipFilter(findLast ? -1 : 1)) return false;
   if (match && !eof_) {
+    // Still on the record found: its key in the index page matched.
+    if (recNo() == placed) {
+      found_ = true;
+      return true;
+    }
     std::string cur;
     bool in = false;
     if (!keyOf(*o, cur, in)) return false;
@@ -423,7 +432,12 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
                                     fields_[static_cast<size_t>(plain - 1)].size == h.keySize
                                 ? &fields_[static_cast<size_t>(plain - 1)]
                                 : nullptr;
-  auto keysOf = [&](std::vector<char>& keys, std::vector<uint32_t>& recs) -> bool {
+  NtxKeySorter sorter(h.keySize, path, recCount());
+  auto sortFailed = [&] {
+    raise(EG_WRITE, EDBF_WRITE, sorter.problem(), path, sorter.osError());
+    return false;
+  };
+  auto keysOf = [&]() -> bool {
     uint32_t saved = recNo();
     uint32_t n = recCount();
     bool fromHere = scope.rest || scope.whileBlock.isBlock() || scope.next > 0;
@@ -437,8 +451,7 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
       bool in = !o->forBlock.isBlock() || evalBlock(o->forBlock).asLogical();
       if (in && direct) {
         const uint8_t* p = recordBuffer().data() + direct->offset;
-        keys.insert(keys.end(), p, p + direct->size);
-        recs.push_back(r);
+        if (!sorter.add(reinterpret_cast<const char*>(p), r)) return sortFailed();
       } else if (in) {
         Item v = evalBlock(o->keyBlock);
         if (!v.isString() && !v.isNumeric() && !v.isDate() && !v.isLogical()) {
@@ -462,8 +475,7 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
         } else {
           tmp.assign(1, v.asLogical() ? 'T' : 'F');
         }
-        keys.insert(keys.end(), tmp.begin(), tmp.end());
-        recs.push_back(r);
+        if (!sorter.add(tmp.data(), r)) return sortFailed();
       }
       ++done;
       if (scope.evalBlock.isBlock() && scope.every > 0 && done % scope.every == 0 &&
@@ -474,46 +486,23 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
     if (saved >= 1 && saved <= n) return DbfArea::goTo(saved);
     return DbfArea::goTo(0);
   };
-  std::vector<char> keys;
-  std::vector<uint32_t> recs;
-  keys.reserve(static_cast<size_t>(recCount()) * h.keySize);
-  recs.reserve(recCount());
-  if (!keysOf(keys, recs)) return nullptr;
-  size_t ks = h.keySize;
-  // Sorted by key, equal keys in record order; the first eight key bytes
-  // compare as one number before the rest is looked at.
-  struct SortItem {
-    uint64_t prefix;
-    uint32_t idx;
-  };
-  std::vector<SortItem> items(recs.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    uint64_t p = 0;
-    const char* k = &keys[i * ks];
-    for (size_t b = 0; b < 8; ++b) p = (p << 8) | (b < ks ? static_cast<uint8_t>(k[b]) : 0);
-    items[i] = {p, static_cast<uint32_t>(i)};
-  }
-  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (ks > 8) {
-      int c = std::memcmp(&keys[a.idx * ks + 8], &keys[b.idx * ks + 8], ks - 8);
-      if (c) return c < 0;
-    }
-    return a.idx < b.idx;
-  });
-  std::vector<uint32_t> order(items.size());
-  for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].idx;
-  items = {};
-  if (unique) {
-    auto last = std::unique(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return std::memcmp(&keys[static_cast<size_t>(a) * ks], &keys[static_cast<size_t>(b) * ks], ks) == 0;
-    });
-    order.erase(last, order.end());
+  if (!keysOf()) return nullptr;
+  if (!sorter.finish(unique)) {
+    sortFailed();
+    return nullptr;
   }
   for (;;) {
     int os = 0;
-    o->index = NtxIndex::build(path, h, keys.data(), recs.data(), order, isShared(), &os);
+    o->index = NtxIndex::build(path, h, sorter, isShared(), &os);
     if (o->index) break;
+    if (!sorter.problem().empty()) {
+      sortFailed();
+      return nullptr;
+    }
+    if (!sorter.rewind()) {
+      sortFailed();
+      return nullptr;
+    }
     Ref<ErrorObj> e = makeError(EG_CREATE, EDBF_CREATE_INDEX, {}, {},
                                 std::string(genCodeDescription(EG_CREATE)) + ": " + std::strerror(os));
     e->filename = path;

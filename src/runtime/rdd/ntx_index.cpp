@@ -132,35 +132,50 @@ bool NtxIndex::writeHeader() {
 
 // ------------------------------------------------------------- pages --
 
+NtxIndex::Page* NtxIndex::pageToWrite(uint32_t off) {
+  if (Page* p = pages_.find(off)) return p;
+  Page* v = pages_.full() ? pages_.victim() : nullptr;
+  if (v && v->dirty) {
+    if (!file_->writeAt(v->offset, v->raw, kPageSize)) {
+      problem_ = std::string("cannot write the index: ") + std::strerror(file_->lastError());
+      return nullptr;
+    }
+    v->dirty = false;
+    pagesWritten_ = true;
+  }
+  return pages_.insert(off);
+}
+
 NtxIndex::Page* NtxIndex::page(uint32_t off) {
-  auto it = pages_.find(off);
-  if (it != pages_.end()) return &it->second;
+  if (Page* p = pages_.find(off)) return p;
   if (off % kPageSize || off < kPageSize || off + static_cast<uint64_t>(kPageSize) > fileSize_) {
     fail("an index page at offset " + std::to_string(off) + " lies outside the file (" + std::to_string(fileSize_) +
          " bytes)");
     return nullptr;
   }
-  Page p;
-  if (!file_->readAt(off, p.raw, kPageSize)) {
+  uint8_t raw[kPageSize];
+  if (!file_->readAt(off, raw, kPageSize)) {
     problem_ = std::string("cannot read the index page at offset ") + std::to_string(off);
     if (file_->lastError()) problem_ += std::string(": ") + std::strerror(file_->lastError());
     return nullptr;
   }
-  int n = codec::le16(p.raw);
+  int n = codec::le16(raw);
   if (n > h_.maxItem) {
     fail("the index page at offset " + std::to_string(off) + " claims " + std::to_string(n) + " keys, more than " +
          std::to_string(h_.maxItem));
     return nullptr;
   }
   for (int i = 0; i <= n; ++i) {
-    int o = codec::le16(p.raw + 2 + 2 * i);
+    int o = codec::le16(raw + 2 + 2 * i);
     if (o < 2 + 2 * (n + 1) || o + h_.itemSize() > static_cast<int>(kPageSize)) {
       fail("item " + std::to_string(i) + " of the index page at offset " + std::to_string(off) +
            " lies outside the page");
       return nullptr;
     }
   }
-  return &pages_.emplace(off, p).first->second;
+  Page* p = pageToWrite(off);
+  if (p) std::memcpy(p->raw, raw, kPageSize);
+  return p;
 }
 
 int NtxIndex::count(Page* p) const { return codec::le16(p->raw); }
@@ -185,7 +200,9 @@ bool NtxIndex::decode(uint32_t off, Decoded& d) {
 }
 
 bool NtxIndex::encode(uint32_t off, const Decoded& d) {
-  Page& p = pages_[off];
+  Page* pp = pageToWrite(off);
+  if (!pp) return false;
+  Page& p = *pp;
   std::memset(p.raw, 0, kPageSize);
   int n = static_cast<int>(d.keys.size());
   codec::putLe16(p.raw, static_cast<uint32_t>(n));
@@ -226,40 +243,42 @@ bool NtxIndex::allocPage(uint32_t& off) {
     problem_ = "the index file is full (4 GiB)";
     return false;
   }
+  Page* p = pageToWrite(static_cast<uint32_t>(end));
+  if (!p) return false;
   off = static_cast<uint32_t>(end);
   fileSize_ = end + kPageSize;
-  Page& p = pages_[off];
-  std::memset(p.raw, 0, kPageSize);
-  p.dirty = true;
+  std::memset(p->raw, 0, kPageSize);
+  p->dirty = true;
   return true;
 }
 
 bool NtxIndex::freePage(uint32_t off) {
   Decoded d;
   d.right = h_.freePage;
-  encode(off, d);
+  if (!encode(off, d)) return false;
   h_.freePage = off;
   headerDirty_ = true;
   return true;
 }
 
 bool NtxIndex::flush() {
-  std::vector<uint32_t> dirty;
-  for (auto& [off, p] : pages_)
-    if (p.dirty) dirty.push_back(off);
-  std::sort(dirty.begin(), dirty.end());
-  if (shared_ && (!dirty.empty() || headerDirty_)) {
+  std::vector<Page*> dirty;
+  pages_.forEach([&](Page& p) {
+    if (p.dirty) dirty.push_back(&p);
+  });
+  std::sort(dirty.begin(), dirty.end(), [](const Page* a, const Page* b) { return a->offset < b->offset; });
+  if (shared_ && (!dirty.empty() || pagesWritten_ || headerDirty_)) {
     ++h_.version;
     headerDirty_ = true;
   }
-  for (uint32_t off : dirty) {
-    Page& p = pages_[off];
-    if (!file_->writeAt(off, p.raw, kPageSize)) {
+  for (Page* p : dirty) {
+    if (!file_->writeAt(p->offset, p->raw, kPageSize)) {
       problem_ = std::string("cannot write the index: ") + std::strerror(file_->lastError());
       return false;
     }
-    p.dirty = false;
+    p->dirty = false;
   }
+  pagesWritten_ = false;
   if (headerDirty_ && !writeHeader()) return false;
   return true;
 }
@@ -515,8 +534,8 @@ bool NtxIndex::insertBelow(uint32_t off, const Entry& e, int depth, bool* split,
   R.right = d.right;
   uint32_t roff = 0;
   if (!allocPage(roff)) return false;
-  encode(off, L);
-  encode(roff, R);
+  if (!encode(off, L)) return false;
+  if (!encode(roff, R)) return false;
   *up = d.keys[mid];
   up->child = off;
   *right = roff;
@@ -538,7 +557,7 @@ bool NtxIndex::insert(const char* key, uint32_t rec) {
     Decoded root;
     root.keys.push_back(up);
     root.right = right;
-    encode(nr, root);
+    if (!encode(nr, root)) return false;
     h_.root = nr;
     headerDirty_ = true;
   }
@@ -573,7 +592,7 @@ bool NtxIndex::removeAt(Cursor& c) {
   uint32_t child = d.keys[static_cast<size_t>(i)].child;
   if (!child) {
     d.keys.erase(d.keys.begin() + i);
-    encode(off, d);
+    if (!encode(off, d)) return false;
     return rebalance(path);
   }
   // An inner key gives way to the greatest key below it, taken from a leaf.
@@ -593,10 +612,10 @@ bool NtxIndex::removeAt(Cursor& c) {
   if (ld.keys.empty()) return fail("an index leaf page at offset " + std::to_string(leaf) + " is empty");
   Entry pred = ld.keys.back();
   ld.keys.pop_back();
-  encode(leaf, ld);
+  if (!encode(leaf, ld)) return false;
   d.keys[static_cast<size_t>(i)].key = pred.key;
   d.keys[static_cast<size_t>(i)].rec = pred.rec;
-  encode(off, d);
+  if (!encode(off, d)) return false;
   return rebalance(path);
 }
 
@@ -624,8 +643,8 @@ bool NtxIndex::rebalance(std::vector<std::pair<uint32_t, int>>& path) {
         p.keys[j - 1].rec = L.keys.back().rec;
         L.right = L.keys.back().child;
         L.keys.pop_back();
-        encode(loff, L);
-        encode(off, d);
+        if (!encode(loff, L)) return false;
+        if (!encode(off, d)) return false;
         return encode(poff, p);
       }
       if (L.keys.size() + 1 + d.keys.size() <= h_.maxItem) {
@@ -637,9 +656,9 @@ bool NtxIndex::rebalance(std::vector<std::pair<uint32_t, int>>& path) {
           p.keys[j - 1].child = loff;
         else
           p.right = loff;
-        encode(loff, L);
+        if (!encode(loff, L)) return false;
         freePage(off);
-        encode(poff, p);
+        if (!encode(poff, p)) return false;
         continue;
       }
     }
@@ -653,8 +672,8 @@ bool NtxIndex::rebalance(std::vector<std::pair<uint32_t, int>>& path) {
         p.keys[j].key = R.keys.front().key;
         p.keys[j].rec = R.keys.front().rec;
         R.keys.erase(R.keys.begin());
-        encode(roff, R);
-        encode(off, d);
+        if (!encode(roff, R)) return false;
+        if (!encode(off, d)) return false;
         return encode(poff, p);
       }
       if (d.keys.size() + 1 + R.keys.size() <= h_.maxItem) {
@@ -666,9 +685,9 @@ bool NtxIndex::rebalance(std::vector<std::pair<uint32_t, int>>& path) {
           p.keys[j].child = off;
         else
           p.right = off;
-        encode(off, d);
+        if (!encode(off, d)) return false;
         freePage(roff);
-        encode(poff, p);
+        if (!encode(poff, p)) return false;
         continue;
       }
     }
@@ -688,8 +707,33 @@ bool NtxIndex::rebalance(std::vector<std::pair<uint32_t, int>>& path) {
 
 // ------------------------------------------------------------ building --
 
-std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, const char* keys,
-                                          const uint32_t* recs, const std::vector<uint32_t>& order, bool shared,
+namespace {
+
+// The separators of one level of a new index, kept for the level above.
+class SeparatorList final : public NtxKeySource {
+ public:
+  explicit SeparatorList(size_t keySize) : keySize_(keySize) {}
+  void add(const char* key, uint32_t rec) {
+    bytes_.insert(bytes_.end(), key, key + keySize_);
+    recs_.push_back(rec);
+  }
+  uint64_t count() const override { return recs_.size(); }
+  bool next(const char** key, uint32_t* rec) override {
+    *key = bytes_.data() + at_ * keySize_;
+    *rec = recs_[at_++];
+    return true;
+  }
+
+ private:
+  size_t keySize_;
+  std::vector<char> bytes_;
+  std::vector<uint32_t> recs_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, NtxKeySource& keys, bool shared,
                                           int* osError) {
   h.maxItem = maxItemsFor(h.keySize);
   h.halfPage = static_cast<uint16_t>(h.maxItem / 2);
@@ -701,7 +745,8 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, con
   auto f = DbFile::createTemp(path, osError);
   if (!f) return nullptr;
   std::unique_ptr<NtxIndex> x(new NtxIndex(std::move(f), shared));
-  // Pages are written in file order as they are made, a megabyte at a time.
+  // Pages are written in file order as they are made, a megabyte at a time:
+  // the leaves first, then each level above them.
   std::vector<uint8_t> chunk;
   chunk.reserve(1 << 20);
   uint64_t chunkStart = kPageSize;
@@ -711,7 +756,9 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, con
     chunkStart += chunk.size();
     chunk.clear();
   };
-  auto writePage = [&](const uint32_t* idx, size_t n, const uint32_t* kids) {
+  // Writes a page of n keys taken from src (kids: the children, n + 1 of
+  // them, in a page above the leaves).
+  auto writePage = [&](NtxKeySource* src, size_t n, const uint32_t* kids) {
     if (chunk.size() + kPageSize > chunk.capacity()) flushChunk();
     uint64_t off = chunkStart + chunk.size();
     chunk.resize(chunk.size() + kPageSize, 0);
@@ -719,49 +766,63 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, con
     codec::putLe16(p, static_cast<uint32_t>(n));
     for (int i = 0; i <= h.maxItem; ++i) codec::putLe16(p + 2 + 2 * i, static_cast<uint32_t>(base + i * static_cast<int>(is)));
     for (size_t i = 0; i < n; ++i) {
+      const char* key = nullptr;
+      uint32_t rec = 0;
+      if (ok && !src->next(&key, &rec)) ok = false;
+      if (!ok) break;
       uint8_t* it = p + base + i * is;
       codec::putLe32(it, kids ? kids[i] : 0);
-      codec::putLe32(it + 4, recs[idx[i]]);
-      std::memcpy(it + 8, keys + static_cast<size_t>(idx[i]) * ks, ks);
+      codec::putLe32(it + 4, rec);
+      std::memcpy(it + 8, key, ks);
     }
     codec::putLe32(p + base + n * is, kids ? kids[n] : 0);
     return static_cast<uint32_t>(off);
   };
-  const uint32_t* seq = order.data();
-  size_t n = order.size();
-  std::vector<uint32_t> seqStore, kids;
+  NtxKeySource* level = &keys;
+  std::unique_ptr<SeparatorList> upper;
+  std::vector<uint32_t> kids;
   size_t half = h.halfPage;
   for (;;) {
-    std::vector<uint32_t> seps, pages;
+    size_t n = static_cast<size_t>(level->count());
     if (n == 0) {
       h.root = writePage(nullptr, 0, nullptr);
       break;
     }
+    // Every page but the last takes as many keys as it holds; the last two
+    // share what is left when the last would hold fewer than half a page.
+    // Between two pages one key moves up as their separator.
+    auto seps = std::make_unique<SeparatorList>(ks);
+    std::vector<uint32_t> pages;
     size_t i = 0;
     for (;;) {
       size_t remaining = n - i;
       size_t take = std::min<size_t>(h.maxItem, remaining);
       if (remaining > take && remaining - take - 1 < half) take = (remaining - 1) / 2;
-      pages.push_back(writePage(seq + i, take, kids.empty() ? nullptr : kids.data() + i));
+      pages.push_back(writePage(level, take, kids.empty() ? nullptr : kids.data() + i));
       i += take;
-      if (i >= n) break;
-      seps.push_back(seq[i]);
+      if (i >= n || !ok) break;
+      const char* key = nullptr;
+      uint32_t rec = 0;
+      if (!level->next(&key, &rec)) {
+        ok = false;
+        break;
+      }
+      seps->add(key, rec);
       ++i;
     }
-    if (pages.size() == 1) {
+    if (pages.size() == 1 || !ok) {
       h.root = pages[0];
       break;
     }
-    seqStore = std::move(seps);
-    seq = seqStore.data();
-    n = seqStore.size();
+    upper = std::move(seps);
+    level = upper.get();
     kids = std::move(pages);
   }
   flushChunk();
   x->h_ = h;
   x->fileSize_ = chunkStart;
   if (!ok || !x->writeHeader() || !x->file_->commit()) {
-    if (osError) *osError = x->file_->lastError();
+    if (osError) *osError = x->file_->lastError();  // 0: the keys could not be read
     x->file_->discard();
     return nullptr;
   }

@@ -47,11 +47,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "runtime/rdd/db_file.h"
+#include "runtime/rdd/ntx_key_sorter.h"
+#include "runtime/rdd/ntx_page_cache.h"
 
 namespace xb::rdd {
 
@@ -92,11 +93,10 @@ class NtxIndex {
   // what is wrong with the header.
   static std::unique_ptr<NtxIndex> open(const std::string& path, bool readOnly, bool shared, int* osError,
                                         std::string* problem);
-  // Writes a complete index of n keys (keys: n * keySize bytes; recs: the
-  // record of each key; order: the keys' positions in ascending order)
-  // under a temporary name and moves it over `path`.
-  static std::unique_ptr<NtxIndex> build(const std::string& path, Header header, const char* keys,
-                                         const uint32_t* recs, const std::vector<uint32_t>& order, bool shared,
+  // Writes a complete index of the keys given in ascending order under a
+  // temporary name and moves it over `path`. nullptr with *osError (0 when
+  // the keys could not be read) on a failure.
+  static std::unique_ptr<NtxIndex> build(const std::string& path, Header header, NtxKeySource& keys, bool shared,
                                          int* osError);
 
   const Header& header() const { return h_; }
@@ -138,10 +138,7 @@ class NtxIndex {
   bool flush();
 
  private:
-  struct Page {
-    uint8_t raw[kPageSize];
-    bool dirty = false;
-  };
+  using Page = NtxPageCache::Page;
   struct Entry {
     uint32_t child = 0;
     uint32_t rec = 0;
@@ -155,7 +152,11 @@ class NtxIndex {
   NtxIndex(std::unique_ptr<DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
   bool readHeader();
   bool writeHeader();
+  // The page at an offset, read when not cached.
   Page* page(uint32_t off);
+  // A cache frame for a page about to be written whole; a dirty page that
+  // leaves the cache for it is written back first.
+  Page* pageToWrite(uint32_t off);
   int count(Page* p) const;
   const uint8_t* item(Page* p, int i) const;
   uint32_t childOf(Page* p, int i);  // i == count: the rightmost child
@@ -181,7 +182,8 @@ class NtxIndex {
   std::unique_ptr<DbFile> file_;
   bool shared_;
   Header h_;
-  std::unordered_map<uint32_t, Page> pages_;
+  NtxPageCache pages_;
+  bool pagesWritten_ = false;  // dirty pages written back since the last flush
   uint64_t fileSize_ = 0;
   bool headerDirty_ = false;
   std::string problem_;

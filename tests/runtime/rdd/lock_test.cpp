@@ -152,5 +152,54 @@ TEST_F(Locks, TwoProcessesExcludeEachOther) {
   EXPECT_TRUE(lock(1, LockKind::File, 0));
 }
 
+
+// Records read ahead in a shared table: a record that another process
+// changed after this one read it ahead is read afresh once this process
+// takes a lock, and the current record on DBSKIP(0).
+TEST_F(Locks, ARecordReadAheadIsReadAfreshAfterALock) {
+  // Another process writes `text` into record 3 under its lock.
+  auto otherProcessWrites = [&](const char* text) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The child's own area: area 1 shares the parent's open files.
+      char c = 'E';
+      try {
+        openShared(2);
+        bool granted = false;
+        if (area(2).lock(LockKind::Record, 3, granted) && granted && area(2).goTo(3) &&
+            area(2).putValue(1, Item::string(text)) && area(2).unlock(0))
+          c = 'W';
+      } catch (...) {
+      }
+      (void)!write(done[1], &c, 1);
+      _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(done[0], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(done[0]);
+    close(done[1]);
+    ASSERT_EQ(c, 'W');
+  };
+  openShared(1);
+  ASSERT_TRUE(area(1).goTop());
+  ASSERT_TRUE(area(1).skip(1));  // record 2, and record 3 read ahead with it
+  ASSERT_EQ(area(1).getValue(1).asString(), "two     ");
+  otherProcessWrites("changed");
+  EXPECT_TRUE(lock(1, LockKind::Record, 3));
+  ASSERT_TRUE(area(1).skip(1));
+  ASSERT_EQ(area(1).recNo(), 3u);
+  EXPECT_EQ(area(1).getValue(1).asString(), "changed ");
+
+  ASSERT_TRUE(area(1).unlock(0));
+  otherProcessWrites("again");
+  ASSERT_TRUE(area(1).skip(0));
+  EXPECT_EQ(area(1).getValue(1).asString(), "again   ");
+}
+
 }  // namespace
 }  // namespace xb::rddtest

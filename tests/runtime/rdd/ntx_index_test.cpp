@@ -6,6 +6,7 @@
 #include <random>
 
 #include "rdd_test_env.h"
+#include "runtime/rdd/ntx_page_cache.h"
 #include "runtime/rdd/rdd_codes.h"
 
 namespace xb::rddtest {
@@ -128,7 +129,25 @@ std::string join(const std::vector<uint32_t>& v) {
   return s;
 }
 
-TEST_F(NtxIndex, OrderEqualsASortThroughAppendsEditsDeletesAndPack) {
+// The order equals a sort of the keys through appends, edits, deletions and
+// a pack; run with a cache of a few pages as well, where changed pages
+// leave the cache and are written back long before the index is closed.
+class NtxIndexOrder : public NtxIndex, public ::testing::WithParamInterface<size_t> {
+ protected:
+  void SetUp() override {
+    NtxIndex::SetUp();
+    savedPages_ = rdd::NtxPageCache::defaultCapacity();
+    rdd::NtxPageCache::defaultCapacity() = GetParam();
+  }
+  void TearDown() override {
+    rdd::NtxPageCache::defaultCapacity() = savedPages_;
+    NtxIndex::TearDown();
+  }
+  size_t savedPages_ = 0;
+};
+INSTANTIATE_TEST_SUITE_P(PageCache, NtxIndexOrder, ::testing::Values(rdd::NtxPageCache::kDefaultPages, 8));
+
+TEST_P(NtxIndexOrder, OrderEqualsASortThroughAppendsEditsDeletesAndPack) {
   ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"NAME", "C", 6, 0}, {"N", "N", 4, 0}}, "DBFNTX", false, ""));
   std::mt19937 rng(42);
   auto word = [&] {
