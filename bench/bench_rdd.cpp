@@ -2,7 +2,8 @@
 // table of 1,000,000 records (C 20, N 10.2, D, L): append every record,
 // scan them all with a filter, build an index on the C field, and 100,000
 // random seeks. Each figure is printed as a ratio to SQLite's at the end
-// (below 1: faster than SQLite).
+// (below 1: faster than SQLite), and the scan of the table opened shared as
+// a ratio to the same scan opened exclusive.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -68,9 +69,9 @@ const Row& row(int i) { return g_rows[static_cast<size_t>(i)]; }
 
 WorkArea& area() { return *AreaTable::global().currentArea(); }
 
-void openTable() {
+void openTable(bool shared = false) {
   AreaTable::global().closeAll();
-  xb::rdd::useArea(false, "DBFNTX", table(), "", false, false);
+  xb::rdd::useArea(false, "DBFNTX", table(), "", shared, false);
 }
 
 sqlite3* openDb() {
@@ -126,8 +127,8 @@ void BM_Append_Sqlite(benchmark::State& st) {
 // ------------------------------------------------------------------ scan --
 // Every record whose N is above 50000 and whose L is true, its C read.
 
-void BM_Scan_Rdd(benchmark::State& st) {
-  openTable();
+void scan(benchmark::State& st, bool shared) {
+  openTable(shared);
   WorkArea& a = area();
   a.setFilter(Item::block(xb::macro::compile("N > 50000 .AND. L")), "N > 50000 .AND. L");
   long found = 0;
@@ -141,6 +142,10 @@ void BM_Scan_Rdd(benchmark::State& st) {
   st.counters["found"] = static_cast<double>(found);
   AreaTable::global().closeAll();
 }
+
+void BM_Scan_Rdd(benchmark::State& st) { scan(st, false); }
+// As the program's own commands open tables.
+void BM_SharedScan_Rdd(benchmark::State& st) { scan(st, true); }
 
 void BM_Scan_Sqlite(benchmark::State& st) {
   sqlite3* db = openDb();
@@ -237,6 +242,7 @@ BENCHMARK(BM_Append_Rdd)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Append_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Scan_Rdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Scan_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SharedScan_Rdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Index_Rdd)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Index_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Seek_Rdd)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -275,6 +281,13 @@ int main(int argc, char** argv) {
     }
     if (a > 0 && b > 0) std::printf("  %-7s %6.2f\n", work, a / b);
   }
+  double exclusive = 0, shared = 0;
+  for (auto& [name, t] : reporter.times) {
+    if (name.rfind("BM_Scan_Rdd", 0) == 0) exclusive = t;
+    if (name.rfind("BM_SharedScan_Rdd", 0) == 0) shared = t;
+  }
+  if (exclusive > 0 && shared > 0)
+    std::printf("Scan of the table opened shared / opened exclusive: %.2f\n", shared / exclusive);
   AreaTable::global().closeAll();
   std::filesystem::remove_all(g_dir);
   return 0;

@@ -1,5 +1,7 @@
 #include "db/var_heap.h"
 
+#include <optional>
+
 #include <sched.h>
 
 #include <cerrno>
@@ -168,14 +170,6 @@ bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint32_t recNo, uint64
 
 VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint32_t recNo) {
   PutResult r;
-  HeapLock lock(*file_, shared_);
-  int64_t size = lock.failed() ? -1 : file_->size();
-  if (size < 0) {
-    r.status = PutStatus::IoError;
-    return r;
-  }
-  auto end = static_cast<uint64_t>(size);
-
   // The old slot, when there is one this write may free or reuse.
   bool reusable = false;
   uint64_t oldBytes = 0, capacity = 0;
@@ -184,8 +178,18 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
       r.status = PutStatus::Untouched;
       return r;
     }
-  } else if (old.offset != 0 && old.offset < end) {
-    reusable = slotExtent(old, end, recNo, oldBytes, capacity);
+  } else if (old.offset != 0) {
+    reusable = old.offset < knownEnd_ && slotExtent(old, knownEnd_, recNo, oldBytes, capacity);
+    if (!reusable && !oldFormat_) {
+      // The heap may have grown since its size was last asked for.
+      int64_t size = file_->size();
+      if (size < 0) {
+        r.status = PutStatus::IoError;
+        return r;
+      }
+      knownEnd_ = static_cast<uint64_t>(size);
+      reusable = old.offset < knownEnd_ && slotExtent(old, knownEnd_, recNo, oldBytes, capacity);
+    }
   }
   if (value.empty()) {
     r.ref = VarRef::empty();
@@ -213,9 +217,18 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
   }
 
   uint64_t at;
+  std::optional<HeapLock> lock;
   if (reusable && needed <= capacity && slotBytes <= oldBytes) {
     at = old.offset;  // rewritten in its own place: nothing to free
   } else {
+    // Appended at the heap's real end, which another writer may have moved.
+    lock.emplace(*file_, shared_);
+    int64_t size = lock->failed() ? -1 : file_->size();
+    if (size < 0) {
+      r.status = PutStatus::IoError;
+      return r;
+    }
+    auto end = static_cast<uint64_t>(size);
     if (end + slotBytes > kOffsetLimit) {
       r.status = PutStatus::TooLarge;
       return r;
@@ -240,6 +253,7 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
     r.slotToFree = 0;
     return r;
   }
+  knownEnd_ = std::max<uint64_t>(knownEnd_, at + slot.size());
   r.ref = VarRef::at(static_cast<uint32_t>(at), isLong ? 0 : static_cast<uint16_t>(len));
   return r;
 }

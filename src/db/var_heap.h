@@ -44,7 +44,9 @@
 // 4 GiB, as the 32-bit offsets require.
 //
 // Writers of a shared table serialise their appends with an exclusive lock
-// on heap byte 0, held for the duration of one write; readers take none.
+// on heap byte 0, held for the duration of one append; readers take none,
+// and neither does a value rewritten in its own slot (the record's lock
+// covers that).
 #pragma once
 
 #include <cstdint>
@@ -130,6 +132,9 @@ class VarHeap {
   std::unique_ptr<xb::rdd::DbFile> file_;
   bool shared_;
   bool oldFormat_ = true;
+  // The heap's size when last asked for or written to. It is asked for
+  // again only to append, or when a slot seems to lie past it.
+  uint64_t knownEnd_ = 0;
 };
 
 }  // namespace lexmere::db

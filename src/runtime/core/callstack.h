@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/memvar.h"
+
 namespace xb {
 
 // A frame names its function by pointing at a name that outlives it: the
@@ -31,10 +33,20 @@ class CallStack {
   }
   CallFrame* top() { return frames_.empty() ? nullptr : &frames_.back(); }
   // `name` must outlive the frame (see CallFrame).
-  void push(const std::string& name, int line = 0);
-  // A frame of a function written in C++ (see CallFrame::ownsPrivates).
-  void pushNative(const std::string& name);
-  void pop();  // releases the privates made in the frame
+  void push(const std::string& name, int line = 0) {
+    frames_.push_back(CallFrame{&name, line, memvar::privateCount()});
+  }
+  // A frame of a function written in C++ (see CallFrame::ownsPrivates):
+  // its private mark is never used.
+  void pushNative(const std::string& name) { frames_.push_back(CallFrame{&name, 0, 0, false}); }
+  // Releases the privates made in the frame.
+  void pop() {
+    if (frames_.empty()) return;
+    bool owns = frames_.back().ownsPrivates;
+    size_t mark = frames_.back().privateMark;
+    frames_.pop_back();
+    if (owns) memvar::releasePrivatesTo(mark);
+  }
   // The number of frames up to the innermost one that owns privates.
   size_t ownerDepth() const {
     size_t d = frames_.size();

@@ -532,6 +532,7 @@ bool DbfArea::close() {
 // ---------------------------------------------------------- record I/O --
 
 void DbfArea::dropCache() {
+  ahead_ = kFirstAhead;
   cacheFirst_ = cacheCount_ = 0;
   dirtyFrom_ = dirtyTo_ = 0;
 }
@@ -584,11 +585,16 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   // Read ahead only when walking: a jump reads the one record.
   uint32_t first = rec;
   uint32_t count = 1;
+  uint32_t ahead = std::min(ahead_, per);
   if (walking && rec == lastRead_ + 1) {
-    count = std::min<uint32_t>(per, recCount_ - rec + 1);
+    count = std::min<uint32_t>(ahead, recCount_ - rec + 1);
+    ahead_ = std::min(ahead * 2, per);
   } else if (walking) {
-    first = rec > per ? rec - per + 1 : 1;
+    first = rec > ahead ? rec - ahead + 1 : 1;
     count = rec - first + 1;
+    ahead_ = std::min(ahead * 2, per);
+  } else {
+    ahead_ = kFirstAhead;
   }
   cache_.resize(static_cast<size_t>(per) * recordLen_);
   uint64_t boff = headerLen_ + static_cast<uint64_t>(first - 1) * recordLen_;

@@ -207,6 +207,10 @@ class DbfArea : public WorkArea {
   uint32_t dirtyFrom_ = 0;    // dirty records [dirtyFrom_, dirtyTo_)
   uint32_t dirtyTo_ = 0;
   uint32_t lastRead_ = 0;
+  // Records the next read ahead takes: few after a jump or a dropped
+  // block, twice as many on each fill of a walk, up to a full block.
+  uint32_t ahead_ = kFirstAhead;
+  static constexpr uint32_t kFirstAhead = 16;
 };
 
 }  // namespace xb::rdd

@@ -17,6 +17,8 @@ NtxPageCache::NtxPageCache(size_t capacity) : capacity_(capacity < 8 ? 8 : capac
     ++bits;
   }
   slots_.assign(slots, 0);
+  prev_.assign(capacity_, kNone);
+  next_.assign(capacity_, kNone);
   slotOffsets_.assign(slots, 0);
   mask_ = slots - 1;
   shift_ = 32 - bits;
@@ -55,25 +57,23 @@ void NtxPageCache::indexRemove(uint32_t offset) {
 }
 
 void NtxPageCache::unlink(uint32_t f) {
-  Frame& fr = *frames_[f];
-  if (fr.prev != kNone) frames_[fr.prev]->next = fr.next;
-  else head_ = fr.next;
-  if (fr.next != kNone) frames_[fr.next]->prev = fr.prev;
-  else tail_ = fr.prev;
-  fr.prev = fr.next = kNone;
+  if (prev_[f] != kNone) next_[prev_[f]] = next_[f];
+  else head_ = next_[f];
+  if (next_[f] != kNone) prev_[next_[f]] = prev_[f];
+  else tail_ = prev_[f];
+  prev_[f] = next_[f] = kNone;
 }
 
 void NtxPageCache::pushFront(uint32_t f) {
-  Frame& fr = *frames_[f];
-  fr.prev = kNone;
-  fr.next = head_;
-  if (head_ != kNone) frames_[head_]->prev = f;
+  prev_[f] = kNone;
+  next_[f] = head_;
+  if (head_ != kNone) prev_[head_] = f;
   head_ = f;
   if (tail_ == kNone) tail_ = f;
 }
 
 NtxPageCache::Page* NtxPageCache::find(uint32_t offset) {
-  if (lastFrame_ != kNone && frames_[lastFrame_]->page.offset == offset) return &frames_[lastFrame_]->page;
+  if (lastFrame_ != kNone && frames_[lastFrame_]->offset == offset) return frames_[lastFrame_].get();
   uint32_t f = lookup(offset);
   if (f == kNone) return nullptr;
   if (head_ != f) {
@@ -81,22 +81,22 @@ NtxPageCache::Page* NtxPageCache::find(uint32_t offset) {
     pushFront(f);
   }
   lastFrame_ = f;
-  return &frames_[f]->page;
+  return frames_[f].get();
 }
 
-NtxPageCache::Page* NtxPageCache::victim() { return tail_ == kNone ? nullptr : &frames_[tail_]->page; }
+NtxPageCache::Page* NtxPageCache::victim() { return tail_ == kNone ? nullptr : frames_[tail_].get(); }
 
 NtxPageCache::Page* NtxPageCache::insert(uint32_t offset) {
   uint32_t f;
   if (used_ < capacity_) {
     f = static_cast<uint32_t>(used_++);
-    if (frames_.size() < used_) frames_.push_back(std::make_unique<Frame>());
+    if (frames_.size() < used_) frames_.push_back(std::make_unique<Page>());
   } else {
     f = tail_;
-    indexRemove(frames_[f]->page.offset);
+    indexRemove(frames_[f]->offset);
     unlink(f);
   }
-  Page& p = frames_[f]->page;
+  Page& p = *frames_[f];
   p.offset = offset;
   p.dirty = false;
   indexAdd(offset, f);

@@ -46,16 +46,11 @@ class NtxPageCache {
   // Every cached page, in no particular order.
   template <class Fn>
   void forEach(Fn fn) {
-    for (size_t i = 0; i < used_; ++i) fn(frames_[i]->page);
+    for (size_t i = 0; i < used_; ++i) fn(*frames_[i]);
   }
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
-  struct Frame {
-    Page page;
-    uint32_t prev = kNone;  // towards the most recently used
-    uint32_t next = kNone;  // towards the least recently used
-  };
 
   size_t slotOf(uint32_t offset) const { return ((offset / kPageSize) * 0x9E3779B1u) >> shift_ & mask_; }
   uint32_t lookup(uint32_t offset) const;
@@ -66,7 +61,11 @@ class NtxPageCache {
 
   size_t capacity_;
   size_t used_ = 0;
-  std::vector<std::unique_ptr<Frame>> frames_;
+  std::vector<std::unique_ptr<Page>> frames_;
+  // The order of use, as links between frame numbers, kept apart from the
+  // pages so that a move to the front touches little memory.
+  std::vector<uint32_t> prev_;  // towards the most recently used
+  std::vector<uint32_t> next_;  // towards the least recently used
   // Open addressing, linear probing: frame number + 1 (0: empty slot).
   std::vector<uint32_t> slots_;
   std::vector<uint32_t> slotOffsets_;
