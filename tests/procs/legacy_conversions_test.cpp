@@ -149,7 +149,27 @@ TEST_F(LegacyTest, Lexicon) {
 }
 
 TEST_F(LegacyTest, UserTables) {
-  const std::string victim = path("victim");
+  // The victim's path must hold no letter that the rules before the FERASE
+  // rule change (a random folder name with an 'a' or 'b' made the test fail
+  // at random): a folder of its own, named again until it has none.
+  struct VictimDir {
+    std::string path;
+    VictimDir() {
+      for (;;) {
+        char tmpl[] = "/tmp/lxv-XXXXXX";
+        if (!::mkdtemp(tmpl)) return;
+        path = tmpl;
+        if (path.find_first_of("abAB") == std::string::npos) return;
+        std::filesystem::remove(path);
+      }
+    }
+    ~VictimDir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } victim_dir;
+  ASSERT_FALSE(victim_dir.path.empty());
+  const std::string victim = victim_dir.path + "/victim";
   write_file(victim, "keep");
   make_table("conv.dbf", {{xb::str("FROM"), xb::str("V"), xb::num(6), xb::num(0)},
                           {xb::str("TO"), xb::str("V"), xb::num(6), xb::num(0)}},
