@@ -53,7 +53,7 @@ TEST_F(LxrunTextTest, ConversionsAndIndexingAsExpressions) {
                      "TOSTRING({{|| 1+2}, {\"a\"=>1}})"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "Жa€😀\n{U+00E9}\nc\nabc\nX\naXc\n{1,x,Y}\n         2\nSmith\n.F.\n         4\n{{|| 1+2},{\"a\"=>1}}\n");
+            "Жa€😀\n{U+00E9}\nc\nabc\nX\naXc\n{1,x,Y}\n         2\nSmith\n.F.\n         4\n{{|| ... },{\"a\"=>1}}\n");
 }
 
 TEST_F(LxrunTextTest, IndexPastTheEndIsABoundError) {

@@ -223,8 +223,8 @@ Item fnHbStrFormat(Args& a) {
 // to it. Strings take the first of "..", '..', [..] that can hold them; a
 // string with a NUL, CR or LF byte, or with all three delimiters, is written
 // e"..." with backslash escapes. Dates are 0dYYYYMMDD; arrays and hashes are
-// written element by element ("{...}" for one that contains itself); blocks
-// give their source text.
+// written element by element ("{...}" for one that contains itself); a
+// block is "{|| ... }", whatever its source.
 
 std::string escapedString(string_view s) {
   std::string out = "e\"";
@@ -294,11 +294,7 @@ void valToExp(const Item& v, std::string& out, std::vector<const void*>& open) {
       open.pop_back();
       return;
     }
-    case Type::Block: {
-      std::string text = v.asBlock()->text();
-      out += text.empty() ? "{||...}" : text;
-      return;
-    }
+    case Type::Block: out += "{|| ... }"; return;
     default: out += displayString(v); return;
   }
 }

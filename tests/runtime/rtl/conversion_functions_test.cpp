@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "call_function.h"
+#include "runtime/core/macro.h"
 #include "runtime/core/sets.h"
 #include "runtime/rtl/dates.h"
 #include "runtime/rtl/format.h"
@@ -163,6 +164,7 @@ TEST(ConversionFunctions, HbValToExp) {
       {"HB_VALTOEXP", {arr}, "{1, \"a\", NIL, {}}"},
       {"HB_VALTOEXP", {h}, "{\"k\"=>.F., 2=>1.5}"},
       {"HB_VALTOEXP", {Item::hash()}, "{=>}"},
+      {"HB_VALTOEXP", {macro::eval("{|x| x + 1}")}, "{|| ... }"},
       {"HB_VALTOEXP", {cyclic}, "{{...}}"},
   });
   cyclic.elements()[0] = Item();  // breaks the cycle so the array is freed
