@@ -212,7 +212,7 @@ TEST_F(DbfTable, RecordsWrittenBeforeCloseAreCountedByTheHeader) {
   EXPECT_GT(counted, 5000u);
   EXPECT_EQ(counted, (d.size() - hlen) / rlen);
   ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("killed.dbf"), "", false, false));
-  ASSERT_TRUE(a.goBottom());
+  ASSERT_TRUE(area().goBottom());
   EXPECT_EQ(area().getValue(1).asInt(), counted);
   ASSERT_TRUE(area().append(true));
   ASSERT_TRUE(area().putValue(1, Item::integer(-1)));

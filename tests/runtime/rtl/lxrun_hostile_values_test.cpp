@@ -48,8 +48,12 @@ TEST(HostileValues, AreAnsweredOrRefusedButNeverCrash) {
     return v;
   };
   const Case cases[] = {
-      {"an array holding itself", {"a := {}", "AADD(a, a)", "TOSTRING(a) + HB_VALTOEXP(a)"}, 0, "{{...}}{{...}}", ""},
-      {"a hash holding itself", {"h := {'k' => 1}", "h['k'] := h", "TOSTRING(h)"}, 0, "{\"k\"=>{...}}", ""},
+      // (Each cycle is broken again at the end: counted references alone
+      // never free a cycle, which the leak checker would report.)
+      {"an array holding itself", {"a := {}", "AADD(a, a)", "(s := TOSTRING(a) + HB_VALTOEXP(a), a[1] := NIL, s)"},
+       0, "{{...}}{{...}}", ""},
+      {"a hash holding itself", {"h := {'k' => 1}", "h['k'] := h", "(s := TOSTRING(h), h['k'] := NIL, s)"}, 0,
+       "{\"k\"=>{...}}", ""},
       {"TOSTRING 50,000 levels deep", with(nested("a", 50000), {"TOSTRING(a)"}), 1, "", "nested too deeply"},
       {"releasing 300,000 levels", with(nested("a", 300000), {"a := NIL", "'released'"}), 0, "released", ""},
       {"ACLONE 300,000 levels", with(nested("a", 300000), {"LEN(ACLONE(a))"}), 0, "         1", ""},
