@@ -2,10 +2,16 @@
 
 #include "shell/bridge.h"
 #include "shell/config.h"
+#include "shell/console_functions.h"
+#include "shell/dialog_functions.h"
 #include "shell/error_handler.h"
 #include "shell/file_layer.h"
 #include "shell/keyboard_file.h"
 #include "shell/log.h"
+#include "shell/macro_eval.h"
+#include "shell/pinyin_lookup.h"
+#include "shell/progress_functions.h"
+#include "shell/script_prompts.h"
 #include "shell/startup.h"
 
 namespace lexmere::shell {
@@ -18,6 +24,12 @@ void register_shell_functions() {
   register_bridge_functions();
   register_file_functions();
   register_keyboard_functions();
+  register_dialog_functions();
+  register_progress_functions();
+  register_console_functions();
+  register_script_prompts();
+  register_macro_eval();
+  register_pinyin_lookup();
 }
 
 }  // namespace lexmere::shell

@@ -12,8 +12,9 @@ GtkHost::~GtkHost() {
   if (console_) gtk_widget_destroy(console_);
 }
 
-int GtkHost::messageBox(const std::string& text, const std::string& title, xb::Buttons buttons, xb::Icon icon) {
-  return ui::messageBox(text, title, buttons, icon);
+int GtkHost::messageBox(const std::string& text, const std::string& title, xb::Buttons buttons, xb::Icon icon,
+                        int defaultAnswer) {
+  return ui::messageBox(text, title, buttons, icon, defaultAnswer);
 }
 
 std::optional<std::string> GtkHost::fileDialog(const xb::FileDialogRequest& req) {

@@ -13,7 +13,8 @@ class GtkHost : public xb::Host {
  public:
   ~GtkHost() override;
   bool hasGui() const override { return true; }
-  int messageBox(const std::string& text, const std::string& title, xb::Buttons buttons, xb::Icon icon) override;
+  int messageBox(const std::string& text, const std::string& title, xb::Buttons buttons, xb::Icon icon,
+                 int defaultAnswer = 0) override;
   std::optional<std::string> fileDialog(const xb::FileDialogRequest& req) override;
   void progressStart(const std::string& title, long total) override;
   bool progressStep(long position) override;

@@ -74,7 +74,8 @@ std::string displayText(std::string_view text) {
   return g_markupToUtf8 ? g_markupToUtf8(text) : latin1ToUtf8(text);
 }
 
-int messageBox(std::string_view text, std::string_view caption, xb::Buttons buttons, xb::Icon icon) {
+int messageBox(std::string_view text, std::string_view caption, xb::Buttons buttons, xb::Icon icon,
+               int defaultAnswer) {
   std::string body = displayText(text), title = displayText(caption);
   GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(icon), GTK_BUTTONS_NONE, "%s",
                                         body.c_str());
@@ -82,7 +83,11 @@ int messageBox(std::string_view text, std::string_view caption, xb::Buttons butt
   gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);  // comes to the foreground
   auto defs = buttonsOf(buttons);
   for (const auto& b : defs) gtk_dialog_add_button(GTK_DIALOG(d), b.label, b.answer);
-  gtk_dialog_set_default_response(GTK_DIALOG(d), defs.front().answer);
+  int focused = defs.front().answer;
+  for (const auto& b : defs)
+    if (b.answer == defaultAnswer) focused = defaultAnswer;
+  gtk_dialog_set_default_response(GTK_DIALOG(d), focused);
+  if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), focused)) gtk_widget_grab_focus(button);
   int r = runDialog(GTK_DIALOG(d));
   gtk_widget_destroy(d);
   for (const auto& b : defs)
@@ -91,17 +96,8 @@ int messageBox(std::string_view text, std::string_view caption, xb::Buttons butt
 }
 
 int messageBoxType(std::string_view text, std::string_view caption, unsigned type) {
-  static const xb::Buttons sets[] = {xb::Buttons::Ok,    xb::Buttons::OkCancel, xb::Buttons::AbortRetryIgnore,
-                                     xb::Buttons::YesNoCancel, xb::Buttons::YesNo, xb::Buttons::RetryCancel};
-  unsigned set = type & 0x0F;
-  xb::Icon icon = xb::Icon::None;
-  switch (type & 0xF0) {
-    case 0x10: icon = xb::Icon::Error; break;
-    case 0x20: icon = xb::Icon::Question; break;
-    case 0x30: icon = xb::Icon::Warning; break;
-    case 0x40: icon = xb::Icon::Information; break;
-  }
-  return messageBox(text, caption, set < 6 ? sets[set] : xb::Buttons::Ok, icon);
+  xb::BoxType t = xb::decodeBoxType(type);
+  return messageBox(text, caption, t.buttons, t.icon, t.defaultAnswer);
 }
 
 void lxErrorMessage(const char* format, ...) {

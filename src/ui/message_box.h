@@ -14,12 +14,10 @@
 
 namespace ui {
 
+// defaultAnswer names the button that has the focus (0: the first).
 int messageBox(std::string_view text, std::string_view caption, xb::Buttons buttons = xb::Buttons::Ok,
-               xb::Icon icon = xb::Icon::None);
-// The same with a box type of the classic form: button set in the low four
-// bits (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 Yes/No,
-// 5 Retry/Cancel), icon in 0xF0 (0x10 error, 0x20 question, 0x30 warning,
-// 0x40 information).
+               xb::Icon icon = xb::Icon::None, int defaultAnswer = 0);
+// The same with a box type of the classic form (xb::decodeBoxType).
 int messageBoxType(std::string_view text, std::string_view caption, unsigned type);
 // printf-style text in an OK box titled "Lexmere error message".
 void lxErrorMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
