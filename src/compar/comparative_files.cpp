@@ -57,11 +57,9 @@ bool confirmOverwrite(const std::string& name) {
 
 void openInBrowse(const std::string& file) { shell::call_registered("BROWSENEW", {xb::Item::string(file)}); }
 
-// Asks for one value through a described form; nothing on Cancel or when
-// there is no form service.
+// Asks for one value through a described form; nothing on Cancel.
 std::optional<std::string> askOne(const std::string& title, const char* help, int type, const std::string& prompt,
                                   const char* extra = nullptr) {
-  if (!shell::is_registered("LXDIALOG")) return std::nullopt;
   std::vector<xb::Item> item = {xb::Item::integer(type), xb::Item::string(prompt), xb::Item::string("")};
   if (extra) item.push_back(xb::Item::string(extra));
   xb::Item items = xb::makeArray({xb::Item::array(std::move(item))});
@@ -131,14 +129,7 @@ std::string createEtymostatisticalFile(const std::string& name, const std::vecto
 
 bool createPrimaryEtymologicalFile(std::string source) {
   if (source.empty()) {
-    if (auto answer = askOne("Source file? ", "etymbas.htm", 5, "Source file? ", "*.dbf")) {
-      source = *answer;
-    } else if (xb::host().hasGui() && !shell::is_registered("LXDIALOG")) {
-      xb::FileDialogRequest req;
-      req.title = "Source file? ";
-      req.filter = "*.dbf";
-      source = xb::host().fileDialog(req).value_or("");
-    }
+    if (auto answer = askOne("Source file? ", "etymbas.htm", 5, "Source file? ", "*.dbf")) source = *answer;
   }
   if (source.empty() || !isWordlist(source)) return false;
   std::string target = source + "et";

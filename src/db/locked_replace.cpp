@@ -38,11 +38,8 @@ bool lockRecord(xb::rdd::WorkArea& w, uint32_t rec) {
 // up.
 void reportRecordInUse() {
   shell::log_text("ERROR: Record in use by another process!");
-  xb::Host& host = xb::host();
-  if (!host.hasGui()) return;
-  const char* text = "Record in use by other process!";
-  if (shell::is_registered("LXMESSAGE")) call_script("LXMESSAGE", {xb::str(text), xb::str("Error"), xb::num(16)});
-  else host.messageBox(text, "Error", xb::Buttons::Ok, xb::Icon::Error);
+  if (!xb::host().hasGui()) return;
+  call_script("LXMESSAGE", {xb::str("Record in use by other process!"), xb::str("Error"), xb::num(16)});
 }
 
 Item fnLxReplace(Args& a) { return xb::lgc(lx_replace(a[0], a[1], a[2])); }

@@ -5,6 +5,7 @@
 #include "db/assist_support.h"
 #include "db/condition.h"
 #include "db/progress_blocks.h"
+#include "db/script_call.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/operators.h"
@@ -145,10 +146,7 @@ Item indexProgressBlock(WorkArea& w) {
       [&w](std::span<const Item>) -> Item {
         char text[64];
         std::snprintf(text, sizeof text, "Indexing %u/%u", w.recNo(), w.recCount());
-        if (!shell::call_registered("UNSAFESTRING", {xb::str(text), xb::lgc(false)})) {
-          xb::host().progressStep(static_cast<long>(w.recNo()));
-          xb::host().dispatchPending();
-        }
+        call_script("UNSAFESTRING", {xb::str(text), xb::lgc(false)});
         return xb::lgc(true);
       },
       "{|| Indexing }");

@@ -10,6 +10,7 @@
 #include "db/lxm_area.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
+#include "db/script_call.h"
 #include "runtime/core/error.h"
 #include "runtime/core/host.h"
 #include "runtime/rdd/area_table.h"
@@ -32,8 +33,7 @@ bool askToReplace(const std::vector<std::string>& names) {
   std::string text = "To continue the operation, the following files need to be replaced:";
   for (const std::string& n : names) text += "\r\n" + n;
   text += "\r\nDo you wish to replace them now?";
-  if (auto r = shell::call_registered("YESNO", {xb::str(text)})) return r->asLogical();
-  return xb::host().messageBox(text, "", xb::Buttons::YesNo, xb::Icon::Question) == xb::ID_YES;
+  return call_script("YESNO", {xb::str(text)}).asLogical();
 }
 
 }  // namespace

@@ -152,6 +152,10 @@ class ScriptedHost : public Host {
   long consoleHandle() const override { return consoleTitle ? 1 : 0; }
   int runForm(FormDriver& form, bool modeless) override;
   bool breakKeyDown() override;
+  void dispatchPending() override {
+    ++dispatches;
+    if (onDispatch) onDispatch();
+  }
 
   bool gui = false;
   std::deque<int> answers;                       // message box answers; then as ConsoleHost
@@ -167,6 +171,8 @@ class ScriptedHost : public Host {
   std::vector<std::string> formTitles;  // every form run, in order
   long breakDownReads = 0;              // the next n reads of the Break key find it down
   long breakReads = 0;                  // reads so far
+  long dispatches = 0;                  // dispatchPending calls
+  std::function<void()> onDispatch;     // what "other windows" do meanwhile
 };
 
 // Installs a host for a C++ scope (tests).
