@@ -240,7 +240,6 @@ void Dialog::fileButtonClicked(size_t i) {
   if (size_t u = req.title.find('_'); u != std::string::npos) req.title.erase(u, 1);
   req.filter = it.extra.filter;
   req.initialName = view_ ? view_->text(i) : std::string();
-  req.save = it.type == DI_OUTPUT_FILE;
   if (auto chosen = xb::host().fileDialog(req); chosen && view_) {
     view_->setText(i, *chosen);
     view_->focus(i, true);

@@ -168,6 +168,9 @@ class Dialog final : public xb::FormDriver {
   // drop-down list's change callback with its initial selection.
   void build(FormView* view);
   FormView* view() const { return view_; }
+  // The controls are gone (the window closed): reads give the values as
+  // they stand.
+  void detachView() { view_ = nullptr; }
   // The builder leaves its window here (the form's "window" field).
   void* window = nullptr;
   // Set by the builder: the form's minimum size.

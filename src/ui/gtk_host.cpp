@@ -1,5 +1,7 @@
 #include "ui/gtk_host.h"
 
+
+#include "ui/break_key.h"
 #include "ui/dialog_run.h"
 #include "ui/event_loop.h"
 #include "ui/file_dialog.h"
@@ -7,9 +9,13 @@
 
 namespace ui {
 
+HostWindows& hostWindows() {
+  static HostWindows w;
+  return w;
+}
+
 GtkHost::~GtkHost() {
   if (progress_) gtk_widget_destroy(progress_);
-  if (console_) gtk_widget_destroy(console_);
 }
 
 int GtkHost::messageBox(const std::string& text, const std::string& title, xb::Buttons buttons, xb::Icon icon,
@@ -68,30 +74,30 @@ void GtkHost::progressEnd() {
   progress_ = bar_ = nullptr;
 }
 
+void GtkHost::consoleOpen(const std::string& title) {
+  if (hostWindows().consoleOpen) hostWindows().consoleOpen(title);
+}
+
 void GtkHost::consoleWrite(const std::string& text) {
-  if (!console_) {
-    console_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(console_), "Results");
-    gtk_window_set_default_size(GTK_WINDOW(console_), 560, 360);
-    GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
-    GtkWidget* view = gtk_text_view_new();
-    gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
-    gtk_text_view_set_monospace(GTK_TEXT_VIEW(view), TRUE);
-    consoleText_ = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-    gtk_container_add(GTK_CONTAINER(scroll), view);
-    gtk_container_add(GTK_CONTAINER(console_), scroll);
-    g_signal_connect(console_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                       auto* h = static_cast<GtkHost*>(self);
-                       h->console_ = nullptr;
-                       h->consoleText_ = nullptr;
-                     }),
-                     this);
-    gtk_widget_show_all(console_);
-  }
-  std::string shown = displayText(text);
-  GtkTextIter end;
-  gtk_text_buffer_get_end_iter(consoleText_, &end);
-  gtk_text_buffer_insert(consoleText_, &end, shown.data(), int(shown.size()));
+  if (hostWindows().consoleWrite) hostWindows().consoleWrite(text);
+}
+
+void GtkHost::consoleClose() {
+  if (hostWindows().consoleClose) hostWindows().consoleClose();
+}
+
+long GtkHost::consoleHandle() const { return hostWindows().consoleHandle ? hostWindows().consoleHandle() : 0; }
+
+int GtkHost::runForm(xb::FormDriver& form, bool modeless) {
+  return hostWindows().runForm ? hostWindows().runForm(form, modeless) : xb::kFormFailed;
+}
+
+bool GtkHost::breakKeyDown() {
+  gint64 now = g_get_monotonic_time();
+  if (breakReadAt_ != 0 && now - breakReadAt_ < 10000) return breakDown_;
+  breakReadAt_ = now;
+  breakDown_ = pauseKeyDown();
+  return breakDown_;
 }
 
 void GtkHost::dispatchPending() { ui::dispatchPending(); }

@@ -5,9 +5,23 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "runtime/core/host.h"
 
 namespace ui {
+
+// The windows of the application shell that the host shows: described
+// forms and the results console (this layer knows no subsystem; the shell
+// installs them at start-up).
+struct HostWindows {
+  std::function<int(xb::FormDriver&, bool modeless)> runForm;
+  std::function<void(const std::string&)> consoleOpen;
+  std::function<void(const std::string&)> consoleWrite;
+  std::function<void()> consoleClose;
+  std::function<long()> consoleHandle;
+};
+HostWindows& hostWindows();
 
 class GtkHost : public xb::Host {
  public:
@@ -19,13 +33,18 @@ class GtkHost : public xb::Host {
   void progressStart(const std::string& title, long total) override;
   bool progressStep(long position) override;
   void progressEnd() override;
+  void consoleOpen(const std::string& title) override;
   void consoleWrite(const std::string& text) override;
+  void consoleClose() override;
+  long consoleHandle() const override;
   void dispatchPending() override;
+  int runForm(xb::FormDriver& form, bool modeless) override;
+  // Reads the keyboard's state from the display, at most every 10 ms (a
+  // loop over records asks for every record).
+  bool breakKeyDown() override;
 
   // The windows, for tests: null while not shown.
   GtkWidget* progressWindow() const { return progress_; }
-  GtkWidget* consoleWindow() const { return console_; }
-  GtkTextBuffer* consoleBuffer() const { return consoleText_; }
   // Presses the progress window's Cancel button.
   void cancelProgress() { cancelled_ = true; }
 
@@ -34,8 +53,8 @@ class GtkHost : public xb::Host {
   GtkWidget* bar_ = nullptr;
   long total_ = 0;
   bool cancelled_ = false;
-  GtkWidget* console_ = nullptr;
-  GtkTextBuffer* consoleText_ = nullptr;
+  gint64 breakReadAt_ = 0;
+  bool breakDown_ = false;
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "ui/file_dialog.h"
 #include "ui/gtk_host.h"
 #include "ui/message_box.h"
+#include "shell/gui/results_console.h"
 
 using namespace lexmere::gui;
 
@@ -144,11 +145,12 @@ TEST_F(HostTest, ProgressCancelAndResultsWindow) {
   EXPECT_FALSE(host.progressStep(4));
   host.progressEnd();
   EXPECT_FALSE(host.progressWindow());
+  // Console text goes to the results console, opened as "Results".
+  lexmere::gui::consoleDestroy();
   host.consoleWrite("first ");
   host.consoleWrite("second");
-  GtkTextIter a, b;
-  gtk_text_buffer_get_bounds(host.consoleBuffer(), &a, &b);
-  gchar* text = gtk_text_buffer_get_text(host.consoleBuffer(), &a, &b, FALSE);
-  EXPECT_STREQ(text, "first second");
-  g_free(text);
+  ASSERT_TRUE(lexmere::gui::consoleWindow());
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(lexmere::gui::consoleWindow())), "Results");
+  EXPECT_EQ(lexmere::gui::consoleText(), "first second");
+  lexmere::gui::consoleDestroy();
 }

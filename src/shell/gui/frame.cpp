@@ -1,4 +1,5 @@
 #include "shell/gui/frame.h"
+#include "shell/gui/form_window.h"
 
 #include <glib/gstdio.h>
 #include <strings.h>
@@ -436,6 +437,7 @@ void frameSetNumericHidden(LxFrame& frame, bool on, bool toggle) {
 
 void frameSetTextMode(LxFrame& frame, bool on) {
   frame.textMode = on;
+  setFormsTextMode(on);
   if (Rebar* r = frame.rebar())
     if (Toolbar* t = r->mainToolbar()) t->setTextModeImage(on);
   if (!frame.empty()) {

@@ -5,6 +5,7 @@
 
 #include "runtime/core/registry.h"
 #include "shell/gui/frame_table.h"
+#include "shell/gui/reform_command.h"
 #include "shell/gui/script_calls.h"
 #include "ui/event_loop.h"
 #include "ui/ui_functions.h"
@@ -74,6 +75,7 @@ xb::Item cMessageLoop(xb::Args&) { return xb::Item::integer(messageLoop()); }
 
 void registerGuiFunctions() {
   ui::registerUiFunctions();
+  installReformCommand();
   static const xb::FuncDef defs[] = {
       {"C_LXOPENFILE", cLxOpenFile, xb::kSideEffect},
       {"LXOPENFILE", lxOpenFile, xb::kSideEffect},

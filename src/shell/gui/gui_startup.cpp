@@ -2,6 +2,7 @@
 
 #include "shell/gui/frame_table.h"
 #include "shell/gui/keyboard_hooks.h"
+#include "shell/gui/results_console.h"
 #include "shell/gui/toolbar_images.h"
 #include "ui/colors.h"
 #include "ui/event_loop.h"
@@ -27,6 +28,7 @@ bool guiInit() {
   ui::applyColors();
   static ui::GtkHost host;
   xb::setHost(&host);
+  installHostWindows();
   return true;
 }
 

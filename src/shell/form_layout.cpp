@@ -1,0 +1,67 @@
+#include "shell/form_layout.h"
+
+#include <algorithm>
+
+#include "shell/dialog_model.h"
+
+namespace lexmere::shell {
+
+int form_line_height(int charHeight, int fontSizeMax) {
+  int m = int(2.2 * charHeight * (2 * fontSizeMax) / 24);
+  return m > 0 ? m : 1;
+}
+
+int form_row_height(const ItemShape& item, int m) {
+  switch (item.type) {
+    case DI_MARKUP:
+    case DI_RTF: return int(5.75 * m);
+    case DI_RECORD: return int((std::min(item.pairs, 10) + 0.75) * m);
+    case DI_TEXT:
+    case DI_TEXT_ONCE: return int(1.75 * m);
+    case DI_LIST:
+    case DI_FILE:
+    case DI_OUTPUT_FILE: return int(1.5 * m);
+    default: return m;
+  }
+}
+
+FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help) {
+  FormLayout out;
+  const int q = m / 4;
+  int y = q;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ItemShape& it = items[i];
+    const int row = form_row_height(it, m);
+    std::optional<LayoutRect> label;
+    LayoutRect field;
+    if (isBoxedItemType(it.type)) {
+      label = LayoutRect{q, y, cw - 2 * q, row};
+      int h = m;
+      if (it.type == DI_LIST) h = 10 * m;
+      if (it.type == DI_MARKUP || it.type == DI_RTF) h = 5 * m;
+      if (it.type == DI_RECORD) h = std::min(it.pairs, 10) * m;
+      field = {2 * q, y + m / 2, cw - 4 * q, h};
+    } else if (it.type == DI_FILE || it.type == DI_OUTPUT_FILE) {
+      label = LayoutRect{q, y, cw - 2 * q, 2 * m / 3};
+      field = {q, y + 2 * m / 3, cw - 2 * q, 10 * m};
+    } else if (it.type == DI_INTEGER || it.type == DI_NUMBER || it.type == DI_CHOICE) {
+      label = LayoutRect{q, y, 2 * cw / 3 - 2 * q, m};
+      field = {q + 2 * cw / 3, y, cw - 2 * cw / 3 - 2 * q, it.type == DI_CHOICE ? 10 * m : 2 * m / 3};
+    } else {
+      field = {q, y, cw - 2 * q, m};
+    }
+    out.labels.push_back(label);
+    out.fields.push_back(field);
+    y += row;
+    if (isBoxedItemType(it.type) && i + 1 < items.size()) y += q;
+  }
+  const int n = help ? 3 : 2;
+  const int width = (cw - (n + 1) * q) / n;
+  out.ok = {q, y, width, m};
+  out.cancel = {cw - width - q, y, width, m};
+  if (help) out.help = LayoutRect{width + 2 * q, y, width, m};
+  out.clientHeight = y + m + q;
+  return out;
+}
+
+}  // namespace lexmere::shell

@@ -1,0 +1,169 @@
+#include "shell/gui/results_console.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include "shell/console_functions.h"
+#include "shell/dialog_model.h"
+#include "shell/gui/form_window.h"
+#include "ui/dialog_run.h"
+#include "ui/event_loop.h"
+#include "ui/gtk_host.h"
+#include "ui/message_box.h"
+
+namespace lexmere::gui {
+
+namespace {
+
+struct Console {
+  GtkWidget* window = nullptr;
+  GtkWidget* view = nullptr;
+  GtkTextBuffer* buffer = nullptr;
+  long handle = 0;  // 0 while hidden
+};
+Console g_console;
+long g_nextHandle = 1;
+ConsoleRect g_rect;
+
+void remember(GtkWidget* w) {
+  if (!gtk_widget_get_visible(w)) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(w), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(w), &width, &height);
+  g_rect = ConsoleRect{x, y, x + width, y + height};
+}
+
+void hide() {
+  if (!g_console.window) return;
+  remember(g_console.window);
+  gtk_widget_hide(g_console.window);
+  g_console.handle = 0;
+}
+
+// The window's widgets: a read-only text filling the client area.
+GtkWidget* makeTextWindow(const std::string& title, GtkTextBuffer** buffer, GtkWidget** view) {
+  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(w), ui::displayText(title).c_str());
+  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+  *view = gtk_text_view_new();
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(*view), FALSE);
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(*view), GTK_WRAP_WORD_CHAR);
+  *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(*view));
+  gtk_container_add(GTK_CONTAINER(scroll), *view);
+  gtk_container_add(GTK_CONTAINER(w), scroll);
+  return w;
+}
+
+}  // namespace
+
+void consoleOpen(const std::string& title) {
+  // A hidden console gives way to a new one.
+  consoleDestroy();
+  g_console.window = makeTextWindow(title, &g_console.buffer, &g_console.view);
+  if (GtkWindow* owner = ui::activeToplevel()) gtk_window_set_transient_for(GTK_WINDOW(g_console.window), owner);
+  if (g_rect.right != 0) {
+    gtk_window_move(GTK_WINDOW(g_console.window), g_rect.left, g_rect.top);
+    gtk_window_set_default_size(GTK_WINDOW(g_console.window), std::max(1, g_rect.right - g_rect.left),
+                                std::max(1, g_rect.bottom - g_rect.top));
+  }
+  g_signal_connect(g_console.window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+                     remember(w);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(g_console.window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer) -> gboolean {
+                     if (e->keyval == GDK_KEY_Escape) {
+                       hide();
+                       return TRUE;
+                     }
+                     if (e->keyval == GDK_KEY_F9 && (e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) ==
+                                                        GDK_MOD1_MASK) {
+                       setFormsTextMode(!formsTextMode());
+                       return TRUE;
+                     }
+                     return FALSE;
+                   }),
+                   nullptr);
+  // The close box hides it as Esc does.
+  g_signal_connect(g_console.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                     hide();
+                     return TRUE;
+                   }),
+                   nullptr);
+  g_signal_connect(g_console.window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     if (g_console.window == w) g_console = Console{};
+                   }),
+                   nullptr);
+  gtk_widget_show_all(g_console.window);
+  g_console.handle = g_nextHandle++;
+}
+
+void consolePrint(const std::string& text) {
+  if (!g_console.window || g_console.handle == 0) consoleOpen("Results");
+  std::string shown = ui::displayText(text);
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(g_console.buffer, &end);
+  gtk_text_buffer_insert(g_console.buffer, &end, shown.data(), int(shown.size()));
+  gtk_text_buffer_get_end_iter(g_console.buffer, &end);
+  gtk_text_buffer_place_cursor(g_console.buffer, &end);
+  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(g_console.view), gtk_text_buffer_get_insert(g_console.buffer));
+  g_object_set_data(G_OBJECT(g_console.view), "text_mode", GINT_TO_POINTER(shell::console_text_mode() ? 1 : 0));
+  // The output shows while the computation goes on; the console may go
+  // away meanwhile (g_console is cleared then).
+  ui::dispatchPending();
+}
+
+void consoleDestroy() {
+  if (g_console.window) {
+    remember(g_console.window);
+    gtk_widget_destroy(g_console.window);
+  }
+  g_console = Console{};
+}
+
+long consoleHandle() { return g_console.window ? g_console.handle : 0; }
+
+GtkWidget* consoleWindow() { return g_console.window; }
+
+std::string consoleText() {
+  if (!g_console.buffer) return {};
+  GtkTextIter a, b;
+  gtk_text_buffer_get_bounds(g_console.buffer, &a, &b);
+  gchar* t = gtk_text_buffer_get_text(g_console.buffer, &a, &b, FALSE);
+  std::string s = t;
+  g_free(t);
+  return s;
+}
+
+ConsoleRect& consoleRememberedRect() { return g_rect; }
+
+void richTextBox(const std::string& text, const std::string& title) {
+  GtkWidget* d = gtk_dialog_new_with_buttons(ui::displayText(title).c_str(), nullptr, GTK_DIALOG_MODAL, "_Cancel",
+                                             GTK_RESPONSE_CANCEL, nullptr);
+  GtkTextBuffer* buffer = nullptr;
+  GtkWidget* view = gtk_text_view_new();
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+  buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  gtk_text_buffer_set_text(buffer, ui::displayText(text).c_str(), -1);
+  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(scroll), view);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), scroll, TRUE, TRUE, 0);
+  gtk_window_set_default_size(GTK_WINDOW(d), g_rect.right - g_rect.left, g_rect.bottom - g_rect.top);
+  gtk_widget_show_all(d);
+  ui::runDialog(GTK_DIALOG(d));
+  gtk_widget_destroy(d);
+}
+
+void installHostWindows() {
+  ui::HostWindows& h = ui::hostWindows();
+  h.runForm = [](xb::FormDriver& form, bool modeless) {
+    auto* d = dynamic_cast<shell::Dialog*>(&form);
+    return d ? runFormWindow(*d, modeless) : xb::kFormFailed;
+  };
+  h.consoleOpen = consoleOpen;
+  h.consoleWrite = consolePrint;
+  h.consoleClose = consoleDestroy;
+  h.consoleHandle = consoleHandle;
+  installFormHooks();
+}
+
+}  // namespace lexmere::gui

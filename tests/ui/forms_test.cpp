@@ -1,0 +1,230 @@
+// Described forms and the results console on the display: a form of every
+// type (screenshot kept in the build folder), keys typed with xdotool
+// into a live form, Esc and the close box, a modeless form that stays
+// open after OK, the console with a large output, hidden and reopened
+// where it was, and the Break key held during a progress loop.
+#include <unistd.h>
+
+#include "gui_fixture.h"
+#include "runtime/core/host.h"
+#include "runtime/core/macro.h"
+#include "runtime/core/registry.h"
+#include "runtime/rtl/rtl.h"
+#include "shell/console_functions.h"
+#include "shell/dialog_functions.h"
+#include "shell/dialog_model.h"
+#include "shell/progress_functions.h"
+#include "shell/gui/form_window.h"
+#include "shell/gui/results_console.h"
+#include "ui/dialog_run.h"
+#include "ui/event_loop.h"
+
+using namespace lexmere;
+
+namespace {
+
+bool haveXdotool() { return g_find_program_in_path("xdotool") != nullptr; }
+
+// Runs xdotool with the arguments while the main loop goes on.
+void xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  bool done = false;
+  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                            nullptr, nullptr, &pid, nullptr));
+  g_child_watch_add(pid, [](GPid p, gint, gpointer d) { *static_cast<bool*>(d) = true; g_spawn_close_pid(p); }, &done);
+  for (int i = 0; i < 100000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
+  // Lets the keys arrive.
+  for (int i = 0; i < 100; ++i) {
+    ui::dispatchPending();
+    g_usleep(3000);
+  }
+}
+
+// Gives the keyboard focus to the window of that title.
+void focusWindow(GtkWidget* w) {
+  gtk_window_present(GTK_WINDOW(w));
+  xdotool({"search", "--sync", "--name", std::string("^") + gtk_window_get_title(GTK_WINDOW(w)) + "$", "windowfocus",
+           "--sync"});
+}
+
+GtkWidget* findControl(GtkWidget* w, int id) {
+  if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "lx-control-id")) == id) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = findControl(GTK_WIDGET(l->data), id);
+  g_list_free(children);
+  return found;
+}
+
+void screenshot(GtkWidget* w, const std::string& name) {
+  for (int i = 0; i < 20; ++i) ui::dispatchPending();
+  GdkWindow* gw = gtk_widget_get_window(w);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+  if (!shot) return;
+  std::string dir = std::string(LEXMERE_SOURCE_DIR) + "/build/tests/screenshots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+}
+
+class Forms : public lxtest::GuiTest {
+ protected:
+  static void SetUpTestSuite() {
+    GuiTest::SetUpTestSuite();
+    xb::registerRtl();
+    shell::register_dialog_functions();
+    shell::register_console_functions();
+    shell::register_progress_functions();
+  }
+  xb::Item eval(const std::string& text) { return xb::macro::eval(text); }
+};
+
+TEST_F(Forms, EveryTypeBuildsAndAnswers) {
+  answerDialogs({[](GtkDialog* d) {
+    GtkWidget* w = GTK_WIDGET(d);
+    EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(d))), "Every type");
+    for (int id : {20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 35, 36, 37, 38, 39, 40, 41, 1, 2, 9})
+      EXPECT_TRUE(findControl(w, id)) << id;
+    EXPECT_FALSE(findControl(w, 23)) << "a check box has no label";
+    screenshot(w, "form_every_type");
+    gtk_entry_set_text(GTK_ENTRY(findControl(w, 20)), "typed");
+    gtk_entry_set_text(GTK_ENTRY(findControl(w, 26)), "  7");
+    gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
+  }});
+  eval("a := {{0,'_Text','init'}, {1,'_Check',.T.,1}, {2,'_List','b',{'a','b'}}, {3,'_Int',5},"
+       " {4,'N_um',2.5}, {5,'_File','x.dbf','*.dbf;*'}, {6,'_Press',NIL,{|| 1}}, {7,'C_hoice','c',{'c','d'}},"
+       " {8,'_Record',{'A'=>1}}, {9,'_Out','o.txt','*.txt'}, {128,'Read only','read'}}");
+  ASSERT_TRUE(eval("LXDIALOG('Every type', 'main.htm', a)").asLogical());
+  EXPECT_EQ(eval("a[1]").asString(), "typed");
+  EXPECT_EQ(eval("a[4]").asInt(), 7);
+  EXPECT_DOUBLE_EQ(eval("a[5]").asDouble(), 2.5);
+  EXPECT_EQ(eval("a[3]").asString(), "b");
+}
+
+TEST_F(Forms, TypedKeysValidationEscAndClose) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  int focusedAfter = -2;
+  std::string shownAfter;
+  answerDialogs({[&](GtkDialog* d) {
+                   GtkWidget* w = GTK_WIDGET(d);
+                   GtkWidget* field = findControl(w, 22);
+                   focusWindow(w);
+                   gtk_widget_grab_focus(field);
+                   gtk_entry_set_text(GTK_ENTRY(field), "");
+                   xdotool({"type", "--delay", "20", "12a"});
+                   xdotool({"key", "Return"});
+                   // Still open, the field focused with its text selected.
+                   EXPECT_TRUE(gtk_widget_get_visible(w));
+                   EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(field))), "12a");
+                   EXPECT_TRUE(gtk_widget_has_focus(field));
+                   int a = 0, b = 0;
+                   EXPECT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(field), &a, &b));
+                   screenshot(w, "form_invalid_integer");
+                   xdotool({"key", "BackSpace"});
+                   xdotool({"type", "--delay", "20", "  7"});
+                   xdotool({"key", "Return"});
+                   focusedAfter = 0;
+                 },
+                 [&](GtkDialog* d) {
+                   focusWindow(GTK_WIDGET(d));
+                   xdotool({"key", "Escape"});
+                 },
+                 [&](GtkDialog* d) { gtk_window_close(GTK_WINDOW(d)); }});
+  eval("a := {{0,'T','x'}, {3,'I',1}}");
+  ASSERT_TRUE(eval("LXDIALOG('Keys', NIL, a)").asLogical());
+  EXPECT_EQ(focusedAfter, 0);
+  EXPECT_EQ(eval("a[2]").asInt(), 7);
+  eval("a := {{0,'T','kept'}}");
+  EXPECT_FALSE(eval("LXDIALOG('Esc', NIL, a)").asLogical());
+  EXPECT_FALSE(eval("LXDIALOG('Close', NIL, a)").asLogical());
+  EXPECT_EQ(eval("a[1][3]").asString(), "kept");
+  (void)shownAfter;
+}
+
+TEST_F(Forms, ModelessFormStaysOpenAfterOk) {
+  int applied = 0;
+  std::string value;
+  auto d = shell::dialog_new("Modeless", "", [&](shell::Dialog&, const std::vector<shell::ValueCell>& v) {
+    ++applied;
+    value = v.at(0).text;
+  });
+  shell::dialog_add_item(*d, shell::dialog_item_new(shell::DI_TEXT, "T", {}));
+  int64_t handle = d->handle();
+  ASSERT_TRUE(shell::dialog_run_modeless(std::move(d)));
+  shell::Dialog* live = shell::Dialog::fromHandle(handle);
+  ASSERT_TRUE(live);
+  GtkWidget* w = static_cast<GtkWidget*>(live->window);
+  pump();
+  gtk_entry_set_text(GTK_ENTRY(findControl(w, 20)), "one");
+  gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
+  pump();
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(value, "one");
+  EXPECT_TRUE(shell::Dialog::fromHandle(handle));
+  EXPECT_TRUE(gtk_widget_get_visible(w));
+  gtk_button_clicked(GTK_BUTTON(findControl(w, 2)));
+  pump();
+  EXPECT_FALSE(shell::Dialog::fromHandle(handle));
+}
+
+TEST_F(Forms, ConsoleShowsLargeOutputAndReopensWhereItWas) {
+  gui::consoleDestroy();
+  std::string line(99, 'x');
+  eval("FOR_LINE := REPLICATE('x', 99)");
+  for (int i = 0; i < 2000; ++i) shell::console_out(line);  // 200 KB
+  GtkWidget* w = gui::consoleWindow();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(w))), "Terminal window");
+  EXPECT_EQ(gui::consoleText().size(), 2000u * 101u);
+  EXPECT_NE(eval("HWNDTERM()").asInt(), 0);
+  screenshot(w, "console");
+  gtk_window_move(GTK_WINDOW(w), 321, 234);
+  gtk_window_resize(GTK_WINDOW(w), 333, 222);
+  for (int i = 0; i < 50; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  // Esc hides it; the next OUT opens a new one at the same place.
+  GdkEvent* esc = gdk_event_new(GDK_KEY_PRESS);
+  esc->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+  esc->key.keyval = GDK_KEY_Escape;
+  gtk_widget_event(w, esc);
+  gdk_event_free(esc);
+  EXPECT_EQ(eval("HWNDTERM()").asInt(), 0);
+  EXPECT_EQ(gui::consoleRememberedRect().left, 321);
+  EXPECT_EQ(gui::consoleRememberedRect().top, 234);
+  eval("OUT('again')");
+  GtkWidget* again = gui::consoleWindow();
+  ASSERT_TRUE(again);
+  pump();
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(again), &x, &y);
+  EXPECT_EQ(x, 321);
+  EXPECT_EQ(y, 234);
+  EXPECT_EQ(gui::consoleText(), "\r\nagain");
+  eval("CLOSEOUT()");
+  EXPECT_FALSE(gui::consoleWindow());
+  // A print with no console shown does nothing harmful.
+  eval("RICH_TERMINAL_PRINT('nowhere')");
+  gui::consoleDestroy();
+}
+
+TEST_F(Forms, PauseHeldDuringProgressAndYesStops) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  answerDialogs({lxtest::pressButton(xb::ID_YES)});
+  xdotool({"keydown", "Pause"});
+  eval("PERCENTINIT(1000)");
+  int calls = 0;
+  while (eval("PERCENTSTRING(.T.)").asLogical() && calls < 1000) ++calls;
+  xdotool({"keyup", "Pause"});
+  EXPECT_LT(calls, 1000);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, "Interrupted");
+}
+
+}  // namespace
