@@ -22,8 +22,15 @@ Item fnRichTerminal(Args& a) {
   return Item();
 }
 
+// A print while no console is shown goes nowhere; without windows the
+// text goes to standard output all the same.
+void printToConsole(const std::string& text) {
+  if (xb::host().hasGui() && xb::host().consoleHandle() == 0) return;
+  xb::host().consoleWrite(text);
+}
+
 Item fnRichTerminalPrint(Args& a) {
-  xb::host().consoleWrite(textArg(a, 0));
+  printToConsole(textArg(a, 0));
   return Item();
 }
 
@@ -49,7 +56,7 @@ Item fnRT(Args& a) {
 // R_T_P(cText [, lKeepArea])
 Item fnRTP(Args& a) {
   KeepArea keep(a.logAt(1));
-  xb::host().consoleWrite(textArg(a, 0));
+  printToConsole(textArg(a, 0));
   return Item();
 }
 

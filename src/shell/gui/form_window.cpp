@@ -10,6 +10,7 @@
 #include "shell/form_layout.h"
 #include "shell/gui/frame.h"
 #include "shell/gui/frame_table.h"
+#include "shell/gui/results_console.h"
 #include "shell/gui/shell_services.h"
 #include "shell/history.h"
 #include "shell/paths.h"
@@ -69,25 +70,25 @@ std::string mnemonicLabel(const std::string& prompt) {
   return out;
 }
 
-int textWidth(GtkWidget* w, const std::string& text) {
+// The pixel size of a text in the form font.
+void textSize(GtkWidget* w, const std::string& text, int* width, int* height) {
   PangoLayout* l = gtk_widget_create_pango_layout(w, text.c_str());
   PangoFontDescription* d = pango_font_description_from_string((g_font + " " + std::to_string(g_fontPoints)).c_str());
   pango_layout_set_font_description(l, d);
-  int width = 0, height = 0;
-  pango_layout_get_pixel_size(l, &width, &height);
+  pango_layout_get_pixel_size(l, width, height);
   pango_font_description_free(d);
   g_object_unref(l);
+}
+
+int textWidth(GtkWidget* w, const std::string& text) {
+  int width = 0, height = 0;
+  textSize(w, text, &width, &height);
   return width;
 }
 
-int charHeight(GtkWidget* w) { 
-  PangoLayout* l = gtk_widget_create_pango_layout(w, "Xg");
-  PangoFontDescription* d = pango_font_description_from_string((g_font + " " + std::to_string(g_fontPoints)).c_str());
-  pango_layout_set_font_description(l, d);
+int charHeight(GtkWidget* w) {
   int width = 0, height = 0;
-  pango_layout_get_pixel_size(l, &width, &height);
-  pango_font_description_free(d);
-  g_object_unref(l);
+  textSize(w, "Xg", &width, &height);
   return height;
 }
 
@@ -510,14 +511,7 @@ std::string FormWindow::text(size_t i) const {
   const Control& c = controls_.at(i);
   if (c.rich && g_rich.read) return g_rich.read(c.field);
   if (c.entry) return gtk_entry_get_text(GTK_ENTRY(c.entry));
-  if (c.buffer) {
-    GtkTextIter a, b;
-    gtk_text_buffer_get_bounds(c.buffer, &a, &b);
-    gchar* t = gtk_text_buffer_get_text(c.buffer, &a, &b, FALSE);
-    std::string s = t;
-    g_free(t);
-    return s;
-  }
+  if (c.buffer) return bufferText(c.buffer);
   return {};
 }
 

@@ -124,15 +124,16 @@ long consoleHandle() { return g_console.window ? g_console.handle : 0; }
 
 GtkWidget* consoleWindow() { return g_console.window; }
 
-std::string consoleText() {
-  if (!g_console.buffer) return {};
+std::string bufferText(GtkTextBuffer* buffer) {
   GtkTextIter a, b;
-  gtk_text_buffer_get_bounds(g_console.buffer, &a, &b);
-  gchar* t = gtk_text_buffer_get_text(g_console.buffer, &a, &b, FALSE);
+  gtk_text_buffer_get_bounds(buffer, &a, &b);
+  gchar* t = gtk_text_buffer_get_text(buffer, &a, &b, FALSE);
   std::string s = t;
   g_free(t);
   return s;
 }
+
+std::string consoleText() { return g_console.buffer ? bufferText(g_console.buffer) : std::string(); }
 
 ConsoleRect& consoleRememberedRect() { return g_rect; }
 

@@ -30,6 +30,9 @@ GtkWidget* consoleWindow();
 std::string consoleText();
 ConsoleRect& consoleRememberedRect();
 
+// The whole text of a text buffer.
+std::string bufferText(GtkTextBuffer* buffer);
+
 // A modal box showing one text (Esc or Cancel ends it).
 void richTextBox(const std::string& text, const std::string& title);
 
