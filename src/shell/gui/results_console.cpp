@@ -19,6 +19,7 @@ struct Console {
   GtkWidget* view = nullptr;
   GtkTextBuffer* buffer = nullptr;
   long handle = 0;  // 0 while hidden
+  bool scrollPending = false;
 };
 Console g_console;
 long g_nextHandle = 1;
@@ -46,7 +47,9 @@ GtkWidget* makeTextWindow(const std::string& title, GtkTextBuffer** buffer, GtkW
   GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
   *view = gtk_text_view_new();
   gtk_text_view_set_editable(GTK_TEXT_VIEW(*view), FALSE);
-  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(*view), GTK_WRAP_WORD_CHAR);
+  // Lines are not wrapped, as in a terminal: wrapping would lay out every
+  // line of a long report again.
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(*view), GTK_WRAP_NONE);
   *buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(*view));
   gtk_container_add(GTK_CONTAINER(scroll), *view);
   gtk_container_add(GTK_CONTAINER(w), scroll);
@@ -105,11 +108,27 @@ void consolePrint(const std::string& text) {
   gtk_text_buffer_insert(g_console.buffer, &end, shown.data(), int(shown.size()));
   gtk_text_buffer_get_end_iter(g_console.buffer, &end);
   gtk_text_buffer_place_cursor(g_console.buffer, &end);
-  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(g_console.view), gtk_text_buffer_get_insert(g_console.buffer));
+  // Scrolled to the end once per frame drawn, not once per print: a long
+  // report would otherwise lay out the text again for every line.
+  if (!g_console.scrollPending) {
+    g_console.scrollPending = true;
+    gtk_widget_add_tick_callback(g_console.view, [](GtkWidget* view, GdkFrameClock*, gpointer) -> gboolean {
+      g_console.scrollPending = false;
+      gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(g_console.buffer));
+      return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
+  }
   g_object_set_data(G_OBJECT(g_console.view), "text_mode", GINT_TO_POINTER(shell::console_text_mode() ? 1 : 0));
-  // The output shows while the computation goes on; the console may go
-  // away meanwhile (g_console is cleared then).
-  ui::dispatchPending();
+  // The output shows while the computation goes on: pending events are
+  // handled, at most every 50 ms (a redraw per line of a long report would
+  // cost more than the report). The console may go away meanwhile
+  // (g_console is cleared then).
+  static gint64 lastDispatch = 0;
+  gint64 now = g_get_monotonic_time();
+  if (now - lastDispatch >= 50000) {
+    lastDispatch = now;
+    ui::dispatchPending();
+  }
 }
 
 void consoleDestroy() {
