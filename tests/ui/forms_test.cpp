@@ -15,6 +15,7 @@
 #include "shell/dialog_model.h"
 #include "shell/progress_functions.h"
 #include "shell/gui/form_window.h"
+#include "shell/gui/frame_commands.h"
 #include "shell/gui/results_console.h"
 #include "ui/dialog_run.h"
 #include "ui/event_loop.h"
@@ -212,6 +213,42 @@ TEST_F(Forms, ConsoleShowsLargeOutputAndReopensWhereItWas) {
   // A print with no console shown does nothing harmful.
   eval("RICH_TERMINAL_PRINT('nowhere')");
   gui::consoleDestroy();
+}
+
+std::vector<std::string> g_reformed;
+xb::Item fakeReform(xb::Args& a) {
+  g_reformed.clear();
+  for (size_t i = 0; i < 4; ++i) g_reformed.push_back(a.isString(i) ? std::string(a.strAt(i)) : std::to_string(a.intAt(i)));
+  return xb::lgc(true);
+}
+
+void setEntry(GtkWidget* field, const std::string& text) {
+  GtkWidget* entry = GTK_IS_ENTRY(field) ? field : gtk_bin_get_child(GTK_BIN(field));
+  gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+}
+
+TEST_F(Forms, ReformOnATable) {
+  xb::Registry::global().add("REFORM", fakeReform);
+  const std::string table = makeFile("words.dbf");
+  auto frame = gui::frameNew(std::nullopt, false);
+  ASSERT_TRUE(frame);
+  answerDialogs({[&](GtkDialog* d) {
+                   GtkWidget* w = GTK_WIDGET(d);
+                   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Reform a file");
+                   EXPECT_TRUE(findControl(w, 9)) << "help reform.htm";
+                   setEntry(findControl(w, 20), table);
+                   setEntry(findControl(w, 22), "a b");
+                   gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
+                 },
+                 [&](GtkDialog* d) {
+                   GtkWidget* w = GTK_WIDGET(d);
+                   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Reform a database file");
+                   setEntry(findControl(w, 20), "WORD");
+                   setEntry(findControl(w, 22), "3");
+                   gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
+                 }});
+  gui::frameCommand(*frame, 2344, 0, 0);
+  EXPECT_EQ(g_reformed, (std::vector<std::string>{table, "a b", "WORD", "3"}));
 }
 
 TEST_F(Forms, PauseHeldDuringProgressAndYesStops) {
