@@ -99,7 +99,7 @@ void openTable() {
 
 class QuietHost : public xb::ConsoleHost {
  public:
-  int messageBox(const std::string&, const std::string&, xb::Buttons, xb::Icon) override { return xb::ID_OK; }
+  int messageBox(const std::string&, const std::string&, xb::Buttons, xb::Icon, int) override { return xb::ID_OK; }
 };
 
 void BM_SearchItAbsentText(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include "shell/console_functions.h"
 #include "shell/dialog_model.h"
+#include "shell/gui/config_reactions.h"
 #include "shell/gui/form_window.h"
 #include "ui/dialog_run.h"
 #include "ui/event_loop.h"
@@ -184,6 +185,8 @@ void installHostWindows() {
   h.consoleClose = consoleDestroy;
   h.consoleHandle = consoleHandle;
   installFormHooks();
+  // New font sizes in the configuration: the form fonts are made again.
+  addConfigReaction(33, dialogFontsFree);
 }
 
 }  // namespace lexmere::gui
