@@ -8,11 +8,7 @@
 // The file is read as one stream, so no pair is ever split at the end of a
 // piece read.
 #include "procs/legacy_conversions.h"
-#include "procs/new_table.h"
-#include "procs/target_file.h"
-#include "procs/text_lines.h"
-#include "procs/user_message.h"
-#include "runtime/rdd/path_util.h"
+#include "procs/text_file_conversion.h"
 
 namespace lexmere::procs {
 namespace {
@@ -135,31 +131,17 @@ class CcConverter {
 }  // namespace
 
 bool cc_read(const std::string& source, const std::string& target, CjkEncoding encoding) {
-  TextLines in;
-  if (source.empty() || !in.open(source)) {
-    tell_user("File " + source + " not found!");
-    return false;
-  }
-  if (target.empty() || is_same_file(source, target)) {
-    tell_user("Cannot write " + target + ": it is the source itself or no file at all!");
-    return false;
-  }
-  ByteSource bytes(in);
-  CcConverter converter(bytes, encoding);
-  TargetFile out;
-  std::string error;
-  bool ok = out.create(xb::rdd::normalisePath(target), &error);
-  std::string piece;
-  while (ok && !bytes.at_end()) {
-    piece.clear();
-    converter.convert_some(piece);
-    ok = out.write(piece, &error);
-  }
-  if (!ok || !out.commit(&error)) {
-    tell_user(error);
-    return false;
-  }
-  return true;
+  return convert_text_file(source, target, [&](TextLines& in, TargetFile& out, std::string* error) {
+    ByteSource bytes(in);
+    CcConverter converter(bytes, encoding);
+    std::string piece;
+    while (!bytes.at_end()) {
+      piece.clear();
+      converter.convert_some(piece);
+      if (!out.write(piece, error)) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace lexmere::procs

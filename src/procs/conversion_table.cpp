@@ -3,34 +3,20 @@
 #include <cstdlib>
 
 #include "db/table_layout.h"
+#include "db/text_replace.h"
 #include "procs/convert_folder.h"
+#include "procs/export_values.h"
 #include "procs/legacy_conversions.h"
 #include "procs/source_table.h"
+#include "runtime/core/blanks.h"
 #include "runtime/rdd/path_util.h"
+#include "shell/paths.h"
 #include "text/string_functions.h"
 
 namespace lexmere::procs {
 namespace {
 
 constexpr char kFontOne = '\x01';
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // One selector per character, and a doubled return to font 0 made single.
 std::string expanded(std::string_view text) {
@@ -44,14 +30,14 @@ std::string expanded(std::string_view text) {
 
 // A user table's value: the text, its "chr(" form read.
 std::string table_value(const std::string& stored) {
-  const std::string value = trim_right(stored);
-  return expanded(lower(value).starts_with("chr(") ? chr_value(value) : value);
+  const std::string value = trim_right_blanks(stored);
+  return expanded(shell::lower_ascii(value).starts_with("chr(") ? chr_value(value) : value);
 }
 
 int field_position(const SourceTable& table, std::string_view name) {
-  const std::string wanted = lower(trimmed(name));
+  const std::string wanted = shell::lower_ascii(xb::trimSpaces(name));
   for (size_t i = 0; i < table.fields().size(); ++i)
-    if (lower(table.fields()[i].name) == wanted) return static_cast<int>(i + 1);
+    if (shell::lower_ascii(table.fields()[i].name) == wanted) return static_cast<int>(i + 1);
   return 0;
 }
 
@@ -74,11 +60,11 @@ std::string chr_value(std::string_view text) {
         break;
       }
     }
-    const std::string_view term = trimmed(rest.substr(0, end));
+    const std::string_view term = xb::trimSpaces(rest.substr(0, end));
     if (term.size() >= 2 && (term.front() == '"' || term.front() == '\'') && term.back() == term.front()) {
       out += term.substr(1, term.size() - 2);
-    } else if (lower(term).starts_with("chr(") && term.back() == ')') {
-      const std::string digits(trimmed(term.substr(4, term.size() - 5)));
+    } else if (shell::lower_ascii(term).starts_with("chr(") && term.back() == ')') {
+      const std::string digits(xb::trimSpaces(term.substr(4, term.size() - 5)));
       char* stop = nullptr;
       const long n = std::strtol(digits.c_str(), &stop, 10);
       if (digits.empty() || *stop != '\0' || n < 0 || n > 255) return std::string(text);
@@ -95,12 +81,12 @@ std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::strin
   Conversion c;
   std::string file = args.table;
   std::string from = args.source_field, to = args.target_field;
-  if (lower(args.table) == "gb") {
+  if (shell::lower_ascii(args.table) == "gb") {
     c.built_in_ = true;
     file = convert_folder(args.convert_folder) + "gbtobig5.dbf";
     from = "field2";
     to = "field1";
-  } else if (lower(args.table) == "big5") {
+  } else if (shell::lower_ascii(args.table) == "big5") {
     c.built_in_ = true;
     file = convert_folder(args.convert_folder) + "big5togb.dbf";
     from = "field1";
@@ -133,10 +119,11 @@ std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::strin
     const xb::Item value = table->value(to_pos);
     if (!key.isString() || !value.isString()) continue;
     if (c.built_in_) {
-      c.characters_.emplace(expanded(trim_right(key.asString())), expanded(trim_right(value.asString())));
+      c.characters_.emplace(expanded(trim_right_blanks(key.asString())), expanded(trim_right_blanks(value.asString())));
     } else {
       std::string find = table_value(key.asString());
-      if (!find.empty()) c.replacements_.emplace_back(std::move(find), args.opening + table_value(value.asString()) + args.closing);
+      if (!find.empty())
+        c.replacements_.emplace_back(std::move(find), args.opening + table_value(value.asString()) + args.closing);
     }
   }
   return c;
@@ -162,18 +149,7 @@ std::string Conversion::convert(std::string_view text) const {
       }
     }
   } else {
-    out = s;
-    for (const auto& [find, replace] : replacements_) {
-      std::string next;
-      size_t pos = 0;
-      for (size_t at; (at = out.find(find, pos)) != std::string::npos; pos = at + find.size()) {
-        next.append(out, pos, at - pos);
-        next += replace;
-      }
-      if (pos == 0) continue;
-      next.append(out, pos);
-      out.swap(next);
-    }
+    out = db::apply_replacement_pairs(s, replacements_);
   }
   return text::cvdetran(out);
 }

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "db/text_replace.h"
+
 namespace lexmere::procs {
 
 struct ConvTableArgs;
@@ -35,7 +37,7 @@ class Conversion {
  private:
   bool built_in_ = false;
   std::unordered_map<std::string, std::string> characters_;     // built-in
-  std::vector<std::pair<std::string, std::string>> replacements_;  // user table
+  db::ReplacementPairs replacements_;  // user table
 };
 
 // The value of a "chr(" text: its bytes, or the text itself when it is not

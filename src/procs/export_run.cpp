@@ -22,6 +22,10 @@ xb::Item dialog_or_false(std::string_view dialog_function) {
   return r ? *r : xb::lgc(false);
 }
 
+std::string text_arg(const xb::Args& a, size_t i, std::string def) {
+  return a.isString(i) ? std::string(a.strAt(i)) : def;
+}
+
 bool RecordCondition::compile(std::string_view text, SourceTable& table, std::string* error) {
   text_ = std::string(text);
   size_t first = text_.find_first_not_of(" \t\r\n");

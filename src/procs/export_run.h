@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/core/item.h"
+#include "runtime/core/registry.h"
 
 namespace lexmere::procs {
 
@@ -19,6 +20,8 @@ class SourceTable;
 std::optional<xb::Item> run_dialog(std::string_view dialog_function);
 // The dialog's answer, or .F. when there is no dialog to run.
 xb::Item dialog_or_false(std::string_view dialog_function);
+// Argument i of a script-level call as text; def when it is not a string.
+std::string text_arg(const xb::Args& a, size_t i, std::string def = {});
 
 // The record condition typed by the user, in the condition language:
 // rewritten for the table's fields (PROCESSCONDITION) and compiled once; an

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "db/text_replace.h"
 #include "procs/convert_folder.h"
+#include "procs/export_values.h"
 #include "procs/export_run.h"
 #include "procs/new_table.h"
 #include "procs/target_file.h"
 #include "procs/text_lines.h"
 #include "procs/user_message.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
@@ -23,32 +26,15 @@ constexpr unsigned char kCjkFont = 1;
 constexpr unsigned char kFontZero = 0x7F;
 constexpr char kCell = 0x14;
 
-std::string trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string trim(std::string_view s) { return xb::trimmedSpaces(s); }
 
 std::string trim_left(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return std::string(s);
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t pos = 0;
-  for (size_t at; (at = text.find(from, pos)) != std::string::npos; pos = at + from.size()) {
-    out.append(text, pos, at - pos);
-    out.append(to);
-  }
-  if (pos == 0) return;
-  out.append(text, pos);
-  text.swap(out);
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  if (text.find(from) != std::string::npos) text = db::apply_replacement_pairs(std::move(text), {{from, to}});
 }
 
 // The FONT tags of one line: at most one face open at a time.
@@ -95,7 +81,7 @@ class HtmlConverter {
   // LINEPROC: the next source line converted (with the lines a hyphen
   // joins to it).
   std::string line_proc() {
-    std::string line = escaped(trim_right(in_.next()));
+    std::string line = escaped(trim_right_blanks(in_.next()));
     std::string prefix;
     const bool cells = line.find(kCell) != std::string::npos;
     if (cells) {

@@ -11,17 +11,15 @@
 namespace lexmere::procs {
 namespace {
 
-std::string text_at(const xb::Args& a, size_t i) { return a.isString(i) ? std::string(a.strAt(i)) : std::string(); }
-
 // TEXT2DBF(cSource, cTarget, lUTF8, cDelimiter, cQuote, lNames, bStatus)
 xb::Item fnText2Dbf(xb::Args& a) {
-  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_TEXT2DBF_UI");
+  if (text_arg(a, 0).empty()) return dialog_or_false("LXMPROC_TEXT2DBF_UI");
   Text2DbfArgs args;
-  args.source = text_at(a, 0);
-  args.target = text_at(a, 1);
+  args.source = text_arg(a, 0);
+  args.target = text_arg(a, 1);
   args.utf8 = a.logAt(2);
-  args.delimiter = text_at(a, 3);
-  args.quote = text_at(a, 4);
+  args.delimiter = text_arg(a, 3);
+  args.quote = text_arg(a, 4);
   args.names = a.logAt(5);
   args.status = a[6];
   return xb::lgc(text_to_dbf(args));
@@ -29,14 +27,14 @@ xb::Item fnText2Dbf(xb::Args& a) {
 
 // SQLITE2DBF(cDatabase, cTable, cTarget, lNumeric, bInit, bStep, cWhere)
 xb::Item fnSqlite2Dbf(xb::Args& a) {
-  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_SQLITE2DBF_UI");
+  if (text_arg(a, 0).empty()) return dialog_or_false("LXMPROC_SQLITE2DBF_UI");
   Sqlite2DbfArgs args;
-  args.database = text_at(a, 0);
-  args.table = text_at(a, 1);
-  args.target = text_at(a, 2);
+  args.database = text_arg(a, 0);
+  args.table = text_arg(a, 1);
+  args.target = text_arg(a, 2);
   args.numeric = a.logAt(3);
   args.progress = Progress{a[4], a[5]};
-  args.where = text_at(a, 6);
+  args.where = text_arg(a, 6);
   return xb::lgc(sqlite_to_dbf(args));
 }
 
@@ -44,7 +42,7 @@ xb::Item fnSqlite2Dbf(xb::Args& a) {
 xb::Item fnSqliteDbStruct(xb::Args& a) {
   std::shared_ptr<SqliteDatabase> db = sqlite_database_of(a[0]);
   if (!db) return {};
-  return sqlite_table_structure(db, text_at(a, 1), a.logAt(2));
+  return sqlite_table_structure(db, text_arg(a, 1), a.logAt(2));
 }
 
 }  // namespace

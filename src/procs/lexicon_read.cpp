@@ -16,11 +16,7 @@
 #include <utility>
 
 #include "procs/legacy_conversions.h"
-#include "procs/new_table.h"
-#include "procs/target_file.h"
-#include "procs/text_lines.h"
-#include "procs/user_message.h"
-#include "runtime/rdd/path_util.h"
+#include "procs/text_file_conversion.h"
 
 namespace lexmere::procs {
 namespace {
@@ -82,45 +78,26 @@ std::string styled(const std::string& line) {
 }  // namespace
 
 bool lexicon_read(const std::string& source, const std::string& target) {
-  TextLines in;
-  if (source.empty() || !in.open(source)) {
-    tell_user("File " + source + " not found!");
-    return false;
-  }
-  if (target.empty() || is_same_file(source, target)) {
-    tell_user("Cannot write " + target + ": it is the source itself or no file at all!");
-    return false;
-  }
-  long end = in.size();
-  while (end > 0 && in.read(end - 1, 1) == " ") --end;
-
-  TargetFile out;
-  std::string error;
-  bool ok = out.create(xb::rdd::normalisePath(target), &error);
-  std::string line;
-  bool skip_next = false;  // the byte after a CR
-  for (long pos = 0; ok && pos < end; pos += kPiece) {
-    const std::string piece = in.read(pos, std::min(kPiece, end - pos));
-    for (size_t i = 0; ok && i < piece.size(); ++i) {
-      if (skip_next) {
-        skip_next = false;
-        continue;
+  return convert_text_file(source, target, [](TextLines& in, TargetFile& out, std::string* error) {
+    long end = in.size();
+    while (end > 0 && in.read(end - 1, 1) == " ") --end;
+    std::string line;
+    bool skip_next = false;  // the byte after a CR
+    for (long pos = 0; pos < end; pos += kPiece) {
+      const std::string piece = in.read(pos, std::min(kPiece, end - pos));
+      for (char c : piece) {
+        if (std::exchange(skip_next, false)) continue;
+        if (c != '\r') {
+          line += c;
+          continue;
+        }
+        if (!out.write(styled(line) + "\r\n", error)) return false;
+        line.clear();
+        skip_next = true;
       }
-      if (piece[i] != '\r') {
-        line += piece[i];
-        continue;
-      }
-      ok = out.write(styled(line) + "\r\n", &error);
-      line.clear();
-      skip_next = true;
     }
-  }
-  if (ok && !line.empty()) ok = out.write(styled(line) + "\r\n", &error);
-  if (!ok || !out.commit(&error)) {
-    tell_user(error);
-    return false;
-  }
-  return true;
+    return line.empty() || out.write(styled(line) + "\r\n", error);
+  });
 }
 
 }  // namespace lexmere::procs

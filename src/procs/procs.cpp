@@ -14,19 +14,15 @@
 namespace lexmere::procs {
 namespace {
 
-std::string text_at(const xb::Args& a, size_t i, std::string def = {}) {
-  return a.isString(i) ? std::string(a.strAt(i)) : def;
-}
-
 Progress progress_at(const xb::Args& a, size_t init, size_t step) { return Progress{a[init], a[step]}; }
 
 // EXPORT_SQL(cSource, xTarget, cDialect, cCondition, lRemoveTags, bInit, bStep, lEscapeMarks)
 xb::Item fnExportSql(xb::Args& a) {
-  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_EXPORT_SQL_UI");
+  if (text_arg(a, 0).empty()) return dialog_or_false("LXMPROC_EXPORT_SQL_UI");
   ExportSqlArgs args;
-  args.source = text_at(a, 0);
+  args.source = text_arg(a, 0);
   args.target = a[1];
-  args.condition = text_at(a, 3);
+  args.condition = text_arg(a, 3);
   args.text = {a.logAt(4), a.logAt(7)};
   args.progress = progress_at(a, 5, 6);
   return xb::lgc(export_sql(args));
@@ -34,11 +30,11 @@ xb::Item fnExportSql(xb::Args& a) {
 
 // EXPORT_SQLITE(cSource, cDatabase, cCondition, lRemoveTags, bInit, bStep, lEscapeMarks)
 xb::Item fnExportSqlite(xb::Args& a) {
-  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_EXPORT_SQLITE_UI");
+  if (text_arg(a, 0).empty()) return dialog_or_false("LXMPROC_EXPORT_SQLITE_UI");
   ExportSqliteArgs args;
-  args.source = text_at(a, 0);
-  args.database = text_at(a, 1);
-  args.condition = text_at(a, 2);
+  args.source = text_arg(a, 0);
+  args.database = text_arg(a, 1);
+  args.condition = text_arg(a, 2);
   args.text = {a.logAt(3), a.logAt(6)};
   args.progress = progress_at(a, 4, 5);
   return xb::lgc(export_sqlite(args));
@@ -46,12 +42,12 @@ xb::Item fnExportSqlite(xb::Args& a) {
 
 // ODBCCOPY(cSource, cTarget, cDriver, cCondition, lRemoveTags, bInit, bStep)
 xb::Item fnOdbcCopy(xb::Args& a) {
-  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_ODBCCOPY_UI");
+  if (text_arg(a, 0).empty()) return dialog_or_false("LXMPROC_ODBCCOPY_UI");
   OdbcCopyArgs args;
-  args.source = text_at(a, 0);
-  args.target = text_at(a, 1);
-  args.driver = text_at(a, 2);
-  args.condition = text_at(a, 3);
+  args.source = text_arg(a, 0);
+  args.target = text_arg(a, 1);
+  args.driver = text_arg(a, 2);
+  args.condition = text_arg(a, 3);
   args.remove_tags = a.logAt(4);
   args.progress = progress_at(a, 5, 6);
   return xb::lgc(odbc_copy(args));
@@ -61,11 +57,11 @@ xb::Item fnOdbcCopy(xb::Args& a) {
 xb::Item fnDlmCopy(xb::Args& a) {
   if (a.size() == 0) return dialog_or_false("LXMPROC_DLMCOPY_UI");
   DlmCopyArgs args;
-  args.source = text_at(a, 0);
-  args.target = text_at(a, 1);
-  args.delimiter = text_at(a, 2, ",");
-  args.quote = text_at(a, 3, "\"");
-  const std::string encoding = text_at(a, 4, "Legacy Lexmere");
+  args.source = text_arg(a, 0);
+  args.target = text_arg(a, 1);
+  args.delimiter = text_arg(a, 2, ",");
+  args.quote = text_arg(a, 3, "\"");
+  const std::string encoding = text_arg(a, 4, "Legacy Lexmere");
   if (encoding == "UTF-8") {
     args.encoding = TextEncoding::Utf8;
   } else if (encoding == "UCS-2") {
@@ -81,10 +77,10 @@ xb::Item fnDlmCopy(xb::Args& a) {
 
 // SDFCOPY(cSource, cTarget, lNames, bInit, bStep)
 xb::Item fnSdfCopy(xb::Args& a) {
-  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_SDFCOPY_UI");
+  if (text_arg(a, 0).empty()) return dialog_or_false("LXMPROC_SDFCOPY_UI");
   SdfCopyArgs args;
-  args.source = text_at(a, 0);
-  args.target = text_at(a, 1);
+  args.source = text_arg(a, 0);
+  args.target = text_arg(a, 1);
   args.names = a.logAt(2);
   args.progress = progress_at(a, 3, 4);
   return xb::lgc(sdf_copy(args));
@@ -92,10 +88,10 @@ xb::Item fnSdfCopy(xb::Args& a) {
 
 // DBFCOPY(cSource, cTarget, nMaxLength, bInit, bStep)
 xb::Item fnDbfCopy(xb::Args& a) {
-  if (text_at(a, 0).empty()) return dialog_or_false("LXMPROC_DBFCOPY_UI");
+  if (text_arg(a, 0).empty()) return dialog_or_false("LXMPROC_DBFCOPY_UI");
   DbfCopyArgs args;
-  args.source = text_at(a, 0);
-  args.target = text_at(a, 1);
+  args.source = text_arg(a, 0);
+  args.target = text_arg(a, 1);
   args.max_length = static_cast<int>(a.intAt(2, 255));
   args.progress = progress_at(a, 3, 4);
   return xb::lgc(dbf_copy(args));

@@ -29,6 +29,8 @@
 #include "procs/sql_statements.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
+#include "runtime/core/blanks.h"
+#include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
@@ -58,14 +60,7 @@ FieldType mapped_type(const std::string& key) {
   return {'M', 4};
 }
 
-std::string upper_trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string upper_trimmed(std::string_view s) { return xb::upperAscii(xb::trimSpaces(s)); }
 
 struct Column {
   std::string name;  // the full name in the database

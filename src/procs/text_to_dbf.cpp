@@ -10,14 +10,18 @@
 #include <algorithm>
 
 #include "db/table_use.h"
+#include "db/text_replace.h"
 #include "procs/import_functions.h"
 #include "procs/new_table.h"
 #include "procs/text_lines.h"
 #include "procs/user_message.h"
 #include "procs/trapped.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/macro.h"
+#include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
+#include "shell/paths.h"
 #include "text/lxm_codec.h"
 
 namespace lexmere::procs {
@@ -28,26 +32,6 @@ constexpr std::string_view kSkipping = "Skipping field structure...";
 constexpr size_t kLongLine = 32000;
 constexpr size_t kNameLength = 10;
 constexpr long kStatusEvery = 1000;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // Drops the text up to and including the next token. A token that is not
 // there drops all but its length - 1 first bytes, as the xBase idiom
@@ -76,29 +60,15 @@ std::string_view cut_piece(std::string_view& rest, std::string_view delimiter, s
   return piece;
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  if (text.find(from) == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  size_t pos = 0;
-  for (size_t at; (at = text.find(from, pos)) != std::string::npos; pos = at + from.size()) {
-    out.append(text, pos, at - pos);
-    out.append(to);
-  }
-  out.append(text, pos);
-  text.swap(out);
-}
-
-// A data line made ready for cutting with quotes, in this order: a quote
-// put in front; delimiter+quote becomes quote+delimiter+quote, then
-// quote+delimiter becomes quote+delimiter+quote; doubled quotes are made
-// single twice over.
-void quote_line(std::string& line, const std::string& delimiter, const std::string& quote) {
-  line.insert(0, quote);
-  replace_all(line, delimiter + quote, quote + delimiter + quote);
-  replace_all(line, quote + delimiter, quote + delimiter + quote);
-  replace_all(line, quote + quote, quote);
-  replace_all(line, quote + quote, quote);
+// How a data line is made ready for cutting with quotes, after a quote is
+// put in front, in this order: delimiter+quote becomes
+// quote+delimiter+quote, then quote+delimiter becomes quote+delimiter+quote;
+// doubled quotes are made single twice over.
+db::ReplacementPairs quote_rewriting(const std::string& delimiter, const std::string& quote) {
+  return {{delimiter + quote, quote + delimiter + quote},
+          {quote + delimiter, quote + delimiter + quote},
+          {quote + quote, quote},
+          {quote + quote, quote}};
 }
 
 bool is_name_character(unsigned char c) {
@@ -128,7 +98,7 @@ Header read_header(const std::string& first, const Text2DbfArgs& args, const std
   std::string_view rest = first;
   while (!rest.empty()) {
     const std::string_view before = rest;
-    const std::string name = upper(trimmed(cut_piece(rest, delimiter, args.quote)));
+    const std::string name = xb::upperAscii(xb::trimSpaces(cut_piece(rest, delimiter, args.quote)));
     if (!args.names) {
       header.names.push_back("FIELD" + std::to_string(header.names.size() + 1));
       continue;
@@ -186,11 +156,12 @@ class Importer {
   }
 
   bool lines_cut(size_t fields, const std::string& delimiter) {
+    const db::ReplacementPairs rewriting = quote_rewriting(delimiter, args_.quote);
     while (!in_.at_end()) {
       std::string line = text_of(in_.next());
       if (line.size() < delimiter.size() || line.compare(line.size() - delimiter.size(), delimiter.size(), delimiter) != 0)
         line += delimiter;
-      if (!args_.quote.empty()) quote_line(line, delimiter, args_.quote);
+      if (!args_.quote.empty()) line = db::apply_replacement_pairs(args_.quote + line, rewriting);
       if (!append()) return false;
       std::string_view rest = line;
       for (size_t i = 0; i < fields && !rest.empty(); ++i) {
@@ -232,7 +203,7 @@ bool text_to_dbf(const Text2DbfArgs& args) {
     return false;
   }
   std::string delimiter = args.delimiter;
-  if (lower(trimmed(delimiter)) == "tab" || lower(trimmed(delimiter)) == "chr(9)") delimiter = "\t";
+  if (shell::lower_ascii(xb::trimSpaces(delimiter)) == "tab" || shell::lower_ascii(xb::trimSpaces(delimiter)) == "chr(9)") delimiter = "\t";
   bool one_field = delimiter.empty();
   if (one_field) tell_user("No delimiter: " + std::string(kSkipping));
 
