@@ -50,8 +50,17 @@ std::optional<std::string> find_source_file(std::string_view name) {
 std::optional<SourceTable> SourceTable::open(const std::string& path, const std::string& alias, std::string* error) {
   AreaTable& t = AreaTable::global();
   const int previous = t.current();
-  const bool opened = trapped(
-      [&] { return xb::rdd::useArea(true, driver_for_sources(), path, alias, true, true); }, error);
+  // Alone with the table, the driver reads its records ahead in blocks; a
+  // table open elsewhere (in a view of this program or in another process)
+  // is read through a shared open, record by record.
+  std::string refused;
+  bool opened = trapped(
+      [&] { return xb::rdd::useArea(true, driver_for_sources(), path, alias, false, true); }, &refused);
+  if (!opened || !t.currentArea()) {
+    t.select(previous);
+    xb::rdd::AreaTable::global().netErr = false;
+    opened = trapped([&] { return xb::rdd::useArea(true, driver_for_sources(), path, alias, true, true); }, error);
+  }
   if (!opened || !t.currentArea()) {
     if (error->empty()) *error = "Cannot open " + path;
     // A failed open may leave the new area selected.

@@ -1,4 +1,5 @@
-// The table an export reads: opened shared and read-only in a new work area
+// The table an export reads: opened read-only in a new work area (alone
+// when no one else has it open, else shared)
 // under the export's own alias, walked record by record, closed again with
 // the former work area selected. Every export reads its table through this
 // one class, so the values of variable-length (V) fields come from whichever

@@ -341,6 +341,13 @@ TEST_F(ImportTest, SqliteFailures) {
   EXPECT_FALSE(sqlite_to_dbf(in));
   EXPECT_EQ(messages().size(), 4u);
   EXPECT_FALSE(std::filesystem::exists(path("t.dbf")));
+  // An empty table: its integer column as N is never of width 0.
+  in.where = "";
+  in.numeric = true;
+  ASSERT_TRUE(sqlite_to_dbf(in));
+  std::vector<std::string> structure;
+  EXPECT_TRUE(read_table(path("t.dbf"), &structure).empty());
+  EXPECT_EQ(structure, (std::vector<std::string>{"A N 1 0"}));
 }
 
 TEST_F(ImportTest, ImportFunctionsThroughLxrun) {

@@ -11,6 +11,8 @@
 
 #include "export_test_env.h"
 #include "procs/export_functions.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/table_ops.h"
 
 namespace lexmere::procs::test {
 namespace {
@@ -70,6 +72,19 @@ TEST_F(ExportTest, SqliteDatabaseQueried) {
   ASSERT_TRUE(export_sqlite(args));
   expect_rows(sqlite_rows(path("words.db"), "words"), expected_sqlite_rows(), "EXPORT_SQLITE");
   EXPECT_TRUE(shown().empty());
+}
+
+// A table open in a view (a shared open of its own) is exported all the
+// same: the export then reads it through a shared open.
+TEST_F(ExportTest, SourceOpenElsewhere) {
+  const std::string source = make_fixture_table();
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", source, "VIEW", true, false));
+  ExportSqliteArgs args;
+  args.source = source;
+  args.database = path("words.db");
+  ASSERT_TRUE(export_sqlite(args));
+  expect_rows(sqlite_rows(path("words.db"), "words"), expected_sqlite_rows(), "EXPORT_SQLITE of a table in use");
+  EXPECT_EQ(xb::rdd::AreaTable::global().currentArea()->alias(), "VIEW");
 }
 
 TEST_F(ExportTest, Utf8DelimitedTextReadByCsvModule) {
