@@ -173,10 +173,10 @@ TEST_F(LegacyTest, UserTables) {
   write_file(victim, "keep");
   make_table("conv.dbf", {{xb::str("FROM"), xb::str("V"), xb::num(6), xb::num(0)},
                           {xb::str("TO"), xb::str("V"), xb::num(6), xb::num(0)}},
-             {{xb::str("a"), xb::str("b")},
+             {{xb::str("chr(65)+FERASE(\"" + victim + "\")"), xb::str("GONE")},
+              {xb::str("a"), xb::str("b")},
               {xb::str("b"), xb::str("c")},
               {xb::str("chr(13)+chr(10)"), xb::str("chr(124)+' '")},
-              {xb::str("chr(65)+FERASE(\"" + victim + "\")"), xb::str("erased")},
               {xb::str("x  "), xb::str("chr(")}});
   write_file(path("in.txt"), "abx\r\nchr(65)+FERASE(\"" + victim + "\")");
   ConvTableArgs args;
@@ -188,9 +188,9 @@ TEST_F(LegacyTest, UserTables) {
   args.opening = "<";
   args.closing = ">";
   ASSERT_TRUE(conv_table(args)) << (shown().empty() ? "" : shown()[0].text);
-  // a -> <b>, then every b (the new one too) -> <c>; the line end by the
-  // parsed chr() terms; the text with FERASE is plain text, not run.
-  EXPECT_EQ(read_file(path("out.txt")), "<<c>><c><chr(><| ><erased>");
+  // The text with FERASE is plain text, not run; a -> <b>, then every b
+  // (the new one too) -> <c>; the line end by the parsed chr() terms.
+  EXPECT_EQ(read_file(path("out.txt")), "<<c>><c><chr(><| ><GONE>");
   EXPECT_EQ(read_file(victim), "keep");
 
   EXPECT_EQ(chr_value("chr(9) + \"a+b\" + 'c'"), "\ta+bc");
