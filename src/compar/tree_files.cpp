@@ -74,10 +74,40 @@ class LstreeParser {
     }
   }
 
-  // The children of the root; false on any violation of the grammar.
+  // The children of the root; false on any violation of the grammar. The
+  // open parentheses are a stack of their children read so far, so no
+  // nesting, however deep, reaches the machine stack.
   bool file(std::vector<GraphNode*>& children) {
     if (!take('(')) return false;
-    return list(children, 1) && take(')') && pos_ == text_.size();
+    std::vector<std::vector<GraphNode*>> open(1);
+    bool wantNode = true;
+    while (true) {
+      if (wantNode) {
+        if (open.size() + 1 > static_cast<size_t>(kMaxTreeDepth)) return false;
+        if (take('(')) {
+          open.emplace_back();
+          continue;
+        }
+        GraphNode* leaf = leafNode();
+        if (!leaf) return false;
+        open.back().push_back(leaf);
+        wantNode = false;
+      } else if (take(',')) {
+        wantNode = true;
+      } else if (take(')')) {
+        if (open.size() == 1) {
+          children = std::move(open.back());
+          return pos_ == text_.size();
+        }
+        std::vector<GraphNode*> members = std::move(open.back());
+        open.pop_back();
+        GraphNode* group = innerNode(members);
+        if (!group) return false;
+        open.back().push_back(group);
+      } else {
+        return false;
+      }
+    }
   }
 
  private:
@@ -91,15 +121,6 @@ class LstreeParser {
 
   size_t read_so_far() const { return pos_ == 0 ? 0 : raw_end_[pos_ - 1]; }
 
-  bool list(std::vector<GraphNode*>& children, int depth) {
-    do {
-      GraphNode* child = node(depth + 1);
-      if (!child) return false;
-      children.push_back(child);
-    } while (take(','));
-    return true;
-  }
-
   bool length(double& value) {
     size_t start = pos_;
     while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.')) ++pos_;
@@ -109,21 +130,27 @@ class LstreeParser {
     return true;
   }
 
-  GraphNode* node(int depth) {
-    if (depth > kMaxTreeDepth) return nullptr;
+  // name ":" length
+  GraphNode* leafNode() {
+    size_t colon = text_.find(':', pos_);
+    if (colon == std::string::npos || colon - pos_ > kMaxNameLength) return nullptr;
     auto made = graph_node_new();
-    if (take('(')) {
-      std::vector<GraphNode*> children;
-      if (!list(children, depth) || !take(')') || !take(':')) return nullptr;
-      made->no_label = true;
-      made->name = made->label = " ";
-      for (GraphNode* c : children) graph_node_add_edge(*made, graph_edge_new("", c));
-    } else {
-      size_t colon = text_.find(':', pos_);
-      if (colon == std::string::npos || colon - pos_ > kMaxNameLength) return nullptr;
-      made->name = made->label = text_.substr(pos_, colon - pos_);
-      pos_ = colon + 1;
-    }
+    made->name = made->label = text_.substr(pos_, colon - pos_);
+    pos_ = colon + 1;
+    return finish(std::move(made));
+  }
+
+  // ":" length after the closing parenthesis of a group.
+  GraphNode* innerNode(const std::vector<GraphNode*>& members) {
+    if (!take(':')) return nullptr;
+    auto made = graph_node_new();
+    made->no_label = true;
+    made->name = made->label = " ";
+    for (GraphNode* c : members) graph_node_add_edge(*made, graph_edge_new("", c));
+    return finish(std::move(made));
+  }
+
+  GraphNode* finish(std::unique_ptr<GraphNode> made) {
     if (!length(made->value)) return nullptr;
     made->index = static_cast<int>(read_so_far());
     return graph_tree_add_node(tree_, std::move(made));
