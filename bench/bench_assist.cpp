@@ -7,6 +7,8 @@
 // lock of the shared table. The ratio to SQLite is printed at the end
 // (below 1: faster than SQLite).
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -108,15 +110,6 @@ void BM_Replace_Sqlite(benchmark::State& st) {
 BENCHMARK(BM_Replace_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Replace_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time so that the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // a UTF-8 CSV file into a table of the same columns. The figure printed at
 // the end is the ratio of the two times (below 1: the export is faster).
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,14 +152,6 @@ void BM_SqliteShellImport(benchmark::State& state) {
 BENCHMARK(BM_ExportSqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SqliteShellImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 // (below 1: faster than SQLite), and the scan of the table opened shared as
 // a ratio to the same scan opened exclusive.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -248,15 +250,6 @@ BENCHMARK(BM_Index_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Seek_Rdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Seek_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

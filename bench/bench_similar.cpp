@@ -4,6 +4,8 @@
 // the same data in one run. The ratio is printed at the end (below 1: faster
 // than SQLite).
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -145,14 +147,6 @@ void BM_Compatible_Sqlite(benchmark::State& st) {
 BENCHMARK(BM_Compatible_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Compatible_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
