@@ -4,10 +4,14 @@
 #include "dbwin/file_info.h"
 #include "dbwin/full_text_search.h"
 #include "dbwin/locate.h"
+#include "dbwin/record_moves.h"
 #include "dbwin/record_compare.h"
+#include "dbwin/relink.h"
 #include "dbwin/search_continue.h"
 #include "dbwin/search_state.h"
+#include "dbwin/sort_to_file.h"
 #include "dbwin/table_filter.h"
+#include "dbwin/table_pack.h"
 
 namespace lexmere::dbwin {
 
@@ -20,6 +24,10 @@ void registerDbwin() {
   register_locate_functions();
   register_record_compare_functions();
   register_search_continue_functions();
+  register_relink_functions();
+  register_record_move_functions();
+  register_sort_to_file_functions();
+  register_table_pack_functions();
 }
 
 }  // namespace lexmere::dbwin
