@@ -97,12 +97,64 @@ std::vector<std::shared_ptr<Module>>& activated() {
 Module::Module(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Module::~Module() = default;
 
-std::shared_ptr<Module> Module::compile(std::string_view source, std::string_view name) {
-  auto impl = std::make_unique<Impl>();
+namespace {
+
+std::vector<std::string>& includeFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+std::function<void(const std::string&)>& warningSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
+std::shared_ptr<Module> compilePreprocessed(code::Preprocessed pre, std::string_view name) {
+  auto impl = std::make_unique<Module::Impl>();
   impl->name = upperAscii(name);
-  impl->source = std::string(source);
-  code::compileModule(source, *impl);
+  impl->source = std::move(pre.text);
+  impl->warnings = std::move(pre.warnings);
+  code::compileModule(impl->source, pre.origins, *impl);
   return std::make_shared<Module>(std::move(impl));
+}
+
+}  // namespace
+
+void setModuleIncludeFolders(std::vector<std::string> folders) { includeFolders() = std::move(folders); }
+const std::vector<std::string>& moduleIncludeFolders() { return includeFolders(); }
+
+void setModuleWarningSink(std::function<void(const std::string&)> sink) { warningSink() = std::move(sink); }
+void moduleWarning(const std::string& text) {
+  if (warningSink())
+    warningSink()(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::shared_ptr<Module> Module::compile(std::string_view source, std::string_view name) {
+  return compilePreprocessed(code::preprocess(source, upperAscii(name), "", includeFolders()), name);
+}
+
+namespace {
+
+std::string readModuleFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ModuleError("cannot open module " + path, 0);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+std::shared_ptr<Module> compileSourceOf(const std::string& path, std::string_view source) {
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return compilePreprocessed(code::preprocess(source, path, dir, includeFolders()), stemOf(path));
+}
+
+}  // namespace
+
+std::shared_ptr<Module> Module::compileFile(const std::string& path) {
+  return compileSourceOf(path, readModuleFile(path));
 }
 
 std::string Module::saved() const {
@@ -158,13 +210,15 @@ std::shared_ptr<Module> Module::fromSaved(std::string_view bytes) {
 }
 
 std::shared_ptr<Module> Module::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModuleError("cannot open module " + path, 0);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  std::string data = buf.str();
-  if (data.size() >= sizeof kMagic && std::memcmp(data.data(), kMagic, sizeof kMagic) == 0) return fromSaved(data);
-  return compile(data, stemOf(path));
+  std::string data = readModuleFile(path);
+  if (data.size() >= sizeof kMagic && std::memcmp(data.data(), kMagic, sizeof kMagic) == 0) {
+    try {
+      return fromSaved(data);
+    } catch (const ModuleError& e) {
+      throw ModuleError(path + ": " + e.what(), e.line());
+    }
+  }
+  return compileSourceOf(path, data);
 }
 
 void Module::save(const std::string& path) const {
@@ -194,6 +248,7 @@ void Module::save(const std::string& path) const {
 }
 
 const std::string& Module::name() const { return impl_->name; }
+const std::vector<std::string>& Module::warnings() const { return impl_->warnings; }
 const std::vector<Module::FunctionInfo>& Module::functions() const { return impl_->infos; }
 
 Ref<BlockObj> Module::function(std::string_view name) const {
@@ -228,8 +283,13 @@ void Module::activate() {
   initStatics(*impl_);
   for (size_t i = 0; i < impl_->infos.size(); ++i) {
     const FunctionInfo& f = impl_->infos[i];
-    if (!f.isStatic && (f.kind == Kind::Function || f.kind == Kind::Procedure))
-      Registry::global().addBlock(f.name, impl_->entries[i].block);
+    if (f.isStatic || !(f.kind == Kind::Function || f.kind == Kind::Procedure)) continue;
+    if (Registry::global().find(f.name)) {
+      moduleWarning("WARNING: module " + impl_->name + ": " + f.name +
+                    " is defined already; the module's own function is ignored");
+      continue;
+    }
+    Registry::global().addBlock(f.name, impl_->entries[i].block);
   }
   // Loaded modules stay for the run: their blocks may be called any time.
   activated().push_back(shared_from_this());

@@ -37,9 +37,12 @@
 //   ...     s     the source text
 //
 // A file whose magic, version, sizes or CRC do not match is refused with a
-// ModuleError; so is a source whose functions differ from the table.
+// ModuleError; so is a source whose functions differ from the table. The
+// source kept is the preprocessed one (preprocessor.h), so a saved module
+// needs none of its #include files.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,8 +75,12 @@ class Module : public std::enable_shared_from_this<Module> {
   };
 
   // Compiles source text. name: the module's name (the implicit main
-  // procedure is called so); throws ModuleError on a syntax error.
+  // procedure is called so); throws ModuleError on a syntax error. Its
+  // #include files are looked for in the include folders.
   static std::shared_ptr<Module> compile(std::string_view source, std::string_view name);
+  // Compiles a source file: errors name the file (or the #include file) and
+  // the line; #include looks in the file's folder first. Throws ModuleError.
+  static std::shared_ptr<Module> compileFile(const std::string& path);
   // The compiled module file's bytes, and back; fromSaved throws
   // ModuleError on damaged or foreign data.
   std::string saved() const;
@@ -86,6 +93,8 @@ class Module : public std::enable_shared_from_this<Module> {
   void save(const std::string& path) const;
 
   const std::string& name() const;
+  // What the compilation warned of, "file(line): message" each.
+  const std::vector<std::string>& warnings() const;
   const std::vector<FunctionInfo>& functions() const;
   // A function of the module by name (static ones too); nullptr when none.
   Ref<BlockObj> function(std::string_view name) const;
@@ -94,8 +103,11 @@ class Module : public std::enable_shared_from_this<Module> {
   std::string mainName() const;
 
   // Registers the public functions in the registry, then runs the INIT
-  // procedures in the order of the source. Errors of INIT procedures
-  // propagate (xb::ErrorThrow, xb::Break).
+  // procedures in the order of the source. A name that is registered
+  // already keeps its function (a built-in or an earlier module's); the
+  // module's own is ignored, with a "WARNING: " line naming it, and calls
+  // inside the module reach the registered one too. Errors of INIT
+  // procedures propagate (xb::ErrorThrow, xb::Break).
   void activate();
   // Runs the EXIT procedures (once).
   void runExitProcedures();
@@ -113,5 +125,15 @@ class Module : public std::enable_shared_from_this<Module> {
 
 // Runs the EXIT procedures of every activated module, the latest first.
 void runAllExitProcedures();
+
+// The folders searched for #include files after the including file's own
+// (the program's "include" folder).
+void setModuleIncludeFolders(std::vector<std::string> folders);
+const std::vector<std::string>& moduleIncludeFolders();
+
+// Where the module layer's warnings go (the program's log); stderr until
+// one is set.
+void setModuleWarningSink(std::function<void(const std::string&)> sink);
+void moduleWarning(const std::string& text);
 
 }  // namespace xb

@@ -80,13 +80,14 @@ struct Definition {
 
 class ModuleCompiler {
  public:
-  ModuleCompiler(std::string_view source, Module::Impl& out) : source_(source), out_(out) {}
+  ModuleCompiler(std::string_view source, const std::vector<LineOrigin>& origins, Module::Impl& out)
+      : source_(source), origins_(origins), out_(out) {}
 
   void run() {
     try {
       lines_ = splitSourceLines(source_);
     } catch (const SyntaxError& e) {
-      throw ModuleError(out_.name + ": " + e.message, 0);
+      throw ModuleError((origins_.empty() ? out_.name : origins_.front().file) + ": " + e.message, 0);
     }
     findDefinitions();
     // Every function gets its entry before any code is generated, so calls
@@ -103,7 +104,13 @@ class ModuleCompiler {
   }
 
  private:
+  // line: of the preprocessed text; the error names the file and line it
+  // came from.
   [[noreturn]] void fail(int line, const std::string& msg) const {
+    if (line >= 1 && static_cast<size_t>(line) <= origins_.size()) {
+      const LineOrigin& o = origins_[static_cast<size_t>(line) - 1];
+      throw ModuleError(o.file + "(" + std::to_string(o.line) + "): " + msg, o.line);
+    }
     throw ModuleError(out_.name + "(" + std::to_string(line) + "): " + msg, line);
   }
 
@@ -351,11 +358,16 @@ class ModuleCompiler {
     return nullptr;
   }
 
+  // The module's own function of that name; a public one whose name is
+  // registered already is not the module's to bind (activate() keeps the
+  // registered function), so calls go through the registry.
   const Function* ownFunction(const std::string& name) const {
     for (size_t i = 0; i < out_.infos.size(); ++i) {
       const Module::FunctionInfo& f = out_.infos[i];
-      if (f.name == name && (f.kind == Module::Kind::Function || f.kind == Module::Kind::Procedure))
+      if (f.name == name && (f.kind == Module::Kind::Function || f.kind == Module::Kind::Procedure)) {
+        if (!f.isStatic && Registry::global().find(name)) return nullptr;
         return &out_.entries[i];
+      }
     }
     return nullptr;
   }
@@ -851,6 +863,7 @@ class ModuleCompiler {
   }
 
   std::string_view source_;
+  const std::vector<LineOrigin>& origins_;
   Module::Impl& out_;
   std::vector<SourceLine> lines_;
   std::vector<Definition> defs_;
@@ -860,6 +873,8 @@ class ModuleCompiler {
 
 }  // namespace
 
-void compileModule(std::string_view source, Module::Impl& out) { ModuleCompiler(source, out).run(); }
+void compileModule(std::string_view source, const std::vector<LineOrigin>& origins, Module::Impl& out) {
+  ModuleCompiler(source, origins, out).run();
+}
 
 }  // namespace xb::code

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/module.h"
+#include "runtime/core/preprocessor.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/statements.h"
 
@@ -37,14 +38,16 @@ class FunctionBlock final : public BlockObj {
   Item run(std::span<const Item> args, std::span<Item* const> refs);
 };
 
-// Compiles source text into the module's parts; throws ModuleError.
-void compileModule(std::string_view source, Module::Impl& out);
+// Compiles preprocessed source text into the module's parts; errors name
+// the origin of their line. Throws ModuleError.
+void compileModule(std::string_view source, const std::vector<LineOrigin>& origins, Module::Impl& out);
 
 }  // namespace code
 
 struct Module::Impl {
   std::string name;    // upper case
   std::string source;
+  std::vector<std::string> warnings;  // the preprocessor's
   std::vector<FunctionInfo> infos;
   // Registry entries of the functions, parallel to infos. A deque keeps
   // their addresses, to which compiled calls are bound, stable.

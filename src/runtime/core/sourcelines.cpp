@@ -6,19 +6,6 @@ namespace xb::code {
 
 namespace {
 
-bool isIdentChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Whether a "[" at this point opens a string: it does unless it follows an
-// operand (a name, a number, a closing bracket), where it indexes.
-bool bracketOpensString(const std::string& before) {
-  size_t k = before.find_last_not_of(" \t");
-  if (k == std::string::npos) return true;
-  char c = before[k];
-  return !(isIdentChar(c) || c == ')' || c == ']' || c == '}');
-}
-
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
@@ -51,6 +38,17 @@ void splitStatements(const std::string& text, int line, std::vector<SourceLine>&
 }
 
 }  // namespace
+
+bool isIdentChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool bracketOpensString(std::string_view before) {
+  size_t k = before.find_last_not_of(" \t");
+  if (k == std::string_view::npos) return true;
+  char c = before[k];
+  return !(isIdentChar(c) || c == ')' || c == ']' || c == '}');
+}
 
 std::vector<SourceLine> splitSourceLines(std::string_view source) {
   std::vector<SourceLine> out;

@@ -15,6 +15,12 @@ struct SourceLine {
   std::string text;
 };
 
+// A letter, digit or underscore.
+bool isIdentChar(char c);
+// Whether a "[" after this text opens a string: it does unless it follows
+// an operand (a name, a number, a closing bracket), where it indexes.
+bool bracketOpensString(std::string_view before);
+
 // Throws SyntaxError (lexer.h) for an unterminated "/*" comment.
 std::vector<SourceLine> splitSourceLines(std::string_view source);
 
