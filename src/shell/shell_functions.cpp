@@ -6,10 +6,12 @@
 #include "shell/dialog_functions.h"
 #include "shell/error_handler.h"
 #include "shell/file_layer.h"
+#include "shell/glib_script_functions.h"
 #include "shell/keyboard_file.h"
 #include "shell/log.h"
 #include "shell/macro_eval.h"
 #include "shell/pinyin_lookup.h"
+#include "shell/plugins.h"
 #include "shell/progress_functions.h"
 #include "shell/script_prompts.h"
 #include "shell/startup.h"
@@ -30,6 +32,8 @@ void register_shell_functions() {
   register_script_prompts();
   register_macro_eval();
   register_pinyin_lookup();
+  register_plugin_functions();
+  register_glib_script_functions();
 }
 
 }  // namespace lexmere::shell
