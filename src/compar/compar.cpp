@@ -1,5 +1,8 @@
 #include "compar/compar.h"
 
+#include "compar/bootstrap.h"
+#include "compar/compar_menu.h"
+
 #include "compar/dating.h"
 #include "compar/family_matrix.h"
 #include "compar/file_kinds.h"
@@ -28,6 +31,8 @@ void registerCompar() {
   registerFamilyMatrixFunctions();
   registerTreeTextFunctions();
   registerRandomFunctions();
+  registerBootstrapFunctions();
+  registerMenuFunctions();
 }
 
 }  // namespace lexmere::compar

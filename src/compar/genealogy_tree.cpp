@@ -79,11 +79,14 @@ Item fnPerc2tree(xb::Args& a) {
   return perc2tree(std::move(*rows), a.numAt(1, 1.95));
 }
 
-// CALC2ARRAY(wordlist[, matrix]): the working rows of a family matrix, NIL
-// when a language has no date of fixation.
 Item fnCalc2array(xb::Args& a) {
   std::string wordlist(a.strAt(0));
-  std::string matrix = a.isString(1) ? std::string(a.strAt(1)) : stripExtension(wordlist) + "calc.dbf";
+  return calc2array(wordlist, a.isString(1) ? std::string(a.strAt(1)) : stripExtension(wordlist) + "calc.dbf");
+}
+
+}  // namespace
+
+xb::Item calc2array(const std::string& wordlist, const std::string& matrix) {
   KeepSelectedArea keep;
   int matrixArea = openTable(tableFileName(matrix), "", true, true);
   if (!matrixArea) return Item();
@@ -142,8 +145,6 @@ Item fnCalc2array(xb::Args& a) {
   closeArea(matrixArea);
   return rows_to_item(rows);
 }
-
-}  // namespace
 
 double calculate_dating(const std::vector<WorkingRow>& rows, size_t p, size_t q, double base) {
   double v = rows[p].upper[q];

@@ -50,6 +50,11 @@ std::string get_older_name(const std::vector<TreeEntry>& entries, const std::str
 // belongs to the other.
 void collapse_tree(std::vector<TreeEntry>& entries, double epsilon);
 
+// CALC2ARRAY: the working rows of a family matrix as the script-level
+// array {name, uppers, leaf value, alias, lowers}; NIL (after a message)
+// when a language has no date of fixation or a table does not open.
+xb::Item calc2array(const std::string& wordlist, const std::string& matrix);
+
 // PERC2TREE: the genealogy tree array of the rows.
 xb::Item perc2tree(std::vector<WorkingRow> rows, double base = 1.95);
 

@@ -22,6 +22,7 @@
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
+#include "runtime/core/sets.h"
 #include "runtime/rdd/area_table.h"
 #include "shell/cfg_slots.h"
 
@@ -64,6 +65,7 @@ class ComparTest : public ::testing::Test {
     xb::rdd::AreaTable::global().closeAll();
     xb::rdd::AreaTable::global().select(1);
     resetGlotto();
+    xb::sets().decimals = 2;  // a genealogy leaves 3
     resetStabilityList();
     previousHost_ = xb::setHost(&host);
   }
