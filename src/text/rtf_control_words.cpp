@@ -161,7 +161,7 @@ constexpr rtf_word kWords[] = {
     {"ul", 1, true, kProperty, kPropUnderline}, {"ulnone", 0, true, kProperty, kPropUnderline},
     {"up", 6, true, kProperty, kPropSuperscript}, {"upr", 0, false, kHandler, kUnicodePair},
     {"urtf", 0, false, kHandler, kUtf8}, {"useltbaln", 0, false, kIgnore, 0},
-    {"usenormstyforlist", 0, false, kIgnore, 0}, {"utinl", 0, false, kIgnore, 0}, {"v", 0, false, kIgnore, 0},
+    {"usenormstyforlist", 0, false, kIgnore, 0}, {"utinl", 0, false, kIgnore, 0}, {"v", 1, true, kProperty, kPropHidden},
     {"validatexml", 0, false, kIgnore, 0}, {"viewkind", 0, false, kIgnore, 0}, {"viewscale", 0, false, kIgnore, 0},
     {"viewzk", 0, false, kIgnore, 0}, {"webhidden", 0, false, kIgnore, 0}, {"widctlpar", 0, false, kIgnore, 0},
     {"widowctrl", 0, false, kIgnore, 0}, {"wraparound", 0, false, kIgnore, 0}, {"wrapdefault", 0, false, kIgnore, 0},

@@ -42,6 +42,7 @@ enum text_property : int {
   kPropProtected = 9,
   kPropSmallCaps = 10,
   kPropCentred = 11,    // the paragraph is centred (once per paragraph)
+  kPropHidden = 12,     // hidden text (a link's target); the text writers keep it
 };
 
 // Style bits (the letters of the marked-up text's style codes).

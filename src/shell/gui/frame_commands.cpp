@@ -20,6 +20,8 @@
 namespace lexmere::gui {
 
 namespace {
+
+std::function<bool(LxFrame&, int)> g_focusedEditorCommand;
 int g_zoom = 10;
 int g_textFilterIndex = 1;  // the text file dialog's filter chosen last
 constexpr int kFindDialogCode = 4108;
@@ -291,6 +293,8 @@ ui::Result frameLevelCommand(LxFrame& frame, int id, int code) {
 
 int zoomLevel() { return g_zoom; }
 
+void setFocusedEditorCommand(std::function<bool(LxFrame& frame, int id)> f) { g_focusedEditorCommand = std::move(f); }
+
 bool frameCommandEnabled(const LxFrame& frame, int id) {
   if (decodeRecent(id)) return true;
   if (id >= kWindowFirst && id < kWindowFirst + int(frames::count())) return true;
@@ -311,6 +315,8 @@ ui::Result frameCommand(LxFrame& frame, int id, int code, ui::LParam control) {
     return 0;
   }
   if (!frameCommandEnabled(frame, id)) return 0;
+  if (g_focusedEditorCommand && g_focusedEditorCommand(frame, id)) return 0;
+  if (frame.destroyed()) return 0;
   if (auto v = frame.view.lock()) {
     ui::Result r = ui::send(v, ui::kMsgCommand, ui::commandParam(unsigned(id), unsigned(code)), control);
     if (r != 0 && r != ui::kNotHandled) return 0;

@@ -3,6 +3,7 @@
 // identifier.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shell/gui/frame.h"
@@ -13,6 +14,9 @@ namespace lexmere::gui {
 // view handle it first, then runs the frame-level handler. Never answers
 // ui::kNotHandled.
 ui::Result frameCommand(LxFrame& frame, int id, int code, ui::LParam control);
+// The focused rich-edit control of a frame is offered editing commands
+// before the view; the text layer installs the test (true: handled).
+void setFocusedEditorCommand(std::function<bool(LxFrame& frame, int id)> f);
 // The frame offers the command: a recent-file identifier, a Window-list
 // entry of an existing frame, an identifier above 4104, or one the frame
 // enabled.

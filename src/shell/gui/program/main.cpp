@@ -15,6 +15,7 @@
 #include "shell/gui/shell_services.h"
 #include "shell/gui/shell_wiring.h"
 #include "shell/startup.h"
+#include "text/gui/rich_edit_wiring.h"
 #include "ui/colors.h"
 
 using namespace lexmere::gui;
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   lexmere::registerCoreModules();
   registerGuiFunctions();
   connectShell();
+  lexmere::textgui::installRichEditLayer();
   if (!guiInit()) {
     std::fprintf(stderr, "lexmere: cannot open the display\n");
     return 1;

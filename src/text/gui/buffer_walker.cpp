@@ -1,0 +1,249 @@
+#include "text/gui/buffer_walker.h"
+
+#include "text/encoding_registry.h"
+#include "text/lxm_codec.h"
+#include "text/lxm_writer.h"
+#include "text/rtf_writer.h"
+
+namespace lexmere::textgui {
+
+using namespace text;
+
+namespace {
+
+int hex_value(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+// What a colour group saved when it opened (the reader's group record).
+struct saved_group {
+  unsigned styles;
+  int font, saved_font, size;
+  bool protect;
+};
+
+class walker {
+ public:
+  walker(const format_table& formats, unsigned flags, std::string_view line_end, std::string& out)
+      : formats_(formats) {
+    st_.flags = flags;
+    st_.line_end = std::string(line_end);
+    st_.output = &out;
+    st_.font_map = rtf_registry_font_map();
+    st_.red = kColourRed;
+    st_.green = kColourGreen;
+    st_.blue = kColourBlue;
+  }
+
+  void run(const GtkTextIter& start, const GtkTextIter& end);
+
+ private:
+  bool text_mode() const { return st_.text_mode(); }
+  void enter(const char_format& f);
+  void open_group(const char_format& f);
+  void close_group();
+  void styles_to(unsigned wanted);
+  void paragraph_start(const char_format& f);
+  void text(const char_format& f, std::string_view utf8);
+  void character(const char_format& f, char32_t c);
+  void newline();
+
+  const format_table& formats_;
+  lxm_writer w_;
+  text_reader_state st_;
+  bool in_group_ = false;
+  unsigned char group_colour_ = kColourNone;
+  saved_group saved_{};
+  bool at_paragraph_start_ = true;
+  int special_nibble_ = -1;
+};
+
+void walker::close_group() {
+  if (!in_group_) return;
+  w_.pop_style(st_, saved_.styles);
+  if (st_.colour != 0) w_.set_property(st_, kPropColour, 0);
+  st_.font = saved_.font;
+  st_.saved_font = saved_.saved_font;
+  st_.size = saved_.size;
+  st_.protect = saved_.protect;
+  in_group_ = false;
+  group_colour_ = kColourNone;
+  special_nibble_ = -1;
+}
+
+void walker::open_group(const char_format& f) {
+  saved_ = {st_.styles, st_.font, st_.saved_font, st_.size, st_.protect};
+  in_group_ = true;
+  group_colour_ = f.colour;
+  if (f.colour == kColourBlue) {
+    w_.set_property(st_, kPropColour, st_.blue);
+    w_.set_property(st_, kPropUnderline, 1);
+    return;
+  }
+  w_.set_property(st_, kPropProtected, 1);
+  w_.set_property(st_, kPropColour, f.colour == kColourGreen ? st_.green : st_.red);
+  if (f.colour == kColourGreen) w_.set_property(st_, kPropSuperscript, 1);
+}
+
+// Brings the writer's styles to `wanted` as style words of the reader
+// would: styles that end are closed first, the last opened first; then the
+// new ones open in the order of the codes.
+void walker::styles_to(unsigned wanted) {
+  const unsigned have = st_.styles;
+  auto off = [&](unsigned bit, int property) {
+    if ((have & bit) && !(wanted & bit)) w_.set_property(st_, property, 0);
+  };
+  auto on = [&](unsigned bit, int property) {
+    if (!(have & bit) && (wanted & bit)) w_.set_property(st_, property, 1);
+  };
+  off(kStyleUnderline, kPropUnderline);
+  off(kStyleSmallCaps, kPropSmallCaps);
+  off(kStyleItalic, kPropItalic);
+  const unsigned script = kStyleSuper | kStyleSub;
+  if ((have & script) && !(wanted & script)) w_.end_subsup(st_);
+  off(kStyleBold, kPropBold);
+  on(kStyleBold, kPropBold);
+  if ((wanted & kStyleSuper) && !(have & kStyleSuper)) w_.set_property(st_, kPropSuperscript, 1);
+  if ((wanted & kStyleSub) && !(have & kStyleSub)) w_.set_property(st_, kPropSubscript, 1);
+  on(kStyleItalic, kPropItalic);
+  on(kStyleSmallCaps, kPropSmallCaps);
+  on(kStyleUnderline, kPropUnderline);
+}
+
+void walker::enter(const char_format& f) {
+  if (text_mode()) return;
+  if (in_group_ && (f.colour != group_colour_)) close_group();
+  if (!in_group_ && f.colour != kColourNone) open_group(f);
+  if (group_colour_ == kColourRed || group_colour_ == kColourGreen) return;  // their digits carry no styles
+  styles_to(f.styles);
+  if (f.size != st_.size) w_.set_property(st_, kPropSize, f.size);
+  if (f.font != st_.font) w_.set_property(st_, kPropFont, f.font);
+}
+
+void walker::paragraph_start(const char_format& f) {
+  at_paragraph_start_ = false;
+  if (text_mode()) return;
+  if (f.row >= 0) {
+    st_.cell_edges = formats_.row_edges(f.row);
+    if (!st_.inside_table) {
+      st_.inside_table = true;
+      st_.first_line_indent = 0;
+    }
+  } else if (f.indent != 0) {
+    st_.first_line_indent = f.indent;
+  }
+  if (f.centred && !st_.centred) {
+    st_.centred = true;
+    w_.set_property(st_, kPropCentred, 0);
+  }
+}
+
+void walker::newline() {
+  if (st_.inside_table && !text_mode()) {
+    close_group();
+    w_.cell_end(st_);
+    ++st_.cell_count;
+    w_.row_end(st_);
+    st_.row_ended = true;
+    st_.cell_count = 0;
+  } else {
+    const bool par_is_space = (st_.flags & kReadParIsSpace) && !st_.paragraphs_forced;
+    if (text_mode() || !par_is_space)
+      w_.paragraph_end(st_);
+    else
+      w_.put_char(st_, ' ');
+    st_.row_ended = false;
+  }
+  st_.first_line_indent = 0;
+  st_.inside_table = false;
+  st_.centred = false;
+  at_paragraph_start_ = true;
+}
+
+void walker::character(const char_format& f, char32_t c) {
+  if (c == '\n') {
+    newline();
+    return;
+  }
+  if (group_colour_ == kColourRed) {  // a special code: pairs of hex digits are its bytes
+    const int v = hex_value(c);
+    if (v < 0) {
+      special_nibble_ = -1;
+    } else if (special_nibble_ < 0) {
+      special_nibble_ = v;
+    } else {
+      w_.special_code(st_, static_cast<unsigned char>(special_nibble_ * 16 + v));
+      special_nibble_ = -1;
+    }
+    return;
+  }
+  if (c == '\t' && f.cell && st_.inside_table && !text_mode()) {
+    w_.cell_end(st_);
+    ++st_.cell_count;
+    return;
+  }
+  switch (c) {
+    case 0xAD: w_.soft_hyphen(st_); break;
+    case 0x2011: w_.nb_hyphen(st_); break;
+    case 0x2028: w_.line_break(st_); break;
+    case 0xFFFC: break;  // an embedded object has no text
+    default: w_.put_char(st_, c);
+  }
+}
+
+void walker::text(const char_format& f, std::string_view utf8) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const unsigned char* end = p + utf8.size();
+  while (p < end) {
+    if (at_paragraph_start_) {
+      paragraph_start(f);
+      enter(f);
+    }
+    const gunichar c = g_utf8_get_char(reinterpret_cast<const char*>(p));
+    p = reinterpret_cast<const unsigned char*>(g_utf8_next_char(reinterpret_cast<const char*>(p)));
+    character(f, c);
+  }
+}
+
+void walker::run(const GtkTextIter& start, const GtkTextIter& end) {
+  w_.init(st_, st_.flags);
+  st_.size = encoding_default_size();
+  lxm_convert_begin(false);
+  w_.begin_document(st_);
+  w_.set_property(st_, kPropFont, 0);
+  GtkTextIter run_start = start;
+  while (gtk_text_iter_compare(&run_start, &end) < 0) {
+    GtkTextIter run_end = run_start;
+    if (!gtk_text_iter_forward_to_tag_toggle(&run_end, nullptr) || gtk_text_iter_compare(&run_end, &end) > 0)
+      run_end = end;
+    const char_format f = formats_.format_at(run_start);
+    if (!at_paragraph_start_) enter(f);
+    gchar* utf8 = gtk_text_iter_get_text(&run_start, &run_end);
+    text(f, utf8);
+    g_free(utf8);
+    run_start = run_end;
+  }
+  close_group();
+  if (!text_mode()) {
+    styles_to(0);
+    if (st_.size != encoding_default_size()) w_.set_property(st_, kPropSize, encoding_default_size());
+  }
+  w_.flush_line(st_);
+  w_.drop_empty_style(st_);
+  w_.end_document(st_);
+  lxm_convert_end();
+}
+
+}  // namespace
+
+std::string buffer_to_lxm(const format_table& formats, const GtkTextIter& start, const GtkTextIter& end,
+                          unsigned flags, std::string_view line_end) {
+  std::string out;
+  walker(formats, flags, line_end, out).run(start, end);
+  return out;
+}
+
+}  // namespace lexmere::textgui

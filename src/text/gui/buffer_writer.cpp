@@ -1,0 +1,200 @@
+#include "text/gui/buffer_writer.h"
+
+#include "text/encoding_registry.h"
+#include "text/lxm_codec.h"
+
+namespace lexmere::textgui {
+
+using namespace text;
+
+namespace {
+
+constexpr unsigned kVisibleStyles = kStyleBold | kStyleItalic | kStyleUnderline | kStyleSmallCaps | kStyleSuper | kStyleSub;
+
+unsigned char colour_of(const text_reader_state& st) {
+  if (st.colour == 0) return kColourNone;
+  if (st.colour == st.red) return kColourRed;
+  if (st.colour == st.green) return kColourGreen;
+  if (st.colour == st.blue) return kColourBlue;
+  return kColourNone;
+}
+
+}  // namespace
+
+buffer_writer::buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTextMark* at)
+    : buffer_(buffer), formats_(formats), at_(at) {}
+
+void buffer_writer::init(text_reader_state& st, unsigned flags) {
+  pending_.clear();
+  hidden_ = special_open_ = cell_pending_ = last_was_paragraph_ = false;
+}
+
+char_format buffer_writer::format_of(const text_reader_state& st) const {
+  char_format f;
+  f.size = encoding_default_size();
+  if (st.text_mode()) return f;
+  f.styles = st.styles & kVisibleStyles;
+  f.size = st.size;
+  f.font = st.font < 0 ? 0 : st.font;
+  f.colour = colour_of(st);
+  f.protect = st.protect;
+  f.hidden = hidden_;
+  f.centred = st.centred;
+  f.indent = st.inside_table ? 0 : st.first_line_indent;
+  if (st.inside_table) f.row = const_cast<format_table&>(formats_).row_index(st.cell_edges);
+  return f;
+}
+
+void buffer_writer::flush() {
+  if (pending_.empty()) return;
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_mark(buffer_, &at, at_);
+  gtk_text_buffer_insert_with_tags(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()),
+                                   formats_.tag_for(pending_format_), nullptr);
+  pending_.clear();
+}
+
+void buffer_writer::add(char32_t code, const char_format& f) {
+  if (!pending_.empty() && !(f == pending_format_)) flush();
+  pending_format_ = f;
+  append_utf8(pending_, code);
+  ++inserted_;
+  last_was_paragraph_ = false;
+}
+
+void buffer_writer::add_text(std::string_view ascii, const char_format& f) {
+  for (char c : ascii) add(static_cast<unsigned char>(c), f);
+}
+
+void buffer_writer::set_property(text_reader_state& st, int property, int value) {
+  const bool text_mode = st.text_mode();
+  switch (property) {
+    case kPropPlain:
+      st.font = rtf_row_font(st.font_map[st.default_font_row]);
+      if (!text_mode) {
+        st.styles = 0;
+        st.size = encoding_default_size();
+      }
+      set_property(st, kPropColour, 0);
+      break;
+    case kPropBold:
+    case kPropItalic:
+    case kPropUnderline:
+    case kPropSmallCaps: {
+      if (text_mode) break;
+      const unsigned bit = property == kPropBold     ? kStyleBold
+                           : property == kPropItalic ? kStyleItalic
+                           : property == kPropUnderline ? kStyleUnderline
+                                                        : kStyleSmallCaps;
+      st.styles = value ? st.styles | bit : st.styles & ~bit;
+      break;
+    }
+    case kPropSubscript:
+      if (text_mode) break;
+      st.styles = value ? (st.styles & ~kStyleSuper) | kStyleSub : st.styles & ~kStyleSub;
+      break;
+    case kPropSuperscript:
+      if (text_mode) break;
+      st.styles = value ? (st.styles & ~kStyleSub) | kStyleSuper : st.styles & ~kStyleSuper;
+      break;
+    case kPropColour:
+      if (value != 0 && st.colour == 0) {
+        st.colour = value;
+        st.saved_font = st.font;
+        if (value == st.green || value == st.red) st.font = -1;
+      } else if (value == 0 && st.colour != 0) {
+        close_special(st);
+        st.font = st.saved_font;
+        st.colour = 0;
+        hidden_ = false;
+      }
+      break;
+    case kPropFont:
+      if (!text_mode && !(st.colour != 0 && (st.colour == st.green || st.colour == st.red)))
+        st.font = rtf_row_font(st.font_map[value]);
+      break;
+    case kPropSize: st.size = value; break;
+    case kPropProtected: st.protect = value != 0; break;
+    case kPropHidden: hidden_ = !text_mode && value != 0; break;
+    default: break;
+  }
+}
+
+void buffer_writer::end_subsup(text_reader_state& st) { st.styles &= ~(kStyleSuper | kStyleSub); }
+
+void buffer_writer::pop_style(text_reader_state& st, unsigned saved_styles) {
+  if (!st.text_mode()) st.styles = saved_styles;
+}
+
+void buffer_writer::put_char(text_reader_state& st, char32_t code) {
+  if (cell_pending_) {
+    cell_pending_ = false;
+    char_format cell = format_of(st);
+    cell.cell = true;
+    cell.colour = kColourNone;
+    cell.protect = cell.hidden = false;
+    add('\t', cell);
+  }
+  add(code, format_of(st));
+}
+
+void buffer_writer::line_break(text_reader_state& st) { put_char(st, 0x2028); }
+void buffer_writer::soft_hyphen(text_reader_state& st) { put_char(st, 0xAD); }
+void buffer_writer::nb_hyphen(text_reader_state& st) { put_char(st, 0x2011); }
+
+void buffer_writer::special_code(text_reader_state& st, unsigned char byte) {
+  char_format f = format_of(st);
+  f.colour = kColourRed;
+  f.protect = true;
+  if (!special_open_) {
+    add_text("<S-", f);
+    special_open_ = true;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  add(static_cast<unsigned char>(kHex[byte >> 4]), f);
+  add(static_cast<unsigned char>(kHex[byte & 15]), f);
+}
+
+void buffer_writer::special_string(text_reader_state& st, std::string_view bytes) {
+  for (char b : bytes) special_code(st, static_cast<unsigned char>(b));
+}
+
+void buffer_writer::close_special(text_reader_state& st) {
+  if (!special_open_) return;
+  special_open_ = false;
+  char_format f = format_of(st);
+  f.colour = kColourRed;
+  f.protect = true;
+  add('>', f);
+}
+
+void buffer_writer::cell_end(text_reader_state& st) { cell_pending_ = true; }
+
+void buffer_writer::row_end(text_reader_state& st) {
+  cell_pending_ = false;
+  char_format f = format_of(st);
+  f.colour = kColourNone;
+  f.protect = f.hidden = false;
+  add('\n', f);
+  last_was_paragraph_ = true;
+}
+
+void buffer_writer::paragraph_end(text_reader_state& st) {
+  cell_pending_ = false;
+  char_format f = format_of(st);
+  f.colour = kColourNone;
+  f.protect = f.hidden = false;
+  add('\n', f);
+  last_was_paragraph_ = true;
+}
+
+void buffer_writer::trim_trailing(text_reader_state& st) {
+  if (!last_was_paragraph_) return;
+  if (!pending_.empty() && pending_.back() == '\n') {
+    pending_.pop_back();
+    --inserted_;
+  }
+  last_was_paragraph_ = false;
+}
+
+}  // namespace lexmere::textgui

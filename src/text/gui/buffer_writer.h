@@ -1,0 +1,65 @@
+// The third text writer, "gtk": what the RTF reader finds goes into a GTK
+// text buffer as tagged text (text_format_tags.h), at a mark. The reader's
+// state is kept as the marked-up-text writer keeps it, so that the buffer
+// walker (buffer_walker.h) can give the same marked-up text back.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "text/gui/text_format_tags.h"
+#include "text/text_writer.h"
+
+namespace lexmere::textgui {
+
+class buffer_writer final : public text::text_writer {
+ public:
+  // Inserts at `at` (the mark moves along with the text).
+  buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTextMark* at);
+  std::string_view name() const override { return "gtk"; }
+
+  void set_property(text::text_reader_state& st, int property, int value) override;
+  void cell_end(text::text_reader_state& st) override;
+  void put_char(text::text_reader_state& st, char32_t code) override;
+  void begin_document(text::text_reader_state&) override {}
+  void line_break(text::text_reader_state& st) override;
+  void hyperlink(text::text_reader_state&, std::string_view, std::string_view) override {}
+  void end_subsup(text::text_reader_state& st) override;
+  void reserved(text::text_reader_state&) override {}
+  void paragraph_end(text::text_reader_state& st) override;
+  void row_end(text::text_reader_state& st) override;
+  void soft_hyphen(text::text_reader_state& st) override;
+  void special_code(text::text_reader_state& st, unsigned char byte) override;
+  void special_string(text::text_reader_state& st, std::string_view bytes) override;
+  void pop_style(text::text_reader_state& st, unsigned saved_styles) override;
+  void nb_hyphen(text::text_reader_state& st) override;
+  void end_document(text::text_reader_state& st) override { flush(); }
+  void drop_empty_style(text::text_reader_state& st) override { flush(); }
+  void flush_line(text::text_reader_state& st) override { flush(); }
+  void init(text::text_reader_state& st, unsigned flags) override;
+  void trim_trailing(text::text_reader_state& st) override;
+
+  // Characters inserted so far.
+  long inserted() const { return inserted_; }
+
+ private:
+  char_format format_of(const text::text_reader_state& st) const;
+  void add(char32_t code, const char_format& f);
+  void add_text(std::string_view ascii, const char_format& f);
+  void close_special(text::text_reader_state& st);
+  void flush();
+
+  GtkTextBuffer* buffer_;
+  format_table& formats_;
+  GtkTextMark* at_;
+  std::string pending_;  // UTF-8 of the run not inserted yet
+  char_format pending_format_;
+  long inserted_ = 0;
+  bool hidden_ = false;
+  bool special_open_ = false;
+  bool cell_pending_ = false;
+  bool last_was_paragraph_ = false;
+};
+
+}  // namespace lexmere::textgui

@@ -1,0 +1,186 @@
+// The rich-edit control: every place where the user edits marked-up text
+// (text editor, grid cell editor, record-view fields, rich items of forms,
+// search and link dialogs) uses it. A GtkTextView whose buffer is filled
+// and read as marked-up text (text_format_tags.h); its state lives in the
+// window's named properties ("text_mode", "bigText", "combo", "fno",
+// "limit", "lastKey", ...), removed when the control is destroyed.
+//
+// Positions are character offsets of the buffer, hidden text (link
+// targets) included; -1 stands for the end of the text. Keys the control
+// does not handle go to its owner: the owner window gets kMsgKeyDown
+// (w = virtual key, l = modifier mask), or, without an owner window, the
+// key goes on to the toplevel's own key handling.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ui/window.h"
+
+namespace lexmere::textgui {
+
+// Style bits of the classic control that callers pass to create().
+enum re_style : unsigned {
+  RE_MULTILINE = 0x4,
+  RE_AUTOHSCROLL = 0x80,
+  RE_READONLY = 0x800,
+  RE_HSCROLL = 0x100000,
+  RE_VSCROLL = 0x200000,
+};
+
+// Notification events (the event mask).
+enum re_event : unsigned { RE_ENM_CHANGE = 0x1, RE_ENM_SELCHANGE = 0x80000, RE_ENM_PROTECTED = 0x200000, RE_ENM_LINK = 0x4000000 };
+
+// The key-down message sent to the owner (the classic WM_KEYDOWN number).
+constexpr unsigned kMsgReKeyDown = 0x0100;
+// The link notice code.
+constexpr unsigned kReLinkNotice = 0x70B;
+
+class RichEdit;
+
+// A click on a link: the mouse button (1 left, 3 right), the modifier
+// mask, and the link's range [start, end).
+struct re_link_notice {
+  RichEdit* control;
+  int id;
+  unsigned code = kReLinkNotice;
+  int button;
+  unsigned mask;
+  long start, end;
+};
+
+class RichEdit : public ui::Window {
+ public:
+  // re_create: the control, its text limit 0x20000, the zoom of the View
+  // menu, link and protected notices on. The widget (a scrolled window
+  // holding the text view) is for the caller to place.
+  static std::shared_ptr<RichEdit> create(unsigned style, int id, bool text_mode);
+  // The control a widget belongs to (the text view, its scrolled window or
+  // any child), or nullptr.
+  static RichEdit* fromWidget(GtkWidget* w);
+  ~RichEdit() override;
+
+  GtkTextView* view() const { return view_; }
+  GtkTextBuffer* buffer() const { return buffer_; }
+  int id() const { return id_; }
+  unsigned style() const { return style_; }
+
+  // Where keys, link clicks and changes go.
+  void setOwner(ui::WindowRef owner) { owner_ = std::move(owner); }
+  ui::WindowRef owner() const { return owner_; }
+  std::function<bool(const re_link_notice&)> onLink;  // true: the click is consumed
+  std::function<void(RichEdit&)> onChange;            // with RE_ENM_CHANGE
+  std::function<void(RichEdit&)> onSelectionChange;   // with RE_ENM_SELCHANGE
+
+  // ---- text as marked-up text ----
+  // The whole text (or the selection). Conversion flags are the RTF
+  // reader's read flags; the control's text mode is added unless 0x10 is
+  // given.
+  std::string markup(unsigned conversionFlags = 0, std::string_view lineEnd = "\n", bool selectionOnly = false);
+  // A range opens with the codes in force at its first character; (0, -1)
+  // is the whole text.
+  std::string rangeMarkup(long start, long end, std::string_view lineEnd = "\n");
+  // Replaces the whole text, or the selection.
+  void setMarkup(std::string_view text, bool utf8Input = false, bool replaceSelection = false);
+  // Replaces [start, end] and selects from start - 1 to the end of what
+  // was inserted.
+  void replaceRangeMarkup(std::string_view text, long start, long end);
+  // RTF (UTF-8 flavour) for files and the clipboard.
+  std::string rtf(bool selectionOnly = false);
+  void setRtf(std::string_view rtf, bool replaceSelection = false);
+  // The characters as shown (UTF-8), hidden ones included.
+  std::string chars(long start, long end) const;
+  long length() const;
+
+  // ---- selection ----
+  std::pair<long, long> selection() const;
+  void setSelection(long start, long end);
+  void setCaret(long position) { setSelection(position, position); }
+  bool selectBetween(std::string_view opening, std::string_view closing, bool include);
+  void selectWord();
+  void selectLine();
+  std::string wordAtCaret();
+  std::string selectionOrBetween(std::string_view opening, std::string_view closing);
+  // The link around the selection start, [start, end), or nothing.
+  std::optional<std::pair<long, long>> linkRange();
+
+  // ---- state ----
+  bool textMode() const { return prop("text_mode") != 0; }
+  void setTextMode(bool on);
+  bool modified() const;
+  // Clearing the flag keeps the text as the one Undo all returns to.
+  void setModified(bool on);
+  long limit() const { return prop("limit"); }
+  void setLimit(long characters) { setProp("limit", characters); }
+  void setReadOnly(bool on);
+  void setZoom(int factor);
+  // The validation callback: (whole text, control) answers whether the
+  // text may be left.
+  using Validator = std::function<bool(const std::string& text, RichEdit& control)>;
+  void setValidator(Validator v);
+  bool validate();
+  void notifyEvents(unsigned events) { eventMask_ |= events; }
+  unsigned eventMask() const { return eventMask_; }
+  void eventMaskPush();
+  void eventMaskPop();
+  void freeze();
+  void thaw(bool repaint);
+  void focusMarkStolen();
+  void focusRestore();
+  // The text the control returns to with Undo all.
+  const std::string& original() const { return original_; }
+
+  // ---- editing ----
+  // The editing commands 2277-2319 of the menus; false for any other.
+  bool command(int id, bool selectWordFirst = false);
+  // Types one character at the caret in the insertion point's format.
+  void typeChar(char32_t c);
+  // Types marked-up text at the caret (the keyboard remapping's entry).
+  void typeMarkup(std::string_view lxm);
+  // Sets the insertion point's font (message 0x8000).
+  void setTypingFont(int font);
+  bool undo();
+  bool redo();
+  bool canUndo() const;
+  bool canRedo() const;
+
+  // The key-down of the layer for a virtual key and modifier mask: runs a
+  // binding, or routes the key. Answers true when the key was consumed.
+  bool keyDown(int key, unsigned mask);
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ protected:
+  void onDestroy() override;
+
+ private:
+  RichEdit(unsigned style, int id, bool textMode);
+
+  GtkWidget* scroller_ = nullptr;
+  GtkTextView* view_ = nullptr;
+  GtkTextBuffer* buffer_ = nullptr;
+  int id_;
+  unsigned style_;
+  unsigned eventMask_ = 0;
+  ui::WindowRef owner_;
+  std::string original_;
+  std::unique_ptr<Impl> impl_;
+  friend struct Impl;
+  template <class T, class... A>
+  friend std::shared_ptr<T> ui::createWindow(A&&... a);
+};
+
+// Process-wide: the zoom level of the View menu (10 at start) and the
+// control that last had the focus.
+int reZoomFactor();
+void reSetZoomFactor(int factor);
+RichEdit* reLastFocused();
+
+}  // namespace lexmere::textgui

@@ -1,0 +1,86 @@
+// The private state of a rich-edit control, shared by the files of the
+// layer (text, keys, commands, clipboard, undo, links).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/gui/edit_history.h"
+#include "text/gui/rich_edit.h"
+#include "text/gui/text_format_tags.h"
+
+namespace lexmere::textgui {
+
+struct RichEdit::Impl {
+  Impl(RichEdit& owner, bool textMode);
+
+  RichEdit& self;
+  format_table formats;
+  edit_history history;
+  Validator validator;
+  std::optional<char_format> typingFormat;   // set by toggles and fonts at an empty selection
+  std::optional<char_format> pendingFormat;  // what the current user action types in
+  bool typing = false;                       // typeChar runs
+  std::string typed;                         // "typed": the text before a history recall (RTF)
+  int programmatic = 0;        // changes made by the layer itself, not typed
+  bool allowProtected = false; // the user agreed to change protected text
+  bool modified = false;
+  unsigned passThroughTime = 0;  // the key event the text view must leave alone
+  guint passThroughKeyval = 0;
+  std::vector<unsigned> savedMasks;
+  int freezeCount = 0;
+
+  // Iterators of positions, clamped to the text.
+  GtkTextIter iterAt(long position) const;
+  long offsetOf(const GtkTextIter& it) const { return gtk_text_iter_get_offset(&it); }
+  GtkTextBuffer* buffer() const { return self.buffer(); }
+
+  // Inserts marked-up text (through its RTF, as files and the clipboard
+  // carry it) or RTF at a position; answers the number of characters.
+  long insertRtf(std::string_view rtf, long at);
+  std::string lxmToRtf(std::string_view lxm, bool utf8Input) const;
+  // Deletes [start, end) as the layer (no question, recorded for undo).
+  void erase(long start, long end);
+  // Whether [start, end) holds a protected character.
+  bool rangeProtected(long start, long end) const;
+  // Whether typing at the selection is refused (the selection or the
+  // place between two protected characters).
+  bool selectionProtected() const;
+  // The format that typed text gets at the caret.
+  char_format insertionFormat() const;
+  // Sets a format change on [start, end) for every run: f(format) gives
+  // the new format. Recorded for undo.
+  template <class F>
+  void changeFormat(long start, long end, F f);
+  // Asks the protected-text question; true on Yes.
+  bool confirmProtected();
+  void notifyChange();
+};
+
+template <class F>
+void RichEdit::Impl::changeFormat(long start, long end, F f) {
+  if (start >= end) return;
+  history.record_format(buffer(), start, end);
+  ++programmatic;
+  GtkTextIter a = iterAt(start), stop = iterAt(end);
+  while (gtk_text_iter_compare(&a, &stop) < 0) {
+    GtkTextIter b = a;
+    if (!gtk_text_iter_forward_to_tag_toggle(&b, nullptr) || gtk_text_iter_compare(&b, &stop) > 0) b = stop;
+    const char_format old = formats.format_at(a);
+    char_format now = f(old);
+    if (!(now == old)) {
+      GtkTextTag* oldTag = formats.tag_for(old);
+      gtk_text_buffer_remove_tag(buffer(), oldTag, &a, &b);
+      gtk_text_buffer_apply_tag(buffer(), formats.tag_for(now), &a, &b);
+    }
+    a = b;
+  }
+  --programmatic;
+  modified = true;
+  notifyChange();
+}
+
+}  // namespace lexmere::textgui

@@ -1,0 +1,64 @@
+#include "text/gui/rich_edit_wiring.h"
+
+#include "shell/gui/form_window.h"
+#include "shell/gui/frame_commands.h"
+#include "shell/gui/keyboard_hooks.h"
+#include "shell/history.h"
+#include "text/gui/rich_edit.h"
+#include "text/html_reader.h"
+#include "text/lxm_codec.h"
+#include "text/rtf_reader.h"
+#include "ui/clipboard.h"
+#include "ui/message_box.h"
+
+namespace lexmere::textgui {
+
+namespace {
+
+// A form's rich field: one line for typed texts (with the input history),
+// several read-only lines for marked-up and RTF texts.
+GtkWidget* createRichField(const shell::DialogItem& item) {
+  const bool oneLine = item.type == shell::DI_TEXT || item.type == shell::DI_TEXT_ONCE;
+  unsigned style = oneLine ? RE_AUTOHSCROLL : (RE_MULTILINE | RE_VSCROLL | RE_READONLY);
+  auto c = RichEdit::create(style, item.controlId, gui::formsTextMode());
+  if (item.type == shell::DI_TEXT) c->setProp("combo", static_cast<intptr_t>(shell::history_entries().size()) + 1);
+  return c->widget();
+}
+
+std::string readRichField(GtkWidget* w) {
+  RichEdit* c = RichEdit::fromWidget(w);
+  return c ? c->markup(0, "\n") : std::string();
+}
+
+void writeRichField(GtkWidget* w, const std::string& text) {
+  RichEdit* c = RichEdit::fromWidget(w);
+  if (!c) return;
+  if (c->textMode() != gui::formsTextMode()) c->setTextMode(gui::formsTextMode());
+  if (text.starts_with("{\\rtf") || text.starts_with("{\\urtf"))
+    c->setRtf(text);
+  else
+    c->setMarkup(text);
+}
+
+}  // namespace
+
+void installRichEditLayer() {
+  ui::setRtfToHtml([](std::string_view rtf) { return text::rtf_read("html", rtf, 0).value_or(std::string()); });
+  ui::setHtmlToMarkup([](std::string_view html) { return text::html_to_lxm(html, "lxm", true).value_or(std::string()); });
+  ui::setMarkupToUtf8([](std::string_view lxm) { return text::lxm_to_utf8(lxm); });
+  gui::setRichFieldFactory({createRichField, readRichField, writeRichField, nullptr});
+  gui::kbdSetRichTyping([](GtkWidget* target, std::string_view lxm) {
+    RichEdit* c = RichEdit::fromWidget(target);
+    if (!c || !gtk_text_view_get_editable(c->view())) return false;
+    c->typeMarkup(lxm);
+    return true;
+  });
+  gui::setFocusedEditorCommand([](gui::LxFrame& frame, int id) {
+    if (!frame.widget()) return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(frame.widget()));
+    RichEdit* c = focus ? RichEdit::fromWidget(focus) : nullptr;
+    return c && c->command(id);
+  });
+}
+
+}  // namespace lexmere::textgui

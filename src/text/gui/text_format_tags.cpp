@@ -1,0 +1,122 @@
+#include "text/gui/text_format_tags.h"
+
+#include <cstdio>
+
+#include "text/encoding_registry.h"
+#include "text/text_writer.h"
+
+namespace lexmere::textgui {
+namespace {
+
+constexpr const char* kFormatIndexKey = "lx-format-index";
+// Twips to pixels at 96 dots per inch.
+int pixels_of_twips(int twips) { return twips / 15; }
+
+std::string key_of(const char_format& f) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%x/%d/%d/%d/%d%d%d%d/%d/%d", f.styles, f.size, f.font, f.colour, f.protect, f.hidden,
+                f.cell, f.centred, f.indent, f.row);
+  return buf;
+}
+
+}  // namespace
+
+format_table::format_table(GtkTextBuffer* buffer, bool text_mode) : buffer_(buffer), text_mode_(text_mode) {}
+
+char_format format_table::default_format() const {
+  char_format f;
+  f.size = text::encoding_default_size();
+  return f;
+}
+
+GtkTextTag* format_table::tag_for(const char_format& wanted) {
+  char_format f = wanted;
+  if (f.size == 0) f.size = text::encoding_default_size();
+  const std::string key = key_of(f);
+  if (auto it = by_key_.find(key); it != by_key_.end()) return tags_[static_cast<size_t>(it->second)];
+  GtkTextTag* tag = gtk_text_buffer_create_tag(buffer_, nullptr, nullptr);
+  // Later tags win over earlier ones in GTK; format tags never overlap, so
+  // their priority is of no account.
+  g_object_set_data(G_OBJECT(tag), kFormatIndexKey, GINT_TO_POINTER(static_cast<int>(formats_.size()) + 1));
+  render(tag, f);
+  by_key_[key] = static_cast<int>(formats_.size());
+  formats_.push_back(f);
+  tags_.push_back(tag);
+  return tag;
+}
+
+const char_format* format_table::format_of(GtkTextTag* tag) const {
+  const int i = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(tag), kFormatIndexKey)) - 1;
+  if (i < 0 || static_cast<size_t>(i) >= formats_.size() || tags_[static_cast<size_t>(i)] != tag) return nullptr;
+  return &formats_[static_cast<size_t>(i)];
+}
+
+char_format format_table::format_at(const GtkTextIter& iter) const {
+  GSList* tags = gtk_text_iter_get_tags(&iter);
+  char_format f = default_format();
+  for (GSList* t = tags; t; t = t->next)
+    if (const char_format* found = format_of(GTK_TEXT_TAG(t->data))) f = *found;
+  g_slist_free(tags);
+  return f;
+}
+
+int format_table::row_index(const std::vector<int>& edges) {
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i] == edges) return static_cast<int>(i);
+  rows_.push_back(edges);
+  return static_cast<int>(rows_.size()) - 1;
+}
+
+const std::vector<int>& format_table::row_edges(int row) const {
+  static const std::vector<int> none;
+  return row >= 0 && static_cast<size_t>(row) < rows_.size() ? rows_[static_cast<size_t>(row)] : none;
+}
+
+void format_table::set_text_mode(bool on) {
+  if (on == text_mode_) return;
+  text_mode_ = on;
+  for (size_t i = 0; i < tags_.size(); ++i) render(tags_[i], formats_[i]);
+}
+
+void format_table::set_zoom(int numerator, int denominator) {
+  if (numerator <= 0 || denominator <= 0) return;
+  zoom_num_ = numerator;
+  zoom_den_ = denominator;
+  for (size_t i = 0; i < tags_.size(); ++i) render(tags_[i], formats_[i]);
+}
+
+void format_table::render(GtkTextTag* tag, const char_format& f) const {
+  using namespace text;
+  const double points = f.size / 2.0 * zoom_num_ / zoom_den_;
+  g_object_set(tag, "size-points", points > 1 ? points : 1.0, nullptr);
+  if (std::optional<std::string> face = encoding_font_name(f.font, text_mode_))
+    g_object_set(tag, "family", face->c_str(), nullptr);
+  g_object_set(tag, "weight", f.styles & kStyleBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, "style",
+               f.styles & kStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL, "underline",
+               f.styles & kStyleUnderline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE, "variant",
+               f.styles & kStyleSmallCaps ? PANGO_VARIANT_SMALL_CAPS : PANGO_VARIANT_NORMAL, nullptr);
+  const int rise_pixels = static_cast<int>(points / 3);
+  if (f.styles & kStyleSuper)
+    g_object_set(tag, "rise", rise_pixels * PANGO_SCALE, "scale", PANGO_SCALE_SMALL, nullptr);
+  else if (f.styles & kStyleSub)
+    g_object_set(tag, "rise", -rise_pixels * PANGO_SCALE, "scale", PANGO_SCALE_SMALL, nullptr);
+  switch (f.colour) {
+    case kColourRed: g_object_set(tag, "foreground", "#FF0000", nullptr); break;
+    case kColourGreen: g_object_set(tag, "foreground", "#00FF00", nullptr); break;
+    case kColourBlue: g_object_set(tag, "foreground", "#0000FF", nullptr); break;
+    default: break;
+  }
+  if (f.hidden) g_object_set(tag, "invisible", TRUE, nullptr);
+  if (f.centred) g_object_set(tag, "justification", GTK_JUSTIFY_CENTER, nullptr);
+  if (f.indent) g_object_set(tag, "left-margin", pixels_of_twips(-f.indent), "indent", pixels_of_twips(f.indent), nullptr);
+  const std::vector<int>& edges = row_edges(f.row);
+  if (!edges.empty()) {
+    PangoTabArray* tabs = pango_tab_array_new(static_cast<int>(edges.size()), TRUE);
+    for (size_t i = 0; i < edges.size(); ++i)
+      pango_tab_array_set_tab(tabs, static_cast<int>(i), PANGO_TAB_LEFT, pixels_of_twips(edges[i]) * zoom_num_ / zoom_den_);
+    g_object_set(tag, "tabs", tabs, nullptr);
+    pango_tab_array_free(tabs);
+  }
+}
+
+}  // namespace lexmere::textgui
