@@ -8,6 +8,7 @@
 #include "procs/field_lengths.h"
 #include "procs/import_procs.h"
 #include "procs/odbc_functions.h"
+#include "procs/procedure_forms.h"
 #include "procs/record_lines.h"
 #include "runtime/core/registry.h"
 
@@ -113,6 +114,7 @@ void registerProcs() {
   register_record_line_functions();
   register_field_length_functions();
   register_import_functions();
+  register_procedure_forms();
 }
 
 }  // namespace lexmere::procs

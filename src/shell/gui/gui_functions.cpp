@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "procs/procedure_calls.h"
 #include "runtime/core/registry.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/reform_command.h"
@@ -76,6 +77,10 @@ xb::Item cMessageLoop(xb::Args&) { return xb::Item::integer(messageLoop()); }
 void registerGuiFunctions() {
   ui::registerUiFunctions();
   installReformCommand();
+  // The procedure forms open a text of another kind (a UTF-8 export) in a
+  // new frame as that kind.
+  procs::set_text_viewer(
+      [](const std::string& path, int kind) { frameOpenFile(nullptr, path, MODE_TEXT, kind, 0); });
   static const xb::FuncDef defs[] = {
       {"C_LXOPENFILE", cLxOpenFile, xb::kSideEffect},
       {"LXOPENFILE", lxOpenFile, xb::kSideEffect},

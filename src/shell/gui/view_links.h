@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/not_available.h"
 #include "ui/messages.h"
 #include "ui/window.h"
 
@@ -57,6 +58,6 @@ using CommandHandler = std::function<ui::Result(LxFrame& frame, int id, int code
 void setCommandHandler(int id, CommandHandler h);
 const CommandHandler* commandHandler(int id);
 
-constexpr const char* kNotAvailableText = "Not available yet";
+using shell::kNotAvailableText;
 
 }  // namespace lexmere::gui

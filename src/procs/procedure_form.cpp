@@ -1,0 +1,121 @@
+#include "procs/procedure_form.h"
+
+#include "procs/check_existence.h"
+#include "procs/procedure_calls.h"
+#include "shell/native_block.h"
+#include "shell/paths.h"
+
+namespace lexmere::procs {
+
+std::string FormAnswers::trimmed(size_t i) const {
+  std::string t = text(i);
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
+ProcedureForm::ProcedureForm(std::string title, std::string help)
+    : dialog_(shell::dialog_new(std::move(title), std::move(help))) {}
+
+ProcedureForm::~ProcedureForm() = default;
+
+ProcedureForm& ProcedureForm::add(int type, std::string prompt, shell::ValueCell value, shell::ItemExtra extra,
+                                  shell::Validator valid) {
+  shell::dialog_add_item(*dialog_, shell::dialog_item_new(type, std::move(prompt), std::move(value),
+                                                          std::move(extra), std::move(valid)));
+  return *this;
+}
+
+ProcedureForm& ProcedureForm::source(std::string value, std::string filter, shell::Validator valid) {
+  return file("Source file (with extension)", std::move(value), std::move(filter), std::move(valid));
+}
+
+ProcedureForm& ProcedureForm::target(std::string filter, std::string value) {
+  return output_file("Target file", std::move(value), std::move(filter));
+}
+
+ProcedureForm& ProcedureForm::file(std::string prompt, std::string value, std::string filter,
+                                   shell::Validator valid) {
+  return add(shell::DI_FILE, std::move(prompt), shell::ValueCell{std::move(value)},
+             shell::ItemExtra{.filter = std::move(filter)}, std::move(valid));
+}
+
+ProcedureForm& ProcedureForm::output_file(std::string prompt, std::string value, std::string filter,
+                                          shell::Validator valid) {
+  return add(shell::DI_OUTPUT_FILE, std::move(prompt), shell::ValueCell{std::move(value)},
+             shell::ItemExtra{.filter = std::move(filter)}, std::move(valid));
+}
+
+ProcedureForm& ProcedureForm::text(std::string prompt, std::string value) {
+  return add(shell::DI_TEXT, std::move(prompt), shell::ValueCell{std::move(value)}, {}, {});
+}
+
+ProcedureForm& ProcedureForm::list(std::string prompt, std::string value, std::vector<std::string> choices) {
+  return add(shell::DI_LIST, std::move(prompt), shell::ValueCell{std::move(value)},
+             shell::ItemExtra{.choices = std::move(choices)}, {});
+}
+
+ProcedureForm& ProcedureForm::check(std::string prompt, bool on) {
+  return add(shell::DI_CHECK, std::move(prompt), shell::ValueCell{.integer = on ? 1 : 0}, {}, {});
+}
+
+ProcedureForm& ProcedureForm::integer(std::string prompt, int value, shell::Validator valid) {
+  return add(shell::DI_INTEGER, std::move(prompt), shell::ValueCell{.integer = value}, {}, std::move(valid));
+}
+
+std::optional<FormAnswers> ProcedureForm::ask() {
+  std::optional<std::vector<shell::ValueCell>> values = shell::dialog_run_form(*dialog_);
+  if (!values) return std::nullopt;
+  return FormAnswers(std::move(*values));
+}
+
+std::optional<FormAnswers> ProcedureForm::ask_checked(bool with_target) {
+  std::optional<FormAnswers> answers = ask();
+  if (!answers) return std::nullopt;
+  const bool has_target = with_target && dialog_->items().size() > 1;
+  const std::string target = has_target ? answers->text(1) : std::string();
+  if (!existence_checks(answers->text(0), has_target ? &target : nullptr)) return std::nullopt;
+  return answers;
+}
+
+std::string with_extension(std::string path, std::string_view ext) {
+  shell::path_set_extension(path, ext);
+  return path;
+}
+
+xb::Item percent_init_block() {
+  return shell::make_native_block(
+      [](std::span<const xb::Item> args) {
+        return call_if_available("PERCENTINIT", {args.empty() ? xb::Item() : args[0]}).value_or(xb::Item());
+      },
+      "{|n| PERCENTINIT(n)}");
+}
+
+xb::Item percent_step_block() {
+  return shell::make_native_block(
+      [](std::span<const xb::Item>) {
+        return call_if_available("PERCENTSTRING", {xb::lgc(true)}).value_or(xb::Item());
+      },
+      "{|n| PERCENTSTRING(.T.)}");
+}
+
+xb::Item pass_block(const std::string& function) {
+  return shell::make_native_block(
+      [function](std::span<const xb::Item> args) {
+        return call_if_available(function, {args.empty() ? xb::Item() : args[0]}).value_or(xb::Item());
+      },
+      "{|x| " + function + "(x)}");
+}
+
+xb::Item format_block(const std::string& function, const std::string& format) {
+  return shell::make_native_block(
+      [function, format](std::span<const xb::Item> args) {
+        std::string text = format;
+        const size_t at = text.find("%d");
+        const long long n = !args.empty() && args[0].isNumeric() ? static_cast<long long>(args[0].asDouble()) : 0;
+        if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+        return call_if_available(function, {xb::str(text)}).value_or(xb::Item());
+      },
+      "{|n| " + function + "(HB_STRFORMAT(\"" + format + "\", n))}");
+}
+
+}  // namespace lexmere::procs
