@@ -33,5 +33,28 @@ TEST_F(ExportTest, ExportFunctionsThroughLxrun) {
                                       ".F.", ".F.", "        -2"}));
 }
 
+// Without windows the forms answer Cancel: nothing runs, nothing is written.
+TEST_F(ExportTest, ProcedureFormsThroughLxrun) {
+  std::vector<std::string> argv = {
+      LEXMERE_LXRUN,
+      "-e", "LXCURRENTMASK()",
+      "-e", "LXCURRENTTEXT() + '|' + LXCURRENTDBF() + '|' + LXCURRENTNONDBFMASK()",
+      "-e", "__MVPUBLIC('L')",
+      "-e", "L := .T.",
+      "-e", "LEN(CHECKEXISTENCE(@L, 'Title', {{5, 'Source', '" + path("none") + "'}}))",
+      "-e", "L",
+      "-e", "PROCEDURES()",
+      "-e", "CONVERT()",
+      "-e", "LXMPROC_DLMCOPY_UI()",
+      "-e", "MERGE()",
+      "-e", "CONVFOX()",
+  };
+  int status = -1;
+  const std::string out = run(argv, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{"*", "||*", "NIL", ".T.", "         0", ".F.", ".F.", "NIL",
+                                                         ".F.", ".F.", "NIL", ""}));
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test

@@ -11,6 +11,8 @@
 #include "export_test_env.h"
 #include "procs/procedure_calls.h"
 #include "runtime/core/error.h"
+#include "runtime/core/macro.h"
+#include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "shell/dialog_model.h"
 #include "shell/paths.h"
@@ -409,6 +411,337 @@ TEST_F(ProcedureFormsTest, EveryFormAsDescribedAndTheCallItMakes) {
     EXPECT_EQ(calls_, c.calls);
     EXPECT_EQ(messages(), c.messages);
   }
+}
+
+// A second way to a form: EXPORT_SQLITE refuses a source that is not a
+// table and reports a failed export.
+TEST_F(ProcedureFormsTest, SqliteExportFormChecksItsSourceAndReportsFailure) {
+  current_ = path("notes.txt");
+  results_["EXPORT_SQLITE"] = xb::lgc(false);
+  play({{{{0, "D/notes.txt"}, {1, "D/w.db"}}}, {{{0, "D/words.dbf"}}, {}, End::Ok, false}});
+  EXPECT_EQ(render(run("LXMPROC_EXPORT_SQLITE_UI")), ".F.");
+  EXPECT_EQ(forms_,
+            "form \"Export to SQLite3 database\"\n"
+            "  5 \"Source file (with extension)\", \"*.txt;*\"\n"
+            "  9 \"Target SQLite3 database\", \"*.db;*\"\n"
+            "  0 \"Condition\" = \".T.\"\n"
+            "  1 \"Remove Lexmere style tags\" = .T.\n"
+            "  2 \"Convert ^, ~, __ to Unicode as\" = \"Combining Diacritical Marks\", {\"Basic Latin\", \"Combining "
+            "Diacritical Marks\"}\n"
+            "  focus 0\n");
+  EXPECT_EQ(calls_, "EXPORT_SQLITE(\"D/words.dbf\", \"D/w.db\", \".T.\", .T., {|n| PERCENTINIT(n)}, {|n| "
+                    "PERCENTSTRING(.T.)}, .F.)\n");
+  EXPECT_EQ(messages(), "Error during export\n");
+}
+
+TEST_F(ProcedureFormsTest, OdbcFormPresetsTheExcelDriverAndNeedsOne) {
+  std::vector<std::string> drivers = {"SQLite3", "Microsoft Excel Driver (*.xls)", "Other"};
+  set_call_stand_in("ODBC_INIT", [](std::vector<Item>&) { return xb::num(1); });
+  set_call_stand_in("ODBC_DEINIT", [](std::vector<Item>&) { return Item(); });
+  set_call_stand_in("ODBC_DRIVERS", [&](std::vector<Item>&) {
+    std::vector<Item> list;
+    for (const std::string& d : drivers) list.push_back(xb::str(d));
+    return xb::Item::array(std::move(list));
+  });
+  current_ = path("words.dbf");
+  play({{{{1, "D/w.xls"}}}});
+  EXPECT_EQ(render(run("LXMPROC_ODBCCOPY_UI")), ".T.");
+  EXPECT_EQ(forms_,
+            "form \"Convert to ODBC\"\n"
+            "  5 \"Source file (with extension)\" = \"D/words.dbf\", \"*.dbf;*\"\n"
+            "  9 \"Target file\", \"*.xls;*\"\n"
+            "  2 \"ODBC driver\" = \"Microsoft Excel Driver (*.xls)\", {\"SQLite3\", \"Microsoft Excel Driver (*.xls)\", "
+            "\"Other\"}\n"
+            "  0 \"Condition\" = \".T.\"\n"
+            "  1 \"Remove Lexmere style tags\" = .T.\n");
+  EXPECT_EQ(calls_, "ODBCCOPY(\"D/words.dbf\", \"D/w.xls\", \"Microsoft Excel Driver (*.xls)\", \".T.\", .T., {|n| "
+                    "PERCENTINIT(n)}, {|n| PERCENTSTRING(.T.)})\n");
+  // Without an Excel driver the first is preset; without any the form is not shown.
+  drivers = {"SQLite3"};
+  forms_.clear();
+  play({{{}, {}, End::Cancel}});
+  EXPECT_EQ(render(run("LXMPROC_ODBCCOPY_UI")), ".F.");
+  EXPECT_NE(forms_.find("2 \"ODBC driver\" = \"SQLite3\", {\"SQLite3\"}"), std::string::npos) << forms_;
+  drivers.clear();
+  host_.formTitles.clear();
+  EXPECT_EQ(render(run("LXMPROC_ODBCCOPY_UI")), ".F.");
+  EXPECT_EQ(messages(), "No ODBC drivers found.\n");
+  EXPECT_TRUE(host_.formTitles.empty());
+}
+
+// The SQLite import asks for the database, then for the table and target;
+// a file that is no database gives a message and creates nothing; an
+// existing target is replaced only when the user says so.
+TEST_F(ProcedureFormsTest, SqliteImportTwoForms) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path("data.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE first(id INTEGER); CREATE TABLE second(name TEXT);", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  play({{{{0, "D/data.db"}}}, {{{0, "second"}, {1, "id > 1"}, {2, "D/imp.dbf"}}, {3}}});
+  EXPECT_EQ(render(run("LXMPROC_SQLITE2DBF_UI")), ".T.");
+  EXPECT_EQ(forms_,
+            "form \"Convert from SQLite\"\n"
+            "  5 \"SQLite file\", \"*.db;*.sqlite3;*\"\n"
+            "form \"SQLite import\"\n"
+            "  2 \"Table to import\" = \"first\", {\"first\", \"second\"}\n"
+            "  0 \"SQL WHERE condition\"\n"
+            "  9 \"Target DBF file\", \"*.dbf;*\"\n"
+            "  1 \"Use Numeric fields instead of Integer\" = .F.\n"
+            "  1 \"Open .dbf after importing\" = .T.\n");
+  EXPECT_EQ(calls_, "SQLITE2DBF(\"D/data.db\", \"second\", \"D/imp.dbf\", .T., {|n| PERCENTINIT(n)}, {|n| "
+                    "PERCENTSTRING(.T.)}, \"id > 1\")\nBROWSENEW(\"D/imp.dbf\")\n");
+
+  calls_.clear();
+  forms_.clear();
+  play({{{{0, "D/notes.txt"}}}});
+  EXPECT_EQ(render(run("LXMPROC_SQLITE2DBF_UI")), ".F.");
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0].text.rfind("Cannot read the SQLite database " + path("notes.txt") + ": ", 0), 0u)
+      << shown()[0].text;
+  EXPECT_EQ(read_file(path("notes.txt")), "some text\r\n");
+  EXPECT_EQ(calls_, "");
+
+  host_.shown.clear();
+  host_.answers = {xb::ID_NO};
+  play({{{{0, "D/data.db"}}}, {{{2, "D/words.dbf"}}}});
+  EXPECT_EQ(render(run("LXMPROC_SQLITE2DBF_UI")), ".F.");
+  EXPECT_EQ(messages(), path("words.dbf") + " exists, overwrite?\n");
+  EXPECT_EQ(shown()[0].title, "Warning");
+  EXPECT_EQ(calls_, "");
+}
+
+// An RTF source is converted into a private temporary file first, which is
+// gone afterwards.
+TEST_F(ProcedureFormsTest, TextToDbfReadsAnRtfSourceThroughATemporaryText) {
+  std::string converted;
+  set_call_stand_in("RTF_TO_LXM_DIRECT", [&](std::vector<Item>& args) {
+    converted = args[1].asString();
+    write_file(converted, "A;B\r\n");
+    calls_ += render_call("RTF_TO_LXM_DIRECT", args) + "\n";
+    return xb::lgc(true);
+  });
+  write_file(path("doc.rtf"), "{\\rtf1 A;B}");
+  current_ = path("doc.rtf");
+  play({{{{1, "D/t.dbf"}, {2, "RTF"}, {3, ";"}}}});
+  EXPECT_EQ(render(run("LXMPROC_TEXT2DBF_UI")), ".T.");
+  EXPECT_EQ(calls_, "RTF_TO_LXM_DIRECT(\"D/doc.rtf\", \"T/doc.txt\")\n"
+                    "TEXT2DBF(\"T/doc.txt\", \"D/t.dbf\", .F., \";\", \"\", .T., {|x| STATUSSTRING(x)})\n"
+                    "BROWSENEW(\"D/t.dbf\")\n");
+  EXPECT_FALSE(converted.empty());
+  EXPECT_FALSE(std::filesystem::exists(converted));
+}
+
+// The recovered table goes beside the heap; an older one there is replaced
+// only when the user says so.
+TEST_F(ProcedureFormsTest, RecoveryAsksBeforeReplacingItsTable) {
+  write_file(path("temp.dbf"), "older");
+  host_.answers = {xb::ID_NO};
+  play({{{{0, "D/words.var"}}}});
+  EXPECT_EQ(render(run("LXMPROC_RECOVERY_UI")), ".F.");
+  EXPECT_EQ(messages(), path("temp.dbf") + " exists, overwrite?\n");
+  EXPECT_EQ(calls_, "");
+  EXPECT_EQ(read_file(path("temp.dbf")), "older");
+  host_.answers = {xb::ID_YES};
+  play({{{{0, "D/words.var"}}, {}, End::Ok, false}});
+  run("LXMPROC_RECOVERY_UI");
+  EXPECT_EQ(calls_, "RECOVERY(\"D/words.var\", \"D/temp.dbf\", {|n| STATUSSTRING(HB_STRFORMAT(\"Record %d\", n))})\n"
+                    "BROWSENEW(\"D/temp.dbf\")\n");
+}
+
+// The heap of a table with a substring index is the .vdx; an overlap there
+// is reported.
+TEST_F(ProcedureFormsTest, CheckVarFindsTheHeapOfTheTable) {
+  const std::string table = make_table("w.sdx", {{xb::str("NAME"), xb::str("C"), xb::num(10), xb::num(0)},
+                                                 {xb::str("TEXT"), xb::str("V"), xb::num(6), xb::num(0)}},
+                                       {{xb::str("one"), xb::str("alpha beta gamma")},
+                                        {xb::str("two"), xb::str("delta epsilon")}});
+  ASSERT_TRUE(std::filesystem::exists(path("w.vdx")));
+  // Record 2's reference made to point at record 1's value.
+  std::string bytes = read_file(table);
+  const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  const size_t record = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+  bytes.replace(header + record + 11, 6, bytes.substr(header + 11, 6));
+  write_file(table, bytes);
+  play({{{{0, "D/w.sdx"}}}, });
+  run("LXMPROC_CHECK_VAR_UI");
+  EXPECT_EQ(calls_, "OUT(\"Record 2 field offset 11 points to var offset 0x1 where record 1 field offset 11 data is "
+                    "stored\")\n");
+}
+
+struct ExistenceCase {
+  const char* what;
+  std::vector<std::string> items;  // values; the first is the source
+  bool no_target;
+  std::vector<int> answers;
+  const char* ok;
+  const char* messages;
+};
+
+TEST_F(ProcedureFormsTest, CheckExistenceCases) {
+  write_file(path("other.txt"), "x");
+  ASSERT_EQ(::symlink(path("notes.txt").c_str(), path("link.txt").c_str()), 0);
+  const ExistenceCase cases[] = {
+      {"missing source", {"D/none.txt", "D/new.txt"}, false, {}, ".F.", "Source file not found!\n"},
+      {"empty target", {"D/notes.txt", ""}, false, {}, ".F.", "Please enter a target file name!\n"},
+      {"existing target, Yes", {"D/notes.txt", "D/other.txt"}, false, {xb::ID_YES}, ".T.",
+       "D/other.txt exists, overwrite?\n"},
+      {"existing target, No", {"D/notes.txt", "D/other.txt"}, false, {xb::ID_NO}, ".F.",
+       "D/other.txt exists, overwrite?\n"},
+      {"no target asked for", {"D/notes.txt", "D/other.txt"}, true, {}, ".T.", ""},
+      {"one item", {"D/notes.txt"}, false, {}, ".T.", ""},
+      {"new target", {"D/notes.txt", "D/new.txt"}, false, {}, ".T.", ""},
+      {"the source through a link", {"D/notes.txt", "D/link.txt"}, false, {}, ".F.",
+       "The target D/link.txt is the source file itself!\n"},
+      {"the source in another case", {"D/notes.txt", "D/NOTES.TXT"}, false, {}, ".F.",
+       "The target D/NOTES.TXT is the source file itself!\n"},
+      {"the table the name means", {"D/words.dbf", "D/words"}, false, {}, ".F.",
+       "The target D/words is the source file itself!\n"},
+  };
+  for (const ExistenceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_.shown.clear();
+    host_.answers.assign(c.answers.begin(), c.answers.end());
+    std::vector<Item> items;
+    for (size_t i = 0; i < c.items.size(); ++i)
+      items.push_back(xb::makeArray({xb::num(i ? 9 : 5), xb::str(i ? "Target" : "Source"),
+                                     xb::str(shortened_back(c.items[i]))}));
+    play({{{}}});
+    Item ok = xb::lgc(true);
+    Item result = call("CHECKEXISTENCE", {ok, xb::str("Title"), xb::Item::array(std::move(items)), xb::lgc(c.no_target)},
+                       {&ok});
+    EXPECT_EQ(render(ok), c.ok);
+    EXPECT_EQ(shortened(messages()), c.messages);
+    EXPECT_EQ(result.arrayLen(), c.items.size());
+    for (const auto& m : shown())
+      if (m.text.find("overwrite") != std::string::npos) EXPECT_EQ(m.title, "Warning");
+  }
+  // Cancel: {} and .F.
+  play({{{}, {}, End::Cancel}});
+  Item ok = xb::lgc(true);
+  Item result = call("CHECKEXISTENCE", {ok, xb::str("Title"), xb::makeArray({xb::makeArray({xb::num(5), xb::str("S")})})},
+                     {&ok});
+  EXPECT_EQ(render(ok), ".F.");
+  EXPECT_EQ(render(result), "{}");
+}
+
+TEST_F(ProcedureFormsTest, CurrentFileDefaults) {
+  std::filesystem::copy_file(path("words.dbf"), path("WORDS.DBF"));
+  write_file(path("README"), "text");
+  std::filesystem::create_directory(path("a.b"));
+  write_file(path("a.b/notes"), "text");
+  struct {
+    const char* file;
+    const char* text;
+    const char* dbf;
+    const char* mask;
+    const char* non_dbf_mask;
+  } cases[] = {
+      {"", "\"\"", "\"\"", "\"*\"", "\"*\""},
+      {"words.dbf", "\"\"", "\"D/words.dbf\"", "\"*.dbf;*\"", "\"*\""},
+      {"WORDS.DBF", "\"\"", "\"D/WORDS.DBF\"", "\"*.DBF;*\"", "\"*\""},
+      {"notes.txt", "\"D/notes.txt\"", "\"\"", "\"*.txt;*\"", "\"*.txt;*\""},
+      {"README", "\"D/README\"", "\"\"", "\"*\"", "\"*\""},
+      {"a.b/notes", "\"D/a.b/notes\"", "\"\"", "\"*\"", "\"*\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    current_ = *c.file ? path(c.file) : "";
+    EXPECT_EQ(render(run("LXCURRENTTEXT")), c.text);
+    EXPECT_EQ(render(run("LXCURRENTDBF")), c.dbf);
+    EXPECT_EQ(render(run("LXCURRENTMASK")), c.mask);
+    EXPECT_EQ(render(run("LXCURRENTNONDBFMASK")), c.non_dbf_mask);
+  }
+}
+
+// PROCEDURES gives the table back (same file, index file and record) after
+// a procedure that fails, one that BREAKs and one that closes the table.
+TEST_F(ProcedureFormsTest, ProceduresGivesTheTableBack) {
+  std::vector<std::vector<Item>> records;
+  for (int i = 1; i <= 10; ++i) records.push_back({xb::str("w" + std::to_string(11 - i)), xb::str("g")});
+  make_table("list.dbf", {{xb::str("NAME"), xb::str("C"), xb::num(10), xb::num(0)},
+                          {xb::str("GLOSS"), xb::str("V"), xb::num(6), xb::num(0)}},
+             records);
+  xb::macro::eval("LXUSE('" + path("list.dbf") + "'), ORDCREATE('" + path("list.ntx") + "',, 'NAME'), LXUSE()");
+  xb::macro::eval("LXUSE('" + path("list.dbf") + "', '" + path("list.ntx") + "'), DBGOTO(7)");
+  const std::string table = xb::macro::eval("LXDBFNAMEEXT()").asString();
+  const std::string index = xb::macro::eval("ORDFNAME()").asString();
+  ASSERT_FALSE(index.empty());
+  const std::function<Item(std::vector<Item>&)> procedures[] = {
+      [](std::vector<Item>&) -> Item {
+        xb::errorRT(xb::EG_ARG, 1, "TEST", {}, "a procedure that fails");
+        return Item();
+      },
+      [](std::vector<Item>&) -> Item { throw xb::Break{}; },
+      [](std::vector<Item>&) -> Item { return xb::macro::eval("DBCLOSEAREA(), DBSELECTAREA(5)"); },
+  };
+  for (const auto& procedure : procedures) {
+    set_call_stand_in("COMPOSE", procedure);
+    host_.shown.clear();
+    play({{{{0, "COMPOSE"}}}});
+    EXPECT_EQ(render(run("PROCEDURES")), ".T.");
+    EXPECT_EQ(xb::macro::eval("LXDBFNAMEEXT()").asString(), table);
+    EXPECT_EQ(xb::macro::eval("ORDFNAME()").asString(), index);
+    EXPECT_EQ(xb::macro::eval("RECNO()").asInt(), 7);
+  }
+  play({{{}, {}, End::Cancel}});
+  EXPECT_EQ(render(run("PROCEDURES")), ".F.");
+}
+
+TEST_F(ProcedureFormsTest, ProceduresListAndCheckVarDirectly) {
+  play({{{{0, "CHECK_VAR"}}}, {{}, {}, End::Cancel}});
+  run("PROCEDURES");
+  EXPECT_EQ(forms_,
+            "form \"Procedures\" help \"proc.htm\"\n"
+            "  2 \"Procedures list\" = \"COMPOSE\", {\"ACCENTUATE\", \"CHECK_VAR\", \"COLUMNS\", \"COMPOSE\", "
+            "\"CONVERT\", \"DECOMPOSE\", \"ITALICIZE\", \"LANGINDEX\", \"MERGE\", \"NOTEFIELD\", \"RECOVERY\", "
+            "\"REFERENCE\", \"RENUMBER\", \"REVERT\", \"SUBJINDEX\", \"SUBSTITUTE\"}\n"
+            "form \"Check Variable fields consistency\"\n"
+            "  5 \"DBF file:\", \"*.dbf\"\n");
+  EXPECT_EQ(host_.formTitles, (std::vector<std::string>{"Procedures", "Check Variable fields consistency"}));
+}
+
+// CONVERT calls the converter of the chosen description, with SET EXACT
+// on, and restores SET EXACT also when the converter fails.
+TEST_F(ProcedureFormsTest, ConvertFindsTheConverterAndRestoresExact) {
+  play({{{{0, "Convert GB <-> BIG5"}}}});
+  EXPECT_EQ(render(run("CONVERT")), "NIL");
+  EXPECT_EQ(calls_, "CONVGBIG5()\n");
+  EXPECT_NE(forms_.find("2 \"List of converters\" = \"Converting DBF's to text files /SDF\", {\"Converting DBF's to "
+                        "text files /SDF\", \"Converting DBF files to CSV/TSV (delimited text) files\""),
+            std::string::npos)
+      << forms_;
+  bool exact_inside = false;
+  set_call_stand_in("CONVFOX", [&](std::vector<Item>&) -> Item {
+    exact_inside = xb::sets().exact;
+    xb::errorRT(xb::EG_ARG, 1, "TEST", {}, "a converter that fails");
+    return Item();
+  });
+  play({{{{0, "Converting FOXPRO to LEXMERE files"}}}});
+  xb::sets().exact = false;
+  EXPECT_THROW(run("CONVERT"), xb::ErrorThrow);
+  EXPECT_TRUE(exact_inside);
+  EXPECT_FALSE(xb::sets().exact);
+}
+
+// A form whose procedure is not there yet says so and shows nothing.
+TEST_F(ProcedureFormsTest, FormOfAProcedureNotThereYet) {
+  clear_call_stand_ins();
+  const char* const batch[] = {"ACCENTUATE", "COLUMNS",  "COMPOSE",  "DECOMPOSE", "ITALICIZE", "LANGINDEX",
+                               "NOTEFIELD",  "RECOVERY", "REFERENCE", "RENUMBER", "SUBJINDEX", "SUBSTITUTE"};
+  const char* missing = nullptr;
+  for (const char* name : batch)
+    if (!xb::Registry::global().find(name)) missing = name;
+  if (!missing) GTEST_SKIP() << "every batch procedure is registered";
+  EXPECT_EQ(render(run(std::string("LXMPROC_") + missing + "_UI")), ".F.");
+  EXPECT_EQ(messages(), "Not available yet\n");
+  EXPECT_TRUE(host_.formTitles.empty());
+  // Chosen in the Procedures list.
+  host_.shown.clear();
+  play({{{{0, missing}}}});
+  EXPECT_EQ(render(run("PROCEDURES")), ".T.");
+  EXPECT_EQ(messages(), "Not available yet\n");
 }
 
 }  // namespace
