@@ -5,6 +5,7 @@
 #include "dbwin/full_text_search.h"
 #include "dbwin/locate.h"
 #include "dbwin/record_moves.h"
+#include "dbwin/record_clipboard.h"
 #include "dbwin/record_compare.h"
 #include "dbwin/relink.h"
 #include "dbwin/search_continue.h"
@@ -28,6 +29,7 @@ void registerDbwin() {
   register_record_move_functions();
   register_sort_to_file_functions();
   register_table_pack_functions();
+  register_record_clipboard_functions();
 }
 
 }  // namespace lexmere::dbwin

@@ -8,6 +8,7 @@
 #include "db/locked_replace.h"
 #include "db/record_rewrite.h"
 #include "db/record_swap.h"
+#include "dbwin/field_blank.h"
 #include "dbwin/relink.h"
 #include "dbwin/script_calls.h"
 #include "runtime/core/error.h"
@@ -24,17 +25,6 @@ using xb::Item;
 using xb::rdd::WorkArea;
 
 WorkArea* currentArea() { return xb::rdd::AreaTable::global().currentArea(); }
-
-// The empty value of a field type; NIL for a type that has none here.
-Item blankOf(char type) {
-  switch (type) {
-    case 'C': case 'M': case 'V': case 0x1A: case 0x1C: return xb::str("");
-    case 'N': case 'I': case 'F': return xb::num(0);
-    case 'D': return Item::date(0);
-    case 'L': return xb::lgc(false);
-    default: return Item();
-  }
-}
 
 Item fnRecordInsertUi(xb::Args& a) {
   return xb::lgc(record_insert_ui(a.intAt(0), a.isNil(1) ? 1 : a.intAt(1)));
@@ -90,7 +80,7 @@ bool record_empty(int firstField) {
   if (!w || w->eof()) return false;
   int64_t record = w->recNo();
   for (int pos = std::max(firstField, 1); pos <= w->fieldCount(); ++pos) {
-    Item blank = blankOf(w->fields()[pos - 1].type);
+    Item blank = blank_value(w->fields()[pos - 1].type);
     if (!blank.isNil()) db::lx_replace(xb::num(pos), blank, Item());
   }
   relink_ranges({{record, record, 0}});
