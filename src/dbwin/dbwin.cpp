@@ -3,6 +3,8 @@
 #include "dbwin/display_reads.h"
 #include "dbwin/file_info.h"
 #include "dbwin/full_text_search.h"
+#include "dbwin/link_commands.h"
+#include "dbwin/link_resolver.h"
 #include "dbwin/locate.h"
 #include "dbwin/record_moves.h"
 #include "dbwin/record_clipboard.h"
@@ -30,6 +32,8 @@ void registerDbwin() {
   register_sort_to_file_functions();
   register_table_pack_functions();
   register_record_clipboard_functions();
+  register_link_resolver_functions();
+  register_link_command_functions();
 }
 
 }  // namespace lexmere::dbwin

@@ -20,8 +20,9 @@ void show_message(const std::string& text, const std::string& title) {
     xb::host().messageBox(text, title, xb::Buttons::Ok, xb::Icon::Information);
 }
 
-bool ask_yes_no(const std::string& text, const std::string& title) {
-  if (auto r = shell::call_registered("YESNO", {xb::str(text), xb::str(title)})) return r->asLogical();
+bool ask_yes_no(const std::string& text, const std::string& title, bool as_form) {
+  if (auto r = shell::call_registered("YESNO", {xb::str(text), xb::str(title), xb::lgc(as_form)}))
+    return r->asLogical();
   return xb::host().messageBox(text, title, xb::Buttons::YesNo, xb::Icon::Question) == xb::ID_YES;
 }
 

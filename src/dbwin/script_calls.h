@@ -22,8 +22,9 @@ xb::Item call(std::string_view name, const std::vector<xb::Item>& args);
 // is not registered.
 void show_message(const std::string& text, const std::string& title);
 // Asks a yes/no question through YESNO, or through the host while YESNO
-// is not registered; true for yes.
-bool ask_yes_no(const std::string& text, const std::string& title);
+// is not registered; true for yes. As a form, the text shows as marked-up
+// text.
+bool ask_yes_no(const std::string& text, const std::string& title, bool as_form = false);
 
 // A string's text; "" for any other value.
 inline std::string text_of(const xb::Item& v) { return v.isString() ? v.asString() : std::string(); }
