@@ -5,6 +5,7 @@
 // its C, M and V values converted (CONVDBF).
 #include "db/table_layout.h"
 #include "db/table_use.h"
+#include "procs/conv_table_steps.h"
 #include "procs/conversion_table.h"
 #include "procs/legacy_conversions.h"
 #include "procs/new_table.h"
@@ -25,22 +26,23 @@ namespace {
 constexpr long kPiece = 20000;
 constexpr long kStep = 512;
 
-// READBUFF: the piece at pos, about kPiece bytes extended in steps to just
-// after the next CR LF (or to the end of the file); pos moves past it.
-std::string read_buff(TextLines& in, long& pos) {
-  long end = std::min(pos + kPiece, in.size());
-  while (end < in.size()) {
+}  // namespace
+
+std::string read_buff(const ByteSource& read, long size, long& pos) {
+  long end = std::min(pos + kPiece, size);
+  while (end < size) {
     // A CR LF whose CR is the last byte of the piece counts.
-    const std::string step = in.read(end - 1, kStep + 1);
+    const std::string step = read(end - 1, kStep + 1);
     const size_t at = step.find("\r\n");
     if (at != std::string::npos) {
       end += static_cast<long>(at) + 1;
       break;
     }
-    end = std::min(end + kStep, in.size());
+    if (step.empty()) break;
+    end = std::min(end + kStep, size);
   }
-  std::string piece = in.read(pos, end - pos);
-  pos = end;
+  std::string piece = read(pos, end - pos);
+  pos += static_cast<long>(piece.size());
   return piece;
 }
 
@@ -55,12 +57,17 @@ bool conv_text(const ConvTableArgs& args, const std::string& source, const Conve
   if (!out.create(xb::rdd::normalisePath(args.target), error)) return false;
   for (long pos = 0; pos < in.size();) {
     if (args.status.isBlock()) xb::evalBlock(args.status, std::vector<xb::Item>{xb::str("Offset " + std::to_string(pos))});
-    if (!out.write(conversion.convert(read_buff(in, pos)), error)) return false;
+    const ByteSource bytes = [&in](long offset, long count) { return in.read(offset, count); };
+    const std::string piece = read_buff(bytes, in.size(), pos);
+    if (piece.empty()) break;
+    if (!out.write(conversion.convert(piece), error)) return false;
   }
   return out.commit(error);
 }
 
+namespace {
 bool is_converted_type(char type) { return type == 'C' || type == 'M' || type == 'V'; }
+}  // namespace
 
 bool conv_dbf(const ConvTableArgs& args, const std::string& source, const Conversion& conversion,
               std::string* error) {
@@ -106,20 +113,26 @@ bool conv_dbf(const ConvTableArgs& args, const std::string& source, const Conver
   return ok && to.commit(error);
 }
 
-}  // namespace
-
-bool conv_table(const ConvTableArgs& args) {
+std::optional<std::string> conv_table_source(const ConvTableArgs& args, bool* table) {
   const std::optional<std::string> source = find_source_file(args.source);
   if (!source) {
     tell_user("File " + args.source + " not found!");
-    return false;
+    return std::nullopt;
   }
-  const bool table = db::file_looks_like_dbf(*source);
-  const std::string target = table ? xb::rdd::normalisePath(db::table_file_name(args.target)) : xb::rdd::normalisePath(args.target);
+  *table = db::file_looks_like_dbf(*source);
+  const std::string target =
+      *table ? xb::rdd::normalisePath(db::table_file_name(args.target)) : xb::rdd::normalisePath(args.target);
   if (args.target.empty() || is_same_file(*source, target)) {
     tell_user("Cannot write " + args.target + ": it is the source itself or no file at all!");
-    return false;
+    return std::nullopt;
   }
+  return source;
+}
+
+bool conv_table(const ConvTableArgs& args) {
+  bool table = false;
+  const std::optional<std::string> source = conv_table_source(args, &table);
+  if (!source) return false;
   std::string message;
   std::optional<Conversion> conversion = Conversion::load(args, &message);
   if (!conversion) {

@@ -77,7 +77,7 @@ std::string chr_value(std::string_view text) {
   }
 }
 
-std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::string* message) {
+std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::string* message, const char* alias) {
   Conversion c;
   std::string file = args.table;
   std::string from = args.source_field, to = args.target_field;
@@ -102,7 +102,7 @@ std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::strin
     return std::nullopt;
   }
   std::string error;
-  std::optional<SourceTable> table = SourceTable::open(*path, "_SYSCONVTABLE1", &error);
+  std::optional<SourceTable> table = SourceTable::open(*path, alias, &error);
   if (!table) {
     *message = error;
     return std::nullopt;

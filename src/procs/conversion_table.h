@@ -27,9 +27,11 @@ struct ConvTableArgs;
 
 class Conversion {
  public:
-  // Reads the table the arguments name. Nothing, with the message for the
-  // user in *message, when it is missing, not a table or lacks a field.
-  static std::optional<Conversion> load(const ConvTableArgs& args, std::string* message);
+  // Reads the table the arguments name, open for the time of the reading
+  // under the alias. Nothing, with the message for the user in *message,
+  // when it is missing, not a table or lacks a field.
+  static std::optional<Conversion> load(const ConvTableArgs& args, std::string* message,
+                                        const char* alias = "_SYSCONVTABLE1");
 
   // CONVLINE: the text converted.
   std::string convert(std::string_view text) const;

@@ -33,7 +33,7 @@ bool conv_table(const ConvTableArgs& args);
 
 bool rtf_to_lxm_direct(const std::string& source, const std::string& target);
 
-// CCREAD, LEXIC, CONVTABLE, RTF_TO_LXM_DIRECT, UNO_PROPS.
+// CCREAD, LEXIC, CONVTABLE (and its steps), RTF_TO_LXM_DIRECT, UNO_PROPS.
 void register_legacy_functions();
 
 }  // namespace lexmere::procs

@@ -1,6 +1,7 @@
 // The script-level legacy conversions: their arguments read into the C++
 // calls of legacy_conversions.h. Called with an empty source while the
 // window layer is present, each runs its dialog instead.
+#include "procs/conv_table_steps.h"
 #include "procs/export_run.h"
 #include "procs/legacy_conversions.h"
 #include "procs/uno_props.h"
@@ -57,6 +58,7 @@ void register_legacy_functions() {
   };
   xb::Registry::global().add(defs);
   register_uno_props();
+  register_conv_table_functions();
 }
 
 }  // namespace lexmere::procs

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "export_test_env.h"
+#include "procs/conv_table_steps.h"
 #include "procs/conversion_table.h"
 #include "procs/legacy_conversions.h"
 #include "runtime/rdd/area_table.h"
@@ -286,6 +287,40 @@ TEST_F(LegacyTest, RtfDirectAndLxrun) {
   EXPECT_EQ(result, ".T.\n.T.\n.T.\n.T.\n{...}\nFilterName=writer_pdf_Export\n.T.\n.F.\n");
   EXPECT_EQ(read_file(path("l.out")), "\\Ix\\i\\u\\i\\b\r\n");
   EXPECT_EQ(read_file(path("c.big5")), "A");
+}
+
+// READBUFF's pieces end just after a CR LF past 20,000 bytes (a CR as the
+// piece's last byte counts), or at the end; together they are the file.
+TEST(ReadBuff, PiecesEndAfterALineEnd) {
+  struct {
+    const char* what;
+    size_t crlf_at;  // offset of the CR
+    size_t size;
+    std::vector<size_t> pieces;
+  } cases[] = {
+      {"line end further on", 20100, 30000, {20102, 9898}},
+      {"CR as the 20,000th byte", 19999, 30000, {20001, 9999}},
+      {"no line end", 40000, 25000, {25000}},
+      {"small file", 40000, 14, {14}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text(c.size, 'x');
+    if (c.crlf_at + 1 < c.size) text.replace(c.crlf_at, 2, "\r\n");
+    const ByteSource bytes = [&](long offset, long count) {
+      return offset >= static_cast<long>(text.size()) ? std::string() : text.substr(offset, count);
+    };
+    std::vector<size_t> sizes;
+    std::string joined;
+    for (long pos = 0; pos < static_cast<long>(text.size());) {
+      const std::string piece = read_buff(bytes, static_cast<long>(text.size()), pos);
+      ASSERT_FALSE(piece.empty());
+      sizes.push_back(piece.size());
+      joined += piece;
+    }
+    EXPECT_EQ(sizes, c.pieces);
+    EXPECT_EQ(joined, text);
+  }
 }
 
 }  // namespace

@@ -56,5 +56,38 @@ TEST_F(ExportTest, ProcedureFormsThroughLxrun) {
                                                          ".F.", ".F.", "NIL", ""}));
 }
 
+// CONVTABLE's steps as script functions, on a user table open under
+// _SYSCONVTABLE1.
+TEST_F(ExportTest, ConversionStepsThroughLxrun) {
+  const std::string table = path("conv.dbf");
+  const std::string words = path("words.dbf");
+  write_file(path("in.txt"), "banana\r\nanna\r\n");
+  std::vector<std::string> argv = {
+      LEXMERE_LXRUN,
+      "-e", "DBCREATE('" + table + "', {{'SRC','C',5,0},{'DST','C',5,0}})",
+      "-e", "DBUSEAREA(.T.,, '" + table + "', '_SYSCONVTABLE1', .T.)",
+      "-e", "DBAPPEND(), FIELDPUT(1, 'a'), FIELDPUT(2, 'o'), DBCOMMIT()",
+      "-e", "DBCREATE('" + words + "', {{'NAME','C',8,0},{'N','N',3,0}})",
+      "-e", "DBUSEAREA(.T.,, '" + words + "', 'W'), DBAPPEND(), FIELDPUT(1, 'java'), FIELDPUT(2, 7), DBCLOSEAREA()",
+      "-e", "CONVLINE('banana', 'SRC', 'DST', '', '<', '>')",
+      "-e", "__MVPUBLIC('H'), __MVPUBLIC('P')",
+      "-e", "H := FOPEN('" + path("in.txt") + "'), P := 0",
+      "-e", "READBUFF(H, @P)",
+      "-e", "P",
+      "-e", "FCLOSE(H)",
+      "-e", "CONVTEXT('" + path("in.txt") + "', '" + path("out.txt") + "', 'SRC', 'DST', '', '', '')",
+      "-e", "MEMOREAD('" + path("out.txt") + "')",
+      "-e", "CONVDBF('" + words + "', '" + path("out.dbf") + "', '', 'SRC', 'DST', '', '', '')",
+      "-e", "DBUSEAREA(.T.,, '" + path("out.dbf") + "', 'O'), TRIM(FIELDGET(1)) + STR(FIELDGET(2), 3)",
+  };
+  int status = -1;
+  const std::string out = run(argv, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'),
+            (std::vector<std::string>{".T.", "NIL", "NIL", ".T.", "NIL", "b<o>n<o>n<o>", "NIL", "         0", "banana\r",
+                                      "anna\r", "", "        14", ".T.", ".T.", "bonono\r", "onno\r", "", ".T.",
+                                      "jovo  7", ""}));
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test
