@@ -14,7 +14,7 @@
 #include "compar/random_generators.h"
 #include "compar/stability_list.h"
 #include "compar/table_access.h"
-#include "compar/table_metadata.h"
+#include "db/inf_file.h"
 #include "db/temp_names.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
@@ -251,7 +251,7 @@ bool bootstrap_iteration(const std::string& wordlist, int n, xb::Item& groupings
     t.flush();
     closeArea(area);
   }
-  std::string inf = metadataFile(source);
+  std::string inf = db::inf_path_for(source);
   if (shell::path_exists(inf)) db::copy_file_safely(inf, stem + ".inf");
   bool ok = onecount(stem + ".dbf", false, "", Item());
   if (ok) {

@@ -96,9 +96,9 @@ std::optional<std::string> chooseFrom(const std::string& title, const std::strin
   return v->at(0).text;
 }
 
-std::string askText(const std::string& prompt) {
+std::string askText(const std::string& prompt, const std::string& help) {
   std::vector<shell::DialogItem> items{shell::dialog_item_new(shell::DI_TEXT, prompt, {})};
-  auto v = shell::dialog_run(prompt, "", std::move(items));
+  auto v = shell::dialog_run(prompt, help, std::move(items));
   return v ? v->at(0).text : std::string();
 }
 

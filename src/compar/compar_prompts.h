@@ -20,7 +20,7 @@ std::string askFileName(const std::string& prompt, const std::string& help = "",
 std::optional<std::string> chooseFrom(const std::string& title, const std::string& prompt,
                                       const std::vector<std::string>& choices);
 // AREQUEST: one text item; "" on Cancel.
-std::string askText(const std::string& prompt);
+std::string askText(const std::string& prompt, const std::string& help = "");
 // VALIDLANGLIST: parts at commas, each exactly three letters.
 bool validLanguageList(std::string_view text);
 // BOVEREXIST: accepts a non-empty name when neither it nor it + ".dbf"

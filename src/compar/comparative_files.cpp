@@ -1,6 +1,7 @@
 #include "compar/comparative_files.h"
 
 #include "compar/compar_messages.h"
+#include "compar/compar_prompts.h"
 #include "compar/file_kinds.h"
 #include "compar/stability_list.h"
 #include "compar/table_access.h"
@@ -56,20 +57,6 @@ bool confirmOverwrite(const std::string& name) {
 }
 
 void openInBrowse(const std::string& file) { shell::call_registered("BROWSENEW", {xb::Item::string(file)}); }
-
-// Asks for one value through a described form; nothing on Cancel.
-std::optional<std::string> askOne(const std::string& title, const char* help, int type, const std::string& prompt,
-                                  const char* extra = nullptr) {
-  std::vector<xb::Item> item = {xb::Item::integer(type), xb::Item::string(prompt), xb::Item::string("")};
-  if (extra) item.push_back(xb::Item::string(extra));
-  xb::Item items = xb::makeArray({xb::Item::array(std::move(item))});
-  std::optional<xb::Item> ok =
-      shell::call_registered("LXDIALOG", {xb::Item::string(title), help ? xb::Item::string(help) : xb::Item(), items});
-  if (!ok || !ok->asLogical()) return std::nullopt;
-  const xb::Item& value = items.elements()[0];
-  if (value.isString()) return xb::trimmedSpaces(value.asString());
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -129,7 +116,7 @@ std::string createEtymostatisticalFile(const std::string& name, const std::vecto
 
 bool createPrimaryEtymologicalFile(std::string source) {
   if (source.empty()) {
-    if (auto answer = askOne("Source file? ", "etymbas.htm", 5, "Source file? ", "*.dbf")) source = *answer;
+    source = xb::trimmedSpaces(askFileName("Source file? ", "etymbas.htm", "*.dbf"));
   }
   if (source.empty() || !isWordlist(source)) return false;
   std::string target = source + "et";
@@ -156,16 +143,17 @@ bool createPrimaryEtymologicalFile(std::string source) {
 }
 
 bool createSecondaryEtymologicalFile(std::string parent, std::string subordinates) {
-  if (parent.empty()) parent = askOne("Enter the name of parent family: ", "etymbas.htm", 0,
-                                      "Enter the name of parent family: ").value_or("");
+  if (parent.empty()) parent = askText("Enter the name of parent family: ", "etymbas.htm");
   parent = stripExtension(xb::trimmedSpaces(parent));
   if (parent.empty()) return false;
   if (parent.size() < 2 || shell::lower_ascii(parent.substr(parent.size() - 2)) != "et") parent += "et";
   if (!confirmOverwrite(parent)) return false;
-  if (subordinates.empty())
-    subordinates = askOne("Parent family " + baseName(parent), nullptr, 0,
-                          "Names of subordinate families separated with commas")
-                       .value_or("");
+  if (subordinates.empty()) {
+    std::vector<shell::DialogItem> items{
+        shell::dialog_item_new(shell::DI_TEXT, "Names of subordinate families separated with commas", {})};
+    if (auto v = shell::dialog_run("Parent family " + baseName(parent), "", std::move(items)))
+      subordinates = xb::trimmedSpaces(v->at(0).text);
+  }
   std::string dir = shell::path_dirname(parent);
   std::vector<NewField> fields = {{"NUMBER", 'N', 4, 0, ""}, {"PROTO", 'C', 30, 0, ""}, {"MEANING", 'C', 35, 0, ""}};
   bool any = false;

@@ -49,8 +49,10 @@ double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::flo
 // The language fields of a wordlist (fields 3, 5, 7, ...); nothing when it
 // does not open.
 std::optional<std::vector<std::string>> languagesOf(const std::string& stem) {
+  std::string table = existingTable(tableFileName(stem));
+  if (table.empty()) return std::nullopt;
   KeepSelectedArea keep;
-  int area = openTable(tableFileName(stem), "", true, true);
+  int area = openTable(table, "", true, true);
   if (!area) return std::nullopt;
   std::vector<std::string> out = wordlist_languages();
   closeArea(area);

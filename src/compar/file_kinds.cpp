@@ -4,7 +4,8 @@
 
 #include "compar/compar_messages.h"
 #include "compar/table_access.h"
-#include "compar/table_metadata.h"
+#include "db/table_metadata.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "shell/paths.h"
 
@@ -89,7 +90,7 @@ int getDating(std::string_view language) {
   std::string table = stripExtension(tablePath(*a));
   size_t start = table.find_last_of('/') == std::string::npos ? 0 : table.find_last_of('/') + 1;
   if (table.size() >= start + 4 && xb::upperAscii(table.substr(table.size() - 4)) == "CALC") table.resize(table.size() - 4);
-  std::string value = metadataValue(table, "dating[" + upperTrimmed(language) + "]");
+  std::string value = xb::trimmedSpaces(db::inf_read(table + ".dbf", xb::Item::string("dating[" + upperTrimmed(language) + "]")).str());
   if (value.empty()) return 20;
   return std::atoi(value.c_str());
 }

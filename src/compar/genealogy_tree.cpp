@@ -8,7 +8,6 @@
 #include "compar/file_kinds.h"
 #include "compar/glotto_settings.h"
 #include "compar/table_access.h"
-#include "db/field_alias.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "shell/log.h"
@@ -139,7 +138,7 @@ xb::Item calc2array(const std::string& wordlist, const std::string& matrix) {
       row.lower[j] = j < cells.size() ? cells[j][i] : 0;
     }
     row.leafValue = (date(row.name) - 0.5) / 10;
-    row.alias = db::lx_field_alias(Item::string(row.name));
+    row.alias = displayAlias(*areaAt(listArea), row.name);
   }
   closeArea(listArea);
   closeArea(matrixArea);

@@ -11,7 +11,6 @@
 #include "compar/glotto_settings.h"
 #include "compar/stability_list.h"
 #include "compar/table_access.h"
-#include "compar/table_metadata.h"
 #include "runtime/core/error.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
@@ -53,7 +52,7 @@ LanguageFields languageFields(WorkArea& a, std::string_view lang, const char* op
   f.word = fieldPos(a, f.name);
   if (!f.word) f.word = f.num - 1;
   f.num2 = fieldPos(a, f.name + "NUM2");
-  f.alias = fieldAlias(tablePath(a), a.fieldName(f.word));
+  f.alias = displayAlias(a, a.fieldName(f.word));
   return f;
 }
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "compar/table_metadata.h"
 #include "db/table_create.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
@@ -53,25 +53,17 @@ std::string stripExtension(std::string_view name) {
 
 bool createTable(const std::string& file, const std::vector<NewField>& fields) {
   std::vector<xb::Item> rows;
-  std::vector<std::pair<std::string, std::string>> aliases;
   for (size_t i = 0; i < fields.size(); ++i) {
     const NewField& f = fields[i];
     std::vector<xb::Item> row = {xb::Item::string(f.name), xb::Item::string(std::string(1, f.type)),
                                  xb::Item::integer(f.len), xb::Item::integer(f.dec),
                                  xb::Item::integer(static_cast<int64_t>(i + 1))};
-    if (!f.alias.empty()) {
-      row.push_back(xb::Item::string(f.alias));
-      aliases.emplace_back(f.name, f.alias);
-    }
+    if (!f.alias.empty()) row.push_back(xb::Item::string(f.alias));
     rows.push_back(xb::Item::array(std::move(row)));
   }
   std::string table = tableFileName(file);
   xb::Item args[] = {xb::Item::string(table), xb::Item::array(std::move(rows))};
-  if (db::lx_db_create(args).asDouble() <= 0) return false;
-  // The database layer stores the aliases itself once its metadata
-  // functions are there.
-  if (!aliases.empty() && !shell::is_registered("LXFIELDSETALIAS")) storeFieldAliases(table, aliases);
-  return true;
+  return db::lx_db_create(args).asDouble() > 0;
 }
 
 int openTable(const std::string& file, std::string_view alias, bool shared, bool readOnly) {
@@ -121,5 +113,13 @@ std::string fieldText(WorkArea& a, int pos) {
 bool fieldPut(WorkArea& a, int pos, const xb::Item& value) { return a.putValue(pos, value); }
 
 std::string tablePath(WorkArea& a) { return a.tablePath(); }
+
+std::string displayAlias(WorkArea& a, std::string_view field) {
+  KeepSelectedArea keep;
+  selectArea(a.areaNo());
+  std::vector<xb::Item> args{xb::Item::string(field)};
+  xb::Item alias = xb::callByName("ALIASNAME", args);
+  return alias.isString() ? xb::trimmedSpaces(alias.str()) : std::string(field);
+}
 
 }  // namespace lexmere::compar

@@ -75,6 +75,10 @@ std::string fieldText(xb::rdd::WorkArea& a, int pos);
 // Stores a value into the current record.
 bool fieldPut(xb::rdd::WorkArea& a, int pos, const xb::Item& value);
 
+// The display alias of a field in the alias set in use (ALIASNAME); the
+// field's name when it has none.
+std::string displayAlias(xb::rdd::WorkArea& a, std::string_view field);
+
 // The path of the table open in the area ("" when none).
 std::string tablePath(xb::rdd::WorkArea& a);
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "compar/compar_messages.h"
-#include "compar/field_range.h"
+#include "db/field_range.h"
 #include "compar/file_kinds.h"
 #include "compar/table_access.h"
 #include "runtime/core/registry.h"
@@ -117,7 +117,7 @@ xb::Item fnLxRootFrequencies(xb::Args& args) {
   std::vector<std::pair<double, long>> pairs;
   if (a) {
     std::vector<int> fields;
-    std::vector<int> range = args.isString(0) ? fieldRange(*a, args.strAt(0)) : std::vector<int>();
+    std::vector<int> range = args.isString(0) ? db::field_range(*a, args.strAt(0)) : std::vector<int>();
     auto inRange = [&](int f) { return std::find(range.begin(), range.end(), f) != range.end(); };
     for (int f = 4; f <= a->fieldCount(); f += 2)
       if (a->fields()[static_cast<size_t>(f - 1)].type == 'N' && (!args.isString(0) || inRange(f) || inRange(f - 1)))

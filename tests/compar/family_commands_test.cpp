@@ -5,11 +5,13 @@
 
 #include "compar/bootstrap.h"
 #include "compar/compar_menu.h"
+#include "compar/glotto_form.h"
 #include "compar/family_pair_matrix.h"
 #include "compar/genealogy_command.h"
 #include "compar/matrix_combining.h"
 #include "compar_test_env.h"
 #include "dbwin/display_reads.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "shell/native_block.h"
 
@@ -236,6 +238,95 @@ TEST_F(FamilyCommands, GenealogyCommandPreparesPairsAndDatesFiles) {
   genealogy_of(path("nothing"));
   EXPECT_EQ(host.shown.back().text, "File not found: " + path("nothingcalc.dbf") +
                                         "\nGlottochronology for all languages should be done first!");
+}
+
+TEST_F(FamilyCommands, LanguageListsAndTheSettingsItems) {
+  const std::pair<const char*, bool> lists[] = {
+      {"abc,def", true}, {"abc", true}, {"abc, def", false}, {"ab,cde", false}, {"abc,de1", false}, {"", false}};
+  for (auto [text, valid] : lists)
+    EXPECT_EQ(eval(std::string("VALIDLANGLIST('") + text + "')").asLogical(), valid) << text;
+
+  // Experimental greys the rate out, Swadesh brings it back with 14; a
+  // rank limit beyond the list length chosen is refused.
+  std::vector<shell::DialogItem> items;
+  addSettingsItems(items, {true, true});
+  auto d = shell::dialog_new("Settings", "");
+  for (auto& it : items) shell::dialog_add_item(*d, std::move(it));
+  FormTurn experimental = ok({{0, "Experimental"}, {2, "100"}, {3, "105"}});
+  experimental.inspect = [](xb::FormDriver& f) {
+    EXPECT_FALSE(f.itemEnabled(1));
+    EXPECT_EQ(f.focusedItem(), 3);  // the rank limit was refused
+  };
+  FormTurn swadesh = ok({{0, "Swadesh"}, {3, "100"}, {4, "100"}});
+  swadesh.inspect = [](xb::FormDriver& f) {
+    EXPECT_TRUE(f.itemEnabled(1));
+    EXPECT_EQ(xb::trimmedSpaces(f.itemShown(1)), "14.00");
+  };
+  host.forms = {experimental, swadesh};
+  auto v = shell::dialog_run_form(*d);
+  ASSERT_TRUE(v.has_value());
+  storeSettings(*v, 0);
+  EXPECT_EQ(glotto().method, Method::Swadesh);
+  EXPECT_EQ(glotto().listLength, 100);
+  EXPECT_EQ(glotto().rankLimit, 100);
+}
+
+TEST_F(FamilyCommands, CommandsRestoreTheAreasAndTheReadSwitch) {
+  std::vector<std::string> switches;
+  StandIn allow("DBFALLOW", [&](std::span<const Item> args) {
+    if (!args.empty() && args[0].isLogical()) {
+      switches.push_back(args[0].asLogical() ? "T" : "F");
+      dbwin::set_reads_allowed(args[0].asLogical());
+    }
+    return Item::logical(dbwin::reads_allowed());
+  });
+  makeWordlist("fam", [](int) { return Roots{1, 1}; }, "0", "20");
+  closeArea(currentAreaNumber());
+  xb::rdd::AreaTable::global().select(3);
+  // Two languages in one family: the missing date is asked for and written,
+  // the result box offers details, the next choice is cancelled.
+  host.forms = {ok({{0, path("fam.dbf")}, {1, "Standard"}}), ok({{0, "ABC"}, {1, "DEF"}}), ok({{0, "20"}})};
+  host.answers = {xb::ID_NO};
+  compar(kTwoLanguagesOneFamily);
+  ASSERT_FALSE(host.shown.empty());
+  EXPECT_EQ(host.shown.back().text,
+            "LANGUAGES: ABC DEF\nPERCENT: 100%\nDATING: Circa 1950 A.D.\nPress Yes for details");
+  EXPECT_EQ(host.shown.back().title, "Result");
+  EXPECT_EQ(host.formTitles, (std::vector<std::string>{
+                                 "Dating the divergence of two languages within a family", "Choose two of fam languages",
+                                 "Please enter date of fixation (in centuries B.C. or A.D.) for the ABC list:",
+                                 "Choose two of fam languages"}));
+  EXPECT_EQ(currentAreaNumber(), 3);
+  for (int area = 1; area <= 20; ++area) EXPECT_EQ(areaAt(area), nullptr) << area;
+  EXPECT_EQ(switches, (std::vector<std::string>{"F", "T"}));
+  int area = openTable(path("fam.dbf"), "", true, true);
+  areaAt(area)->goTo(1);
+  EXPECT_EQ(fieldText(*areaAt(area), 3), "20");
+  closeArea(area);
+
+  // A wrong answer to the date question ends the command.
+  area = openTable(path("fam.dbf"), "", false, false);
+  areaAt(area)->goTo(1);
+  fieldPut(*areaAt(area), 5, Item::string("0"));
+  closeArea(area);
+  host.forms = {ok({{0, path("fam.dbf")}}), ok({{0, "ABC"}, {1, "DEF"}}), ok({{0, "0"}})};
+  compar(kTwoLanguagesOneFamily);
+  EXPECT_EQ(host.shown.back().text, "Wrong answer! Program aborted.");
+  EXPECT_TRUE(host.forms.empty());
+  EXPECT_NE(logText().find("ERROR: Wrong answer! Program aborted."), std::string::npos);
+
+  // Two families with different ancestors.
+  makeFamily("fama", {"abc", "def"}, [](int n, size_t) { return n; });
+  makeFamily("famb", {"ghi", "jkl"}, [](int n, size_t) { return n; });
+  makeLinkFile("fama", {"abc", "def"}, "one", [](int n, size_t) { return n; });
+  makeLinkFile("famb", {"ghi", "jkl"}, "two", [](int n, size_t) { return n; });
+  host.forms = {ok({{0, path("fama.dbf")}, {1, path("famb.dbf")}})};
+  switches.clear();
+  xb::rdd::AreaTable::global().select(3);
+  compar(kTwoLanguagesTwoFamilies);
+  EXPECT_EQ(host.shown.back().text, "Families not related. Check your data in the fama1 and famb1 files.");
+  EXPECT_EQ(switches, (std::vector<std::string>{"F", "T"}));
+  EXPECT_EQ(currentAreaNumber(), 3);
 }
 
 }  // namespace

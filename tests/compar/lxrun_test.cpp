@@ -59,5 +59,30 @@ TEST_F(Lxrun, WordlistMadeAndDated) {
                      eval("YEARADBC(THEYEAR(LOG(96 / 110) / -0.28))").asString() + "\n500 in DEFNUM, number 97\nNIL\n.T.\n");
 }
 
+TEST_F(Lxrun, MenuPromptsAndTreeGroupings) {
+  // Without windows every form is cancelled; the commands end quietly.
+  std::string out = lxrun({
+      "VALIDLANGLIST(\"abc,def\")",
+      "VALIDLANGLIST(\"abc, def\")",
+      "CHOOSEFROM(\"T\", \"P\", {\"a\", \"b\"})",
+      "SCREENMENU(\"T\", {\"a\", \"b\"})",
+      "AREQUEST(\"Name? \")",
+      "ASKFNAME(\"File? \")",
+      "COMPAR(2371)",
+      "COMPAR(2356)",
+      "EVAL(BOVEREXIST(), \"nosuchfile\")",
+      "TREE_LEAFGROUPS({{0.5, {\"A\", \"C\"}, \"A+C\"}, {1.2, {\"A\", \"B\"}, \"A+B\"}, "
+      "{1.95, \"A\", \"A\"}, {1.95, \"B\", \"B\"}, {1.95, \"C\", \"C\"}})[2][1]",
+      "BRANCH_LEAVES({0.5, \"B\", {1.95, \"B\"}, {1.95, \"A\"}})[1]",
+      "CRETWO(\"nosuch\", \"other\")",
+  });
+  EXPECT_EQ(out,
+            ".T.\n.F.\nNIL\n         0\n\n\nNIL\nNIL\n.T.\n"
+            "Branches: {{1.95, C}, {1.95, B}, {1.95, A}, {1.2, A, {1.95, A}, {1.95, B}}, "
+            "{0.5, A, {1.2, A, {1.95, A}, {1.95, B}}, {1.95, C}}}\n"
+            "Tree: {0.5, A, {1.2, A, {1.95, A}, {1.95, B}}, {1.95, C}}\n"
+            "A,B,C,\nA\n.F.\n");
+}
+
 }  // namespace
 }  // namespace lexmere::compar::test
