@@ -413,6 +413,7 @@ LxFrame* frameDuplicate(LxFrame& frame, bool offset, unsigned mode) {
   fresh->textMode = frame.textMode;
   long record = frame.table ? frame.table->recno() : 0;
   lxLoad(*fresh, frame.file, mode, frame.textKind, record);
+  if (viewOpeners().databaseDuplicated && frame.isDatabase()) viewOpeners().databaseDuplicated(frame, *fresh);
   return fresh.get();
 }
 

@@ -50,6 +50,9 @@ struct ViewOpeners {
   // A child frame closed and told its owner (application message +1):
   // 10 print options (the print dialog follows), 18 an edited structure.
   std::function<void(LxFrame& owner, int kind, const std::string& path)> childFrameClosed;
+  // A database frame was duplicated (command 2421): the new frame's table
+  // takes over the old one's change count, index, filter and search.
+  std::function<void(LxFrame& from, LxFrame& to)> databaseDuplicated;
 };
 ViewOpeners& viewOpeners();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dbwin/gui/database_views.h"
 #include "modules.h"
 #include "runtime/rdd/area_table.h"
 #include "shell/gui/frame_commands.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   registerGuiFunctions();
   connectShell();
   lexmere::textgui::installRichEditLayer();
+  lexmere::dbwin::gui::installDatabaseViews();
   if (!guiInit()) {
     std::fprintf(stderr, "lexmere: cannot open the display\n");
     return 1;

@@ -1,0 +1,568 @@
+#include "dbwin/gui/record_window.h"
+
+#include <algorithm>
+
+#include "dbwin/record_layout.h"
+#include "shell/gui/frame_commands.h"
+#include "shell/gui/frame_utilities.h"
+#include "shell/gui/hotkeys.h"
+#include "shell/gui/menu_table.h"
+#include "shell/gui/script_calls.h"
+#include "shell/gui/shell_services.h"
+#include "dbwin/gui/browse_window.h"
+#include "ui/colors.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/message_box.h"
+
+namespace lexmere::dbwin::gui {
+
+using namespace lexmere::gui;
+
+namespace {
+constexpr unsigned NONE = ui::kModNone, CTRL = ui::kModCtrl;
+constexpr int kMaxLines = 10;
+
+// The record view's key table.
+constexpr HotkeyEntry kRecordKeys[] = {
+    {CTRL, ui::VK_HOME, 2399}, {CTRL, ui::VK_END, 2400},  {NONE, ui::VK_UP, 2401},     {NONE, ui::VK_DOWN, 2402},
+    {CTRL, ui::VK_UP, 2403},   {CTRL, ui::VK_DOWN, 2404}, {NONE, ui::VK_RETURN, 2406}, {NONE, ui::VK_PRIOR, 2409},
+    {CTRL, ui::VK_PRIOR, 2411}, {NONE, ui::VK_NEXT, 2410}, {CTRL, ui::VK_NEXT, 2412},  {NONE, ui::vkF(1), 2416},
+};
+}  // namespace
+
+RecordWindow::RecordWindow(LxFrame* frame, DbTable& table)
+    : ui::Window(kRecordClass), inFrame_(frame != nullptr), table_(table) {
+  if (frame) frame_ = frame->ref();
+  box_ = gtk_grid_new();
+  attach(box_);
+  overlay_ = gtk_overlay_new();
+  area_ = gtk_drawing_area_new();
+  gtk_widget_set_hexpand(overlay_, TRUE);
+  gtk_widget_set_vexpand(overlay_, TRUE);
+  gtk_widget_set_can_focus(area_, TRUE);
+  gtk_widget_set_has_tooltip(area_, TRUE);
+  gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+  gtk_container_add(GTK_CONTAINER(overlay_), area_);
+  vbar_ = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, nullptr);
+  gtk_grid_attach(GTK_GRID(box_), overlay_, 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(box_), vbar_, 1, 0, 1, 1);
+  g_signal_connect(area_, "draw", G_CALLBACK(onDraw), this);
+  g_signal_connect(area_, "size-allocate", G_CALLBACK(onSize), this);
+  g_signal_connect(area_, "button-press-event", G_CALLBACK(onButton), this);
+  g_signal_connect(area_, "scroll-event", G_CALLBACK(onScroll), this);
+  g_signal_connect(area_, "key-press-event", G_CALLBACK(onKey), this);
+  g_signal_connect(area_, "query-tooltip", G_CALLBACK(onTooltip), this);
+  g_signal_connect(vbar_, "value-changed", G_CALLBACK(onVScroll), this);
+
+  textMode_ = frame && frame->textMode;
+  zoom_ = zoomLevel();
+  PangoContext* ctx = gtk_widget_get_pango_context(area_);
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, pango_context_get_font_description(ctx), nullptr);
+  labelWidth_ = recview_label_width(2 * std::max(1, pango_font_metrics_get_approximate_char_width(m) / PANGO_SCALE));
+  pango_font_metrics_unref(m);
+  measureLine();
+  buildRows();
+  if (frame) {
+    frame->menu().enableTop(MENU_FORMAT, true);
+    for (int id : {2273, 2274, 2275, 2280}) frameEnableCommand(*frame, id, false);
+  }
+  // The editor opens once the view is in place.
+  if (!rows_.empty()) ui::post(ref(), ui::kMsgCommand, ui::commandParam(2406, 0), 0);
+}
+
+RecordWindow::~RecordWindow() {
+  if (image_) cairo_surface_destroy(image_);
+}
+
+void RecordWindow::onDestroy() { editor_.reset(); }
+
+LxFrame* RecordWindow::frame() const {
+  auto f = frame_.lock();
+  return f ? static_cast<LxFrame*>(f.get()) : nullptr;
+}
+
+CellRenderer RecordWindow::pickRenderer(int field) {
+  if (textMode_) return cell_renderer_for_field(table_, field, true);
+  const std::string& name = table_.fields[size_t(field - 1)].name;
+  if (!table_.inf_read("field_renderer[" + name + "]").empty()) return file_reference_renderer(table_);
+  return cell_renderer_for_field(table_, field, false);
+}
+
+void RecordWindow::measureLine() {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(s);
+  MarkupDevice dev{cr};
+  lineHeight_ = std::max(1, recview_line_height(dev, zoom_, textMode_));
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
+void RecordWindow::buildRows() {
+  closeEditor(true);
+  rows_.clear();
+  for (int field : table_.field_list) {
+    if (field < 1 || field > table_.field_count()) continue;
+    Row r;
+    r.field = field;
+    r.title = table_.field_alias_part(field, true, true);
+    const DbField& f = table_.fields[size_t(field - 1)];
+    if (r.title.empty()) r.title = f.name;
+    char type = f.type == kUnicodeCharType ? 'C' : f.type == kUnicodeMemoType ? 'M' : f.type;
+    r.label = f.name + " (" + type + ")";
+    r.renderer = pickRenderer(field);
+    rows_.push_back(std::move(r));
+  }
+  top_ = current_ = 0;
+  settingScroll_ = true;
+  GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(vbar_));
+  gtk_adjustment_configure(a, 0, 0, std::max<double>(1, double(rows_.size())), 1, 1, 1);
+  settingScroll_ = false;
+  layout();
+}
+
+int RecordWindow::currentField() const {
+  return size_t(current_) < rows_.size() ? rows_[size_t(current_)].field : 0;
+}
+
+int RecordWindow::rowTop(int index) const {
+  int y = 0;
+  for (int i = top_; i < index && i < int(rows_.size()); ++i) y += rows_[size_t(i)].height;
+  return y;
+}
+
+int RecordWindow::rowAt(int y) const {
+  int top = 0;
+  for (int i = top_; i < int(rows_.size()); ++i) {
+    top += rows_[size_t(i)].height;
+    if (y < top) return i;
+  }
+  return -1;
+}
+
+void RecordWindow::layout() {
+  int y = 0;
+  DbTable& t = table_;
+  bool saved = false;
+  for (int i = top_; i < int(rows_.size()) && y < std::max(height_, 1); ++i) {
+    Row& r = rows_[size_t(i)];
+    if (i == current_ && editor_) {
+      r.height = editorHeight_ + 1;
+      GtkWidget* w = editor_->widget();
+      gtk_widget_set_margin_start(w, labelWidth_);
+      gtk_widget_set_margin_top(w, y);
+      gtk_widget_set_size_request(w, std::max(20, width_ - labelWidth_), editorHeight_);
+    } else if (r.height == 0) {
+      if (!saved) {
+        t.save_area();
+        saved = true;
+      }
+      t.select_area();
+      t.go_to(t.current_record);
+      MarkupDevice dev{nullptr};
+      int measured = r.renderer ? r.renderer(t.field_get_short(r.field), dev,
+                                             MarkupRect{0, 0, std::max(1, width_ - labelWidth_), 10000},
+                                             MARKUP_MEASURE | MARKUP_WRAP, zoom_)
+                                : lineHeight_;
+      r.height = recview_row_height(measured, lineHeight_);
+    }
+    y += r.height;
+  }
+  if (saved) t.restore_area();
+  invalidate();
+}
+
+void RecordWindow::invalidate() {
+  dirty_ = true;
+  if (area_ && !destroyed()) gtk_widget_queue_draw(area_);
+}
+
+void RecordWindow::paintImage() {
+  if (!image_) return;
+  cairo_t* cr = cairo_create(image_);
+  set_source_colorref(cr, ui::guiColor(2));
+  cairo_paint(cr);
+  set_source_colorref(cr, ui::guiColor(13));
+  cairo_rectangle(cr, 0, 0, labelWidth_, height_);
+  cairo_fill(cr);
+  DbTable& t = table_;
+  t.save_area();
+  MarkupDevice dev{cr};
+  int y = 0;
+  for (int i = top_; i < int(rows_.size()) && y < height_; ++i) {
+    Row& r = rows_[size_t(i)];
+    int h = r.height > 0 ? r.height : lineHeight_ + 1;
+    dev.text_color = ui::guiColor(12);
+    dev.background = ui::guiColor(13);
+    markup_draw_text(dev, r.title, MarkupRect{4, y + 1, labelWidth_ - 8, h - 2},
+                     MARKUP_PLAIN | MARKUP_UTF8 | MARKUP_NO_BACKGROUND, 10);
+    if (!(i == current_ && editor_)) {
+      MarkupRect value{labelWidth_ + 2, y, std::max(0, width_ - labelWidth_ - 4), h - 1};
+      if (i == current_) {
+        set_source_colorref(cr, ui::guiColor(7));
+        cairo_rectangle(cr, labelWidth_, y, width_ - labelWidth_, h - 1);
+        cairo_fill(cr);
+      }
+      dev.text_color = ui::guiColor(1);
+      dev.background = ui::guiColor(i == current_ ? 7 : 2);
+      t.select_area();
+      if (t.record_count > 0 || t.field_count() > 0) {
+        t.go_to(t.current_record);
+        if (r.renderer) r.renderer(t.field_get_short(r.field), dev, value, MARKUP_NO_BACKGROUND | MARKUP_WRAP, zoom_);
+      }
+    }
+    set_source_colorref(cr, ui::guiColor(11));
+    cairo_rectangle(cr, 0, y + h - 1, width_, 1);
+    cairo_fill(cr);
+    y += h;
+  }
+  t.restore_area();
+  cairo_destroy(cr);
+  dirty_ = false;
+}
+
+bool RecordWindow::closeEditor(bool commit) {
+  if (!editor_) return true;
+  std::string text = editor_->markup();
+  if (commit && editor_->validate && !editor_->validate(text)) return false;
+  auto keep = ref().lock();
+  if (commit && editor_->modified()) {
+    int field = currentField();
+    field_edit_store(table_, editorRecord_, field, text);
+    editor_->setModified(false);
+    if (LxFrame* f = frame()) frames_refresh_file(f->file, f);
+  }
+  std::unique_ptr<FieldEditor> gone = std::move(editor_);
+  if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
+  gone.reset();
+  if (destroyed()) return true;
+  if (size_t(current_) < rows_.size()) rows_[size_t(current_)].height = 0;
+  gtk_widget_grab_focus(area_);
+  layout();
+  return true;
+}
+
+void RecordWindow::openEditor() {
+  if (editor_ || rows_.empty() || size_t(current_) >= rows_.size()) return;
+  Row& r = rows_[size_t(current_)];
+  table_.select_area();
+  std::optional<FieldEditText> text;
+  if (table_.record_count > 0 || !inFrame_) {
+    table_.go_to(table_.current_record);
+    text = field_edit_text(table_, r.field);
+  }
+  if (!text) return;
+  FieldEditorOptions o;
+  o.text_mode = textMode_ || !table_.inf_read("field_renderer[" + table_.fields[size_t(r.field - 1)].name + "]").empty();
+  o.unicode = text->unicode;
+  o.centred = text->centred;
+  o.limit = text->limit;
+  o.background = ui::guiColor(7);
+  o.zoom = zoom_;
+  editor_ = makeFieldEditor(o);
+  editorRecord_ = table_.current_record;
+  if (LxFrame* f = frame()) {
+    if (auto& check = viewHooks().field_check_length) {
+      ui::WindowRef fr = frame_;
+      editor_->validate = [fr, check](const std::string& t) {
+        auto p = fr.lock();
+        return !p || check(*static_cast<LxFrame*>(p.get()), t);
+      };
+    }
+    f->menu().enableTop(MENU_FORMAT, true);
+    frameEnableCommand(*f, 2297, true);
+  }
+  editor_->setMarkup(text->text);
+  editorHeight_ = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+  GtkWidget* w = editor_->widget();
+  gtk_widget_set_halign(w, GTK_ALIGN_START);
+  gtk_widget_set_valign(w, GTK_ALIGN_START);
+  if (GTK_IS_TEXT_VIEW(w))
+    g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), "changed", G_CALLBACK(onEditorChanged), this);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
+  layout();
+  gtk_widget_show(w);
+  gtk_widget_grab_focus(w);
+}
+
+void RecordWindow::onEditorChanged(GtkTextBuffer*, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  if (!v->editor_) return;
+  int h = std::clamp(v->editor_->lineCount(), 1, kMaxLines) * v->lineHeight_;
+  if (h != v->editorHeight_) {
+    v->editorHeight_ = h;
+    v->layout();
+  }
+}
+
+void RecordWindow::scrollTo(int top) {
+  top_ = std::clamp(top, 0, std::max(0, int(rows_.size()) - 1));
+  settingScroll_ = true;
+  gtk_range_set_value(GTK_RANGE(vbar_), top_);
+  settingScroll_ = false;
+  layout();
+}
+
+void RecordWindow::setCurrentRow(int index) {
+  if (rows_.empty()) return;
+  index = std::clamp(index, 0, int(rows_.size()) - 1);
+  if (index == current_ && editor_) return;
+  if (!closeEditor(true)) return;
+  current_ = index;
+  if (current_ < top_) {
+    top_ = current_;
+  } else {
+    // Scroll until the row is wholly visible.
+    while (current_ > top_ && rowTop(current_) + std::max(rows_[size_t(current_)].height, lineHeight_) > height_)
+      ++top_;
+  }
+  scrollTo(top_);
+  openEditor();
+  if (LxFrame* f = frame()) db_status_field(*f);
+}
+
+bool RecordWindow::gotoField(int field) {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].field == field) {
+      setCurrentRow(int(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+void RecordWindow::reload() {
+  closeEditor(true);
+  for (Row& r : rows_) r.height = 0;
+  layout();
+  openEditor();
+}
+
+void RecordWindow::moveRecord(int id) {
+  if (!closeEditor(true)) return;
+  DbTable& t = table_;
+  t.select_area();
+  t.go_to(t.current_record);
+  switch (id) {
+    case 2409: t.skip(-1); break;
+    case 2410: t.skip(1); break;
+    case 2411: t.go_top(); break;
+    case 2412: t.go_bottom(); break;
+  }
+  if (t.eof() && inFrame_) {
+    if (LxFrame* f = frame(); f && viewHooks().record_append_confirm) {
+      viewHooks().record_append_confirm(*f, t);
+    } else if (ui::messageBox("Press OK to append a blank record, otherwise - Cancel (Esc)", "Append blank",
+                              xb::Buttons::OkCancel, xb::Icon::Question) == xb::ID_OK) {
+      t.append_record();
+    }
+    t.refresh_counts();
+    t.select_area();
+    t.go_bottom();
+  }
+  long now = t.rec_no();
+  if (now != t.current_record && now > 0 && now <= std::max(t.record_count, 1L)) {
+    t.current_record = now;
+    current_ = 0;
+    top_ = 0;
+    for (Row& r : rows_) r.height = 0;
+    scrollTo(0);
+  }
+  openEditor();
+  if (LxFrame* f = frame()) {
+    db_status_field(*f);
+    frameShowPosition(*f, "", 0);
+  }
+}
+
+void RecordWindow::command(int id) {
+  int n = int(rows_.size());
+  switch (id) {
+    case 2399: setCurrentRow(0); break;
+    case 2400: setCurrentRow(n - 1); break;
+    case 2401: if (current_ > 0) setCurrentRow(current_ - 1); break;
+    case 2402: if (current_ + 1 < n) setCurrentRow(current_ + 1); break;
+    case 2403: case 2404: {
+      if (!closeEditor(true)) return;
+      int rowsPerPage = std::max(1, height_ / std::max(1, lineHeight_ + 1));
+      top_ = std::clamp(top_ + (id == 2403 ? -rowsPerPage : rowsPerPage), 0, std::max(0, n - 1));
+      current_ = top_;
+      scrollTo(top_);
+      openEditor();
+      break;
+    }
+    case 2406: openEditor(); break;
+    case 2409: case 2410: case 2411: case 2412: moveRecord(id); break;
+    case 2416: ui::showHelp("edit.htm", cfgText(SLOT_HELPPATH), ""); break;
+    default: break;
+  }
+}
+
+ui::Result RecordWindow::keyDown(int key, unsigned mask) {
+  int id = hotkeyLookup(kRecordKeys, mask, key);
+  if (!id) return ui::kNotHandled;
+  // Enter inside the editor is a line break; Up and Down move the caret
+  // there, and move between rows from the first and the last line.
+  if (editor_ && id == 2406) return ui::kNotHandled;
+  auto keep = ref().lock();
+  command(id);
+  return 1;
+}
+
+ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
+  auto keep = ref().lock();
+  switch (msg) {
+    case kMsgKeyDown: return keyDown(int(w), unsigned(l));
+    case ui::kMsgCommand: {
+      int id = int(ui::commandId(w));
+      if (id == ID_VALIDATE) return editor_ && editor_->validate && !editor_->validate(editor_->markup()) ? 1 : 0;
+      if (id != 2414 && id != 2416 && id != 1 && editor_) {
+        if (editor_->validate && !editor_->validate(editor_->markup())) return 1;
+        if (editor_->modified()) {
+          field_edit_store(table_, editorRecord_, currentField(), editor_->markup());
+          editor_->setModified(false);
+        }
+      }
+      if ((id >= 2399 && id <= 2406) || (id >= 2409 && id <= 2412) || id == 2416) {
+        command(id);
+        return 0;
+      }
+      return ui::kNotHandled;
+    }
+    case ui::kMsgChar:
+    case ui::kMsgApp:
+      if (!cfgFlag(30) || w < 32) return 0;
+      openEditor();
+      if (editor_) editor_->typeChar(gunichar(w));
+      return 0;
+    case ui::appMessage(1):
+      if (w) {
+        if (l > 0 && l <= table_.record_count && l != table_.current_record) {
+          closeEditor(true);
+          table_.current_record = long(l);
+          for (Row& r : rows_) r.height = 0;
+        }
+        gotoField(int(w));
+      } else {
+        gtk_widget_grab_focus(area_);
+      }
+      return 0;
+    case ui::kMsgAppZoom:
+      zoom_ = int(w);
+      measureLine();
+      for (Row& r : rows_) r.height = 0;
+      if (editor_) editorHeight_ = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+      layout();
+      return 0;
+    case ui::kMsgAppTableChanged:
+      if (LxFrame* f = frame()) db_view_set_title(*f);
+      if (!rows_.empty() && currentField() != rows_[0].field) {
+        setCurrentRow(0);
+      } else {
+        reload();
+      }
+      return 0;
+    case ui::kMsgAppRefresh:
+      closeEditor(true);
+      if (LxFrame* f = frame(); f && f->textMode != textMode_) {
+        textMode_ = f->textMode;
+        measureLine();
+        for (Row& r : rows_) r.renderer = pickRenderer(r.field);
+      }
+      for (Row& r : rows_) r.height = 0;
+      current_ = 0;
+      top_ = 0;
+      scrollTo(0);
+      openEditor();
+      return 0;
+    case ui::kMsgSysColorChange: invalidate(); return 0;
+    case ui::kMsgMouseWheel: scrollTo(top_ + (l > 0 ? -1 : 1)); return 0;
+    default: return ui::kNotHandled;
+  }
+}
+
+// ------------------------------------------------------------ events --
+
+gboolean RecordWindow::onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  if (!v->image_) {
+    v->image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, v->width_), std::max(1, v->height_));
+    v->dirty_ = true;
+  }
+  if (v->dirty_) v->paintImage();
+  cairo_set_source_surface(cr, v->image_, 0, 0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+void RecordWindow::onSize(GtkWidget*, GdkRectangle* a, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  if (a->width == v->width_ && a->height == v->height_) return;
+  v->width_ = a->width;
+  v->height_ = a->height;
+  if (v->image_) cairo_surface_destroy(v->image_);
+  v->image_ = nullptr;
+  for (Row& r : v->rows_) r.height = 0;
+  v->layout();
+}
+
+gboolean RecordWindow::onButton(GtkWidget*, GdkEventButton* e, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  auto keep = v->ref().lock();
+  if (e->type == GDK_2BUTTON_PRESS) {
+    if (v->closeEditor(true)) v->openEditor();
+    return TRUE;
+  }
+  if (e->type != GDK_BUTTON_PRESS) return TRUE;
+  int row = v->rowAt(int(e->y));
+  if (row >= 0) v->setCurrentRow(row);
+  if (e->button == 3) {
+    if (LxFrame* f = v->frame()) {
+      if (row >= 0)
+        popupFrameMenus(*f, {MENU_FIELD, MENU_FORMAT, MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
+      else
+        popupFrameMenus(*f, {MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
+    }
+  }
+  return TRUE;
+}
+
+gboolean RecordWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  double dy = e->direction == GDK_SCROLL_UP ? -1 : e->direction == GDK_SCROLL_DOWN ? 1 : 0;
+  if (e->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas((GdkEvent*)e, nullptr, &dy);
+  if (dy != 0) v->scrollTo(v->top_ + (dy < 0 ? -1 : 1));
+  return TRUE;
+}
+
+gboolean RecordWindow::onKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  gunichar c = gdk_keyval_to_unicode(e->keyval);
+  if (c >= 32 && !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+    v->handleMessage(ui::kMsgChar, c, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean RecordWindow::onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  int row = v->rowAt(y);
+  if (x >= v->labelWidth_ || row < 0) return FALSE;
+  gtk_tooltip_set_text(tip, v->rows_[size_t(row)].label.c_str());
+  return TRUE;
+}
+
+void RecordWindow::onVScroll(GtkRange* r, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  if (v->settingScroll_) return;
+  auto keep = v->ref().lock();
+  if (!v->closeEditor(true)) return;
+  int row = int(gtk_range_get_value(r));
+  v->top_ = std::clamp(row, 0, std::max(0, int(v->rows_.size()) - 1));
+  v->current_ = v->top_;
+  v->layout();
+  v->openEditor();
+}
+
+}  // namespace lexmere::dbwin::gui

@@ -1,0 +1,99 @@
+// The record view (class "lxEdit"): one record of a table as a vertical
+// list of rows, the field's title at the left and its value at the right.
+// The current row always carries the in-place editor, so the user types
+// into the field directly; moving to another row or record commits first.
+// The view paints into an off-screen image (a cairo image surface) and
+// copies it to the screen.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbwin/field_adapters.h"
+#include "dbwin/gui/database_views.h"
+#include "dbwin/gui/field_editor.h"
+#include "ui/window.h"
+
+namespace lexmere::dbwin::gui {
+
+constexpr const char* kRecordClass = "lxEdit";
+
+class RecordWindow : public ui::Window {
+ public:
+  // In a frame; `frame` is null inside a dialog.
+  RecordWindow(LxFrame* frame, DbTable& table);
+  RecordWindow(LxFrame& frame, DbTable& table) : RecordWindow(&frame, table) {}
+  ~RecordWindow() override;
+  ui::Result handleMessage(unsigned msg, ui::WParam w, ui::LParam l) override;
+
+  int currentField() const;
+  bool gotoField(int field);
+  void buildRows();
+  // Re-reads the record (another view changed it).
+  void reload();
+  FieldEditor* editor() { return editor_.get(); }
+  GtkWidget* drawingArea() const { return area_; }
+  int currentRow() const { return current_; }
+  int rowHeight(size_t i) const { return i < rows_.size() ? rows_[i].height : 0; }
+  int lineHeight() const { return lineHeight_; }
+  void command(int id);
+
+ protected:
+  void onDestroy() override;
+
+ private:
+  struct Row {
+    int field = 0;
+    std::string title;  // UTF-8
+    std::string label;  // "%s (%c)"
+    CellRenderer renderer;
+    int height = 0;  // 0: not measured yet
+  };
+  static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static void onSize(GtkWidget*, GdkRectangle* a, gpointer self);
+  static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer self);
+  static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self);
+  static gboolean onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self);
+  static void onVScroll(GtkRange*, gpointer self);
+  static void onEditorChanged(GtkTextBuffer*, gpointer self);
+
+  LxFrame* frame() const;
+  CellRenderer pickRenderer(int field);
+  void measureLine();
+  void layout();
+  int rowTop(int index) const;
+  int rowAt(int y) const;
+  void paintImage();
+  bool closeEditor(bool commit);
+  void openEditor();
+  void setCurrentRow(int index);
+  void moveRecord(int id);
+  void scrollTo(int top);
+  ui::Result keyDown(int key, unsigned mask);
+  void invalidate();
+
+  ui::WindowRef frame_;
+  bool inFrame_;
+  DbTable& table_;
+  std::vector<Row> rows_;
+  int current_ = 0, top_ = 0;
+  int width_ = 0, height_ = 0;
+  int labelWidth_ = 176;
+  int lineHeight_ = 20;
+  int editorHeight_ = 20;
+  bool textMode_ = false;
+  int zoom_ = 10;
+  GtkWidget* box_ = nullptr;
+  GtkWidget* overlay_ = nullptr;
+  GtkWidget* area_ = nullptr;
+  GtkWidget* vbar_ = nullptr;
+  std::unique_ptr<FieldEditor> editor_;
+  long editorRecord_ = 0;
+  cairo_surface_t* image_ = nullptr;
+  bool dirty_ = true;
+  bool settingScroll_ = false;
+};
+
+}  // namespace lexmere::dbwin::gui
