@@ -222,6 +222,7 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
     }
   }
   editor_->setMarkup(text->text);
+  editor_->setOwner(ref());
   GtkWidget* w = editor_->widget();
   gtk_widget_set_halign(w, GTK_ALIGN_START);
   gtk_widget_set_valign(w, GTK_ALIGN_START);

@@ -1,68 +1,57 @@
 #include "dbwin/gui/field_editor.h"
 
-#include "dbwin/markup_draw.h"
-#include "text/lxm_codec.h"
+#include <cstdio>
+
+#include "text/gui/rich_edit.h"
 
 namespace lexmere::dbwin::gui {
 
 namespace {
 
-// A GtkTextView holding the text's characters.
-class PlainFieldEditor : public FieldEditor {
+// The rich-edit control as the field editor.
+class RichFieldEditor : public FieldEditor {
  public:
-  explicit PlainFieldEditor(const FieldEditorOptions& o) : options_(o) {
-    view_ = gtk_text_view_new();
-    g_object_ref_sink(view_);
-    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view_), GTK_WRAP_WORD_CHAR);
-    gtk_text_view_set_justification(GTK_TEXT_VIEW(view_), o.centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
+  explicit RichFieldEditor(const FieldEditorOptions& o) : options_(o) {
+    using namespace lexmere::textgui;
+    control_ = RichEdit::create(RE_MULTILINE | RE_VSCROLL, 0, o.text_mode);
+    control_->setLimit(long(o.limit));
+    control_->notifyEvents(RE_ENM_CHANGE);
+    gtk_text_view_set_wrap_mode(control_->view(), GTK_WRAP_WORD_CHAR);
+    gtk_text_view_set_justification(control_->view(), o.centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
     GtkCssProvider* css = gtk_css_provider_new();
     uint32_t c = o.background;
     char rule[160];
     std::snprintf(rule, sizeof rule, "textview text { background-color: #%02x%02x%02x; }", c & 0xFF, (c >> 8) & 0xFF,
                   (c >> 16) & 0xFF);
     gtk_css_provider_load_from_data(css, rule, -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(view_), GTK_STYLE_PROVIDER(css),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(control_->view())),
+                                   GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
   }
-  ~PlainFieldEditor() override {
-    if (GTK_IS_WIDGET(view_) && gtk_widget_get_parent(view_)) gtk_widget_destroy(view_);
-    g_object_unref(view_);
+  ~RichFieldEditor() override {
+    if (control_) control_->destroy();
   }
-  GtkWidget* widget() override { return view_; }
+  GtkWidget* widget() override { return control_->widget(); }
   void setMarkup(const std::string& text) override {
-    std::string shown = options_.unicode ? text : text::lxm_to_utf8(text);
-    std::string lf;
-    for (char ch : shown)
-      if (ch != '\r') lf += ch;
-    gtk_text_buffer_set_text(buffer(), lf.c_str(), -1);
-    GtkTextIter start;
-    gtk_text_buffer_get_start_iter(buffer(), &start);
-    gtk_text_buffer_place_cursor(buffer(), &start);
-    setModified(false);
+    control_->eventMaskPush();
+    control_->setMarkup(text, options_.unicode);
+    control_->setModified(false);
+    control_->setCaret(0);
+    control_->eventMaskPop();
   }
-  std::string markup() override {
-    GtkTextIter a, b;
-    gtk_text_buffer_get_bounds(buffer(), &a, &b);
-    gchar* t = gtk_text_buffer_get_text(buffer(), &a, &b, FALSE);
-    std::string s = t;
-    g_free(t);
-    if (s.size() > options_.limit) s.resize(options_.limit);
-    return options_.unicode ? s : text::utf8_to_lxm_new(s);
-  }
-  bool modified() override { return gtk_text_buffer_get_modified(buffer()); }
-  void setModified(bool on) override { gtk_text_buffer_set_modified(buffer(), on); }
-  int lineCount() override { return gtk_text_buffer_get_line_count(buffer()); }
-  void typeChar(gunichar c) override {
-    char buf[8];
-    int n = g_unichar_to_utf8(c, buf);
-    gtk_text_buffer_insert_at_cursor(buffer(), buf, n);
+  std::string markup() override { return control_->markup(); }
+  bool modified() override { return control_->modified(); }
+  void setModified(bool on) override { control_->setModified(on); }
+  int lineCount() override { return gtk_text_buffer_get_line_count(control_->buffer()); }
+  void typeChar(gunichar c) override { control_->typeChar(char32_t(c)); }
+  void setOwner(ui::WindowRef owner) override { control_->setOwner(std::move(owner)); }
+  void setOnChange(std::function<void()> f) override {
+    control_->onChange = [f](lexmere::textgui::RichEdit&) { f(); };
   }
 
  private:
-  GtkTextBuffer* buffer() { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)); }
   FieldEditorOptions options_;
-  GtkWidget* view_;
+  std::shared_ptr<lexmere::textgui::RichEdit> control_;
 };
 
 FieldEditorFactory& factory() {
@@ -75,7 +64,7 @@ void setFieldEditorFactory(FieldEditorFactory f) { factory() = std::move(f); }
 
 std::unique_ptr<FieldEditor> makeFieldEditor(const FieldEditorOptions& options) {
   if (factory()) return factory()(options);
-  return std::make_unique<PlainFieldEditor>(options);
+  return std::make_unique<RichFieldEditor>(options);
 }
 
 }  // namespace lexmere::dbwin::gui

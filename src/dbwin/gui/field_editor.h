@@ -1,9 +1,8 @@
 // The in-place field editor of the browse window and the record view.
 //
 // The views reach the editor through this interface; a factory makes it.
-// The rich-edit control installs its own factory; until then a plain text
-// stand-in shows the marked-up text as its characters (style codes
-// included), so what is stored comes back unchanged.
+// By default it is the rich-edit control of the text layer; tests may
+// install another factory.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "ui/window.h"
 
 namespace lexmere::dbwin::gui {
 
@@ -35,6 +36,10 @@ class FieldEditor {
   virtual int lineCount() = 0;
   // Types a character as the user would.
   virtual void typeChar(gunichar c) = 0;
+  // Where the keys the editor does not take go.
+  virtual void setOwner(ui::WindowRef owner) = 0;
+  // Called after every change of the text.
+  virtual void setOnChange(std::function<void()> f) = 0;
   // The "validate" property: a check of the text before the editor closes.
   std::function<bool(const std::string& text)> validate;
 };

@@ -277,21 +277,20 @@ void RecordWindow::openEditor() {
   GtkWidget* w = editor_->widget();
   gtk_widget_set_halign(w, GTK_ALIGN_START);
   gtk_widget_set_valign(w, GTK_ALIGN_START);
-  if (GTK_IS_TEXT_VIEW(w))
-    g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w)), "changed", G_CALLBACK(onEditorChanged), this);
+  editor_->setOwner(ref());
+  editor_->setOnChange([this] { editorChanged(); });
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
   layout();
   gtk_widget_show(w);
   gtk_widget_grab_focus(w);
 }
 
-void RecordWindow::onEditorChanged(GtkTextBuffer*, gpointer self) {
-  auto* v = static_cast<RecordWindow*>(self);
-  if (!v->editor_) return;
-  int h = std::clamp(v->editor_->lineCount(), 1, kMaxLines) * v->lineHeight_;
-  if (h != v->editorHeight_) {
-    v->editorHeight_ = h;
-    v->layout();
+void RecordWindow::editorChanged() {
+  if (!editor_) return;
+  int h = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+  if (h != editorHeight_) {
+    editorHeight_ = h;
+    layout();
   }
 }
 

@@ -57,7 +57,7 @@ class RecordWindow : public ui::Window {
   static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self);
   static gboolean onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self);
   static void onVScroll(GtkRange*, gpointer self);
-  static void onEditorChanged(GtkTextBuffer*, gpointer self);
+  void editorChanged();
 
   LxFrame* frame() const;
   CellRenderer pickRenderer(int field);
