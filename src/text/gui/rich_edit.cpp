@@ -49,6 +49,8 @@ RichEdit* reLastFocused() {
 }
 
 void installKeyRouting();  // rich_edit_keys.cpp
+void connectFrameSignals(RichEdit& control);  // rich_edit_frame.cpp
+void releaseFrame(RichEdit& control);         // rich_edit_frame.cpp
 void connectViewSignals(RichEdit& control);  // rich_edit_keys.cpp
 
 // ---- Impl ----
@@ -169,6 +171,7 @@ RichEdit::RichEdit(unsigned style, int id, bool textMode) : ui::Window("RichEdit
   setProp("limit", kReTextLimit);
   setZoom(g_zoomFactor);
   connectViewSignals(*this);
+  connectFrameSignals(*this);
 }
 
 std::shared_ptr<RichEdit> RichEdit::create(unsigned style, int id, bool textMode) {
@@ -187,6 +190,7 @@ RichEdit* RichEdit::fromWidget(GtkWidget* w) {
 }
 
 void RichEdit::onDestroy() {
+  releaseFrame(*this);
   for (const char* p : kLayerProps) removeProp(p);
   if (view_) g_object_set_data(G_OBJECT(view_), kControlKey, nullptr);
   if (scroller_) g_object_set_data(G_OBJECT(scroller_), kControlKey, nullptr);

@@ -39,8 +39,11 @@ enum re_event : unsigned { RE_ENM_CHANGE = 0x1, RE_ENM_SELCHANGE = 0x80000, RE_E
 
 // The key-down message sent to the owner (the classic WM_KEYDOWN number).
 constexpr unsigned kMsgReKeyDown = 0x0100;
-// The link notice code.
+// The link notice code, and the message that carries a notice to the
+// owner when the control has no onLink (l = const re_link_notice*; an
+// answer other than 0 consumes the click).
 constexpr unsigned kReLinkNotice = 0x70B;
+constexpr unsigned kMsgReNotify = 0x004E;
 
 class RichEdit;
 
@@ -149,6 +152,27 @@ class RichEdit : public ui::Window {
   bool redo();
   bool canUndo() const;
   bool canRedo() const;
+
+  // ---- the frame ----
+  // The character information line of the selection ("* Begin of text *",
+  // "* 3 characters selected *", "  223 U+00DF 223s ß", ...), and showing
+  // it with the insertion point's face in the frame's status bar.
+  std::string charInfo();
+  void showCharInfo();
+  // re_recreate_with_hscroll: the control with or without a horizontal
+  // scroll bar (the same control, its state kept).
+  std::shared_ptr<RichEdit> recreateWithHScroll(bool on);
+  // re_print_window: a control for formatted printing, with no notices.
+  static std::shared_ptr<RichEdit> createForPrinting(int version);
+
+  // ---- formatted search ----
+  // Finds a marked-up needle in [start, end] (end -1: the end of the text)
+  // and selects the hit; the needle text is kept for the next search. A
+  // hit counts only where its leading style codes agree with the needle's.
+  bool search(std::string_view needle, bool wildcards, bool matchCase, bool backward, long start, long end);
+  // The same with the needle of another control.
+  bool search(RichEdit& needle, bool wildcards, bool matchCase, bool backward, long start, long end);
+  bool compareFormats(long start, long end, RichEdit& needle, bool wildcards);
 
   // The key-down of the layer for a virtual key and modifier mask: runs a
   // binding, or routes the key. Answers true when the key was consumed.

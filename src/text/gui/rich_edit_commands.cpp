@@ -2,7 +2,7 @@
 // identifiers 2277-2319), the formatting toggles and the clipboard.
 #include <algorithm>
 
-#include "shell/registered_call.h"
+#include "shell/bridge.h"
 #include "text/encoding_registry.h"
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_hooks.h"
@@ -128,7 +128,7 @@ void paste(RichEdit& c) {
 
 void adjustWord(RichEdit& c) {
   const std::string word = c.wordAtCaret();
-  if (auto r = shell::call_registered("ADJUST", {xb::str(word)}); r && r->isString()) re_search_text_set(r->asString());
+  if (const shell::BridgeResult r = shell::prg_call("ADJUST", "C", word); r.text) re_search_text_set(*r.text);
   copySelection(c);
 }
 
@@ -136,12 +136,11 @@ void dehyphen(RichEdit& c) {
   auto [start, end] = c.selection();
   if (start == end) return;
   const std::string text = c.markup(0x10 | (c.textMode() ? kReadTextMode : 0u), "\r\n", true);
-  auto r = shell::call_registered("DEHYPHEN", {xb::str(text)});
-  if (!r || !r->isString()) return;
-  rtf_out ctx(c.textMode(), true);
+  const shell::BridgeResult r = shell::prg_call("DEHYPHEN", "C", text);
+  if (!r.text) return;
   std::string rtf = rtf_header_new(c.textMode(), nullptr, true);
   rtf += "\\qj\n";
-  rtf += lxm_to_rtf(r->asString(), kRtfUtf8Flavour | (c.textMode() ? kRtfRaw : 0u));
+  rtf += lxm_to_rtf(*r.text, kRtfUtf8Flavour | (c.textMode() ? kRtfRaw : 0u));
   rtf += '}';
   c.setRtf(rtf, true);
 }

@@ -5,8 +5,14 @@
 // layer logs that the function is not available.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <string>
+
+namespace lexmere::gui {
+class LxFrame;
+}
 
 namespace lexmere::textgui {
 
@@ -28,6 +34,9 @@ struct re_hooks {
   std::function<void(const std::string& sentence, int variant, int seconds, int readings)> syntboxCreate;
   // ime_activate: the pinyin input band types into the control.
   std::function<void(RichEdit&)> imeActivate;
+  // The pinyin input band of a frame (band 1), made for the frame's first
+  // rich-edit control.
+  std::function<GtkWidget*(gui::LxFrame&)> inputBand;
   // The character information line of the control's frame (part 2: the
   // face; part 3: the line).
   std::function<void(RichEdit&, int part, const std::string& text)> statusText;

@@ -12,7 +12,14 @@
 #include "text/gui/rich_edit.h"
 #include "text/gui/text_format_tags.h"
 
+namespace lexmere::gui {
+class LxFrame;
+}
+
 namespace lexmere::textgui {
+
+// The frame a control lives in, or nullptr (rich_edit_frame.cpp).
+gui::LxFrame* frameOf(RichEdit& c);
 
 struct RichEdit::Impl {
   Impl(RichEdit& owner, bool textMode);
@@ -24,7 +31,10 @@ struct RichEdit::Impl {
   std::optional<char_format> typingFormat;   // set by toggles and fonts at an empty selection
   std::optional<char_format> pendingFormat;  // what the current user action types in
   bool typing = false;                       // typeChar runs
-  std::string typed;                         // "typed": the text before a history recall (RTF)
+  std::string needle;                        // "needle_re": the needle of the last search given as text
+  std::string typed;
+  ui::WindowRef toolbarFrame;                // the frame whose tool bar counts this control
+  bool printing = false;                     // a control for printing only                         // "typed": the text before a history recall (RTF)
   int programmatic = 0;        // changes made by the layer itself, not typed
   bool allowProtected = false; // the user agreed to change protected text
   bool modified = false;

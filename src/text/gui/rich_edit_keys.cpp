@@ -7,6 +7,8 @@
 
 #include "shell/gui/hotkeys.h"
 #include "shell/log.h"
+#include "shell/bridge.h"
+#include "shell/bridge_wrappers.h"
 #include "shell/registered_call.h"
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_hooks.h"
@@ -25,6 +27,7 @@ using namespace text;
 
 void noteFocus(RichEdit& control);              // rich_edit.cpp
 void connectClipboardSignals(RichEdit& control);  // rich_edit_commands.cpp
+void connectLinkSignals(RichEdit& control);       // rich_edit_links.cpp
 
 re_hooks& reHooks() {
   static re_hooks hooks;
@@ -71,7 +74,7 @@ void comboHistory(RichEdit& c, int direction) {
 void visitLink(RichEdit& c) {
   if (auto link = c.linkRange()) {
     const std::string text = c.rangeMarkup(link->first, link->second, "\n");
-    if (!shell::call_registered("LXHYPERLINK", {xb::str(text)})) notAvailable("LXHYPERLINK");
+    shell::prg_lxHyperlink(text);
     return;
   }
   const std::string word = c.wordAtCaret();
@@ -146,10 +149,10 @@ bool runAction(RichEdit& c, const re_action& a) {
   } else if (n == "re_paste_special") {
     const long type = c.prop("data_type");
     if (type == 'N' || type == 'I') {
-      auto r = shell::call_registered("LASTNUMGET", {});
-      if (r && r->isString()) {
+      const shell::BridgeResult r = shell::prg_call("LASTNUMGET", "");
+      if (r.text) {
         c.setSelection(0, -1);
-        const std::string& s = r->asString();
+        const std::string& s = *r.text;
         if (s.starts_with("{\\rtf") || s.starts_with("{\\urtf"))
           c.setRtf(s, true);
         else
@@ -403,6 +406,7 @@ void connectViewSignals(RichEdit& c) {
   g_signal_connect(c.view(), "key-press-event", G_CALLBACK(onViewKeyPress), &c);
   g_signal_connect(c.view(), "focus-in-event", G_CALLBACK(onFocusIn), &c);
   connectClipboardSignals(c);
+  connectLinkSignals(c);
 }
 
 void RichEdit::typeChar(char32_t ch) {

@@ -1,10 +1,14 @@
 #include "text/gui/rich_edit_wiring.h"
 
 #include "shell/gui/form_window.h"
+#include "shell/gui/frame.h"
 #include "shell/gui/frame_commands.h"
+#include "shell/gui/frame_links.h"
 #include "shell/gui/keyboard_hooks.h"
 #include "shell/history.h"
 #include "text/gui/rich_edit.h"
+#include "text/gui/rich_edit_hooks.h"
+#include "text/gui/rich_edit_impl.h"
 #include "text/html_reader.h"
 #include "text/lxm_codec.h"
 #include "text/rtf_reader.h"
@@ -53,6 +57,12 @@ void installRichEditLayer() {
     c->typeMarkup(lxm);
     return true;
   });
+  reHooks().consultLink = [](RichEdit& c, const std::string& text, int n) {
+    if (gui::LxFrame* f = frameOf(c)) gui::frameConsultLink(*f, text, n);
+  };
+  reHooks().followLink = [](RichEdit& c, const std::string& word) {
+    if (gui::LxFrame* f = frameOf(c)) gui::frameFollowLink(*f, word, c.prop("fno"));
+  };
   gui::setFocusedEditorCommand([](gui::LxFrame& frame, int id) {
     if (!frame.widget()) return false;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(frame.widget()));

@@ -1,12 +1,13 @@
-// Marked-up text in and out of the rich-edit control.
+// Marked-up text in and out of the rich-edit control: the corpus of every
+// code in both display modes, ranges that open with the codes in force,
+// formatting toggles, undo and redo, bad input.
 #include "markup_corpus.h"
 #include "rich_edit_fixture.h"
+#include "text/gui/rich_edit_impl.h"
 #include "text/text_writer.h"
 
 namespace lexmere::text::testing {
 namespace {
-
-using textgui::RichEdit;
 
 TEST_F(RichEditTest, CorpusComesBackInBothModesAndAfterSwitching) {
   for (bool textMode : {false, true}) {
@@ -14,15 +15,113 @@ TEST_F(RichEditTest, CorpusComesBackInBothModesAndAfterSwitching) {
     for (const char* text : kCorpus) {
       c->setMarkup(text);
       EXPECT_EQ(hex(c->markup()), hex(text)) << "text mode " << textMode << ": " << text;
+      c->setModified(true);
       c->setTextMode(!textMode);
       c->setTextMode(textMode);
       EXPECT_EQ(hex(c->markup()), hex(text)) << "switched, text mode " << textMode << ": " << text;
+      EXPECT_TRUE(c->modified());
     }
-    control_->destroy();
-    control_.reset();
-    gtk_widget_destroy(window_);
-    window_ = nullptr;
   }
+}
+
+TEST_F(RichEditTest, RangesOpenWithTheCodesInForce) {
+  auto c = make();
+  c->setMarkup("ab\\Bcd\\Ief\\i\\bgh \\X1link\\x \x1E" "12\x1F");
+  const struct {
+    long start, end;
+    const char* expected;
+  } cases[] = {
+      {0, 2, "ab"},
+      {3, 5, "\\Bd\\Ie\\i\\b"},
+      {5, 6, "\\B\\If\\i\\b"},
+      {6, 8, "gh"},
+      {9, 14, "\\X1link\\x"},  // hidden target included
+      {10, 12, "\\Xli\\x"},
+      {15, 17, "\x1E" "12\x1F"},
+  };
+  for (const auto& t : cases) EXPECT_EQ(hex(c->rangeMarkup(t.start, t.end)), hex(t.expected)) << t.start << "-" << t.end;
+  EXPECT_EQ(c->rangeMarkup(-5, 2), "ab");  // out of range: clamped
+  EXPECT_EQ(c->rangeMarkup(16, 900), "\x1E" "2\x1F");
+}
+
+TEST_F(RichEditTest, TogglesSizesAndLinks) {
+  auto c = make();
+  c->setMarkup("one two \\X1link\\x");
+  c->setSelection(4, 7);
+  c->command(2307);  // bold
+  EXPECT_EQ(c->markup(), "one \\Btwo\\b \\X1link\\x");
+  c->setSelection(9, 12);  // inside the link
+  c->command(2307);
+  EXPECT_EQ(c->markup(), "one \\Btwo\\b \\X1link\\x");  // a link keeps its format
+  c->setSelection(0, 3);
+  c->command(2309);  // superscript, then subscript replaces it
+  c->command(2312);
+  EXPECT_EQ(c->markup(), "\\Lone\\l \\Btwo\\b \\X1link\\x");
+  c->command(2312);
+  c->command(2308);  // normal to small
+  EXPECT_EQ(c->markup(), "\\Cone\\c \\Btwo\\b \\X1link\\x");
+  c->command(2314);  // one point up from small: not the normal size, so the toggle gives normal
+  c->command(2308);
+  EXPECT_EQ(c->markup(), "one \\Btwo\\b \\X1link\\x");
+  // An empty selection: what is typed next is italic.
+  c->setCaret(3);
+  c->command(2310);
+  c->typeChar('x');
+  EXPECT_EQ(c->markup(), "one\\Ix\\i \\Btwo\\b \\X1link\\x");
+}
+
+TEST_F(RichEditTest, UndoAndRedoStepsOfUserActions) {
+  auto c = make();
+  c->setMarkup("abc");
+  EXPECT_FALSE(c->canUndo());  // a whole new text starts a new history
+  c->setCaret(3);
+  for (char32_t ch : U"de") c->typeChar(ch);
+  c->setSelection(0, 2);
+  c->command(2307);
+  c->setSelection(1, 3);
+  c->command(2305);
+  EXPECT_EQ(c->markup(), "\\Ba\\bde");
+  c->undo();
+  EXPECT_EQ(c->markup(), "\\Bab\\bcde");
+  c->undo();
+  EXPECT_EQ(c->markup(), "abcde");
+  c->undo();
+  EXPECT_EQ(c->markup(), "abc");
+  EXPECT_FALSE(c->undo());
+  c->redo();
+  c->redo();
+  EXPECT_EQ(c->markup(), "\\Bab\\bcde");
+  c->redo();
+  EXPECT_EQ(c->markup(), "\\Ba\\bde");
+  EXPECT_FALSE(c->redo());
+}
+
+TEST_F(RichEditTest, UndoAllReturnsToTheSavedText) {
+  auto c = make();
+  c->setMarkup("saved \\Btext\\b");
+  c->setModified(false);
+  c->setCaret(0);
+  c->typeChar('x');
+  c->command(2300);
+  EXPECT_EQ(c->markup(), "saved \\Btext\\b");
+}
+
+TEST_F(RichEditTest, BrokenInputGivesSomeText) {
+  auto c = make();
+  for (const char* rtf : {"{\\rtf1{\\fonttbl{\\f0 x;}}{{{{{{", "{\\rtf1\\u-3\\'zz\\bin9999 abc}", "}}}}{\\*\\x", "\\", "{\\urtf1 \xff\xfe}"}) {
+    c->setRtf(rtf);
+    EXPECT_GE(c->length(), 0);
+    (void)c->markup();
+  }
+  for (const char* lxm : {"\\X", "\x1E" "1", "\\", "\x14", "\x01", "{U+D800}", "\x01\xff\xff\\X<"}) {
+    c->setMarkup(lxm);
+    (void)c->markup();
+  }
+  c->setMarkup("abc");
+  c->setSelection(1, 99);  // clamped
+  EXPECT_EQ(c->selection(), (std::pair<long, long>(1, 3)));
+  c->setSelection(-7, 0);  // a negative position is the end of the text
+  EXPECT_EQ(c->selection(), (std::pair<long, long>(0, 3)));
 }
 
 }  // namespace
