@@ -267,8 +267,10 @@ void RichEdit::replaceRangeMarkup(std::string_view text, long start, long end) {
 }
 
 std::string RichEdit::rtf(bool selectionOnly) {
+  // Plain RTF (characters as \u escapes) that other programs read too.
   const std::string lxm = markup(0, "\n", selectionOnly);
-  return impl_->lxmToRtf(lxm, false);
+  rtf_out ctx(textMode(), false);
+  return lxm_to_rtf(lxm, ctx, kRtfHeader | kRtfEveryLineEndIsParagraph | (textMode() ? kRtfRaw : 0u));
 }
 
 std::string RichEdit::chars(long start, long end) const {

@@ -94,7 +94,7 @@ class RichEdit : public ui::Window {
   // Replaces [start, end] and selects from start - 1 to the end of what
   // was inserted.
   void replaceRangeMarkup(std::string_view text, long start, long end);
-  // RTF (UTF-8 flavour) for files and the clipboard.
+  // RTF for files and the clipboard.
   std::string rtf(bool selectionOnly = false);
   void setRtf(std::string_view rtf, bool replaceSelection = false);
   // The characters as shown (UTF-8), hidden ones included.

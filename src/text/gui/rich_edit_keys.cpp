@@ -258,18 +258,28 @@ bool routeKey(RichEdit& c, GdkEventKey* e) {
   if (b && !toParentOnly && std::string_view(b->action) != "re_internal") return c.keyDown(vk, mask);
   c.setProp("lastMod", mask);
   c.setProp("lastKey", vk);
-  g_routing = e;
-  if (toParentOnly || re_unbound_key_route(mask, vk) == re_key_route::parent) return toParent(c, e, vk, mask);
-  // Typing over protected text is dropped.
+  g_routing = e;  // until the key reaches the control
   const gunichar typed = gdk_keyval_to_unicode(e->keyval);
-  if (typed >= 0x20 && !(mask & (ui::kModCtrl | ui::kModAlt)) && c.impl().selectionProtected()) return true;
+  const bool printable = typed >= 0x20 && typed != 0x7F && !(mask & (ui::kModCtrl | ui::kModAlt));
+  if (toParentOnly || re_unbound_key_route(mask, vk) == re_key_route::parent) {
+    // A letter, digit, [ or \ typed without Ctrl or Alt: the key-down goes
+    // to the parent and its character to the control.
+    if (!printable) return toParent(c, e, vk, mask);
+    ui::send(c.owner(), kMsgReKeyDown, static_cast<ui::WParam>(vk), static_cast<ui::LParam>(mask));
+    if (c.destroyed()) return true;
+  }
+  g_routing = nullptr;
+  // Typing over protected text is dropped.
+  if (printable && c.impl().selectionProtected()) return true;
   if (vk == ui::VK_TAB && (mask & ui::kModCtrl) && !(mask & ui::kModAlt)) {
     c.typeChar('\t');  // Ctrl+Tab types a tab
     return true;
   }
   const bool multiline = c.style() & RE_MULTILINE;
-  if (vk == ui::VK_RETURN && !multiline) return toParent(c, e, vk, mask);
-  g_routing = nullptr;
+  if (vk == ui::VK_RETURN && !multiline) {
+    g_routing = e;
+    return toParent(c, e, vk, mask);
+  }
   if (controlHandles(c, e)) return true;
   g_routing = e;
   return toParent(c, e, vk, mask);

@@ -114,24 +114,30 @@ void RichEditTest::screenshot(const std::string& name) {
   g_object_unref(shot);
 }
 
-std::string RichEditTest::run(std::vector<std::string> args, const std::string& input) {
+std::string RichEditTest::run(std::vector<std::string> args, const std::string& input, bool reads) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   GPid pid = 0;
   gint in = -1, out = -1;
-  if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                                nullptr, nullptr, &pid, &in, &out, nullptr, nullptr))
+  GSpawnFlags flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
+  if (!reads) flags = GSpawnFlags(flags | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+  if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid, &in, reads ? &out : nullptr,
+                                nullptr, nullptr))
     return {};
   if (!input.empty()) (void)!::write(in, input.data(), input.size());
   close(in);
   bool done = false;
   g_child_watch_add(pid, [](GPid p, gint, gpointer d) { *static_cast<bool*>(d) = true; g_spawn_close_pid(p); }, &done);
   std::string text;
+  if (!reads) {
+    for (int i = 0; i < 100000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
+    return text;
+  }
   GIOChannel* ch = g_io_channel_unix_new(out);
   g_io_channel_set_flags(ch, G_IO_FLAG_NONBLOCK, nullptr);
   g_io_channel_set_encoding(ch, nullptr, nullptr);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     char buf[4096];
     gsize n = 0;
     GIOStatus s = g_io_channel_read_chars(ch, buf, sizeof buf, &n, nullptr);

@@ -43,8 +43,10 @@ class RichEditTest : public TextTest {
   void focus();
   // Keeps a picture of the control's window in build/tests/screenshots.
   void screenshot(const std::string& name);
-  // Runs a program with an argument vector; its standard output.
-  static std::string run(std::vector<std::string> argv, const std::string& input = {});
+  // Runs a program with an argument vector; its standard output. A program
+  // that stays behind to serve the clipboard (xclip -i) must not keep a
+  // pipe of ours: reads false.
+  static std::string run(std::vector<std::string> argv, const std::string& input = {}, bool reads = true);
 
   GtkWidget* window_ = nullptr;
   std::shared_ptr<textgui::RichEdit> control_;

@@ -1,0 +1,145 @@
+// Keys, typing, protected text, links and the clipboard of the rich-edit
+// control, with real key presses and clicks (xdotool) under the X server.
+#include "rich_edit_fixture.h"
+#include "runtime/core/host.h"
+#include "text/gui/rich_edit_hooks.h"
+#include "ui/keys.h"
+
+namespace lexmere::text::testing {
+namespace {
+
+class RichEditKeys : public RichEditTest {
+ protected:
+  void SetUp() override {
+    RichEditTest::SetUp();
+    if (IsSkipped()) return;
+    if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  }
+  void keys(std::vector<std::string> k) {
+    k.insert(k.begin(), "key");
+    xdotool(k);
+    pump();
+  }
+};
+
+TEST_F(RichEditKeys, TypingAndBoldOnAWordAndOnALink) {
+  auto c = make();
+  c->setMarkup("one two \\X1link\\x");
+  focus();
+  c->setSelection(4, 7);
+  keys({"ctrl+b"});
+  EXPECT_EQ(c->markup(), "one \\Btwo\\b \\X1link\\x");
+  c->setSelection(10, 12);
+  keys({"ctrl+b"});
+  EXPECT_EQ(c->markup(), "one \\Btwo\\b \\X1link\\x");
+  c->setCaret(3);
+  keys({"x", "y"});
+  EXPECT_EQ(c->markup(), "onexy \\Btwo\\b \\X1link\\x");
+  screenshot("rich_edit_bold");
+}
+
+TEST_F(RichEditKeys, ProtectedFootnoteNumber) {
+  xb::ScriptedHost host;
+  xb::HostScope scope(host);
+  auto c = make();
+  const std::string text = "word\x1E" "12\x1F end";
+  c->setMarkup(text);
+  focus();
+  c->setCaret(5);  // between the digits
+  keys({"x"});
+  EXPECT_EQ(c->markup(), text);
+  EXPECT_TRUE(host.shown.empty());  // typing asks nothing
+  host.answers.push_back(xb::ID_NO);
+  c->setSelection(3, 6);
+  keys({"Delete"});
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0].title, "Warning");
+  EXPECT_EQ(host.shown[0].defaultAnswer, xb::ID_NO);
+  EXPECT_EQ(c->markup(), text);
+  host.answers.push_back(xb::ID_YES);
+  c->setSelection(3, 6);
+  keys({"Delete"});
+  EXPECT_EQ(c->markup(), "wor end");
+}
+
+TEST_F(RichEditKeys, HomeTwiceAndKeysForTheParent) {
+  auto c = make();
+  c->setMarkup("first line\nsecond line");
+  c->setProp("fno", 1);
+  focus();
+  c->setCaret(15);
+  keys({"Home", "Home"});
+  EXPECT_EQ(c->selection().second, 0);  // a field: the text start
+  c->removeProp("fno");
+  c->setProp("bigText", 1);
+  c->setCaret(15);
+  keys({"Home", "Home"});
+  EXPECT_EQ(c->selection().second, 0);  // the text editor: the start of the line above
+  EXPECT_EQ(c->prop("lastKey"), ui::VK_HOME);
+  owner_->keys.clear();
+  keys({"ctrl+q", "Tab", "F3"});
+  const std::vector<std::pair<int, unsigned>> expected = {
+      {'Q', ui::kModCtrl}, {ui::VK_TAB, ui::kModNone}, {ui::vkF(3), ui::kModNone}};
+  EXPECT_EQ(owner_->keys, expected);
+  c->setCaret(0);
+  keys({"ctrl+Tab"});
+  EXPECT_EQ(c->markup().substr(0, 1), "\t");  // Ctrl+Tab types a tab
+}
+
+TEST_F(RichEditKeys, LinkClicksReachTheOwnerAndTheLinkDialog) {
+  auto c = make();
+  c->setMarkup("see \\X1Smith\\x here");
+  focus();
+  std::vector<std::string> dialog;
+  textgui::reHooks().linkDialog = [&](textgui::RichEdit& rc, bool existing, const std::string& text, long s, long e, long) {
+    dialog.push_back(rc.chars(rc.selection().first, rc.selection().second));
+  };
+  // The pixel position of the link's third character.
+  GtkTextIter it;
+  gtk_text_buffer_get_iter_at_offset(c->buffer(), &it, 7);
+  GdkRectangle r;
+  gtk_text_view_get_iter_location(c->view(), &it, &r);
+  int wx, wy;
+  gtk_text_view_buffer_to_window_coords(c->view(), GTK_TEXT_WINDOW_WIDGET, r.x + 1, r.y + r.height / 2, &wx, &wy);
+  int ox, oy;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(c->view())), &ox, &oy);
+  GtkAllocation a;
+  gtk_widget_get_allocation(GTK_WIDGET(c->view()), &a);
+  const std::string x = std::to_string(ox + wx), y = std::to_string(oy + wy);
+  xdotool({"mousemove", x, y, "click", "1"});
+  pump();
+  ASSERT_EQ(owner_->links.size(), 1u);
+  EXPECT_EQ(owner_->links[0].start, 4);
+  EXPECT_EQ(owner_->links[0].end, 10);
+  EXPECT_EQ(c->selection().second, 10);  // the caret at the link's end
+  xdotool({"mousemove", x, y, "click", "3"});
+  pump();
+  // The click selects the inside [start + 1, end - 1]; the link command
+  // then hands the dialog [start, end - 1], hidden target included.
+  ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_EQ(dialog[0], "1Smit");
+  textgui::reHooks().linkDialog = nullptr;
+}
+
+TEST_F(RichEditKeys, CopyGivesRtfAndPasteTakesItsStyles) {
+  if (!haveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
+  auto c = make();
+  c->setMarkup("plain \\Bbold words\\b end");
+  focus();
+  c->setSelection(0, 16);
+  keys({"ctrl+c"});
+  const std::string rtf = run({"xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"});
+  EXPECT_NE(rtf.find("bold words"), std::string::npos) << rtf;
+  if (haveProgram("unrtf")) {
+    const std::string html = run({"unrtf", "--html"}, rtf);
+    EXPECT_NE(html.find("bold words"), std::string::npos) << rtf << "\n" << html;
+  }
+  run({"xclip", "-i", "-selection", "clipboard", "-t", "text/rtf"}, "{\\rtf1\\ansi plain {\\i slanted} text}", false);
+  pump();
+  c->setMarkup("");
+  keys({"ctrl+v"});
+  EXPECT_EQ(c->markup(), "plain \\Islanted\\i text");
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
