@@ -4,9 +4,11 @@
 //
 // Noun and adjective readings are held by position: candidates take
 // positions 1 to 44, the homonyms that the dictionary confirms beside a
-// candidate take the following positions up to 46. Verb readings (the verb
-// analysis) and the hand-over to the hypothesis wizard plug into the places
-// that word_analyser.cpp marks.
+// candidate take the following positions up to 46. Verb readings share one
+// table of 45 positions: the candidates of a pass, then the confirmed copies
+// and the positions reserved for passive readings; a second pass over the
+// word (the participle reading) appends after them. The hand-over to the
+// hypothesis wizard plugs into the place that word_analyser.cpp marks.
 #pragma once
 
 #include <optional>
@@ -40,6 +42,24 @@ struct NounCandidate {
   LegacyText schema, accentCode, info;
 };
 
+inline constexpr size_t kMaxVerbPositions = 45;
+
+struct VerbCandidate {
+  LegacyText infinitive;   // without the reflexive ending
+  LegacyText classes;      // blank-terminated class numbers, or "@"
+  LegacyText alternation;  // consonants the stem may alternate with
+  LegacyText mood, tense, person, number, gender, voice;
+  bool confirmed = false;
+  bool reserved = false;   // a position kept for a passive reading, still empty
+  // The form the candidate was made for:
+  bool reflexive = false;
+  bool participle = false;
+  LegacyText participleType;  // "мый", "тый", "анный", "нный" or ""
+  LegacyText caseCodes;       // a participle: the codes of its adjective ending
+  // Once confirmed:
+  LegacyText accentCode, info;
+};
+
 struct AdjectivalHypothesis {
   LegacyText source, key;
 };
@@ -60,6 +80,8 @@ struct AnalysisContext {
   DictionaryCursor cursor;
   bool userText = false;  // the block is user-dictionary text
   std::optional<LegacyText> dictionaryLine;  // fifth argument
+  std::vector<VerbCandidate> verbs;
+  size_t verbPassStart = 0;  // the current verb pass registers from here
 
   // Positions used so far (candidates and homonyms).
   size_t positions() const { return nouns.size(); }

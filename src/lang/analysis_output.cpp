@@ -3,6 +3,8 @@
 #include "lang/noun_paradigm.h"
 #include "lang/stress.h"
 #include "lang/stress_conversions.h"
+#include "lang/verb_candidates.h"
+#include "lang/verb_paradigm.h"
 #include "text/string_functions.h"
 
 namespace lang {
@@ -42,12 +44,49 @@ LegacyText bracketed(LegacyView info) {
   return " [" + i + "] ";
 }
 
+bool isParticiple(const VerbCandidate& v) {
+  if (v.voice == "act." && LegacyView(v.infinitive).ends_with("мый"_ru)) return false;
+  return v.participle || v.gender == "p.";
+}
+
+// The source form of a verb reading: the infinitive, with the reflexive
+// ending when the reading is active.
+LegacyText verbSource(const VerbCandidate& v) {
+  LegacyText inf = v.infinitive;
+  if (v.voice == "act.") inf += reflexiveEnding(inf, v.reflexive);
+  return inf;
+}
+
+// The headword the accent code belongs to.
+LegacyText verbHeadword(const VerbCandidate& v) {
+  LegacyText inf = v.infinitive;
+  if (v.voice == "act." || !v.reflexive) return verbSource(v);
+  return inf;
+}
+
+LegacyText verbLine(const VerbCandidate& v, const LineOptions& o) {
+  if (o.paradigms) {
+    if (o.rawInformation) return v.info + "<p>";
+    return verbParadigmText(verbHeadword(v), v.info, v.accentCode);
+  }
+  LegacyText line = applyAccentCode(verbSource(v), v.accentCode) + (o.showIndex ? bracketed(v.info) : LegacyText(" "));
+  if (isParticiple(v)) return line + v.voice + " part. " + v.tense + " " + v.caseCodes;
+  return line + v.voice + " " + v.mood + " " + v.tense + " " + " " + v.gender + v.person + " " + v.number;
+}
+
 }  // namespace
 
 LegacyText analysisLines(const AnalysisContext& ctx, const LineOptions& o) {
   std::vector<LegacyText> lines;
-  for (size_t i = 0; i < ctx.nouns.size() && i < kMaxNounPositions - 1; ++i) {
-    // The verb reading of position i + 1 goes before the noun reading of it.
+  size_t positions = std::max(ctx.verbs.size(), std::min(ctx.nouns.size(), kMaxNounPositions - 1));
+  for (size_t i = 0; i < positions; ++i) {
+    if (o.firstOnly && !lines.empty()) break;
+    // The verb reading of a position goes before the noun reading of it.
+    if (i < ctx.verbs.size() && ctx.verbs[i].confirmed) {
+      lines.push_back(verbLine(ctx.verbs[i], o));
+      if (o.firstOnly) break;
+    }
+    if (i >= ctx.nouns.size() || i >= kMaxNounPositions - 1) continue;
     const NounCandidate& n = ctx.nouns[i];
     if (!n.confirmed) continue;
     LegacyText line;
@@ -121,8 +160,53 @@ void expandCaseCodes(LegacyView codes, Reading base, std::vector<Reading>& readi
   if (!any) readings.push_back(base);
 }
 
+namespace {
+
+// The readings of a confirmed verb analysis; answers whether it counts as a
+// verb (ISVERB).
+bool appendVerbReadings(const VerbCandidate& v, LegacyView formAsPassed, std::vector<Reading>& readings) {
+  Reading r;
+  r[kForm] = LegacyText(formAsPassed);
+  r[kSource] = verbSource(v);
+  r[kInformation] = v.info;
+  LegacyView info = v.info;
+  r[kAspect] = info.substr(0, info.find(' ')) == "нсв"_ru ? "i" : "p";
+  r[kTransitivity] = info.find(" нп "_ru) != LegacyView::npos || v.reflexive ? "i" : "t";
+  r[kVoice] = v.voice;
+  bool participle = isParticiple(v);
+  bool gerund = !participle && v.mood == "ger.";
+  bool infinitive = v.mood == "inf.";
+  if (!participle && !gerund) {
+    r[kMood] = v.mood;
+    if (infinitive) r[kPart] = "v.";
+    if (v.mood == "imp.") r[kPerson] = "2";
+  }
+  if (infinitive) {
+    readings.push_back(r);
+    return false;
+  }
+  if (!participle && !gerund) {
+    if (v.tense == "p./f.") r[kPerson] = v.person;
+    if (v.tense == "past" && v.number == "s." && v.mood != "imp.") r[kGender] = v.gender;
+    if (!v.number.empty()) r[kNumber] = v.number == "s." ? "s" : "p";
+  }
+  if (v.mood != "imp.") r[kTense] = v.tense;
+  if (participle) {
+    r[kPart] = "part.";
+    expandCaseCodes(v.caseCodes, r, readings);
+    return false;
+  }
+  r[kPart] = gerund ? "ger." : "v.";
+  readings.push_back(r);
+  return !gerund;
+}
+
+}  // namespace
+
 bool appendReadings(const AnalysisContext& ctx, LegacyView formAsPassed, std::vector<Reading>& readings) {
   bool verb = false;
+  for (const VerbCandidate& v : ctx.verbs)
+    if (v.confirmed && appendVerbReadings(v, formAsPassed, readings)) verb = true;
   for (const NounCandidate& n : ctx.nouns) {
     if (!n.confirmed) continue;
     Reading r;

@@ -5,7 +5,10 @@
 #include "lang/irregular_table.h"
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
+#include "lang/ending_tables.h"
+#include "lang/letter_tests.h"
 #include "lang/user_dictionary.h"
+#include "lang/verb_candidates.h"
 #include "lang/word_filters.h"
 
 namespace lang {
@@ -55,6 +58,8 @@ class Analyser {
 
  private:
   AnalyserResult finish();
+  void analyseVerbs();
+  LegacyText participleCodes(LegacyView participle) const;
   AnalyserResult valid(bool v) {
     AnalyserResult res;
     res.success = v;
@@ -92,6 +97,7 @@ AnalyserResult Analyser::run() {
   for (bool again = true; again;) {
     again = false;
     ctx_.resetNouns();
+    ctx_.verbs.clear();
     if (!ctx_.cursor.fixed()) ctx_.cursor = DictionaryCursor(inst);
     std::optional<IrregularMatch> irregular = irregularReading(ctx_);
     if (irregular) {
@@ -146,8 +152,8 @@ AnalyserResult Analyser::run() {
       again = true;
       continue;
     }
-    // The verb analysis and the reading of participles as adjectives come
-    // here (the verb analyser adds its readings beside the noun readings).
+    analyseVerbs();
+    if (ctx_.validityCheck && ctx_.success) return valid(true);
   }
   if (!ctx_.success && ctx_.form.size() > 2 && !ctx_.dictionaryLine) {
     std::optional<LegacyText> user = userDictionaryText(ctx_.cursor.installation().directory(), ctx_.form);
@@ -156,9 +162,50 @@ AnalyserResult Analyser::run() {
       ctx_.cursor.fix(std::move(*user));
       ctx_.userText = true;
       analyseNoun(ctx_);
+      ctx_.verbs.clear();
+      analyseVerb(ctx_, VerbPass{ctx_.form, false, participleCodes(ctx_.form)});
     }
   }
   return finish();
+}
+
+// The case codes of a participle's adjective ending: those of the adjectival
+// hypothesis when the participle is that hypothesis, else the nominative.
+LegacyText Analyser::participleCodes(LegacyView participle) const {
+  LegacyView key = "ый"_ru;
+  if (ctx_.hypothesis && ctx_.hypothesis->source == participle) key = ctx_.hypothesis->key;
+  CaseFilter filter;
+  filter.noun = false;
+  return searchCase(key, endings::kAdjectiveCodes, endings::kAdjective, filter);
+}
+
+// The verb analysis of the form (a form in "трусь" also read as not
+// reflexive), then the participle read as an adjective.
+void Analyser::analyseVerbs() {
+  bool before = ctx_.success;
+  ctx_.success = false;
+  LegacyView form = ctx_.form;
+  analyseVerb(ctx_, VerbPass{form, false, participleCodes(form)});
+  if (form.ends_with("трусь"_ru)) analyseVerb(ctx_, VerbPass{form, true, participleCodes(form)});
+  bool found = ctx_.success;
+  if ((!found || form.ends_with("м"_ru)) && ctx_.hypothesis && !(ctx_.validityCheck && found)) {
+    LegacyView h = ctx_.hypothesis->source;
+    if (letters::endsWithOneOf(h, {"щийся"_ru, "шийся"_ru, "нный"_ru, "ущий"_ru, "ющий"_ru, "ащий"_ru, "ящий"_ru,
+                                   "вший"_ru, "бший"_ru, "гший"_ru, "дший"_ru, "зший"_ru, "кший"_ru, "пший"_ru,
+                                   "рший"_ru, "сший"_ru, "тший"_ru, "хший"_ru, "тый"_ru, "мый"_ru})) {
+      // The participle read as an adjective; one with a leading "не" again
+      // without it (a verb of its own may start with "не": нести).
+      LegacyText codes = participleCodes(h);
+      LegacyText participle(h);
+      bool confirmed = h != form && analyseVerb(ctx_, VerbPass{participle, false, codes});
+      if (!confirmed && participle.starts_with("не"_ru)) {
+        participle.erase(0, 2);
+        if (!ctx_.cursor.fixed() && !ctx_.dictionaryLine) ctx_.cursor.open(participle);
+        analyseVerb(ctx_, VerbPass{participle, false, codes});
+      }
+    }
+  }
+  ctx_.success = ctx_.success || before;
 }
 
 AnalyserResult Analyser::finish() {

@@ -10,15 +10,25 @@
 
 namespace lang::test {
 
-std::vector<LegacyText> Lexicon::headwords() const {
+namespace {
+
+bool isVerbEntry(const LegacyText& entry) { return parseRussianEntry(entry).grammar.find("св"_ru) != LegacyView::npos; }
+
+std::vector<LegacyText> headwordsOf(const LemmaList& list, bool verbs) {
   std::vector<LegacyText> out;
   std::set<LegacyText> seen;
   for (const LegacyText& e : list.russian) {
+    if (isVerbEntry(e) != verbs) continue;
     LegacyText h(parseRussianEntry(e).headword);
     if (seen.insert(h).second) out.push_back(h);
   }
   return out;
 }
+
+}  // namespace
+
+std::vector<LegacyText> Lexicon::headwords() const { return headwordsOf(list, false); }
+std::vector<LegacyText> Lexicon::verbs() const { return headwordsOf(list, true); }
 
 const Lexicon& Lexicon::instance() {
   static const std::unique_ptr<Lexicon> lex = [] {

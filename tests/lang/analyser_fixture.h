@@ -20,8 +20,10 @@ struct Lexicon {
   TempDir root;
   std::map<DictionaryFormat, std::string> dirs;
 
-  // The headwords of the list (first entry of each).
+  // The headwords of the nouns, adjectives and other words of the list
+  // (first entry of each), and those of the verbs.
   std::vector<LegacyText> headwords() const;
+  std::vector<LegacyText> verbs() const;
   // Installed once for the test program.
   static const Lexicon& instance();
 };

@@ -146,6 +146,8 @@ LegacyText legacyFromUtf8(std::string_view s) {
       out += static_cast<char>(0xA0 + cp - 0x430);
     else if (cp >= 0x440 && cp <= 0x44F)
       out += static_cast<char>(0xE0 + cp - 0x440);
+    else if (cp == 0x451)
+      out += static_cast<char>(0xB5);  // "ё": the legacy stressed "ё", as in the dictionaries
     else
       throw std::runtime_error("a character outside the legacy code page");
   }
