@@ -281,6 +281,27 @@ void grid_scroll_rows(BrowseGrid& g, int mode) {
   if (g.host) g.host->invalidateAll();
 }
 
+void grid_thumb(BrowseGrid& g, long page) {
+  DbTable& t = *g.table;
+  long n = page * g.visible_rows;  // 0-based position in the order
+  t.select_area();
+  if (t.index_name) {
+    if (n < t.record_count / 2) {
+      t.go_top();
+      t.skip(n);
+    } else {
+      // From the bottom: the last position is record_count - 1.
+      t.go_bottom();
+      t.skip(n - t.record_count + 1);
+    }
+    t.refresh_counts();
+    t.current_record = t.rec_no();
+    grid_fill_rows(g, t.current_record);
+  } else {
+    grid_fill_rows(g, std::clamp<long>(n + 1, 1, std::max<long>(1, t.record_count)));
+  }
+}
+
 int grid_row_at(const BrowseGrid& g, int y) { return (y - g.first_row_y() - 1) / std::max(1, g.row_height) + 1; }
 
 GridRect grid_cell_rect(const BrowseGrid& g, bool frozen, int column, int row) {

@@ -134,6 +134,10 @@ void grid_fill_rows(BrowseGrid& g, long record);
 void grid_scroll_position(BrowseGrid& g);
 void grid_scroll_rows(BrowseGrid& g, int mode);
 // The record of a row (0: none).
+// The vertical thumb moved to a page: with an index, position page x
+// visible_rows is reached from the nearer end of the order.
+void grid_thumb(BrowseGrid& g, long page);
+// The record of a row (0: none).
 long grid_row_record(const BrowseGrid& g, int row);
 // The row at a y (row 1 above the first row).
 int grid_row_at(const BrowseGrid& g, int y);

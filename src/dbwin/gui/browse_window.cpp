@@ -544,34 +544,13 @@ gboolean BrowseWindow::onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip*
   return TRUE;
 }
 
-// A thumb at page p: with an index the position p x visible_rows is
-// reached from the nearer end.
-void BrowseWindow::thumbTo(long page) {
-  long n = page * grid_.visible_rows;
-  table_.select_area();
-  if (table_.index_name) {
-    if (n < table_.record_count / 2) {
-      table_.go_top();
-      table_.skip(n);
-    } else {
-      table_.go_bottom();
-      table_.skip(n - table_.record_count + 1);
-    }
-    table_.refresh_counts();
-    table_.current_record = table_.rec_no();
-    grid_fill_rows(grid_, table_.current_record);
-  } else {
-    grid_fill_rows(grid_, std::clamp<long>(n + 1, 1, std::max<long>(1, table_.record_count)));
-  }
-  invalidateAll();
-}
-
 void BrowseWindow::onVScroll(GtkRange* r, gpointer self) {
   auto* b = static_cast<BrowseWindow*>(self);
   if (b->settingScroll_) return;
   auto keep = b->ref().lock();
   if (b->editor_ && !b->closeEditor()) return;
-  b->thumbTo(long(gtk_range_get_value(r)));
+  grid_thumb(b->grid_, long(gtk_range_get_value(r)));
+  b->invalidateAll();
 }
 
 void BrowseWindow::onHScroll(GtkRange* r, gpointer self) {

@@ -65,7 +65,6 @@ class BrowseWindow : public ui::Window, public GridHost {
   void measureFont();
   void relayout();
   void headerClick(int x, bool right);
-  void thumbTo(long page);
   GridCommandHooks hooks();
   LxFrame* frame() const;
   void refreshCurrent();
