@@ -23,6 +23,43 @@ xb::Item fakeTrueDbf(xb::Args& a) {
   return xb::Item::logical(g_str_has_suffix(p.c_str(), ".dbf") && g_file_test(p.c_str(), G_FILE_TEST_EXISTS));
 }
 xb::Item fakeBusy(xb::Args&) { return xb::Item::logical(false); }
+// A dialog whose answer went astray (keys typed into a busy display can
+// be lost) would keep its test waiting for ever: after a while it is
+// cancelled and the test fails instead.
+constexpr guint kDialogAnswerSeconds = 30;
+
+struct HangWatch {
+  GtkDialog* dialog;
+  guint source = 0;
+  gulong responded = 0;
+};
+
+void watchForHang(GtkDialog* dlg) {
+  auto* w = new HangWatch{GTK_DIALOG(g_object_ref(dlg))};
+  w->responded = g_signal_connect_swapped(dlg, "response", G_CALLBACK(+[](HangWatch* w) {
+                                            if (w->source) g_source_remove(w->source);
+                                          }),
+                                          w);
+  w->source = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kDialogAnswerSeconds,
+      [](gpointer d) -> gboolean {
+        auto* w = static_cast<HangWatch*>(d);
+        w->source = 0;
+        if (gtk_widget_get_mapped(GTK_WIDGET(w->dialog))) {
+          ADD_FAILURE() << "dialog \"" << gtk_window_get_title(GTK_WINDOW(w->dialog)) << "\" still open "
+                        << kDialogAnswerSeconds << " s after its answer; cancelled";
+          gtk_dialog_response(w->dialog, GTK_RESPONSE_CANCEL);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      w,
+      [](gpointer d) {
+        auto* w = static_cast<HangWatch*>(d);
+        g_signal_handler_disconnect(w->dialog, w->responded);
+        g_object_unref(w->dialog);
+        delete w;
+      });
+}
 }  // namespace
 
 RecordingView::RecordingView() : ui::Window("lxTest") { attach(gtk_drawing_area_new()); }
@@ -75,6 +112,7 @@ void GuiTest::SetUp() {
     }
     auto a = answers_.front();
     answers_.erase(answers_.begin());
+    watchForHang(dlg);
     a(dlg);
   });
   lexmere::gui::viewOpeners().openDatabaseView = [this](lexmere::gui::LxFrame& f, unsigned mode, long record) {
