@@ -29,4 +29,9 @@ function(lexmere_test name)
   if(L_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${L_LABELS}")
   endif()
+  # GUI tests type real keys and move the focus on the one display the
+  # suite shares: two at once would take each other's keys.
+  if("gui" IN_LIST L_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+  endif()
 endfunction()
