@@ -278,11 +278,13 @@ class MacroRunner {
   explicit MacroRunner(unsigned flags) : flags_(flags) {}
   // nullptr after a syntax error (raised, substitute in *sub).
   std::shared_ptr<const BlockCode> code(const std::string& text, Item* sub) const {
-    if (last_ && text == lastText_) return last_;
+    if (text == lastText_)
+      if (std::shared_ptr<const BlockCode> c = last_.lock()) return c;
     try {
-      last_ = macroCode(text, flags_);
+      std::shared_ptr<const BlockCode> c = macroCode(text, flags_);
+      last_ = c;
       lastText_ = text;
-      return last_;
+      return c;
     } catch (const SyntaxError& e) {
       *sub = raiseSyntaxError(text, e);
       return nullptr;
@@ -298,7 +300,10 @@ class MacroRunner {
  private:
   unsigned flags_;
   mutable std::string lastText_;
-  mutable std::shared_ptr<const BlockCode> last_;
+  // The macro cache owns compiled code: a strong reference here would
+  // make a cycle of a macro whose text compiles to itself ("&x" with x
+  // holding "&x"), which would never be freed.
+  mutable std::weak_ptr<const BlockCode> last_;
 };
 
 class MacroNode final : public Node {
