@@ -148,7 +148,10 @@ bool use_private_sqlite_odbc() {
     }();
     if (folder.empty()) return false;
     std::atexit([] { std::filesystem::remove_all(folder); });
-    std::ofstream(folder + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << driver << "\n";
+    // DontDLClose keeps the driver mapped after its last connection, so
+    // that a sanitizer names it in the leak report (see tools/ci/lsan.supp).
+    std::ofstream(folder + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" << driver
+                                            << "\nDontDLClose=1\n";
     std::ofstream(folder + "/odbc.ini") << "";
     ::setenv("ODBCSYSINI", folder.c_str(), 1);
     ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);

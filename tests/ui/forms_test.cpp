@@ -24,7 +24,11 @@ using namespace lexmere;
 
 namespace {
 
-bool haveXdotool() { return g_find_program_in_path("xdotool") != nullptr; }
+bool haveXdotool() {
+  gchar* path = g_find_program_in_path("xdotool");
+  g_free(path);
+  return path != nullptr;
+}
 
 // Runs xdotool with the arguments while the main loop goes on.
 void xdotool(std::vector<std::string> args) {

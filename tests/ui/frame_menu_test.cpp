@@ -90,9 +90,11 @@ TEST_F(FrameMenuTest, ScreenshotOfTheFirstFrame) {
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
   ASSERT_TRUE(shot);
   // Kept beside the test program for whoever wants to look.
-  gchar* exeDir = g_path_get_dirname(g_file_read_link("/proc/self/exe", nullptr));
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* exeDir = g_path_get_dirname(self);
   std::string path = std::string(exeDir) + "/lexmere-frame.png";
   g_free(exeDir);
+  g_free(self);
   EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr));
   g_object_unref(shot);
 }

@@ -261,11 +261,15 @@ bool runPumping(std::vector<std::string> argv) {
     return false;
   int status = -1;
   bool done = false;
-  g_child_watch_add(pid, [](GPid, int st, gpointer data) {
-    auto* p = static_cast<std::pair<int*, bool*>*>(data);
-    *p->first = st;
-    *p->second = true;
-  }, new std::pair<int*, bool*>(&status, &done));
+  using Result = std::pair<int*, bool*>;
+  g_child_watch_add_full(
+      G_PRIORITY_DEFAULT, pid,
+      [](GPid, int st, gpointer data) {
+        auto* p = static_cast<Result*>(data);
+        *p->first = st;
+        *p->second = true;
+      },
+      new Result(&status, &done), [](gpointer data) { delete static_cast<Result*>(data); });
   for (int i = 0; i < 2000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
   for (int i = 0; i < 20; ++i) {
     ui::dispatchPending();
@@ -279,9 +283,11 @@ void screenshot(LxFrame& f, const std::string& name) {
   if (!w) return;
   GdkPixbuf* shot = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
   if (!shot) return;
-  gchar* exeDir = g_path_get_dirname(g_file_read_link("/proc/self/exe", nullptr));
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* exeDir = g_path_get_dirname(self);
   gdk_pixbuf_save(shot, (std::string(exeDir) + "/" + name).c_str(), "png", nullptr, nullptr);
   g_free(exeDir);
+  g_free(self);
   g_object_unref(shot);
 }
 

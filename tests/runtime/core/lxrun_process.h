@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,15 @@ inline LxrunResult runLxrun(const std::vector<std::string>& args) {
     close(out[1]);
     close(err[0]);
     close(err[1]);
+#ifdef __SANITIZE_ADDRESS__
+    // A sanitized build's frames are several times larger: the same depth
+    // of script calls needs a larger machine stack than the usual 8 MB.
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
+      stack.rlim_cur = std::min<rlim_t>(stack.rlim_max, rlim_t{64} << 20);
+      setrlimit(RLIMIT_STACK, &stack);
+    }
+#endif
     std::vector<char*> cargs;
     for (std::string& a : argv) cargs.push_back(a.data());
     cargs.push_back(nullptr);
