@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lexmere needs (only those missing) and builds
-# it in build/. Run as root, or as a user who may use sudo.
+# it in build/ (or LEXMERE_BUILD_DIR, with the CMake options of
+# LEXMERE_CMAKE_ARGS). Run as root, or as a user who may use sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,5 +36,6 @@ fi
 build_type="${LEXMERE_BUILD_TYPE:-RelWithDebInfo}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${LEXMERE_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j "$(nproc)"
+build_dir="${LEXMERE_BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${LEXMERE_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
