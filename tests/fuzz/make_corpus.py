@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Writes the generated seeds of tests/fuzz/corpus/: small tables made by
+lxrun (valid, then damaged at the offsets the readers trust), packed as the
+targets' length-prefixed file sets. Hand-made seeds beside them stay.
+
+usage: tests/fuzz/make_corpus.py build/lxrun
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def join(*members):
+    return b"".join(struct.pack("<I", len(m)) + m for m in members)
+
+
+def put(target, name, data):
+    d = os.path.join(HERE, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def patch(data, offset, raw):
+    return data[:offset] + raw + data[offset + len(raw):]
+
+
+def tables(lxrun, tmp):
+    t = lambda n: os.path.join(tmp, n)
+    script = [
+        f"DBCREATE('{t('a')}', {{{{'NAME','C',10,0}},{{'AGE','N',5,1}},{{'BORN','D',8,0}},"
+        f"{{'OK','L',1,0}},{{'NOTE','M',10,0}}}}, 'DBFNTX', .T., 'A')",
+        "DBAPPEND()", "FIELD->NAME := 'Ann'", "FIELD->AGE := 12.5", "FIELD->BORN := STOD('20030201')",
+        "FIELD->OK := .T.", "FIELD->NOTE := 'first note'",
+        "DBAPPEND()", "FIELD->NAME := 'Bob'", "FIELD->AGE := -3", "FIELD->NOTE := REPLICATE('x',600)",
+        "DBAPPEND()", "FIELD->NAME := 'Cy'", "DBDELETE()",
+        f"ORDCREATE('{t('a')}',,'NAME')", "DBCLOSEALL()",
+        f"DBCREATE('{t('f')}', {{{{'NAME','C',10,0}},{{'NOTE','M',10,0}}}}, 'DBFFPT', .T., 'F')",
+        "DBAPPEND()", "FIELD->NAME := 'Dee'", "FIELD->NOTE := 'fpt note'", "DBCLOSEALL()",
+        f"LXDBCREATE('{t('v.dbf')}', 'NAME,C,10:TEXT,V,6:')",
+        f"DBUSEAREA(.T., 'LXMRDD', '{t('v.dbf')}', 'V')",
+        "DBAPPEND()", "FIELD->NAME := 'Eve'", "FIELD->TEXT := 'a heap value'",
+        "DBAPPEND()", "FIELD->NAME := 'Fay'", "FIELD->TEXT := REPLICATE('y', 300)",
+        f"ORDCREATE('{t('v')}',,'NAME')", "DBCLOSEALL()",
+    ]
+    args = [lxrun]
+    for e in script:
+        args += ["-e", e]
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
+    read = lambda n: open(t(n), "rb").read()
+    a, dbt, ntx = read("a.dbf"), read("a.dbt"), read("a.ntx")
+    f, fpt = read("f.dbf"), read("f.fpt")
+    v, vntx, var = read("v.dbf"), read("v.ntx"), read("v.var")
+    text = b'"Gil",7,20200101,T,"a"\r\n"Hal",,,F\r\nIvy 1.5\r\n\x1a'
+    put("table", "dbfntx", join(a, dbt, ntx))
+    put("table", "dbffpt", join(f, fpt))
+    put("table", "lxmrdd", join(v, b"", vntx, var))
+    put("table", "append_text", join(a, dbt, b"", b"", text))
+    # Damage where the readers take sizes and offsets from the file.
+    put("table", "record_count_huge", join(patch(a, 4, struct.pack("<I", 0x7FFFFFFF)), dbt, ntx))
+    put("table", "header_length_short", join(patch(a, 8, struct.pack("<H", 40)), dbt))
+    put("table", "record_length_zero", join(patch(a, 10, struct.pack("<H", 0)), dbt))
+    put("table", "dbf_truncated", join(a[: len(a) - 7], dbt, ntx))
+    put("table", "memo_next_free_past_end", join(a, patch(dbt, 0, b"\xff\xff\xff\xff"), ntx))
+    put("table", "fpt_block_size_zero", join(f, patch(fpt, 6, b"\x00\x00")))
+    put("table", "ntx_root_past_end", join(a, dbt, patch(ntx, 4, struct.pack("<I", 0x10000000))))
+    put("table", "heap_truncated", join(v, b"", vntx, var[: len(var) // 2]))
+
+
+def texts():
+    put("rtf", "plain", b"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 A Cyr;}}\\f0 \\'c0\\u1046?\\par}")
+    put("rtf", "notes_table",
+        b"{\\rtf1{\\colortbl ;\\red0\\green255\\blue0;}{\\upr{x}{\\*\\ud{\\u1047?}}}"
+        b"{\\super\\chftn{\\footnote\\pard \\'e9 n}}\\trowd\\cellx900\\intbl a\\cell\\row}")
+    put("rtf", "field_eq", b"{\\field{\\*\\fldinst EQ \\\\o\\\\ac(a;{\\field{\\*\\fldinst eq \\\\o(b,c)}})}}"
+        b"{\\*\\bkmkstart BooM_1}\\bin3abc}")
+    put("rtf", "utf8_flavour", b"{\\urtf1 \xd0\x96 **NOTES**\\cf0\\protect0\\par super\\protect **}")
+    put("rtf", "html", b"<html><div><span style=\"font-size: 8pt; font-family: 'X'\">a&amp;b<br></span></div>")
+    put("settings", "inf",
+        join(b"AliasSet = 2\r\nIndex = name\r\nFilter = AGE > 3\r\nAlias1[1] = Name\r\nAlias1[x] = y\r\n"
+             b"DBINFO START 2\r\nfree text\r\nDBINFO END\r\nDBINFO START 1\r\n",
+             b"[Fonts]\nFONT = legacy.lst, Lexmere Legacy\nDICTIONARY = /nowhere\nAUTOSAVE = 30\n",
+             b"/tmp/gone.dbf\ntyped text\nRECT = 1,2,3,4\nCONFIG = a.str\n\n"))
+    put("settings", "unterminated", join(b"Index", b"FONT =", b"\xff" * 40))
+    put("code", "condition", join(b"AGE > 3 .AND. 'a' $ NAME", b"", b""))
+    put("code", "key_mode", join(b"UPPER(NAME) + STR(AGE, 5)", b"LXM\x00\x01", b"\x78\x9c\x03\x00\x00\x00\x00\x01"))
+    put("code", "nested", join(b"IIF(.T., {|x| x + 1}, NIL)" + b"(" * 40 + b")" * 40, b"", b""))
+
+
+def main():
+    lxrun = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="lexmere-corpus-") as tmp:
+        tables(lxrun, tmp)
+    texts()
+
+
+if __name__ == "__main__":
+    main()
