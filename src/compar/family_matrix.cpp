@@ -192,17 +192,21 @@ bool onecount(const std::string& wordlist, bool dates, const std::string& direct
     }
   }
   std::vector<std::string> languages;
+  std::vector<uint32_t> records;
   std::vector<bool> deleted;
   for (m.goTop(); !m.eof(); m.skip(1)) {
     languages.push_back(trimmed(fieldText(m, 1)));
+    records.push_back(m.recNo());
     deleted.push_back(m.deleted());
   }
   auto storeInRow = [&](const std::string& rowLanguage, const std::string& column, double value) {
     int pos = fieldPos(m, column);
     if (!pos) return;
-    for (m.goTop(); !m.eof(); m.skip(1)) {
+    for (size_t r = 0; r < languages.size(); ++r) {
       // Only the row of that language: "AB" must not fill "ABC".
-      if (trimmed(fieldText(m, 1)) == rowLanguage) fieldPut(m, pos, Item::number(value, 6, root ? 3 : 2));
+      if (languages[r] != rowLanguage) continue;
+      m.goTo(records[r]);
+      fieldPut(m, pos, Item::number(value, 6, root ? 3 : 2));
     }
   };
   bool complete = true;

@@ -1,6 +1,8 @@
 #include "compar/table_access.h"
 
 #include <cctype>
+#include <strings.h>
+
 #include <cstdlib>
 
 #include "db/table_create.h"
@@ -89,9 +91,12 @@ int currentAreaNumber() { return AreaTable::global().current(); }
 void selectArea(int area) { AreaTable::global().select(area); }
 
 int fieldPos(WorkArea& a, std::string_view name) {
-  std::string want = xb::upperAscii(name);
-  for (int i = 1; i <= a.fieldCount(); ++i)
-    if (xb::upperAscii(a.fieldName(i)) == want) return i;
+  // Looked up for every cell the computations read: no copies.
+  const std::vector<xb::rdd::FieldDesc>& fields = a.fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string& f = fields[i].name;
+    if (f.size() == name.size() && ::strncasecmp(f.data(), name.data(), f.size()) == 0) return static_cast<int>(i + 1);
+  }
   return 0;
 }
 
