@@ -2,6 +2,9 @@
 
 #include "compar/bootstrap.h"
 #include "compar/compar_menu.h"
+#include "compar/etymostatistics.h"
+#include "compar/file_transfers.h"
+#include "compar/interfamiliar.h"
 
 #include "compar/dating.h"
 #include "compar/family_matrix.h"
@@ -33,6 +36,9 @@ void registerCompar() {
   registerRandomFunctions();
   registerBootstrapFunctions();
   registerMenuFunctions();
+  registerEtymostatisticsFunctions();
+  registerInterfamiliarFunctions();
+  registerTransferFunctions();
 }
 
 }  // namespace lexmere::compar

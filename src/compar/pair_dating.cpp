@@ -125,10 +125,10 @@ std::vector<std::string> wordlist_languages() {
   return out;
 }
 
-std::string result_box_text(const std::string& l1, const std::string& l2, double rawShare, double t) {
+std::string result_box_text(const std::string& l1, const std::string& l2, double rawShare, double t, bool quotient) {
   std::string text = "LANGUAGES: " + l1 + " " + l2 + "\n";
   text += "PERCENT: " + shortNumber(rawShare * 100) + "%\n";
-  if (glotto().method == Method::Experimental) text += "QUOTIENT: " + shortNumber(currentRate()) + "\n";
+  if (quotient) text += "QUOTIENT: " + shortNumber(currentRate()) + "\n";
   text += "DATING: Circa " + yearAdBc(theYear(t));
   return text;
 }
@@ -152,7 +152,8 @@ Item tally_ui(const Item& families, const std::string& l1, const std::string& l2
   std::span<Item> r = result.elements();
   bool complete = r.size() >= 3 && r[0].isNumeric() && r[1].isNumeric() && r[2].isNumeric();
   if (show && complete) {
-    std::string text = result_box_text(l1, l2, r[2].asDouble(), r[1].asDouble());
+    std::string text =
+        result_box_text(l1, l2, r[2].asDouble(), r[1].asDouble(), glotto().method == Method::Experimental);
     if (twoFamilies) {
       showMessage(text, "Result", xb::Buttons::Ok, xb::Icon::Information);
     } else if (showMessage(text + "\nPress Yes for details", "Result", xb::Buttons::YesNo, xb::Icon::Question) ==

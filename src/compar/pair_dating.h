@@ -17,8 +17,10 @@ namespace lexmere::compar {
 xb::Item tally_ui(const xb::Item& families, const std::string& lang1, const std::string& lang2, bool show,
                   const xb::Item& areas);
 
-// The text of the result box (without the details question).
-std::string result_box_text(const std::string& lang1, const std::string& lang2, double rawShare, double t);
+// The text of the result box (without the details question); the
+// quotient line is shown for the Experimental method.
+std::string result_box_text(const std::string& lang1, const std::string& lang2, double rawShare, double t,
+                            bool quotient);
 
 // The language fields of the table in the current area: fields 3, 5, 7, ...
 std::vector<std::string> wordlist_languages();

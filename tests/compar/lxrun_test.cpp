@@ -84,5 +84,10 @@ TEST_F(Lxrun, MenuPromptsAndTreeGroupings) {
             "A,B,C,\nA\n.F.\n");
 }
 
+TEST_F(Lxrun, EtymostatisticalFormula) {
+  EXPECT_EQ(lxrun({"THEFORMULA(0.5)", "THEFORMULA(1)", "THEFORMULA(0)", "LXMROOT(2)", "UNITRANS()"}),
+            "         5.0000\n         0.0000\n         0.0000\nNIL\nNIL\n");
+}
+
 }  // namespace
 }  // namespace lexmere::compar::test
