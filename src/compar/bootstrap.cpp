@@ -16,6 +16,7 @@
 #include "compar/table_access.h"
 #include "db/inf_file.h"
 #include "db/temp_names.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "shell/item_text.h"
@@ -35,21 +36,6 @@ struct Node {
   std::string name;
   std::vector<size_t> children;  // indexes into the walk's nodes
 };
-
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 void terminalPrint(const std::string& text) { shell::call_registered("RICH_TERMINAL_PRINT", {Item::string(text)}); }
 
@@ -89,12 +75,12 @@ Walk walkTree(const Item& tree) {
     if (entry.size() < 2) continue;
     double value = entry[0].asDouble();
     if (!entry[1].isArray()) {
-      w.nodes.push_back({value, trimmed(entry[1].asString()), {}});
+      w.nodes.push_back({value, xb::trimmedSpaces(entry[1].asString()), {}});
       continue;
     }
     Node node{value, "", {}};
     for (const Item& m : entry[1].elements()) {
-      std::string name = trimmed(m.asString());
+      std::string name = xb::trimmedSpaces(m.asString());
       if (node.name.empty()) node.name = name;
       std::optional<size_t> found, lastLeaf;
       for (size_t k = w.nodes.size(); k-- > 0 && !found;) {
@@ -118,7 +104,7 @@ Walk walkTree(const Item& tree) {
 // name of dst's current record.
 void copyFieldsByName(WorkArea& src, WorkArea& dst) {
   for (int f = 1; f <= src.fieldCount(); ++f)
-    if (int pos = fieldPos(dst, trimmed(src.fieldName(f)))) fieldPut(dst, pos, src.getValue(f));
+    if (int pos = fieldPos(dst, xb::trimmedSpaces(src.fieldName(f)))) fieldPut(dst, pos, src.getValue(f));
 }
 
 // One source record of the wordlist.
@@ -137,7 +123,7 @@ Item fnTreeLeafgroups(xb::Args& a) { return tree_leafgroups(a[0]); }
 // added with its children; its index.
 size_t addNode(std::vector<Node>& nodes, const Item& n) {
   std::span<Item> s = n.elements();
-  Node node{s.empty() ? 0 : s[0].asDouble(), s.size() > 1 ? trimmed(s[1].asString()) : "", {}};
+  Node node{s.empty() ? 0 : s[0].asDouble(), s.size() > 1 ? xb::trimmedSpaces(s[1].asString()) : "", {}};
   for (size_t i = 2; i < s.size(); ++i) node.children.push_back(addNode(nodes, s[i]));
   nodes.push_back(std::move(node));
   return nodes.size() - 1;
@@ -200,8 +186,8 @@ bool bootstrap_iteration(const std::string& wordlist, int n, xb::Item& groupings
   if (source.empty()) return false;
   // Kept resamples stay beside the wordlist; the others are made in the
   // private temporary folder.
-  std::string folder = keep ? directoryOf(source) : shell::temp_dir();
-  std::string stem = folder + baseName(stripExtension(source)) + "_bootstrap" + std::to_string(iteration);
+  std::string folder = keep ? folderOf(source) : shell::temp_dir();
+  std::string stem = folder + nameOf(stripExtension(source)) + "_bootstrap" + std::to_string(iteration);
   std::vector<NewField> fields;
   SourceRecord dates;
   std::map<long, std::vector<SourceRecord>> byNumber;

@@ -12,6 +12,7 @@
 #include "compar/pair_dating.h"
 #include "compar/table_access.h"
 #include "db/temp_names.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/area_table.h"
@@ -29,21 +30,6 @@ using xb::rdd::WorkArea;
 constexpr const char* kAverage = "AVERAGE";
 constexpr const char* kTime = "TIME";
 
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 bool sameNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -57,7 +43,7 @@ long filledRecords(WorkArea& a, int pos) {
   if (!pos) return 0;
   for (uint32_t r = 2, c = a.recCount(); r <= c; ++r) {
     a.goTo(r);
-    if (!trimmed(fieldText(a, pos)).empty()) ++n;
+    if (!xb::trimmedSpaces(fieldText(a, pos)).empty()) ++n;
   }
   return n;
 }
@@ -76,9 +62,9 @@ bool readTable(const std::string& table, std::vector<std::string>& columns, std:
   if (!area) return false;
   WorkArea& t = *areaAt(area);
   width = std::max<int>(width, t.fields().empty() ? 7 : t.fields()[0].len);
-  for (int f = 2; f <= t.fieldCount(); ++f) columns.push_back(trimmed(t.fieldName(f)));
+  for (int f = 2; f <= t.fieldCount(); ++f) columns.push_back(xb::trimmedSpaces(t.fieldName(f)));
   for (t.goTop(); !t.eof(); t.skip(1)) {
-    TextRow row{trimmed(fieldText(t, 1)), {}};
+    TextRow row{xb::trimmedSpaces(fieldText(t, 1)), {}};
     for (int f = 2; f <= t.fieldCount(); ++f) row.shares.push_back(fieldNumber(t, f));
     rows.push_back(std::move(row));
   }
@@ -137,7 +123,7 @@ Item fnLxmroot(xb::Args& a) {
 }
 
 bool isEtStatItem(shell::ValueCell& cell, shell::Dialog&, size_t) {
-  return !trimmed(cell.text).empty() && isEtStat(cell.text);
+  return !xb::trimmedSpaces(cell.text).empty() && isEtStat(cell.text);
 }
 
 }  // namespace
@@ -154,19 +140,19 @@ double rootcalc(const std::string& file, const std::string& main, const std::str
     int area = openTable(tableFileName(file), "", true, true);
     if (!area) return 0;
     WorkArea& a = *areaAt(area);
-    long kept = filledRecords(a, fieldPos(a, trimmed(language)));
+    long kept = filledRecords(a, fieldPos(a, xb::trimmedSpaces(language)));
     closeArea(area);
     // A text without a filled main-language record has no share.
     p = n > 0 ? static_cast<double>(kept) / static_cast<double>(n) : 0;
   }
   if (!show) return p;
   if (p <= 0) {
-    showError("Wrong input or lack of relationship between " + trimmed(main) + " and " + trimmed(language) +
+    showError("Wrong input or lack of relationship between " + xb::trimmedSpaces(main) + " and " + xb::trimmedSpaces(language) +
               "! Program aborted.");
     return p;
   }
   double t = the_formula(p);
-  showMessage(result_box_text(trimmed(main), trimmed(language), p, t, false), "Result", xb::Buttons::Ok,
+  showMessage(result_box_text(xb::trimmedSpaces(main), xb::trimmedSpaces(language), p, t, false), "Result", xb::Buttons::Ok,
               xb::Icon::Information);
   return p;
 }
@@ -175,8 +161,8 @@ std::string rootmatr(const std::string& fileIn) {
   std::string file = existingTable(tableFileName(fileIn));
   if (file.empty()) return {};
   xb::rdd::AreaTable::global().closeAll();
-  std::string name = stripExtension(baseName(file));
-  std::string table = tableFileName(directoryOf(file) + name.substr(0, 3) + "tall");
+  std::string name = stripExtension(nameOf(file));
+  std::string table = tableFileName(folderOf(file) + name.substr(0, 3) + "tall");
   // The text file: its main language and language columns.
   std::string main;
   std::vector<std::string> textColumns;
@@ -186,7 +172,7 @@ std::string rootmatr(const std::string& fileIn) {
     int area = openTable(file, "", true, true);
     if (!area) return {};
     WorkArea& a = *areaAt(area);
-    for (int f = 2; f <= a.fieldCount(); ++f) textColumns.push_back(trimmed(a.fieldName(f)));
+    for (int f = 2; f <= a.fieldCount(); ++f) textColumns.push_back(xb::trimmedSpaces(a.fieldName(f)));
     main = textColumns.empty() ? std::string() : textColumns[0];
     n = filledRecords(a, 2);
     closeArea(area);
@@ -257,8 +243,8 @@ void lxmroot(int mode) {
       KeepSelectedArea inner;
       if (int area = openTable(tableFileName(file), "", true, true)) {
         WorkArea& a = *areaAt(area);
-        main = trimmed(a.fieldName(2));
-        for (int f = 3; f <= a.fieldCount(); ++f) languages.push_back(trimmed(a.fieldName(f)));
+        main = xb::trimmedSpaces(a.fieldName(2));
+        for (int f = 3; f <= a.fieldCount(); ++f) languages.push_back(xb::trimmedSpaces(a.fieldName(f)));
         n = filledRecords(a, 2);
         closeArea(area);
       }

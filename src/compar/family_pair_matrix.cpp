@@ -11,6 +11,7 @@
 #include "compar/glotto_settings.h"
 #include "compar/pair_dating.h"
 #include "compar/table_access.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "shell/dialog_model.h"
@@ -23,26 +24,6 @@ namespace {
 using shell::ValueCell;
 using xb::Item;
 using xb::rdd::WorkArea;
-
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
@@ -62,7 +43,7 @@ std::optional<std::vector<std::string>> languagesOf(const std::string& stem) {
 // The row of a language in a matrix (LANGUAGE equal after trimming).
 bool goToLanguage(WorkArea& m, const std::string& language) {
   for (m.goTop(); !m.eof(); m.skip(1))
-    if (trimmed(fieldText(m, 1)) == language) return true;
+    if (xb::trimmedSpaces(fieldText(m, 1)) == language) return true;
   return false;
 }
 
@@ -70,15 +51,15 @@ bool goToLanguage(WorkArea& m, const std::string& language) {
 // field of the same name of dst's current record.
 void copyByName(WorkArea& src, WorkArea& dst) {
   for (int f = 2; f <= src.fieldCount(); ++f)
-    if (int pos = fieldPos(dst, trimmed(src.fieldName(f)))) fieldPut(dst, pos, src.getValue(f));
+    if (int pos = fieldPos(dst, xb::trimmedSpaces(src.fieldName(f)))) fieldPut(dst, pos, src.getValue(f));
 }
 
 bool processedWordlist(ValueCell& cell, shell::Dialog&, size_t) {
   std::string name = cell.text;
-  if (trimmed(name).empty() || !isWordlist(name)) return false;
+  if (xb::trimmedSpaces(name).empty() || !isWordlist(name)) return false;
   std::string stem = stripExtension(name);
   if (!existingTable(stem + "1.dbf").empty() && !existingTable(stem + "calc.dbf").empty()) return true;
-  showError("The " + baseName(stem) + " family is not processed yet.");
+  showError("The " + nameOf(stem) + " family is not processed yet.");
   return false;
 }
 
@@ -109,7 +90,7 @@ void fillPairMatrix(const std::string& a, const std::string& b, const std::strin
   }
   for (auto [area, stem] : {std::pair{linkB, b}, std::pair{linkA, a}}) {
     if (areaAt(area)->fieldCount() < 2) {
-      showError("File not prepared: " + baseName(stem));
+      showError("File not prepared: " + nameOf(stem));
       return closeAll();
     }
   }
@@ -118,7 +99,7 @@ void fillPairMatrix(const std::string& a, const std::string& b, const std::strin
   m.lock(xb::rdd::LockKind::File, 0, granted);
   size_t familyA = areaAt(calcA)->recCount();
   std::vector<std::string> languages;
-  for (m.goTop(); !m.eof(); m.skip(1)) languages.push_back(trimmed(fieldText(m, 1)));
+  for (m.goTop(); !m.eof(); m.skip(1)) languages.push_back(xb::trimmedSpaces(fieldText(m, 1)));
   Item areas = xb::makeArray({Item::integer(linkA), Item::integer(linkB), Item::integer(listA), Item::integer(listB)});
   Item families = Item::array();
   std::vector<Item> args{families, Item::string(a), Item::integer(listA)};
@@ -170,7 +151,7 @@ std::string cretwo(const std::string& a, const std::string& b) {
   std::vector<NewField> fields{{"LANGUAGE", 'C', 3, 0, ""}};
   for (const auto* list : {&*la, &*lb})
     for (const std::string& l : *list) fields.push_back({l, 'N', 6, 2, ""});
-  std::string file = tableFileName(stripExtension(a) + "-" + baseName(stripExtension(b)));
+  std::string file = tableFileName(stripExtension(a) + "-" + nameOf(stripExtension(b)));
   if (!createTable(file, fields)) return {};
   KeepSelectedArea keep;
   int area = openTable(file, "", false, false);
@@ -198,12 +179,12 @@ void twocount(int mode) {
   if (!v) return;
   storeSettings(*v, first);
   std::string stem1 = stripExtension(v->at(0).text), stem2 = stripExtension(v->at(1).text);
-  stem1 = directoryOf(stem1) + lower(baseName(stem1));
-  stem2 = directoryOf(stem2) + lower(baseName(stem2));
+  stem1 = folderOf(stem1) + lowerCase(nameOf(stem1));
+  stem2 = folderOf(stem2) + lowerCase(nameOf(stem2));
   xb::rdd::AreaTable::global().closeAll();
   if (family_name(stem1) != family_name(stem2)) {
-    showError("Families not related. Check your data in the following files: " + baseName(stem1) + "1, " +
-              baseName(stem2) + "1");
+    showError("Families not related. Check your data in the following files: " + nameOf(stem1) + "1, " +
+              nameOf(stem2) + "1");
     return;
   }
   std::string chosen;
@@ -212,12 +193,12 @@ void twocount(int mode) {
     if (!languages) return;
     auto c = chooseFrom("Choose a language", "Choose a language", *languages);
     if (!c) return;
-    chosen = xb::upperAscii(trimmed(*c));
+    chosen = xb::upperAscii(xb::trimmedSpaces(*c));
   }
-  bool ordered = baseName(stem1) < baseName(stem2);
+  bool ordered = nameOf(stem1) < nameOf(stem2);
   const std::string& a = ordered ? stem1 : stem2;
   const std::string& b = ordered ? stem2 : stem1;
-  std::string pairFile = tableFileName(a + "-" + baseName(b));
+  std::string pairFile = tableFileName(a + "-" + nameOf(b));
   if (mode == 1) {
     if (cretwo(a, b).empty()) return;
   } else {

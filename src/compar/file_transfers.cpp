@@ -8,6 +8,7 @@
 #include "compar/file_kinds.h"
 #include "compar/pair_dating.h"
 #include "compar/table_access.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 
@@ -17,26 +18,6 @@ namespace {
 
 using xb::Item;
 using xb::rdd::WorkArea;
-
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The records of a table by key (file order), kept up to date while
 // records are appended.
@@ -93,12 +74,12 @@ std::vector<std::string> chooseLanguages(const std::vector<std::string>& all, co
   auto option = chooseFrom("Transfer options", "Transfer options", {allText, singleText});
   if (!option) return {};
   if (*option == allText) return all;
-  std::string language = xb::upperAscii(trimmed(askText(question)));
+  std::string language = xb::upperAscii(xb::trimmedSpaces(askText(question)));
   if (language.empty()) return {};
   return {language};
 }
 
-bool existingFile(shell::ValueCell& cell, shell::Dialog&, size_t) { return !trimmed(cell.text).empty(); }
+bool existingFile(shell::ValueCell& cell, shell::Dialog&, size_t) { return !xb::trimmedSpaces(cell.text).empty(); }
 
 Item fnTransfer(xb::Args& a) {
   return Item::logical(transfer(std::string(a.strAt(0)), std::string(a.strAt(1)), std::string(a.strAt(2)),
@@ -136,7 +117,7 @@ bool transfer(const std::string& source, const std::string& target, const std::s
     s.goTo(r);
     double key = fieldNumber(s, sKey);
     if (key <= 0) continue;
-    std::string text = trimmed(fieldText(s, sField));
+    std::string text = xb::trimmedSpaces(fieldText(s, sField));
     const std::vector<uint32_t>* group = groups.find(key);
     if (!group) {
       groups.append(key);
@@ -146,14 +127,14 @@ bool transfer(const std::string& source, const std::string& target, const std::s
     bool present = false;
     for (uint32_t rec : *group) {
       t.goTo(rec);
-      present = present || trimmed(fieldText(t, tField)) == text;
+      present = present || xb::trimmedSpaces(fieldText(t, tField)) == text;
     }
     if (present) continue;
     // The key's first record, else its next one, when empty; else a new one.
     std::optional<uint32_t> empty;
     for (size_t k = 0; k < group->size() && k < 2 && !empty; ++k) {
       t.goTo((*group)[k]);
-      if (trimmed(fieldText(t, tField)).empty()) empty = (*group)[k];
+      if (xb::trimmedSpaces(fieldText(t, tField)).empty()) empty = (*group)[k];
     }
     if (empty) t.goTo(*empty);
     else groups.append(key);
@@ -163,7 +144,7 @@ bool transfer(const std::string& source, const std::string& target, const std::s
 }
 
 bool proto(const std::string& family, const std::string& destination) {
-  std::string column = xb::upperAscii(baseName(stripExtension(family)));
+  std::string column = xb::upperAscii(nameOf(stripExtension(family)));
   TransferTables tables(stripExtension(family) + "et", destination);
   if (!tables.ok()) return false;
   WorkArea& e = *areaAt(tables.source);
@@ -176,18 +157,18 @@ bool proto(const std::string& family, const std::string& destination) {
     e.goTo(r);
     double p = fieldNumber(e, prnum);
     if (p <= 0) continue;
-    std::string text = trimmed(fieldText(e, eProto));
+    std::string text = xb::trimmedSpaces(fieldText(e, eProto));
     Item number = e.getValue(eNumber);
     const std::vector<uint32_t>* group = groups.find(p);
     if (group) {
       bool present = false;
       for (uint32_t rec : *group) {
         d.goTo(rec);
-        present = present || trimmed(fieldText(d, dColumn)) == text;
+        present = present || xb::trimmedSpaces(fieldText(d, dColumn)) == text;
       }
       if (present) continue;
       d.goTo(group->front());
-      if (!trimmed(fieldText(d, dColumn)).empty()) groups.append(p);
+      if (!xb::trimmedSpaces(fieldText(d, dColumn)).empty()) groups.append(p);
     } else {
       groups.append(p);
     }
@@ -219,13 +200,13 @@ void unitrans() {
 void roottran() {
   std::string file = askFileName("Enter file name", "cretrans.htm", "*.dbf;*", existingFile);
   if (file.empty() || !isEtStat(file)) return;
-  std::string dir = directoryOf(existingTable(tableFileName(file)));
+  std::string dir = folderOf(existingTable(tableFileName(file)));
   std::vector<std::string> all;
   {
     KeepSelectedArea keep;
     int area = openTable(tableFileName(file), "", true, true);
     if (!area) return;
-    for (int f = 2; f <= areaAt(area)->fieldCount(); ++f) all.push_back(trimmed(areaAt(area)->fieldName(f)));
+    for (int f = 2; f <= areaAt(area)->fieldCount(); ++f) all.push_back(xb::trimmedSpaces(areaAt(area)->fieldName(f)));
     closeArea(area);
   }
   std::vector<std::string> chosen = chooseLanguages(all, "All languages", "Single language", "Language: ");
@@ -240,9 +221,9 @@ void roottran() {
       WorkArea& a = *areaAt(area);
       a.goTo(1);
       int pos = fieldPos(a, language);
-      family = pos ? trimmed(fieldText(a, pos)) : std::string();
+      family = pos ? xb::trimmedSpaces(fieldText(a, pos)) : std::string();
       if (pos && (family.empty() || static_cast<unsigned char>(family[0]) < 'A')) {
-        family = trimmed(askText("Please enter the name of the family, where " + language + " belongs: "));
+        family = xb::trimmedSpaces(askText("Please enter the name of the family, where " + language + " belongs: "));
         bool granted = false;
         a.lock(xb::rdd::LockKind::File, 0, granted);
         a.goTo(1);
@@ -254,7 +235,7 @@ void roottran() {
     // A family named in the file is looked for beside it, and used only as
     // an etymological file.
     std::string et = family.empty() ? std::string()
-                                    : (family.find('/') == std::string::npos ? dir : std::string()) + lower(family) + "et";
+                                    : (family.find('/') == std::string::npos ? dir : std::string()) + lowerCase(family) + "et";
     std::string checked = et;
     if (et.empty() || existingTable(tableFileName(et)).empty() || !isEtymList(checked)) {
       showWarning(single ? "The parent family for " + language + " must be entered in the first record."
@@ -273,12 +254,12 @@ void uniproto() {
     showWarning("Please create the " + destination + " file first.");
     return;
   }
-  std::string dir = directoryOf(existingTable(tableFileName(destination)));
+  std::string dir = folderOf(existingTable(tableFileName(destination)));
   auto option = chooseFrom("Transfer options", "Transfer options", {"All protolanguages", "Single protolanguage"});
   if (!option) return;
   std::vector<std::string> families;
   if (*option == "Single protolanguage") {
-    std::string family = trimmed(askText("Which one? "));
+    std::string family = xb::trimmedSpaces(askText("Which one? "));
     if (family.empty()) return;
     if (family.find('/') == std::string::npos) family = dir + family;
     std::string checked = family;
@@ -297,8 +278,8 @@ void uniproto() {
     int area = openTable(tableFileName(destination), "", true, true);
     if (!area) return;
     for (int f = 1; f <= areaAt(area)->fieldCount(); ++f) {
-      std::string name = trimmed(areaAt(area)->fieldName(f));
-      if (name.size() <= 4) families.push_back(dir + lower(name));
+      std::string name = xb::trimmedSpaces(areaAt(area)->fieldName(f));
+      if (name.size() <= 4) families.push_back(dir + lowerCase(name));
     }
     closeArea(area);
   }

@@ -10,6 +10,7 @@
 #include "compar/glotto_settings.h"
 #include "compar/table_access.h"
 #include "db/temp_names.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "shell/dialog_model.h"
 #include "shell/registered_call.h"
@@ -22,33 +23,13 @@ using shell::ValueCell;
 using xb::Item;
 using xb::rdd::WorkArea;
 
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The language columns of a matrix (its fields from the second on).
 std::vector<std::string> matrixColumns(const std::string& matrix) {
   std::vector<std::string> out;
   KeepSelectedArea keep;
   int area = openTable(matrix, "", true, true);
   if (!area) return out;
-  for (int f = 2; f <= areaAt(area)->fieldCount(); ++f) out.push_back(trimmed(areaAt(area)->fieldName(f)));
+  for (int f = 2; f <= areaAt(area)->fieldCount(); ++f) out.push_back(xb::trimmedSpaces(areaAt(area)->fieldName(f)));
   closeArea(area);
   return out;
 }
@@ -79,7 +60,7 @@ void fillFromFirstRecords(const std::string& table, const std::vector<std::strin
     WorkArea& src = *areaAt(area);
     src.goTop();
     for (int f = 1; f <= src.fieldCount(); ++f)
-      if (int pos = fieldPos(t, trimmed(src.fieldName(f)))) fieldPut(t, pos, src.getValue(f));
+      if (int pos = fieldPos(t, xb::trimmedSpaces(src.fieldName(f)))) fieldPut(t, pos, src.getValue(f));
     closeArea(area);
   }
   t.flush();
@@ -89,7 +70,7 @@ void fillFromFirstRecords(const std::string& table, const std::vector<std::strin
 // Step 4: the pair "<a>-<b>" of two families becomes the family "<c>"
 // (three letters of each) with its matrix and dates file.
 void preparePair(const std::string& name) {
-  std::string dir = directoryOf(name), pair = baseName(name);
+  std::string dir = folderOf(name), pair = nameOf(name);
   size_t dash = pair.find('-');
   std::string a = pair.substr(0, dash), b = pair.substr(dash + 1);
   std::string fileA = dir + a + ".dbf", fileB = dir + b + ".dbf";
@@ -156,7 +137,7 @@ Item fnDrawTree(xb::Args& a) {
 }
 
 bool isDbfFile(ValueCell& cell, shell::Dialog&, size_t) {
-  return !trimmed(cell.text).empty() && xb::callByName("TRUEDBF", std::vector<Item>{Item::string(cell.text)}).asLogical();
+  return !xb::trimmedSpaces(cell.text).empty() && xb::callByName("TRUEDBF", std::vector<Item>{Item::string(cell.text)}).asLogical();
 }
 
 }  // namespace
@@ -173,7 +154,7 @@ void genealogy_of(const std::string& name) {
   std::string table = existingTable(name + ".dbf");
   // A pair of families and a dates file are recognised before the
   // wordlist test, which would refuse them.
-  if (baseName(name).find('-') != std::string::npos) return preparePair(name);
+  if (nameOf(name).find('-') != std::string::npos) return preparePair(name);
   std::vector<std::string> columns = hasMatrix ? matrixColumns(matrix) : std::vector<std::string>();
   if (!table.empty() && !(hasMatrix && isDatesFile(table, columns))) {
     std::string checked = table;
@@ -215,8 +196,8 @@ void lxmtree() {
     storeSettings(*v, first, false);
     glotto().minimalDistance = v->at(first + 2).number;
     glotto().border = v->at(first + 3).integer / 100.0;
-    std::string file = trimmed(v->at(0).text);
-    name = stripExtension(directoryOf(file) + lower(baseName(file)));
+    std::string file = xb::trimmedSpaces(v->at(0).text);
+    name = stripExtension(folderOf(file) + lowerCase(nameOf(file)));
     if (name.size() > 4 && name.compare(name.size() - 4, 4, "calc") == 0) name.resize(name.size() - 4);
   }
   genealogy_of(name);

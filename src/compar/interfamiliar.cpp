@@ -8,6 +8,7 @@
 #include "compar/file_kinds.h"
 #include "compar/pair_dating.h"
 #include "compar/table_access.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 
@@ -19,11 +20,6 @@ using xb::Item;
 using xb::rdd::WorkArea;
 
 constexpr int kMeanings = 100;
-
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // The etymon numbers of an etymological file: NUMBER → PRNUM.
 std::map<double, double> etymonNumbers(const std::string& et) {
@@ -110,7 +106,7 @@ std::vector<std::string> matrixRows(const std::string& stem) {
   int area = openTable(tableFileName(stem + "calc"), "", true, true);
   if (!area) return out;
   WorkArea& m = *areaAt(area);
-  for (m.goTop(); !m.eof(); m.skip(1)) out.push_back(xb::upperAscii(trimmed(fieldText(m, 1))));
+  for (m.goTop(); !m.eof(); m.skip(1)) out.push_back(xb::upperAscii(xb::trimmedSpaces(fieldText(m, 1))));
   closeArea(area);
   return out;
 }
@@ -163,7 +159,7 @@ bool link_all_languages(const std::string& wordlist, const std::string& ancestor
 
 bool onetransf(const std::string& wordlist, const std::string& languageIn) {
   std::string stem = stripExtension(wordlist);
-  std::string language = xb::upperAscii(trimmed(languageIn));
+  std::string language = xb::upperAscii(xb::trimmedSpaces(languageIn));
   {
     KeepSelectedArea keep;
     int area = openTable(tableFileName(stem + "1"), "", true, false);
@@ -184,10 +180,10 @@ bool onetransf(const std::string& wordlist, const std::string& languageIn) {
 
 void interfamiliar() {
   std::string wordlist = askFileName("Family: ", "prepinter.htm", "*.dbf", [](shell::ValueCell& cell, shell::Dialog&, size_t) {
-    std::string name = trimmed(cell.text);
+    std::string name = xb::trimmedSpaces(cell.text);
     return name.empty() || isWordlist(name);
   });
-  if (trimmed(wordlist).empty()) return;
+  if (xb::trimmedSpaces(wordlist).empty()) return;
   std::string stem = stripExtension(existingTable(tableFileName(wordlist)));
   if (stem.empty()) return;
   if (existingTable(stem + "et.dbf").empty()) {
@@ -210,13 +206,13 @@ void interfamiliar() {
       KeepSelectedArea keep;
       int area = openTable(stem + ".dbf", "", true, true);
       if (!area) return;
-      for (int f = 1; f <= areaAt(area)->fieldCount(); ++f) names.push_back(trimmed(areaAt(area)->fieldName(f)));
+      for (int f = 1; f <= areaAt(area)->fieldCount(); ++f) names.push_back(xb::trimmedSpaces(areaAt(area)->fieldName(f)));
       closeArea(area);
     }
     if (auto language = chooseFrom("Language choice", "Here is the list of languages", names)) onetransf(stem, *language);
     return;
   }
-  std::string ancestor = trimmed(askText("Enter name of the ancestor family: "));
+  std::string ancestor = xb::trimmedSpaces(askText("Enter name of the ancestor family: "));
   if (ancestor.empty()) {
     showWarning("Incorrect entry: please, repeat the procedure!");
     return;

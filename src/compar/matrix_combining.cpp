@@ -8,6 +8,7 @@
 #include "compar/table_access.h"
 #include "db/field_alias.h"
 #include "runtime/core/error.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "shell/dialog_model.h"
 #include "shell/registered_call.h"
@@ -19,29 +20,9 @@ namespace {
 using xb::Item;
 using xb::rdd::WorkArea;
 
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 bool isEmptyCell(const Item& v) {
   if (v.isNumeric()) return v.asDouble() == 0;
-  if (v.isString()) return trimmed(v.asString()).empty();
+  if (v.isString()) return xb::trimmedSpaces(v.asString()).empty();
   return v.isNil();
 }
 
@@ -52,7 +33,7 @@ std::vector<NewField> familyFields(const std::string& stem) {
   KeepSelectedArea keep;
   int calc = openTable(tableFileName(stem + "calc"), "", true, true);
   if (!calc) return out;
-  for (int f = 2; f <= areaAt(calc)->fieldCount(); ++f) out.push_back({trimmed(areaAt(calc)->fieldName(f)), 'N', 6, 2, ""});
+  for (int f = 2; f <= areaAt(calc)->fieldCount(); ++f) out.push_back({xb::trimmedSpaces(areaAt(calc)->fieldName(f)), 'N', 6, 2, ""});
   closeArea(calc);
   if (openTable(tableFileName(stem), "", true, true)) {
     for (NewField& f : out) {
@@ -76,13 +57,13 @@ Item fnCombine(xb::Args& a) {
 bool combine(const std::vector<std::string>& stemsIn, const std::string& target) {
   if (stemsIn.empty()) return false;
   KeepSelectedArea keep;
-  std::string dir = directoryOf(stemsIn[0]);
+  std::string dir = folderOf(stemsIn[0]);
   std::vector<std::string> stems;
-  for (const std::string& s : stemsIn) stems.push_back(dir + lower(baseName(stripExtension(s))));
+  for (const std::string& s : stemsIn) stems.push_back(dir + lowerCase(nameOf(stripExtension(s))));
   std::vector<std::string> pairFiles;
   for (size_t i = 0; i < stems.size(); ++i) {
     for (size_t j = i + 1; j < stems.size(); ++j) {
-      std::string pair = tableFileName(stems[i] + "-" + baseName(stems[j]));
+      std::string pair = tableFileName(stems[i] + "-" + nameOf(stems[j]));
       int area = 0;
       if (!existingTable(pair).empty()) {
         xb::ErrorBlockScope silenced{Item()};
@@ -93,8 +74,8 @@ bool combine(const std::vector<std::string>& stemsIn, const std::string& target)
         }
       }
       if (!area) {
-        showError("Please run 'Processing whole families' for " + xb::upperAscii(baseName(stems[i])) + " and " +
-                  xb::upperAscii(baseName(stems[j])) + ".");
+        showError("Please run 'Processing whole families' for " + xb::upperAscii(nameOf(stems[i])) + " and " +
+                  xb::upperAscii(nameOf(stems[j])) + ".");
         return false;
       }
       closeArea(area);
@@ -116,7 +97,7 @@ bool combine(const std::vector<std::string>& stemsIn, const std::string& target)
     for (c.goTop(); !c.eof(); c.skip(1)) {
       t.append(true);
       for (int f = 1; f <= c.fieldCount(); ++f)
-        if (int pos = fieldPos(t, trimmed(c.fieldName(f)))) fieldPut(t, pos, c.getValue(f));
+        if (int pos = fieldPos(t, xb::trimmedSpaces(c.fieldName(f)))) fieldPut(t, pos, c.getValue(f));
     }
     closeArea(calc);
   }
@@ -125,11 +106,11 @@ bool combine(const std::vector<std::string>& stemsIn, const std::string& target)
     if (!area) continue;
     WorkArea& p = *areaAt(area);
     for (p.goTop(); !p.eof(); p.skip(1)) {
-      std::string language = trimmed(fieldText(p, 1));
+      std::string language = xb::trimmedSpaces(fieldText(p, 1));
       for (t.goTop(); !t.eof(); t.skip(1)) {
-        if (trimmed(fieldText(t, 1)) != language) continue;
+        if (xb::trimmedSpaces(fieldText(t, 1)) != language) continue;
         for (int f = 2; f <= p.fieldCount(); ++f) {
-          int pos = fieldPos(t, trimmed(p.fieldName(f)));
+          int pos = fieldPos(t, xb::trimmedSpaces(p.fieldName(f)));
           if (pos && isEmptyCell(t.getValue(pos))) fieldPut(t, pos, p.getValue(f));
         }
         break;
@@ -150,12 +131,12 @@ void combine_matrix_files() {
     std::vector<shell::DialogItem> items{shell::dialog_item_new(
         shell::DI_FILE, "Family (Esc or Cancel to stop): ", {}, dbf, [](shell::ValueCell& cell, shell::Dialog&, size_t) {
           std::string name = cell.text;
-          return !trimmed(name).empty() && isWordlist(name);
+          return !xb::trimmedSpaces(name).empty() && isWordlist(name);
         })};
     auto v = shell::dialog_run("Family (Esc or Cancel to stop): ", "standglot.htm", std::move(items));
     if (!v) break;
     std::string stem = stripExtension(v->at(0).text);
-    stems.push_back(directoryOf(stem) + xb::upperAscii(baseName(stem)));
+    stems.push_back(folderOf(stem) + xb::upperAscii(nameOf(stem)));
   }
   if (stems.size() < 2) return;
   std::sort(stems.begin(), stems.end());
@@ -163,11 +144,11 @@ void combine_matrix_files() {
       shell::dialog_item_new(shell::DI_TEXT, "Name of the resulting file? ", {}, {}, shell::validate_not_empty)};
   auto v = shell::dialog_run("Name of the resulting file? ", "standglot.htm", std::move(items));
   if (!v) return;
-  std::string name = lower(trimmed(v->at(0).text));
+  std::string name = lowerCase(xb::trimmedSpaces(v->at(0).text));
   if (name.size() < 4 || name.compare(name.size() - 4, 4, "calc") != 0) name += "calc";
-  if (name.find('/') == std::string::npos) name = directoryOf(stems[0]) + name;
+  if (name.find('/') == std::string::npos) name = folderOf(stems[0]) + name;
   if (!existingTable(name).empty() &&
-      showMessage("File " + stripExtension(baseName(name)) + " exists, overwrite?", "Warning", xb::Buttons::YesNo,
+      showMessage("File " + stripExtension(nameOf(name)) + " exists, overwrite?", "Warning", xb::Buttons::YesNo,
                   xb::Icon::Question) != xb::ID_YES)
     return;
   if (combine(stems, name)) shell::call_registered("BROWSENEW", {Item::string(tableFileName(name))});

@@ -13,6 +13,7 @@
 #include "compar/table_access.h"
 #include "db/table_use.h"
 #include "runtime/core/error.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "shell/dialog_model.h"
 
@@ -26,11 +27,6 @@ using xb::Item;
 constexpr int kDateArea = 15;  // where a typed date of fixation is written
 
 Item noDating() { return xb::makeArray({Item(), Item()}); }
-
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 Item call(const char* name, std::vector<Item> args) { return xb::callByName(name, args); }
 
@@ -104,15 +100,10 @@ shell::DialogItem languageItem(const std::string& prompt, const std::vector<std:
   return shell::dialog_item_new(shell::DI_LIST, prompt, textCell(languages.empty() ? "" : languages[0]), extra);
 }
 
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A wordlist name typed into a form: accepted when ISWORDLIST accepts it.
 bool isWordlistItem(ValueCell& cell, shell::Dialog&, size_t) {
   std::string name = cell.text;
-  return !trimmed(name).empty() && isWordlist(name);
+  return !xb::trimmedSpaces(name).empty() && isWordlist(name);
 }
 
 }  // namespace
@@ -121,7 +112,7 @@ std::vector<std::string> wordlist_languages() {
   std::vector<std::string> out;
   xb::rdd::WorkArea* a = currentArea();
   if (!a) return out;
-  for (int f = 3; f <= a->fieldCount(); f += 2) out.push_back(trimmed(a->fieldName(f)));
+  for (int f = 3; f <= a->fieldCount(); f += 2) out.push_back(xb::trimmedSpaces(a->fieldName(f)));
   return out;
 }
 
@@ -187,7 +178,7 @@ void date_two_languages_one_family() {
   std::sort(languages.begin(), languages.end());
   for (;;) {
     std::vector<shell::DialogItem> pair{languageItem("Language 1:", languages), languageItem("Language 2:", languages)};
-    auto chosen = shell::dialog_run("Choose two of " + baseName(stripExtension(wordlist)) + " languages", "",
+    auto chosen = shell::dialog_run("Choose two of " + nameOf(stripExtension(wordlist)) + " languages", "",
                                     std::move(pair));
     if (!chosen) return;
     Item result = tally_ui(families, chosen->at(0).text, chosen->at(1).text, true, Item());
@@ -201,7 +192,7 @@ void date_two_languages_two_families() {
     if (!isWordlistItem(cell, d, i)) return false;
     std::string stem = stripExtension(cell.text);
     if (!existingTable(stem + "1.dbf").empty()) return true;
-    showError(baseName(stem) + " not processed yet.");
+    showError(nameOf(stem) + " not processed yet.");
     return false;
   };
   shell::ItemExtra dbf;
@@ -222,7 +213,7 @@ void date_two_languages_two_families() {
     closeArea(area);
   }
   if (family_name(stem[0]) != family_name(stem[1])) {
-    showError("Families not related. Check your data in the " + baseName(stem[0]) + "1 and " + baseName(stem[1]) +
+    showError("Families not related. Check your data in the " + nameOf(stem[0]) + "1 and " + nameOf(stem[1]) +
               "1 files.");
     return;
   }
@@ -241,8 +232,8 @@ void date_two_languages_two_families() {
   call("CURFAMADD", {families, Item::string(stem[0]), Item::integer(list1)});
   call("CURFAMADD", {families, Item::string(stem[1]), Item::integer(list2)});
   for (;;) {
-    std::vector<shell::DialogItem> pair{languageItem(baseName(stem[0]) + " language:", languages[0]),
-                                        languageItem(baseName(stem[1]) + " language:", languages[1])};
+    std::vector<shell::DialogItem> pair{languageItem(nameOf(stem[0]) + " language:", languages[0]),
+                                        languageItem(nameOf(stem[1]) + " language:", languages[1])};
     auto chosen = shell::dialog_run("Choose your languages", "", std::move(pair));
     if (!chosen) break;
     tally_ui(families, chosen->at(0).text, chosen->at(1).text, true, areas);

@@ -119,6 +119,21 @@ bool fieldPut(WorkArea& a, int pos, const xb::Item& value) { return a.putValue(p
 
 std::string tablePath(WorkArea& a) { return a.tablePath(); }
 
+std::string folderOf(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string nameOf(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string displayAlias(WorkArea& a, std::string_view field) {
   KeepSelectedArea keep;
   selectArea(a.areaNo());

@@ -44,6 +44,12 @@ std::string tableFileName(std::string_view name);
 // The existing file a table name denotes (the name itself, or with ".dbf",
 // letter case ignored when the exact name is missing); "" when none.
 std::string existingTable(std::string_view name);
+// The folder part of a path with its final "/" ("" when there is none),
+// and the name after it.
+std::string folderOf(std::string_view path);
+std::string nameOf(std::string_view path);
+// ASCII letters in lower case.
+std::string lowerCase(std::string text);
 // The name without the extension of its file-name part.
 std::string stripExtension(std::string_view name);
 

@@ -25,11 +25,6 @@ using xb::Item;
 // The items after the settings, in form order.
 enum Extra : size_t { kShowTree, kDistance, kBootstrap, kIterations, kKeep, kGenerator, kExtraCount };
 
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 Item fnOnecountUi(xb::Args& a) {
   onecount_ui(a.isString(0) ? std::string(a.strAt(0)) : std::string());
   return Item();
@@ -98,7 +93,7 @@ void onecount_ui(const std::string& given) {
   Item tree = perc2tree(std::move(*rows));
   if (s.bootstrap && s.bootstrapIterations >= 1) bootstrap_tree(stem + ".dbf", tree, s.bootstrapIterations);
   shell::status_text("Drawing tree - please wait...");
-  draw_tree(tree, baseName(stem));
+  draw_tree(tree, nameOf(stem));
 }
 
 void registerWholeFamilyFunctions() {
