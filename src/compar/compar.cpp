@@ -5,6 +5,7 @@
 #include "compar/etymostatistics.h"
 #include "compar/file_transfers.h"
 #include "compar/interfamiliar.h"
+#include "compar/wordlist_combining.h"
 
 #include "compar/dating.h"
 #include "compar/family_matrix.h"
@@ -39,6 +40,7 @@ void registerCompar() {
   registerEtymostatisticsFunctions();
   registerInterfamiliarFunctions();
   registerTransferFunctions();
+  registerWordlistCombiningFunctions();
 }
 
 }  // namespace lexmere::compar
