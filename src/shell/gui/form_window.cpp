@@ -661,6 +661,7 @@ bool formsTextMode() { return g_textMode; }
 void setFormsTextMode(bool on) { g_textMode = on; }
 void setRichFieldFactory(FormFieldFactory f) { g_rich = std::move(f); }
 void setRecordEditorFactory(FormFieldFactory f) { g_record = std::move(f); }
+const FormFieldFactory& richFieldFactory() { return g_rich; }
 GtkWidget* currentFormWindow() { return g_current; }
 
 void installFormHooks() {

@@ -37,9 +37,15 @@ struct FormFieldFactory {
   std::function<void(GtkWidget*, const std::string&)> write;
   // The record editor stores the edit in progress.
   std::function<void(GtkWidget*)> storePending;
+  // Rich fields: adds text at the end, the caret after it (the console).
+  std::function<void(GtkWidget*, const std::string&)> append;
+  // Rich fields: the display mode (0 graphic, 1 text).
+  std::function<void(GtkWidget*, bool)> setTextMode;
 };
 void setRichFieldFactory(FormFieldFactory f);    // types 0, 128, 256, 512
 void setRecordEditorFactory(FormFieldFactory f);  // type 8
+// The rich-field factory installed, or one without functions.
+const FormFieldFactory& richFieldFactory();
 
 // The window of the form that runs now (tests), or null.
 GtkWidget* currentFormWindow();

@@ -18,6 +18,8 @@ namespace {
 struct Console {
   GtkWidget* window = nullptr;
   GtkWidget* view = nullptr;
+  GtkWidget* rich = nullptr;  // the text layer's rich field, when installed
+  GtkWidget* scroller = nullptr;
   GtkTextBuffer* buffer = nullptr;
   long handle = 0;  // 0 while hidden
   bool scrollPending = false;
@@ -57,12 +59,26 @@ GtkWidget* makeTextWindow(const std::string& title, GtkTextBuffer** buffer, GtkW
   return w;
 }
 
+// With the text layer, the console shows marked-up text in a rich field.
+GtkWidget* makeRichWindow(const std::string& title, GtkWidget** field) {
+  shell::DialogItem item;
+  item.type = shell::DI_MARKUP;
+  *field = richFieldFactory().create(item);
+  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(w), ui::displayText(title).c_str());
+  gtk_container_add(GTK_CONTAINER(w), *field);
+  return w;
+}
+
 }  // namespace
 
 void consoleOpen(const std::string& title) {
   // A hidden console gives way to a new one.
   consoleDestroy();
-  g_console.window = makeTextWindow(title, &g_console.buffer, &g_console.view);
+  if (richFieldFactory().create && richFieldFactory().append)
+    g_console.window = makeRichWindow(title, &g_console.rich);
+  else
+    g_console.window = makeTextWindow(title, &g_console.buffer, &g_console.view);
   if (GtkWindow* owner = ui::activeToplevel()) gtk_window_set_transient_for(GTK_WINDOW(g_console.window), owner);
   if (g_rect.right != 0) {
     gtk_window_move(GTK_WINDOW(g_console.window), g_rect.left, g_rect.top);
@@ -101,8 +117,33 @@ void consoleOpen(const std::string& title) {
   g_console.handle = g_nextHandle++;
 }
 
+namespace {
+void appendPlain(const std::string& text);
+}
+
 void consolePrint(const std::string& text) {
   if (!g_console.window || g_console.handle == 0) consoleOpen("Results");
+  if (g_console.rich) {
+    richFieldFactory().setTextMode(g_console.rich, shell::console_text_mode());
+    richFieldFactory().append(g_console.rich, text);
+  } else {
+    appendPlain(text);
+  }
+  // The output shows while the computation goes on: pending events are
+  // handled, at most every 50 ms (a redraw per line of a long report would
+  // cost more than the report). The console may go away meanwhile
+  // (g_console is cleared then).
+  static gint64 lastDispatch = 0;
+  gint64 now = g_get_monotonic_time();
+  if (now - lastDispatch >= 50000) {
+    lastDispatch = now;
+    ui::dispatchPending();
+  }
+}
+
+namespace {
+
+void appendPlain(const std::string& text) {
   std::string shown = ui::displayText(text);
   GtkTextIter end;
   gtk_text_buffer_get_end_iter(g_console.buffer, &end);
@@ -120,17 +161,9 @@ void consolePrint(const std::string& text) {
     }, nullptr, nullptr);
   }
   g_object_set_data(G_OBJECT(g_console.view), "text_mode", GINT_TO_POINTER(shell::console_text_mode() ? 1 : 0));
-  // The output shows while the computation goes on: pending events are
-  // handled, at most every 50 ms (a redraw per line of a long report would
-  // cost more than the report). The console may go away meanwhile
-  // (g_console is cleared then).
-  static gint64 lastDispatch = 0;
-  gint64 now = g_get_monotonic_time();
-  if (now - lastDispatch >= 50000) {
-    lastDispatch = now;
-    ui::dispatchPending();
-  }
 }
+
+}  // namespace
 
 void consoleDestroy() {
   if (g_console.window) {
@@ -153,7 +186,10 @@ std::string bufferText(GtkTextBuffer* buffer) {
   return s;
 }
 
-std::string consoleText() { return g_console.buffer ? bufferText(g_console.buffer) : std::string(); }
+std::string consoleText() {
+  if (g_console.rich) return richFieldFactory().read(g_console.rich);
+  return g_console.buffer ? bufferText(g_console.buffer) : std::string();
+}
 
 ConsoleRect& consoleRememberedRect() { return g_rect; }
 

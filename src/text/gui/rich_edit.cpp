@@ -258,6 +258,29 @@ void RichEdit::setRtf(std::string_view rtf, bool replaceSelection) {
   d.notifyChange();
 }
 
+void RichEdit::appendMarkup(std::string_view text) {
+  Impl& d = *impl_;
+  const long n = d.insertRtf(d.lxmToRtf(text, false), -1);
+  if (length() > limit()) setLimit(length());
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(buffer_, &end);
+  ++d.programmatic;
+  gtk_text_buffer_place_cursor(buffer_, &end);
+  --d.programmatic;
+  if (n > 0) d.notifyChange();
+  if (d.scrollPending) return;
+  d.scrollPending = true;
+  gtk_widget_add_tick_callback(
+      GTK_WIDGET(view_),
+      [](GtkWidget* view, GdkFrameClock*, gpointer self) -> gboolean {
+        auto* c = static_cast<RichEdit*>(self);
+        c->impl().scrollPending = false;
+        gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(c->buffer()));
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
 void RichEdit::replaceRangeMarkup(std::string_view text, long start, long end) {
   const long p = start < 1 ? 0 : start - 1;
   setSelection(start, end);

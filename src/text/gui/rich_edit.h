@@ -91,6 +91,10 @@ class RichEdit : public ui::Window {
   std::string rangeMarkup(long start, long end, std::string_view lineEnd = "\n");
   // Replaces the whole text, or the selection.
   void setMarkup(std::string_view text, bool utf8Input = false, bool replaceSelection = false);
+  // Adds text at the end, the caret after it, scrolled into view once the
+  // next frame is drawn (a long report is not laid out per line). Not
+  // recorded for undo.
+  void appendMarkup(std::string_view text);
   // Replaces [start, end] and selects from start - 1 to the end of what
   // was inserted.
   void replaceRangeMarkup(std::string_view text, long start, long end);

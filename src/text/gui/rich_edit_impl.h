@@ -34,7 +34,8 @@ struct RichEdit::Impl {
   std::string needle;                        // "needle_re": the needle of the last search given as text
   std::string typed;
   ui::WindowRef toolbarFrame;                // the frame whose tool bar counts this control
-  bool printing = false;                     // a control for printing only                         // "typed": the text before a history recall (RTF)
+  bool printing = false;
+  bool scrollPending = false;                // appendMarkup scrolls once per frame                     // a control for printing only                         // "typed": the text before a history recall (RTF)
   int programmatic = 0;        // changes made by the layer itself, not typed
   bool allowProtected = false; // the user agreed to change protected text
   bool modified = false;

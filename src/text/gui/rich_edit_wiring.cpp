@@ -50,7 +50,17 @@ void installRichEditLayer() {
   ui::setRtfToHtml([](std::string_view rtf) { return text::rtf_read("html", rtf, 0).value_or(std::string()); });
   ui::setHtmlToMarkup([](std::string_view html) { return text::html_to_lxm(html, "lxm", true).value_or(std::string()); });
   ui::setMarkupToUtf8([](std::string_view lxm) { return text::lxm_to_utf8(lxm); });
-  gui::setRichFieldFactory({createRichField, readRichField, writeRichField, nullptr});
+  gui::FormFieldFactory rich;
+  rich.create = createRichField;
+  rich.read = readRichField;
+  rich.write = writeRichField;
+  rich.append = [](GtkWidget* w, const std::string& text) {
+    if (RichEdit* c = RichEdit::fromWidget(w)) c->appendMarkup(text);
+  };
+  rich.setTextMode = [](GtkWidget* w, bool on) {
+    if (RichEdit* c = RichEdit::fromWidget(w)) c->setTextMode(on);
+  };
+  gui::setRichFieldFactory(std::move(rich));
   gui::kbdSetRichTyping([](GtkWidget* target, std::string_view lxm) {
     RichEdit* c = RichEdit::fromWidget(target);
     if (!c || !gtk_text_view_get_editable(c->view())) return false;

@@ -1,0 +1,143 @@
+// The rich-edit layer in the program: the keyboard remapping's typing
+// entry, the forms' rich fields and the console, the frame's formatting
+// tool bar, and the formatted search over a long text.
+#include "rich_edit_fixture.h"
+#include "runtime/core/evalfuncs.h"
+#include "runtime/core/memvar.h"
+#include "runtime/rdd/rdd.h"
+#include "runtime/rtl/rtl.h"
+#include "shell/dialog_model.h"
+#include "shell/gui/form_window.h"
+#include "shell/gui/frame.h"
+#include "shell/gui/keyboard_hooks.h"
+#include "shell/gui/results_console.h"
+#include "shell/keyboard_file.h"
+#include "shell/keyboard_layouts.h"
+#include "text/encoding_config.h"
+#include "text/encoding_registry.h"
+#include "text/gui/format_toolbar.h"
+#include "text/re_search.h"
+
+namespace lexmere::text::testing {
+namespace {
+
+using textgui::RichEdit;
+
+TEST_F(RichEditTest, RemappedKeysTypeThroughTheTypingEntry) {
+  static const bool registered = [] {
+    xb::registerEvalFunctions();
+    xb::registerRtl();
+    xb::registerRdd();
+    shell::register_keyboard_functions();
+    return true;
+  }();
+  (void)registered;
+  xb::Item fonts = xb::makeArray({xb::makeArray({xb::str(fixture("legacy.lst")), xb::str("DejaVu Sans")})});
+  encoding_registry_rebuild(fonts);
+  shell::kbd_reset();
+  shell::kbd_table_alloc();
+  shell::kbd_read_layouts(temp("missing.str"));  // the built-in layout
+  auto c = make();
+  // Key events through the program's dispatch, at the PC keyboard's codes
+  // (X key code 38 is "a", 62 the right Shift).
+  auto key = [&](GdkEventType type, guint keyval, guint16 code, guint state) {
+    GdkEvent* e = gdk_event_new(type);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window_)));
+    e->key.keyval = keyval;
+    e->key.hardware_keycode = code;
+    e->key.state = state;
+    e->key.send_event = TRUE;
+    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_put(e);
+    gdk_event_free(e);
+    pump();
+  };
+  key(GDK_KEY_PRESS, GDK_KEY_q, 38, 0);
+  key(GDK_KEY_RELEASE, GDK_KEY_q, 38, 0);
+  key(GDK_KEY_PRESS, GDK_KEY_Shift_R, 62, 0);
+  key(GDK_KEY_RELEASE, GDK_KEY_Shift_R, 62, GDK_SHIFT_MASK);  // state RS
+  key(GDK_KEY_PRESS, GDK_KEY_A, 38, GDK_SHIFT_MASK);
+  EXPECT_EQ(c->chars(0, -1), "a\u0424");  // the key of "a" before and in state RS
+  EXPECT_EQ(hex(c->markup()), hex("a\x94"));
+  shell::kbd_reset();
+}
+
+TEST_F(RichEditTest, FormFieldsAndTheConsoleAreRichControls) {
+  const gui::FormFieldFactory& f = gui::richFieldFactory();
+  ASSERT_TRUE(f.create);
+  shell::DialogItem item;
+  item.type = shell::DI_MARKUP;
+  GtkWidget* w = f.create(item);
+  g_object_ref_sink(w);
+  RichEdit* c = RichEdit::fromWidget(w);
+  ASSERT_NE(c, nullptr);
+  EXPECT_FALSE(gtk_text_view_get_editable(c->view()));
+  f.write(w, "\\Bbold\\b and \\X1link\\x");
+  EXPECT_EQ(f.read(w), "\\Bbold\\b and \\X1link\\x");
+  f.write(w, "{\\rtf1\\ansi {\\i rtf} text}");
+  EXPECT_EQ(f.read(w), "\\Irtf\\i text");
+  c->destroy();
+  g_object_unref(w);
+
+  gui::consolePrint("\\Bfirst\\b line\r\n");
+  gui::consolePrint("second");
+  EXPECT_EQ(gui::consoleText(), "\\Bfirst\\b line\nsecond");
+  gui::consoleDestroy();
+}
+
+TEST_F(RichEditTest, FormattingToolBarCountsItsControlsPerFrame) {
+  gui::FramePtr frame = gui::frameNew(std::nullopt, false);
+  ASSERT_TRUE(frame);
+  auto a = RichEdit::create(textgui::RE_MULTILINE, 1, false);
+  auto b = RichEdit::create(textgui::RE_MULTILINE, 2, false);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), a->widget(), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), b->widget(), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(frame->viewArea()), box);
+  EXPECT_EQ(textgui::reToolbarUsers(*frame), 2);
+  ASSERT_TRUE(frame->rebar()->hasBand(gui::BAND_FORMAT));
+  const auto buttons = frame->rebar()->toolbar(gui::BAND_FORMAT)->buttons();
+  ASSERT_EQ(buttons.size(), 16u);  // 15 buttons and a separator
+  EXPECT_STREQ(buttons[0].tooltip, "Undo");
+  EXPECT_EQ(buttons[15].command, 2315);
+  a->destroy();
+  EXPECT_EQ(textgui::reToolbarUsers(*frame), 1);
+  EXPECT_TRUE(frame->rebar()->hasBand(gui::BAND_FORMAT));
+  b->destroy();
+  EXPECT_FALSE(frame->rebar()->hasBand(gui::BAND_FORMAT));
+  frame->destroy();
+  pump();
+}
+
+// A text above one search window (lines of 64 characters): hits across
+// the border of two windows, both ways; positions as a plain find over the
+// shown characters gives them.
+TEST_F(RichEditTest, FormattedSearchOverALongText) {
+  auto c = make();
+  std::string text;
+  while (text.size() < static_cast<size_t>(kReSearchWindow) + 5000) text += std::string(63, 'x') + "\n";
+  const size_t border = static_cast<size_t>(kReSearchWindow) - 3;  // across the first window's end
+  text.replace(border, 6, "needle");
+  text.replace(100, 6, "needle");
+  text.replace(text.size() - 200, 6, "needle");
+  // A bold copy after the first plain one (style codes before a hit do
+  // not keep it from matching).
+  const std::string markup = text.substr(0, 300) + "\\Bneedle\\b" + text.substr(300);
+  c->setMarkup(markup);
+  const std::string shown = c->chars(0, -1);
+  ASSERT_TRUE(c->search("needle", false, true, false, 0, -1));
+  EXPECT_EQ(c->selection(), (std::pair<long, long>(100, 106)));
+  ASSERT_TRUE(c->search("needle", false, true, false, 301, -1));
+  EXPECT_EQ(c->selection().first, static_cast<long>(shown.find("needle", 301)));
+  EXPECT_EQ(c->selection().first, static_cast<long>(border) + 6);
+  ASSERT_TRUE(c->search("needle", false, true, true, 0, -1));
+  EXPECT_EQ(c->selection().first, static_cast<long>(shown.rfind("needle")));
+  ASSERT_TRUE(c->search("needle", false, true, true, 0, static_cast<long>(border) + 20));
+  EXPECT_EQ(c->selection().first, static_cast<long>(border) + 6);
+  EXPECT_FALSE(c->search("absent", false, true, false, 0, -1));
+  EXPECT_EQ(c->prop("needle_re"), 1);  // the needle stays with the control
+  EXPECT_FALSE(c->hasProp("temp_re"));  // the match buffer is gone
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
