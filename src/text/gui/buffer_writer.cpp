@@ -26,6 +26,8 @@ buffer_writer::buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTe
 
 void buffer_writer::init(text_reader_state& st, unsigned flags) {
   pending_.clear();
+  runs_.clear();
+  pending_chars_ = 0;
   hidden_ = special_open_ = cell_pending_ = last_was_paragraph_ = false;
 }
 
@@ -49,15 +51,31 @@ void buffer_writer::flush() {
   if (pending_.empty()) return;
   GtkTextIter at;
   gtk_text_buffer_get_iter_at_mark(buffer_, &at, at_);
-  gtk_text_buffer_insert_with_tags(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()),
-                                   formats_.tag_for(pending_format_), nullptr);
+  const long base = gtk_text_iter_get_offset(&at);
+  gtk_text_buffer_insert(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()));
+  // The plain format's tag (the first, so the weakest) goes over the whole
+  // insertion at once; the other formats' tags go over their runs.
+  GtkTextIter a, b;
+  gtk_text_buffer_get_iter_at_offset(buffer_, &a, static_cast<int>(base));
+  b = at;
+  const char_format plain = formats_.default_format();
+  gtk_text_buffer_apply_tag(buffer_, formats_.tag_for(plain), &a, &b);
+  for (const run& r : runs_) {
+    b = a;
+    gtk_text_iter_forward_chars(&b, static_cast<int>(r.end - r.start));
+    if (!(r.format == plain)) gtk_text_buffer_apply_tag(buffer_, formats_.tag_for(r.format), &a, &b);
+    a = b;
+  }
   pending_.clear();
+  runs_.clear();
+  pending_chars_ = 0;
 }
 
 void buffer_writer::add(char32_t code, const char_format& f) {
-  if (!pending_.empty() && !(f == pending_format_)) flush();
-  pending_format_ = f;
+  if (runs_.empty() || !(runs_.back().format == f)) runs_.push_back({pending_chars_, pending_chars_, f});
   append_utf8(pending_, code);
+  ++pending_chars_;
+  runs_.back().end = pending_chars_;
   ++inserted_;
   last_was_paragraph_ = false;
 }
@@ -193,6 +211,8 @@ void buffer_writer::trim_trailing(text_reader_state& st) {
   if (!pending_.empty() && pending_.back() == '\n') {
     pending_.pop_back();
     --inserted_;
+    --pending_chars_;
+    if (--runs_.back().end == runs_.back().start) runs_.pop_back();
   }
   last_was_paragraph_ = false;
 }

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "text/gui/text_format_tags.h"
 #include "text/text_writer.h"
@@ -53,8 +54,16 @@ class buffer_writer final : public text::text_writer {
   GtkTextBuffer* buffer_;
   format_table& formats_;
   GtkTextMark* at_;
-  std::string pending_;  // UTF-8 of the run not inserted yet
-  char_format pending_format_;
+  // The text is inserted at once when the document ends (one insertion,
+  // then the tags of its runs): inserting run by run would cost a buffer
+  // change with its signals for every style change.
+  struct run {
+    long start, end;  // character offsets in pending_
+    char_format format;
+  };
+  std::string pending_;  // UTF-8 not inserted yet
+  std::vector<run> runs_;
+  long pending_chars_ = 0;
   long inserted_ = 0;
   bool hidden_ = false;
   bool special_open_ = false;

@@ -247,7 +247,13 @@ void RichEdit::setRtf(std::string_view rtf, bool replaceSelection) {
     ++d.programmatic;
     gtk_text_buffer_delete(buffer_, &a, &b);
     --d.programmatic;
+    // A whole new text is made without the view: it lays out the text once
+    // it is back, instead of following every run of the filling.
+    g_object_ref(buffer_);
+    gtk_text_view_set_buffer(view_, nullptr);
     d.insertRtf(rtf, 0);
+    gtk_text_view_set_buffer(view_, buffer_);
+    g_object_unref(buffer_);
     d.history.clear();
     setCaret(0);
   }

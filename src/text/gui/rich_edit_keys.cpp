@@ -18,6 +18,7 @@
 #include "text/re_combo_history.h"
 #include "text/re_edit_rules.h"
 #include "text/re_key_bindings.h"
+#include "text/re_word_break.h"
 #include "ui/event_loop.h"
 #include "ui/keys.h"
 
@@ -201,6 +202,30 @@ bool runAction(RichEdit& c, const re_action& a) {
   return true;
 }
 
+// Shift+Space in graphic mode joins the hyphenated word before the caret
+// (through DEHYPHEN) and types the blank.
+void shiftSpace(RichEdit& c) {
+  auto [start, end] = c.selection();
+  const bool rightToLeft = c.prop("right2left") != 0;
+  if (start != end) {
+    c.command(2319);
+    if (!rightToLeft) c.typeChar(' ');
+    return;
+  }
+  const std::string at = c.chars(start, start + 1);
+  const bool delimiter = !at.empty() && re_is_word_delimiter(g_utf8_get_char(at.c_str()));
+  if (delimiter) {
+    c.typeChar(' ');
+    c.setCaret(std::max(0L, start - 2));
+    c.command(2319, true);
+    c.setCaret(c.selection().first + 1);
+    return;
+  }
+  c.setCaret(std::max(0L, start - 2));
+  c.command(2319, true);
+  if (!rightToLeft) c.typeChar(' ');
+}
+
 // The key event being routed (the text view's own handler must leave a
 // key that went to the parent alone).
 GdkEventKey* g_routing = nullptr;
@@ -271,6 +296,10 @@ bool routeKey(RichEdit& c, GdkEventKey* e) {
   g_routing = nullptr;
   // Typing over protected text is dropped.
   if (printable && c.impl().selectionProtected()) return true;
+  if (vk == ui::VK_SPACE && mask == ui::kModShift + (mask & (ui::kModLeftShift | ui::kModRightShift)) && !c.textMode()) {
+    shiftSpace(c);
+    return true;
+  }
   if (vk == ui::VK_TAB && (mask & ui::kModCtrl) && !(mask & ui::kModAlt)) {
     c.typeChar('\t');  // Ctrl+Tab types a tab
     return true;

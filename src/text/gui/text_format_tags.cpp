@@ -21,7 +21,11 @@ std::string key_of(const char_format& f) {
 
 }  // namespace
 
-format_table::format_table(GtkTextBuffer* buffer, bool text_mode) : buffer_(buffer), text_mode_(text_mode) {}
+format_table::format_table(GtkTextBuffer* buffer, bool text_mode) : buffer_(buffer), text_mode_(text_mode) {
+  // The plain format's tag comes first, so that every other format's tag
+  // wins over it where both lie on a character.
+  tag_for(default_format());
+}
 
 char_format format_table::default_format() const {
   char_format f;
@@ -35,8 +39,8 @@ GtkTextTag* format_table::tag_for(const char_format& wanted) {
   const std::string key = key_of(f);
   if (auto it = by_key_.find(key); it != by_key_.end()) return tags_[static_cast<size_t>(it->second)];
   GtkTextTag* tag = gtk_text_buffer_create_tag(buffer_, nullptr, nullptr);
-  // Later tags win over earlier ones in GTK; format tags never overlap, so
-  // their priority is of no account.
+  // Later tags win over earlier ones in GTK: a format's tag over the plain
+  // one that may lie under it.
   g_object_set_data(G_OBJECT(tag), kFormatIndexKey, GINT_TO_POINTER(static_cast<int>(formats_.size()) + 1));
   render(tag, f);
   by_key_[key] = static_cast<int>(formats_.size());
@@ -52,7 +56,7 @@ const char_format* format_table::format_of(GtkTextTag* tag) const {
 }
 
 char_format format_table::format_at(const GtkTextIter& iter) const {
-  GSList* tags = gtk_text_iter_get_tags(&iter);
+  GSList* tags = gtk_text_iter_get_tags(&iter);  // weakest first
   char_format f = default_format();
   for (GSList* t = tags; t; t = t->next)
     if (const char_format* found = format_of(GTK_TEXT_TAG(t->data))) f = *found;

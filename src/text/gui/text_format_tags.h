@@ -1,7 +1,8 @@
 // The one table that maps marked-up text to the tags of a rich-edit
-// control's GTK text buffer. Every character of the buffer carries exactly
-// one format tag; the tag stands for one char_format, so reading the buffer
-// back needs nothing but the tag of each run.
+// control's GTK text buffer. A tag stands for one char_format; a character
+// carries the plain format's tag, another format's tag over it, or both
+// (the other one wins), so reading the buffer back needs nothing but the
+// strongest tag of each run.
 //
 //   markup                         char_format              shown as
 //   \B \I \U \K                    styles bold ... caps     weight, style, underline, small caps

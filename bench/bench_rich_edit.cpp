@@ -1,0 +1,114 @@
+// The rich-edit control: filling a control with 10 MB of marked-up text and
+// reading it back, beside gtk_text_buffer_set_text of the same text as
+// plain UTF-8 (goal: within 3 times); an absent needle searched through it
+// (goal: 10 MB/s or more). Run under xvfb-run.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ratio_reporter.h"
+#include "shell/gui/gui_startup.h"
+#include "text/gui/rich_edit.h"
+#include "text/lxm_codec.h"
+
+namespace {
+
+constexpr size_t kTextBytes = 10 * 1024 * 1024;
+
+// Lines of words with a bold word, an italic one and a superscript here
+// and there.
+const std::string& markedUpText() {
+  static const std::string text = [] {
+    std::string t;
+    t.reserve(kTextBytes + 200);
+    for (int line = 0; t.size() < kTextBytes; ++line) {
+      t += "word list entry ";
+      t += line % 3 == 0 ? "\\Bbold\\b " : "plain ";
+      t += line % 5 == 0 ? "\\Iitalic\\i " : "text ";
+      t += line % 7 == 0 ? "x\\H2\\h " : "more ";
+      t += "and the rest of the line number " + std::to_string(line) + "\n";
+    }
+    return t;
+  }();
+  return text;
+}
+
+bool display() {
+  static const bool ok = lexmere::gui::guiInit();
+  return ok;
+}
+
+void BM_RichEditFillAndRead(benchmark::State& state) {
+  if (!display()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const std::string& text = markedUpText();
+  for (auto _ : state) {
+    auto c = lexmere::textgui::RichEdit::create(lexmere::textgui::RE_MULTILINE, 1, false);
+    c->setMarkup(text);
+    const std::string back = c->markup();
+    state.PauseTiming();
+    if (back != text) std::fprintf(stderr, "the text did not come back\n");
+    c->destroy();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RichEditFillAndRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GtkSetTextPlain(benchmark::State& state) {
+  if (!display()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const std::string utf8 = lexmere::text::lxm_to_utf8(markedUpText());
+  for (auto _ : state) {
+    GtkWidget* view = gtk_text_view_new();
+    g_object_ref_sink(view);
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    gtk_text_buffer_set_text(b, utf8.data(), static_cast<int>(utf8.size()));
+    GtkTextIter s, e;
+    gtk_text_buffer_get_bounds(b, &s, &e);
+    gchar* back = gtk_text_buffer_get_text(b, &s, &e, TRUE);
+    benchmark::DoNotOptimize(back);
+    g_free(back);
+    state.PauseTiming();
+    g_object_unref(view);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+}
+BENCHMARK(BM_GtkSetTextPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RichEditSearchAbsent(benchmark::State& state) {
+  if (!display()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  auto c = lexmere::textgui::RichEdit::create(lexmere::textgui::RE_MULTILINE, 1, false);
+  c->setMarkup(markedUpText());
+  for (auto _ : state)
+    if (c->search("absent needle", false, true, false, 0, -1)) state.SkipWithError("found the absent needle");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * markedUpText().size()));
+  c->destroy();
+}
+BENCHMARK(BM_RichEditSearchAbsent)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  double rich = 0, plain = 0;
+  for (auto& [name, t] : reporter.times) {
+    if (name.rfind("BM_RichEditFillAndRead", 0) == 0) rich = t;
+    if (name.rfind("BM_GtkSetTextPlain", 0) == 0) plain = t;
+  }
+  if (rich > 0 && plain > 0)
+    std::printf("\nrich-edit fill and read / gtk_text_buffer_set_text of the same text: %.2f\n", rich / plain);
+  return 0;
+}
