@@ -364,6 +364,32 @@ std::string RichEdit::selectionOrBetween(std::string_view opening, std::string_v
   return markup(kReadParIsSpace, "\r\n", true);
 }
 
+char32_t RichEdit::charBeforeCaret() const {
+  const long caret = selection().second;
+  if (caret <= 0) return 0;
+  const std::string ch = chars(caret - 1, caret);
+  return ch.empty() ? 0 : static_cast<char32_t>(g_utf8_get_char(ch.c_str()));
+}
+
+bool RichEdit::findAndPlaceCaret(std::string_view text) {
+  GtkTextIter start, hit, hitEnd;
+  gtk_text_buffer_get_start_iter(buffer_, &start);
+  const std::string needle(text);
+  if (needle.empty() || !gtk_text_iter_forward_search(&start, needle.c_str(), GTK_TEXT_SEARCH_TEXT_ONLY, &hit, &hitEnd, nullptr))
+    return false;
+  gtk_text_buffer_place_cursor(buffer_, &hit);
+  return true;
+}
+
+std::pair<int, int> RichEdit::posFromChar(long index) const {
+  GtkTextIter it = impl_->iterAt(index);
+  GdkRectangle r;
+  gtk_text_view_get_iter_location(view_, &it, &r);
+  int x = 0, y = 0;
+  gtk_text_view_buffer_to_window_coords(view_, GTK_TEXT_WINDOW_WIDGET, r.x, r.y, &x, &y);
+  return {x, y};
+}
+
 std::optional<std::pair<long, long>> RichEdit::linkRange() {
   const format_table& f = impl_->formats;
   auto isLink = [&](long at) {

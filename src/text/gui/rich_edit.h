@@ -114,6 +114,13 @@ class RichEdit : public ui::Window {
   void selectLine();
   std::string wordAtCaret();
   std::string selectionOrBetween(std::string_view opening, std::string_view closing);
+  // The code point before the caret (0 at the start).
+  char32_t charBeforeCaret() const;
+  // Puts the caret at the first place, from the start, that shows the
+  // (UTF-8) text; nothing changes without one.
+  bool findAndPlaceCaret(std::string_view text);
+  // The pixel position of a character in the control's widget.
+  std::pair<int, int> posFromChar(long index) const;
   // The link around the selection start, [start, end), or nothing.
   std::optional<std::pair<long, long>> linkRange();
 

@@ -126,3 +126,28 @@ TEST_F(RichEditTest, BrokenInputGivesSomeText) {
 
 }  // namespace
 }  // namespace lexmere::text::testing
+
+namespace lexmere::text::testing {
+namespace {
+
+TEST_F(RichEditTest, CharacterInformationAndCaretLookups) {
+  auto c = make();
+  c->setMarkup("abcdefghijklmn");
+  c->setCaret(0);
+  EXPECT_EQ(c->charInfo(), "* Begin of text *");
+  EXPECT_EQ(c->charBeforeCaret(), 0u);
+  c->setSelection(0, 11);
+  EXPECT_EQ(c->charInfo(), "* 11 character selected *");
+  c->setSelection(0, 12);
+  EXPECT_EQ(c->charInfo(), "* 12 characters selected *");
+  c->setCaret(1);
+  EXPECT_EQ(c->charInfo().substr(0, 16), "   97 U+0061 97s");
+  EXPECT_EQ(c->charBeforeCaret(), U'a');
+  EXPECT_TRUE(c->findAndPlaceCaret("ijk"));
+  EXPECT_EQ(c->selection(), (std::pair<long, long>(8, 8)));
+  EXPECT_FALSE(c->findAndPlaceCaret("xyz"));
+  EXPECT_EQ(c->selection().first, 8);
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
