@@ -199,6 +199,7 @@ void RichEdit::onDestroy() {
   onLink = nullptr;
   onChange = nullptr;
   onSelectionChange = nullptr;
+  onMaxText = nullptr;
 }
 
 // ---- text ----

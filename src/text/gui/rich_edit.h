@@ -80,6 +80,7 @@ class RichEdit : public ui::Window {
   std::function<bool(const re_link_notice&)> onLink;  // true: the click is consumed
   std::function<void(RichEdit&)> onChange;            // with RE_ENM_CHANGE
   std::function<void(RichEdit&)> onSelectionChange;   // with RE_ENM_SELCHANGE
+  std::function<void(RichEdit&)> onMaxText;           // typing refused at the limit (EN_MAXTEXT)
 
   // ---- text as marked-up text ----
   // The whole text (or the selection). Conversion flags are the RTF

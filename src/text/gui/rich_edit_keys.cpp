@@ -309,6 +309,10 @@ bool routeKey(RichEdit& c, GdkEventKey* e) {
     g_routing = e;
     return toParent(c, e, vk, mask);
   }
+  if (vk == 'Z' && (mask & ~(ui::kModLeftShift | ui::kModRightShift)) == ui::kModCtrl) {
+    c.undo();  // the control's own undo, as the classic control has it
+    return true;
+  }
   if (controlHandles(c, e)) return true;
   g_routing = e;
   return toParent(c, e, vk, mask);
@@ -347,6 +351,7 @@ void onInsertText(GtkTextBuffer* b, GtkTextIter* at, gchar* text, gint len, gpoi
     if (c.length() + chars > c.limit()) {
       g_signal_stop_emission_by_name(b, "insert-text");
       gtk_widget_error_bell(GTK_WIDGET(c.view()));
+      if (c.onMaxText) c.onMaxText(c);
       return;
     }
   }

@@ -38,6 +38,21 @@ TEST_F(RichEditKeys, TypingAndBoldOnAWordAndOnALink) {
   screenshot("rich_edit_bold");
 }
 
+TEST_F(RichEditKeys, TheLimitStopsTypingAndCtrlZUndoesIt) {
+  auto c = make();
+  c->setMarkup("abc");
+  c->setLimit(5);
+  int refused = 0;
+  c->onMaxText = [&](textgui::RichEdit&) { ++refused; };
+  focus();
+  c->setCaret(3);
+  keys({"x", "y", "z"});
+  EXPECT_EQ(c->markup(), "abcxy");
+  EXPECT_EQ(refused, 1);
+  keys({"ctrl+z"});
+  EXPECT_EQ(c->markup(), "abc");
+}
+
 TEST_F(RichEditKeys, ProtectedFootnoteNumber) {
   xb::ScriptedHost host;
   xb::HostScope scope(host);
