@@ -103,6 +103,16 @@ void RichEditTest::focus() {
   pump();
 }
 
+std::pair<int, int> RichEditTest::charPoint(textgui::RichEdit& c, long offset, GtkTextWindowType window) {
+  GtkTextIter it;
+  gtk_text_buffer_get_iter_at_offset(c.buffer(), &it, static_cast<int>(offset));
+  GdkRectangle r;
+  gtk_text_view_get_iter_location(c.view(), &it, &r);
+  int x, y;
+  gtk_text_view_buffer_to_window_coords(c.view(), window, r.x + 1, r.y + r.height / 2, &x, &y);
+  return {x, y};
+}
+
 void RichEditTest::screenshot(const std::string& name) {
   pump();
   GdkWindow* gw = gtk_widget_get_window(window_);

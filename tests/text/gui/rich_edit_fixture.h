@@ -41,6 +41,9 @@ class RichEditTest : public TextTest {
   static void xdotool(std::vector<std::string> args);
   // Gives the control's window the keyboard focus (xdotool can then type).
   void focus();
+  // The middle of a character's left edge, in the coordinates of one of
+  // the text view's windows.
+  static std::pair<int, int> charPoint(textgui::RichEdit& c, long offset, GtkTextWindowType window);
   // Keeps a picture of the control's window in build/tests/screenshots.
   void screenshot(const std::string& name);
   // Runs a program with an argument vector; its standard output. A program

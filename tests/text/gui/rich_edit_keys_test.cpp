@@ -109,17 +109,10 @@ TEST_F(RichEditKeys, LinkClicksReachTheOwnerAndTheLinkDialog) {
   textgui::reHooks().linkDialog = [&](textgui::RichEdit& rc, bool existing, const std::string& text, long s, long e, long) {
     dialog.push_back(rc.chars(rc.selection().first, rc.selection().second));
   };
-  // The pixel position of the link's third character.
-  GtkTextIter it;
-  gtk_text_buffer_get_iter_at_offset(c->buffer(), &it, 7);
-  GdkRectangle r;
-  gtk_text_view_get_iter_location(c->view(), &it, &r);
-  int wx, wy;
-  gtk_text_view_buffer_to_window_coords(c->view(), GTK_TEXT_WINDOW_WIDGET, r.x + 1, r.y + r.height / 2, &wx, &wy);
+  // The screen position of the link's third character.
+  const auto [wx, wy] = charPoint(*c, 7, GTK_TEXT_WINDOW_WIDGET);
   int ox, oy;
   gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(c->view())), &ox, &oy);
-  GtkAllocation a;
-  gtk_widget_get_allocation(GTK_WIDGET(c->view()), &a);
   const std::string x = std::to_string(ox + wx), y = std::to_string(oy + wy);
   xdotool({"mousemove", x, y, "click", "1"});
   pump();

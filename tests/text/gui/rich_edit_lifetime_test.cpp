@@ -25,12 +25,7 @@ class RichEditLifetime : public RichEditTest {
   }
   // A left click on the link's third character, as the text view gets it.
   void clickLink() {
-    GtkTextIter it;
-    gtk_text_buffer_get_iter_at_offset(control->buffer(), &it, 7);
-    GdkRectangle r;
-    gtk_text_view_get_iter_location(control->view(), &it, &r);
-    int wx, wy;
-    gtk_text_view_buffer_to_window_coords(control->view(), GTK_TEXT_WINDOW_TEXT, r.x + 1, r.y + r.height / 2, &wx, &wy);
+    const auto [wx, wy] = charPoint(*control, 7, GTK_TEXT_WINDOW_TEXT);
     GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
     e->button.window = GDK_WINDOW(g_object_ref(gtk_text_view_get_window(control->view(), GTK_TEXT_WINDOW_TEXT)));
     e->button.x = wx;
