@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "gui_fixture.h"
+#include "key_events.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
@@ -182,15 +183,7 @@ TEST_F(KeyboardGuiTest, KeysThroughTheDispatchTypeIntoTheFocusedEditable) {
   sh::kbd_read_layouts(dir + "/missing.str");  // the built-in layout
   EntryWindow w;
   auto key = [&](GdkEventType type, guint keyval, guint16 code, guint state) {
-    GdkEvent* e = gdk_event_new(type);
-    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w.window)));
-    e->key.keyval = keyval;
-    e->key.hardware_keycode = code;
-    e->key.state = state;
-    e->key.send_event = TRUE;
-    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gdk_event_put(e);
-    gdk_event_free(e);
+    lxtest::putKeyEvent(w.window, type, keyval, code, state);
     pump();
   };
   // "a" at evdev 30 (X 38), whatever key value the desktop's layout gives it.

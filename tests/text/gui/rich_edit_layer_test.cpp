@@ -1,6 +1,7 @@
 // The rich-edit layer in the program: the keyboard remapping's typing
 // entry, the forms' rich fields and the console, the frame's formatting
 // tool bar, and the formatted search over a long text.
+#include "../../ui/key_events.h"
 #include "rich_edit_fixture.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/memvar.h"
@@ -41,15 +42,7 @@ TEST_F(RichEditTest, RemappedKeysTypeThroughTheTypingEntry) {
   // Key events through the program's dispatch, at the PC keyboard's codes
   // (X key code 38 is "a", 62 the right Shift).
   auto key = [&](GdkEventType type, guint keyval, guint16 code, guint state) {
-    GdkEvent* e = gdk_event_new(type);
-    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window_)));
-    e->key.keyval = keyval;
-    e->key.hardware_keycode = code;
-    e->key.state = state;
-    e->key.send_event = TRUE;
-    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gdk_event_put(e);
-    gdk_event_free(e);
+    lxtest::putKeyEvent(window_, type, keyval, code, state);
     pump();
   };
   key(GDK_KEY_PRESS, GDK_KEY_q, 38, 0);
