@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/host.h"
+#include "shell/gui/frame_commands.h"
 #include "text/encoding_registry.h"
 #include "text/gui/buffer_walker.h"
 #include "text/gui/buffer_writer.h"
@@ -21,7 +22,6 @@ using namespace text;
 namespace {
 
 constexpr const char* kControlKey = "lx-rich-edit";
-int g_zoomFactor = 10;
 ui::WindowRef g_lastFocused;
 
 // Every property of the layer: all of them go when the control does.
@@ -41,8 +41,6 @@ std::u32string u32_of(const std::string& utf8) {
 
 // ---- process-wide ----
 
-int reZoomFactor() { return g_zoomFactor; }
-void reSetZoomFactor(int factor) { g_zoomFactor = factor; }
 RichEdit* reLastFocused() {
   auto w = g_lastFocused.lock();
   return w && !w->destroyed() ? static_cast<RichEdit*>(w.get()) : nullptr;
@@ -169,7 +167,7 @@ RichEdit::RichEdit(unsigned style, int id, bool textMode) : ui::Window("RichEdit
   impl_ = std::make_unique<Impl>(*this, textMode);
   setProp("text_mode", textMode ? 1 : 0);
   setProp("limit", kReTextLimit);
-  setZoom(g_zoomFactor);
+  setZoom(gui::zoomLevel());  // the View menu's zoom
   connectViewSignals(*this);
   connectFrameSignals(*this);
 }

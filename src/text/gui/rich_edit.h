@@ -61,7 +61,7 @@ struct re_link_notice {
 class RichEdit : public ui::Window {
  public:
   // re_create: the control, its text limit 0x20000, the zoom of the View
-  // menu, link and protected notices on. The widget (a scrolled window
+  // menu (setZoom changes it), link and protected notices on. The widget (a scrolled window
   // holding the text view) is for the caller to place.
   static std::shared_ptr<RichEdit> create(unsigned style, int id, bool text_mode);
   // The control a widget belongs to (the text view, its scrolled window or
@@ -213,10 +213,8 @@ class RichEdit : public ui::Window {
   friend std::shared_ptr<T> ui::createWindow(A&&... a);
 };
 
-// Process-wide: the zoom level of the View menu (10 at start) and the
-// control that last had the focus.
-int reZoomFactor();
-void reSetZoomFactor(int factor);
+// Process-wide: the control that last had the focus. Controls start at
+// the View menu's zoom level (shell/gui/frame_commands.h zoomLevel()).
 RichEdit* reLastFocused();
 
 }  // namespace lexmere::textgui
