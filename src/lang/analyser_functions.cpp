@@ -1,5 +1,5 @@
-// Script-level functions of the Russian analyser and the noun paradigm
-// generator. The analyser shares its state with its callers through public
+// Script-level functions of the Russian analyser and the noun and verb
+// paradigm generators. The analyser shares its state with its callers through public
 // variables: CONTMRPH (validity-check mode), TRANSINF (paradigm mode gives the
 // dictionary information), BUILD_STAGE (the hypothesis wizard's stage, -1
 // normally), SUCCESS, ISVERB, REFLEX and FHANDLE.
@@ -7,6 +7,9 @@
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
 #include "lang/noun_paradigm.h"
+#include "lang/verb_candidates.h"
+#include "lang/verb_confirmation.h"
+#include "lang/verb_paradigm.h"
 #include "lang/word_analyser.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
@@ -90,6 +93,21 @@ Item fnNompar(Args& a) {
   return Item::string("");
 }
 
+// VERBPAR(infinitive, information, accent code, text flag): the conjugation
+// text; nothing without the text flag.
+Item fnVerbpar(Args& a) {
+  if (!a.logAt(3)) return Item::string("");
+  return Item::string(verbParadigmText(a.strAt(0), a.strAt(1), a.strAt(2)));
+}
+
+Item fnDevoc(Args& a) { return Item::string(devocalisedPrefix(a.strAt(0), a.strAt(1))); }
+Item fnVocal(Args& a) { return Item::string(vocalisedPrefix(a.strAt(0))); }
+// RFORM and DERFORM serve the forms of a reflexive verb.
+Item fnRform(Args& a) { return Item::string(reflexiveEnding(a.strAt(0), true)); }
+Item fnDerform(Args& a) { return Item::string(withoutReflexiveEnding(a.strAt(0), true)); }
+Item fnPassparttest(Args& a) { return xb::lgc(passiveParticipleAllowed(a.strAt(0), a.strAt(1))); }
+Item fnPalat(Args& a) { return Item::string(palatalized(a.strAt(0), a.strAt(1))); }
+
 Item fnSetgrinfo(Args&) {
   omitParadigmCodes();
   return Item();
@@ -124,6 +142,9 @@ Item fnSearchcase(Args& a) {
 constexpr xb::FuncDef kFunctions[] = {
     {"RMORPH", fnRmorph, xb::kSideEffect}, {"NOMPAR", fnNompar},         {"SETGRINFO", fnSetgrinfo, xb::kSideEffect},
     {"FAPPEND", fnFappend},                {"DEPAL", fnDepal},           {"SEARCHCASE", fnSearchcase},
+    {"VERBPAR", fnVerbpar},                {"DEVOC", fnDevoc},           {"VOCAL", fnVocal},
+    {"RFORM", fnRform},                    {"DERFORM", fnDerform},       {"PASSPARTTEST", fnPassparttest},
+    {"PALAT", fnPalat},
 };
 
 }  // namespace

@@ -294,8 +294,11 @@ LegacyText VerbParadigm::vacc(LegacyView stem, LegacyView ending, Mode mode) con
   LegacyView fv = f;
   size_t stemVowel = lastVowel(stem) ? lastVowel(stem) : lastVowel(f);
   if (letterOf == letter("а"_ru) || accent_ == 0) {
+    // Participles: before the suffix (the vowel of -анный, -енный counts to it).
     bool participle = mode == Mode::Participle || mode == Mode::PastPassiveParticiple;
-    size_t p = vowelAtOrBefore(f, participle ? std::min(accent_, stem.size()) : accent_);
+    size_t limit = participle ? std::min(accent_, stem.size()) : accent_;
+    if (mode == Mode::PastPassiveParticiple && fv.ends_with("нный"_ru)) limit = std::min(accent_, f.size() - 5);
+    size_t p = vowelAtOrBefore(f, limit);
     return stressAt(f, p ? p : stemVowel);
   }
   if (mode == Mode::PastPassiveParticiple) {

@@ -6,6 +6,7 @@
 
 #include "../runtime/core/lxrun_process.h"
 #include "analyser_fixture.h"
+#include "conjugation_forms.h"
 #include "hex.h"
 #include "lang/ending_tables.h"
 
@@ -86,6 +87,43 @@ TEST_F(AnalyserLxrun, RoundTripOfEveryParadigm) {
   EXPECT_EQ(failures, "");
 }
 
+// Every form of every conjugation of the lexicon (participle paradigms
+// included), de-accented, gives from RMORPH(form, {}) a reading with that
+// infinitive and what the form's label says.
+TEST_F(AnalyserLxrun, RoundTripOfEveryConjugation) {
+  std::vector<LegacyText> verbs = test::Lexicon::instance().verbs();
+  std::vector<std::string> conjugations;
+  for (const LegacyText& verb : verbs) conjugations.push_back("RMORPH(" + chrs(verb) + ", CHR(1), .F., .T.)");
+  std::vector<std::string> texts = run(conjugations);
+  ASSERT_GE(texts.size(), verbs.size());
+  std::vector<std::string> expressions, labels;
+  for (size_t k = 0; k < verbs.size(); ++k) {
+    LegacyView text = texts[k];
+    ASSERT_NE(text.find("Inf. "), LegacyView::npos) << test::utf8FromLegacy(verbs[k]);
+    LegacyView conjugation = text.substr(text.find("Inf. "));
+    conjugation = conjugation.substr(0, conjugation.find('\x01'));
+    for (const test::ConjugationForm& f : test::readConjugationText(conjugation)) {
+      if (!test::reachable(DictionaryFormat::New, verbs[k], f)) continue;
+      test::LabelReading want = test::labelReading(f.label);
+      std::string cond = "r[2] == " + chrs(verbs[k]) + " .AND. r[3] == \"" + want.part + "\" .AND. r[10] == \"" +
+                         want.voice + "\"";
+      const std::pair<int, const std::string*> slots[] = {
+          {11, &want.mood}, {12, &want.tense}, {13, &want.person}, {9, &want.number}};
+      for (const auto& [slot, value] : slots)
+        if (!value->empty()) cond += " .AND. r[" + std::to_string(slot) + "] == \"" + *value + "\"";
+      expressions.push_back("ASCAN(RMORPH(" + chrs(f.form) + ", {}), {|r| " + cond + "}) > 0");
+      labels.push_back(test::utf8FromLegacy(verbs[k]) + " " + f.label + " " + test::utf8FromLegacy(f.form));
+    }
+  }
+  ASSERT_GT(expressions.size(), 500u);
+  std::vector<std::string> out = run(expressions);
+  ASSERT_GE(out.size(), expressions.size());
+  std::string failures;
+  for (size_t i = 0; i < expressions.size(); ++i)
+    if (out[i] != ".T.") failures += labels[i] + "\n";
+  EXPECT_EQ(failures, "");
+}
+
 TEST_F(AnalyserLxrun, ResultByTheSecondArgumentAndThePublicVariables) {
   std::vector<std::string> out = run({
       "TYPE(\"BUILD_STAGE\")",
@@ -155,6 +193,35 @@ TEST_F(AnalyserLxrun, ParadigmGeneratorAndHelpers) {
   EXPECT_EQ(out[8], "        12");
   EXPECT_EQ(out[9], ".T.");
   EXPECT_EQ(out[10], ",Np ,Api");
+}
+
+// VERBPAR (text only with its flag; SETGRINFO drops the labels), the verb
+// stem helpers, ISVERB for finite forms, TRANSINF's "<p>" after a verb's
+// information in paradigm mode.
+TEST_F(AnalyserLxrun, VerbParadigmAndHelpers) {
+  auto startsWith = [](const std::string& expr, LegacyView start) {
+    return "LEFT(" + expr + ", " + std::to_string(start.size()) + ") == " + chrs(start);
+  };
+  std::string verbpar = "VERBPAR(" + chrs("читать"_ru) + ", " + chrs("нсв 1а"_ru) + ", \"4\", .T.)";
+  std::vector<std::string> out = run({
+      "VERBPAR(" + chrs("читать"_ru) + ", " + chrs("нсв 1а"_ru) + ", \"4\")",
+      startsWith(verbpar, "Inf. чита'ть (trans.,imperf.); act.pr.ind.s.1 чита'ю; "_ru),
+      "PALAT(" + chrs("ст"_ru) + ") + PALAT(" + chrs("р"_ru) + ") == " + chrs("щр"_ru),
+      "DEVOC(" + chrs("со"_ru) + ", " + chrs("б"_ru) + ") + VOCAL(" + chrs("рас"_ru) + ") == " + chrs("сразо"_ru),
+      "RFORM(" + chrs("учила"_ru) + ") + DERFORM(" + chrs("учиться"_ru) + ") == " + chrs("сьучить"_ru),
+      "PASSPARTTEST(" + chrs("битый"_ru) + ", " + chrs("нсв 11в _прич. страд._ битый"_ru) + ")",
+      "ISVERB := .F.",
+      "LEN(RMORPH(" + chrs("читать"_ru) + ", {})) > 0 .AND. !ISVERB",
+      "LEN(RMORPH(" + chrs("читает"_ru) + ", {})) > 0 .AND. ISVERB",
+      "TRANSINF := .T.",
+      "RMORPH(" + chrs("читает"_ru) + ", \" | \", .F., .T.) == " + chrs("нсв 1а $ прочитать<p>"_ru),
+      "TRANSINF := .F.",
+      "SETGRINFO()",
+      startsWith(verbpar, "Inf. чита'ть (trans.,imperf.); чита'ю; чита'ешь; "_ru),
+  });
+  ASSERT_GE(out.size(), 14u);
+  EXPECT_EQ(out[0], "");
+  for (size_t i : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 10u, 13u}) EXPECT_EQ(out[i], ".T.") << i;
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 // conjugation generator, read back form by form.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
+#include <filesystem>
 
 #include "analyser_fixture.h"
+#include "conjugation_forms.h"
 #include "dictionary_generator.h"
-#include "lang/noun_candidates.h"
+#include "lang/stress.h"
+#include "lang/verb_candidates.h"
+#include "lang/verb_confirmation.h"
+#include "lang/verb_paradigm.h"
+#include "runtime/core/memvar.h"
+#include "shell/cfg_slots.h"
+#include "shell/log.h"
+#include "text/string_functions.h"
 
 namespace lang {
 namespace {
@@ -16,82 +23,235 @@ namespace {
 using test::analyse;
 using test::utf8FromLegacy;
 
-// A form of a conjugation text with what its label says of it.
-struct LabelledForm {
-  std::string label;
-  LegacyText form;
-  LegacyText participle;  // a participle slot: the participle's first form
-};
-
-// The forms of a conjugation text: participle slots belong to the label
-// before them; "-", " - " and forms marked "*" are left out.
-std::vector<LabelledForm> conjugationForms(LegacyView text) {
-  std::vector<LabelledForm> out;
-  std::string label;
-  LegacyText participle;
-  for (const test::ParadigmForm& f : test::readParadigmText(text)) {
-    std::string code = f.code;
-    while (!code.empty() && code[0] == ';') code.erase(0, 1);
-    LegacyText form = f.form;
-    if (code.starts_with("act.") || code.starts_with("pass.")) {
-      label = code;
-      participle.clear();
-      size_t blank = form.find(' ');
-      if (blank != LegacyText::npos) {  // a participle's first slot
-        form = form.substr(blank + 1);
-        participle = form;
-      }
-    } else if (code == "Inf.") {
-      continue;
-    }
-    if (label.empty() || form.empty() || form[0] == '*' || form.find('-') != LegacyText::npos) continue;
-    out.push_back({label, form, participle});
-  }
-  return out;
-}
-
-// Whether a reading has the infinitive and what the label says: voice,
-// participle or gerund, mood, tense, person and number.
+// Whether a reading has the infinitive and what the label says.
 bool readsAs(const std::vector<Reading>& readings, LegacyView infinitive, const std::string& label) {
-  std::string voice = label.starts_with("pass.") ? "pass." : "act.";
-  bool participle = label.find(".part.") != std::string::npos;
-  bool gerund = label.find(".ger.") != std::string::npos;
-  bool past = label.find(".pa.") != std::string::npos;
-  bool imperative = label.find(".imp.") != std::string::npos;
-  std::string person, number;
-  size_t ind = label.find(".ind.");
-  if (ind != std::string::npos) {
-    std::string rest = label.substr(ind + 5);  // "s.1", "p.3", "s.m.", "p."
-    number = rest.substr(0, 1);
-    if (!past) person = rest.substr(2, 1);
-  } else if (imperative) {
-    number = label.substr(label.size() - 2, 1);
-  }
-  for (const Reading& r : readings) {
-    if (r[1] != infinitive || r[9] != voice) continue;
-    if (participle != (r[2] == "part.") || gerund != (r[2] == "ger.")) continue;
-    if (!participle && !gerund && r[10] != (imperative ? "imp." : "ind.")) continue;
-    if (!imperative && r[11] != (past ? "past" : "p./f.")) continue;
-    if (!person.empty() && r[12] != person) continue;
-    if (!number.empty() && r[8] != number) continue;
-    return true;
-  }
+  test::LabelReading want = test::labelReading(label);
+  auto fits = [](const std::string& want, const LegacyText& slot) { return want.empty() || slot == want; };
+  for (const Reading& r : readings)
+    if (r[1] == infinitive && r[2] == want.part && r[9] == want.voice && fits(want.mood, r[10]) &&
+        fits(want.tense, r[11]) && fits(want.person, r[12]) && fits(want.number, r[8]))
+      return true;
   return false;
 }
 
-// Whether the noun analysis of the form leaves an adjectival hypothesis in a
-// participle ending: only then is an oblique participle form read as a
-// participle (the noun candidates set the hypothesis for some endings only).
-bool participleHypothesis(DictionaryFormat format, LegacyView form, LegacyView participle) {
-  static std::map<DictionaryFormat, std::unique_ptr<DictionaryInstallation>> installs;
-  auto& inst = installs[format];
-  if (!inst) inst = std::make_unique<DictionaryInstallation>(test::Lexicon::instance().dirs.at(format));
-  AnalysisContext ctx(*inst);
-  ctx.mode = OutputMode::Readings;
-  ctx.form = LegacyText(form);
-  ctx.cursor.open(form);
-  analyseNoun(ctx);
-  return ctx.hypothesis && ctx.hypothesis->source == participle;
+// The analysis lines of a word, " | " between them, in UTF-8 with the
+// display stress marks left out.
+std::string lines(LegacyView word, DictionaryFormat format = DictionaryFormat::New) {
+  LegacyText t = analyse(format, word, OutputMode::Lines, " | ").text;
+  std::erase_if(t, [](char c) {
+    return static_cast<uchar>(c) == kDisplayPrimary || static_cast<uchar>(c) == kDisplayYo;
+  });
+  return utf8FromLegacy(t);
+}
+
+// The verb lines: infinitive (stress marks left out here), voice, mood,
+// tense, two blanks, gender + person, number; participles with the codes of
+// their adjective ending; the edge cases of the candidate rules.
+TEST(VerbAnalysis, AnalysisLines) {
+  test::prepareRuntime();
+  struct Case {
+    LegacyView word;
+    const char* lines;
+  } cases[] = {
+      {"читает"_ru, "читать act. ind. p./f.  3 s."},
+      {"читала"_ru, "читать act. ind. past  f. s."},
+      {"читай"_ru, "читать act. imp.   2 s."},
+      {"читая"_ru, "читать act. ger. p./f.   "},
+      {"читающего"_ru, "читать act. part. p./f. ,Gsm,Gsn,Asa"},
+      {"прочитанный"_ru, "прочитать pass. part. past ,Nsm,Asi"},
+      // a reflexive form whose reflexive verb is not in the dictionary is the
+      // passive of the plain verb; one with its own headword is active
+      {"читается"_ru, "читать pass. ind. p./f.  3 s."},
+      {"учится"_ru, "учиться act. ind. p./f.  3 s."},
+      // a consonant before "сь": no verb
+      {"учитсь"_ru, ""},
+      // "трусь" twice: reflexive (тереться) and not (трусить, imperative)
+      {"трусь"_ru, "тереться act. ind. p./f.  1 s. | трусить act. imp.   2 s."},
+      // поем: поесть 1 s. and петь 1 pl., both at once; and the participle
+      // поемый read from the adjectival hypothesis
+      {"поем"_ru, "поесть act. ind. p./f.  1 s. | петь act. ind. p./f.  1 pl. | петь pass. part. p./f. ,Ssm"},
+      {"поешь"_ru, "поесть act. ind. p./f.  2 s. | петь act. ind. p./f.  2 s. | поесть act. imp.   2 s."},
+      // "1 ед. нет_": no first person singular, the plural stays
+      {"победим"_ru, "победить act. ind. p./f.  1 pl."},
+      {"побежу"_ru, ""},
+      // short passive participles in -т: classes 3 9 10 11 12 14 15 16 only
+      {"двинут"_ru, "двинуть act. ind. p./f.  3 pl. | двинуть pass. part. past "},
+      {"мыт"_ru, "мыть pass. part. past "},
+      {"любит"_ru, "любить act. ind. p./f.  3 s."},
+      // "@" verbs: accepted without a class test
+      {"дадут"_ru, "дать act. ind. p./f.  3 pl."},
+      {"шла"_ru, "идти act. ind. past  f. s."},
+      {"ест"_ru, "есть act. ind. p./f.  3 s."},
+      // an impersonal verb has only the third singular and the neuter past
+      {"светает"_ru, "светать act. ind. p./f.  3 s."},
+      {"светаю"_ru, ""},
+      {"светал"_ru, ""},
+      // a class 4 verb with the alternation т/щ
+      {"защищу"_ru, "защитить act. ind. p./f.  1 s."},
+      // the 3** past with the bracketed mark 5: both masculine forms
+      {"сох"_ru, "сохнуть act. ind. past  m. s."},
+      {"сохнул"_ru, "сохнуть act. ind. past  m. s."},
+      {"мокнул"_ru, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines(c.word), c.lines) << utf8FromLegacy(c.word);
+}
+
+// Readings of verb forms: aspect, transitivity, voice, mood, tense, person,
+// gender, number by the kind of form; ISVERB for finite forms only.
+TEST(VerbAnalysis, Readings) {
+  test::prepareRuntime();
+  auto readings = [](LegacyView w) { return analyse(DictionaryFormat::New, w, OutputMode::Readings); };
+  auto slots = [](const Reading& r) {
+    std::string s;
+    for (size_t i = 1; i < 13; ++i) s += utf8FromLegacy(r[i]) + "|";
+    return s;
+  };
+  AnalyserResult r = readings("читала"_ru);
+  ASSERT_EQ(r.readings.size(), 1u);
+  EXPECT_EQ(slots(r.readings[0]), "читать|v.|f.||i|t||s|act.|ind.|past||");
+  EXPECT_TRUE(r.verbReading);
+  r = readings("читать"_ru);
+  ASSERT_FALSE(r.readings.empty());
+  EXPECT_EQ(slots(r.readings[0]), "читать|v.|||i|t|||act.|inf.|||");
+  EXPECT_FALSE(r.verbReading);
+  r = readings("учитесь"_ru);  // indicative and imperative
+  ASSERT_EQ(r.readings.size(), 2u);
+  EXPECT_EQ(slots(r.readings[0]), "учиться|v.|||i|i||p|act.|ind.|p./f.|2|");
+  EXPECT_EQ(slots(r.readings[1]), "учиться|v.|||i|i||p|act.|imp.||2|");
+  r = readings("двинув"_ru);
+  ASSERT_EQ(r.readings.size(), 1u);
+  EXPECT_EQ(slots(r.readings[0]), "двинуть|ger.|||p|t|||act.||past||");
+  EXPECT_FALSE(r.verbReading);
+  // a participle: one reading per case code of its adjective ending
+  r = readings("читаемого"_ru);
+  ASSERT_EQ(r.readings.size(), 3u);
+  EXPECT_EQ(slots(r.readings[0]), "читать|part.|m||i|t|G|s|pass.||p./f.||");
+  EXPECT_EQ(r.readings[2][7] + r.readings[2][4], "Aa");
+}
+
+// Golden conjugations of the sixteen classes (present, past, imperative),
+// stress included; the passive forms of a transitive imperfective; an
+// impersonal verb; the aspect partner.
+TEST(VerbParadigm, GoldenConjugations) {
+  test::prepareRuntime();
+  auto conjugation = [](LegacyView verb) {
+    LegacyText t = analyse(DictionaryFormat::New, verb, OutputMode::Lines, "\x01", true).text;
+    t = t.substr(t.find("Inf. "));
+    return t.substr(0, t.find('\x01'));
+  };
+  // The text up to the first participle or gerund.
+  auto finite = [&](LegacyView verb) {
+    LegacyText t = conjugation(verb);
+    return t.substr(0, std::min({t.find("act.part.pr."), t.find("act.ger.pr."), t.find("act.part.pa.")}));
+  };
+  // Paradigm texts in string mode show "ё" as "е" + the display mark.
+  auto plus = [](const char* utf8) {
+    LegacyText out;
+    for (char c : test::legacyFromUtf8(utf8)) {
+      if (static_cast<uchar>(c) == kLegacyYo) out += LegacyText("е"_ru) + static_cast<char>(kDisplayYo);
+      else out += c;
+    }
+    return out;
+  };
+  struct Golden {
+    LegacyView verb;
+    const char* text;
+  } goldens[] = {
+      {"читать"_ru, "Inf. чита'ть (trans.,imperf.) (perf. match: прочитать); act.pr.ind.s.1 чита'ю; act.pr.ind.s.2 чита'ешь; act.pr.ind.s.3 чита'ет; act.pr.ind.p.1 чита'ем; act.pr.ind.p.2 чита'ете; act.pr.ind.p.3 чита'ют; act.pa.ind.s.m. чита'л; act.pa.ind.s.f. чита'ла; act.pa.ind.s.n. чита'ло; act.pa.ind.p. чита'ли; act.imp.s. чита'й; act.imp.p. чита'йте; "},
+      {"требовать"_ru, "Inf. тре'бовать (trans.,imperf.); act.pr.ind.s.1 тре'бую; act.pr.ind.s.2 тре'буешь; act.pr.ind.s.3 тре'бует; act.pr.ind.p.1 тре'буем; act.pr.ind.p.2 тре'буете; act.pr.ind.p.3 тре'буют; act.pa.ind.s.m. тре'бовал; act.pa.ind.s.f. тре'бовала; act.pa.ind.s.n. тре'бовало; act.pa.ind.p. тре'бовали; act.imp.s. тре'буй; act.imp.p. тре'буйте; "},
+      {"двинуть"_ru, "Inf. дви'нуть (trans.,perf.); act.pr.ind.s.1 дви'ну; act.pr.ind.s.2 дви'нешь; act.pr.ind.s.3 дви'нет; act.pr.ind.p.1 дви'нем; act.pr.ind.p.2 дви'нете; act.pr.ind.p.3 дви'нут; act.pa.ind.s.m. дви'нул; act.pa.ind.s.f. дви'нула; act.pa.ind.s.n. дви'нуло; act.pa.ind.p. дви'нули; act.imp.s. дви'нь; act.imp.p. дви'ньте; "},
+      {"сохнуть"_ru, "Inf. со'хнуть (intrans.,imperf.); act.pr.ind.s.1 со'хну; act.pr.ind.s.2 со'хнешь; act.pr.ind.s.3 со'хнет; act.pr.ind.p.1 со'хнем; act.pr.ind.p.2 со'хнете; act.pr.ind.p.3 со'хнут; act.pa.ind.s.m. со'х//со'хнул; act.pa.ind.s.f. со'хла; act.pa.ind.s.n. со'хло; act.pa.ind.p. со'хли; act.imp.s. со'хни; act.imp.p. со'хните; "},
+      {"любить"_ru, "Inf. люби'ть (trans.,imperf.); act.pr.ind.s.1 люблю'; act.pr.ind.s.2 лю'бишь; act.pr.ind.s.3 лю'бит; act.pr.ind.p.1 лю'бим; act.pr.ind.p.2 лю'бите; act.pr.ind.p.3 лю'бят; act.pa.ind.s.m. люби'л; act.pa.ind.s.f. люби'ла; act.pa.ind.s.n. люби'ло; act.pa.ind.p. люби'ли; act.imp.s. люби'; act.imp.p. люби'те; "},
+      {"видеть"_ru, "Inf. ви'деть (trans.,imperf.); act.pr.ind.s.1 ви'жу; act.pr.ind.s.2 ви'дишь; act.pr.ind.s.3 ви'дит; act.pr.ind.p.1 ви'дим; act.pr.ind.p.2 ви'дите; act.pr.ind.p.3 ви'дят; act.pa.ind.s.m. ви'дел; act.pa.ind.s.f. ви'дела; act.pa.ind.s.n. ви'дело; act.pa.ind.p. ви'дели; act.imp.s. ви'дь; act.imp.p. ви'дьте; "},
+      {"писать"_ru, "Inf. писа'ть (trans.,imperf.); act.pr.ind.s.1 пишу'; act.pr.ind.s.2 пи'шешь; act.pr.ind.s.3 пи'шет; act.pr.ind.p.1 пи'шем; act.pr.ind.p.2 пи'шете; act.pr.ind.p.3 пи'шут; act.pa.ind.s.m. писа'л; act.pa.ind.s.f. писа'ла; act.pa.ind.s.n. писа'ло; act.pa.ind.p. писа'ли; act.imp.s. пиши'; act.imp.p. пиши'те; "},
+      {"рвать"_ru, "Inf. рва'ть (trans.,imperf.); act.pr.ind.s.1 рву'; act.pr.ind.s.2 рвё'шь; act.pr.ind.s.3 рвё'т; act.pr.ind.p.1 рвё'м; act.pr.ind.p.2 рвё'те; act.pr.ind.p.3 рву'т; act.pa.ind.s.m. рва'л; act.pa.ind.s.f. рвала'; act.pa.ind.s.n. рва'ло; act.pa.ind.p. рва'ли; act.imp.s. рви'; act.imp.p. рви'те; "},
+      {"нести"_ru, "Inf. нести' (trans.,imperf.); act.pr.ind.s.1 несу'; act.pr.ind.s.2 несё'шь; act.pr.ind.s.3 несё'т; act.pr.ind.p.1 несё'м; act.pr.ind.p.2 несё'те; act.pr.ind.p.3 несу'т; act.pa.ind.s.m. нё'с; act.pa.ind.s.f. несла'; act.pa.ind.s.n. несло'; act.pa.ind.p. несли'; act.imp.s. неси'; act.imp.p. неси'те; "},
+      {"печь"_ru, "Inf. пе'чь (trans.,imperf.); act.pr.ind.s.1 пеку'; act.pr.ind.s.2 печё'шь; act.pr.ind.s.3 печё'т; act.pr.ind.p.1 печё'м; act.pr.ind.p.2 печё'те; act.pr.ind.p.3 пеку'т; act.pa.ind.s.m. пё'к; act.pa.ind.s.f. пекла'; act.pa.ind.s.n. пекло'; act.pa.ind.p. пекли'; act.imp.s. пеки'; act.imp.p. пеки'те; "},
+      {"тереться"_ru, "Inf. тере'ться (intrans.,imperf.); act.pr.ind.s.1 тру'сь; act.pr.ind.s.2 трё'шься; act.pr.ind.s.3 трё'тся; act.pr.ind.p.1 трё'мся; act.pr.ind.p.2 трё'тесь; act.pr.ind.p.3 тру'тся; act.pa.ind.s.m. тё'рся; act.pa.ind.s.f. тё'рлась; act.pa.ind.s.n. тё'рлось; act.pa.ind.p. тё'рлись; act.imp.s. три'сь; act.imp.p. три'тесь; "},
+      {"колоть"_ru, "Inf. коло'ть (trans.,imperf.); act.pr.ind.s.1 колю'; act.pr.ind.s.2 ко'лешь; act.pr.ind.s.3 ко'лет; act.pr.ind.p.1 ко'лем; act.pr.ind.p.2 ко'лете; act.pr.ind.p.3 ко'лют; act.pa.ind.s.m. коло'л; act.pa.ind.s.f. коло'ла; act.pa.ind.s.n. коло'ло; act.pa.ind.p. коло'ли; act.imp.s. коли'; act.imp.p. коли'те; "},
+      {"бить"_ru, "Inf. би'ть (trans.,imperf.); act.pr.ind.s.1 бью'; act.pr.ind.s.2 бьё'шь; act.pr.ind.s.3 бьё'т; act.pr.ind.p.1 бьё'м; act.pr.ind.p.2 бьё'те; act.pr.ind.p.3 бью'т; act.pa.ind.s.m. би'л; act.pa.ind.s.f. би'ла; act.pa.ind.s.n. би'ло; act.pa.ind.p. би'ли; act.imp.s. бе'й; act.imp.p. бе'йте; "},
+      {"мыть"_ru, "Inf. мы'ть (trans.,imperf.); act.pr.ind.s.1 мо'ю; act.pr.ind.s.2 мо'ешь; act.pr.ind.s.3 мо'ет; act.pr.ind.p.1 мо'ем; act.pr.ind.p.2 мо'ете; act.pr.ind.p.3 мо'ют; act.pa.ind.s.m. мы'л; act.pa.ind.s.f. мы'ла; act.pa.ind.s.n. мы'ло; act.pa.ind.p. мы'ли; act.imp.s. мо'й; act.imp.p. мо'йте; "},
+      {"давать"_ru, "Inf. дава'ть (trans.,imperf.); act.pr.ind.s.1 даю'; act.pr.ind.s.2 даё'шь; act.pr.ind.s.3 даё'т; act.pr.ind.p.1 даё'м; act.pr.ind.p.2 даё'те; act.pr.ind.p.3 даю'т; act.pa.ind.s.m. дава'л; act.pa.ind.s.f. дава'ла; act.pa.ind.s.n. дава'ло; act.pa.ind.p. дава'ли; act.imp.s. дава'й; act.imp.p. дава'йте; "},
+      {"жать"_ru, "Inf. жа'ть (trans.,imperf.); act.pr.ind.s.1 жму'; act.pr.ind.s.2 жмё'шь; act.pr.ind.s.3 жмё'т; act.pr.ind.p.1 жмё'м; act.pr.ind.p.2 жмё'те; act.pr.ind.p.3 жму'т; act.pa.ind.s.m. жа'л; act.pa.ind.s.f. жа'ла; act.pa.ind.s.n. жа'ло; act.pa.ind.p. жа'ли; act.imp.s. жми'; act.imp.p. жми'те; "},
+      {"стать"_ru, "Inf. ста'ть (intrans.,perf.); act.pr.ind.s.1 ста'ну; act.pr.ind.s.2 ста'нешь; act.pr.ind.s.3 ста'нет; act.pr.ind.p.1 ста'нем; act.pr.ind.p.2 ста'нете; act.pr.ind.p.3 ста'нут; act.pa.ind.s.m. ста'л; act.pa.ind.s.f. ста'ла; act.pa.ind.s.n. ста'ло; act.pa.ind.p. ста'ли; act.imp.s. ста'нь; act.imp.p. ста'ньте; "},
+      {"жить"_ru, "Inf. жи'ть (intrans.,imperf.); act.pr.ind.s.1 живу'; act.pr.ind.s.2 живё'шь; act.pr.ind.s.3 живё'т; act.pr.ind.p.1 живё'м; act.pr.ind.p.2 живё'те; act.pr.ind.p.3 живу'т; act.pa.ind.s.m. жи'л; act.pa.ind.s.f. жи'ла; act.pa.ind.s.n. жи'ло; act.pa.ind.p. жи'ли; act.imp.s. живи'; act.imp.p. живи'те; "},
+      {"победить"_ru, "Inf. победи'ть (trans.,perf.); act.pr.ind.s.1 -; act.pr.ind.s.2 победи'шь; act.pr.ind.s.3 победи'т; act.pr.ind.p.1 победи'м; act.pr.ind.p.2 победи'те; act.pr.ind.p.3 победя'т; act.pa.ind.s.m. победи'л; act.pa.ind.s.f. победи'ла; act.pa.ind.s.n. победи'ло; act.pa.ind.p. победи'ли; act.imp.s. победи'; act.imp.p. победи'те; "},
+      {"светать"_ru, "Inf. света'ть (intrans.,imperf.); act.pr.ind.s.3 света'ет; act.pa.ind.s.n. света'ло; "},
+  };
+  for (const Golden& g : goldens) EXPECT_EQ(utf8FromLegacy(finite(g.verb)), utf8FromLegacy(plus(g.text))) << utf8FromLegacy(g.verb);
+  // Passive forms and participles of a transitive imperfective.
+  LegacyText read = conjugation("читать"_ru);
+  for (const char* item : {"pass.pr.ind.s.3 чита'ется; ", "pass.pa.ind.s.f. чита'лась; ", "pass.imp.p. чита'йтесь; ",
+                           "act.part.pr. Nsm чита'ющий; ", "act.ger.pr. чита'я; ", "act.ger.pa. чита'в//чита'вши; ",
+                           "pass.part.pr. Nsm чита'емый; "})
+    EXPECT_NE(read.find(plus(item)), LegacyText::npos) << item;
+  EXPECT_EQ(read.find("pass.part.pa."), LegacyText::npos);  // imperfective with "$"
+  // A perfective transitive verb: the past passive participle, no passive
+  // present.
+  LegacyText perfective = conjugation("прочитать"_ru);
+  EXPECT_NE(perfective.find(plus("pass.part.pa. Nsm прочи'танный; ")), LegacyText::npos);
+  EXPECT_NE(perfective.find("pass.pr.ind.s.3  - ; "), LegacyText::npos);
+  EXPECT_NE(conjugation("нести"_ru).find(plus("pass.part.pa. Nsm несё'нный; ")), LegacyText::npos);
+}
+
+// PALAT, DEVOC, VOCAL, RFORM and the aspect partner in words.
+TEST(VerbParadigm, StemRules) {
+  EXPECT_EQ(palatalized("ст"_ru), "щ"_ru);
+  EXPECT_EQ(palatalized("р"_ru), "р"_ru);
+  EXPECT_EQ(palatalized("защит"_ru, "щ"_ru), "защищ"_ru);
+  EXPECT_EQ(palatalized("защит"_ru), "защич"_ru);
+  EXPECT_EQ(palatalized("люб"_ru), "любл"_ru);
+  EXPECT_EQ(devocalisedPrefix("со"_ru, "б"_ru), "с"_ru);
+  EXPECT_EQ(devocalisedPrefix("разо"_ru, "п"_ru), "рас"_ru);
+  EXPECT_EQ(devocalisedPrefix("разо"_ru, "б"_ru), "раз"_ru);
+  EXPECT_EQ(vocalisedPrefix("рас"_ru), "разо"_ru);
+  EXPECT_EQ(vocalisedPrefix("под"_ru), "подо"_ru);
+  EXPECT_EQ(reflexiveEnding("учила"_ru, true), "сь"_ru);
+  EXPECT_EQ(reflexiveEnding("учил"_ru, true), "ся"_ru);
+  EXPECT_EQ(reflexiveEnding("-", true), "");
+  EXPECT_EQ(reflexiveEnding("учил"_ru, false), "");
+  // A partner remark holding "_" names a dictionary entry.
+  EXPECT_NE(verbParadigmText("читать"_ru, "нсв 1а $ _см._ прочесть_"_ru, "4").find("(perf. match: see dict. entry)"),
+            LegacyText::npos);
+  // Perfective "I": the imperfective in -ивать/-ывать.
+  EXPECT_NE(verbParadigmText("прочитать"_ru, "св 1а $ I"_ru, "7").find("(imperf. match: прочи'тывать)"_ru),
+            LegacyText::npos);
+}
+
+// An entry without "св" never confirms a verb candidate.
+TEST(VerbConfirmation, OnlyVerbEntriesConfirm) {
+  test::prepareRuntime();
+  static DictionaryInstallation none("/nonexistent");
+  for (LegacyView entry : {"4 м 1а"_ru, "4 нсв 1а"_ru}) {
+    AnalysisContext ctx(none);
+    ctx.form = LegacyText("читает"_ru);
+    ctx.cursor.fix("\r\nчитать "_ru + LegacyText(entry));
+    bool verb = entry.find("св"_ru) != LegacyView::npos;
+    EXPECT_EQ(analyseVerb(ctx, VerbPass{ctx.form, false, ""}), verb) << utf8FromLegacy(entry);
+  }
+}
+
+// Copies and reserved positions past the 45 positions of the verb table are
+// dropped with a warning naming the word.
+TEST(VerbConfirmation, ReadingsPastTheTableAreDroppedWithAWarning) {
+  test::prepareRuntime();
+  test::TempDir logs;
+  if (!xb::memvar::find("CFG") || !xb::memvar::find("CFG")->value.isArray())
+    xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
+  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item::string(logs.path()));
+  static DictionaryInstallation none("/nonexistent");
+  AnalysisContext ctx(none);
+  ctx.form = LegacyText("читается"_ru);
+  LegacyText block;
+  for (int i = 0; i < 50; ++i) block += "\r\n" + LegacyText("читать 4 нсв 1а"_ru);
+  ctx.cursor.fix(block);
+  EXPECT_TRUE(analyseVerb(ctx, VerbPass{ctx.form, false, ""}));
+  EXPECT_EQ(ctx.verbs.size(), kMaxVerbPositions);
+  lexmere::shell::log_flush();
+  std::string log;
+  for (const auto& f : std::filesystem::directory_iterator(logs.path())) log += test::readFile(f.path());
+  EXPECT_NE(log.find("WARNING: too many verb readings of"), std::string::npos) << log;
+  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item());
 }
 
 class VerbRoundTrip : public ::testing::TestWithParam<DictionaryFormat> {
@@ -110,24 +270,11 @@ TEST_P(VerbRoundTrip, EveryGeneratedFormIsAnalysedBackToItsVerbAndLabel) {
     LegacyView text = p.text;
     LegacyView conjugation = text.substr(text.find("Inf. "));
     conjugation = conjugation.substr(0, conjugation.find('\x01'));
-    LegacyText reflexiveFree = verb;
-    for (const LabelledForm& f : conjugationForms(conjugation)) {
-      // The per-letter layout has no letter-group switch: a form of another
-      // letter group than its verb (шел: идти; the second "п" file after
-      // "пообвиснуть": пою: петь) is looked up in the file already open.
-      if (GetParam() == DictionaryFormat::Old &&
-          (f.form[0] != verb[0] || (LegacyView(f.form) > "пообвиснуть"_ru) != (LegacyView(verb) > "пообвиснуть"_ru)))
-        continue;
-      // A form in "по" + "ее" is read as a comparative without "по".
-      if (LegacyView(f.form).starts_with("по"_ru) && LegacyView(f.form).ends_with("ее"_ru)) continue;
-      bool participle = f.label.find(".part.") != std::string::npos;
-      if (participle && f.form != f.participle && !participleHypothesis(GetParam(), f.form, f.participle)) continue;
+    for (const test::ConjugationForm& f : test::readConjugationText(conjugation)) {
+      if (!test::reachable(GetParam(), verb, f)) continue;
       ++checked;
-      // A passive reading names the plain verb.
-      LegacyText expected = verb;
-      if (f.label.starts_with("pass.") && !participle) expected = verb;
       AnalyserResult r = analyse(GetParam(), f.form, OutputMode::Readings);
-      if (!readsAs(r.readings, expected, f.label) && ++failed <= 60)
+      if (!readsAs(r.readings, verb, f.label) && ++failed <= 60)
         failures += utf8FromLegacy(verb) + " " + f.label + " " + utf8FromLegacy(f.form) + "\n";
     }
   }
