@@ -373,25 +373,15 @@ TEST_F(WorkAreaTableTest, FieldTitlesAndEditTexts) {
 
 
 // Stand-ins of the record clipboard's functions: the records added.
-std::vector<long>& clipboardRecords() {
-  static std::vector<long> records;
+// The records in the record clipboard, by the NUM of each row.
+std::vector<long> clipboardRecords() {
+  std::vector<long> records;
+  std::span<Item> rows = xb::macro::eval("LX_CLIPBOARD()").elements();
+  for (size_t i = 1; i < rows.size(); ++i) records.push_back(static_cast<long>(rows[i].elements()[1].elements()[1].asInt()));
   return records;
-}
-xb::Item fakeClear(xb::Args&) {
-  clipboardRecords().clear();
-  return {};
-}
-xb::Item fakeAddRecord(xb::Args& a) {
-  clipboardRecords().push_back(static_cast<long>(a.intAt(0)));
-  return {};
 }
 
 TEST_F(WorkAreaTableTest, CopyingRecordsTakesTheSelectionOrTheCurrentRecord) {
-  const xb::Function* clear = xb::Registry::global().find("LX_CLIPBOARD_CLEAR");
-  const xb::Function* add = xb::Registry::global().find("LX_CLIPBOARD_ADD_RECORD");
-  if (clear || add) GTEST_SKIP() << "the record clipboard is registered; its own tests cover it";
-  xb::Registry::global().add("LX_CLIPBOARD_CLEAR", fakeClear);
-  xb::Registry::global().add("LX_CLIPBOARD_ADD_RECORD", fakeAddRecord);
   std::string file = makeWords();
   auto t = db_table_open(file, false, 4, std::nullopt, false);
   ASSERT_TRUE(t);
