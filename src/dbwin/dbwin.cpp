@@ -7,6 +7,7 @@
 #include "dbwin/link_resolver.h"
 #include "dbwin/locate.h"
 #include "dbwin/record_moves.h"
+#include "dbwin/print_layout.h"
 #include "dbwin/record_clipboard.h"
 #include "dbwin/record_compare.h"
 #include "dbwin/relink.h"
@@ -34,6 +35,7 @@ void registerDbwin() {
   register_record_clipboard_functions();
   register_link_resolver_functions();
   register_link_command_functions();
+  register_print_layout_functions();
 }
 
 }  // namespace lexmere::dbwin

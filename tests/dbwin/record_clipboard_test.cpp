@@ -22,6 +22,10 @@ std::string hex(const std::string& s) {
 
 class RecordClipboardTest : public DbwinTest {
  protected:
+  void SetUp() override {
+    DbwinTest::SetUp();
+    record_clipboard() = Item::array();
+  }
   void TearDown() override {
     record_clipboard() = Item::array();
     DbwinTest::TearDown();

@@ -1,0 +1,142 @@
+#include "dbwin/print_records.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "dbwin/print_template.h"
+#include "dbwin/script_calls.h"
+#include "runtime/core/host.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/path_util.h"
+#include "runtime/rtl/files.h"
+#include "shell/dialog_functions.h"
+#include "shell/paths.h"
+#include "text/rtf_writer.h"
+
+namespace lexmere::dbwin {
+
+namespace {
+
+using xb::rdd::WorkArea;
+
+constexpr unsigned kRecordRtf = text::kRtfEveryLineEndIsParagraph;
+
+// A UTF-8 path as RTF text: braces and backslashes escaped, other
+// characters than ASCII written as RTF characters.
+std::string rtfPath(const std::string& path) {
+  std::string out;
+  for (size_t i = 0; i < path.size();) {
+    auto c = static_cast<unsigned char>(path[i]);
+    char32_t code = c;
+    size_t len = 1;
+    if (c >= 0xF0 && i + 3 < path.size()) {
+      code = ((c & 0x07u) << 18) | ((path[i + 1] & 0x3Fu) << 12) | ((path[i + 2] & 0x3Fu) << 6) | (path[i + 3] & 0x3Fu);
+      len = 4;
+    } else if (c >= 0xE0 && i + 2 < path.size()) {
+      code = ((c & 0x0Fu) << 12) | ((path[i + 1] & 0x3Fu) << 6) | (path[i + 2] & 0x3Fu);
+      len = 3;
+    } else if (c >= 0xC0 && i + 1 < path.size()) {
+      code = ((c & 0x1Fu) << 6) | (path[i + 1] & 0x3Fu);
+      len = 2;
+    }
+    text::rtf_put_char(out, code, false);
+    i += len;
+  }
+  return out;
+}
+
+std::string rtfHeader() {
+  std::string header;
+  text::rtf_write_header(header, false, nullptr, false);
+  return header;
+}
+
+bool writeOut(const std::string& path, const std::string& rtf) { return xb::files::replaceContents(path, rtf); }
+
+// The table's current record again after printing.
+void restoreRecord(DbTable& table, long record) {
+  if (WorkArea* w = xb::rdd::AreaTable::global().currentArea()) w->goTo(static_cast<uint32_t>(record));
+  table.current_record = record;
+}
+
+}  // namespace
+
+std::string print_records_rtf(DbTable& table, long first, long count, const std::string& tmpl,
+                              const std::optional<std::string>& heading) {
+  table.select_area();
+  WorkArea* w = xb::rdd::AreaTable::global().currentArea();
+  if (!w) return {};
+  long record = table.current_record;
+  std::string rtf = rtfHeader() + "\\deftab2880 ";
+  std::vector<std::string> groups;
+  if (heading) {
+    rtf += "{" + text::lxm_to_rtf(*heading, kRecordRtf) + "}\n";
+    groups = print_group_fields();
+  } else {
+    char line[64];
+    std::snprintf(line, sizeof line, "\\qc{\\i1 %s: {\\b1\\ul1 ", "File");
+    rtf += line + rtfPath(shell::path_slashes(table.file_name)) + "}}\\par\\qj \n";
+  }
+  w->goTo(static_cast<uint32_t>(std::max(first, 1L)));
+  for (long n = 0; n < count && !w->eof() && !xb::host().breakKeyDown(); ++n) {
+    PrintExpansion ctx;
+    ctx.group_by = groups;
+    std::string expanded = print_expand_template(tmpl, ctx);
+    rtf += "{\n" + text::lxm_to_rtf(expanded, kRecordRtf) + "}";
+    if (ctx.consumed_through > static_cast<long>(w->recNo())) w->goTo(static_cast<uint32_t>(ctx.consumed_through));
+    w->skip(1);
+  }
+  rtf += "}";
+  restoreRecord(table, record);
+  std::string path = shell::path_temp("_temp_.rtf");
+  return writeOut(path, rtf) ? path : std::string();
+}
+
+std::string print_records_layout(DbTable& table, const std::optional<PrintOptions>& options) {
+  std::string database = table.file_name;
+  std::string tmpl = prt2fs(database);
+  PrintOptions o;
+  long start = table.current_record, count = 1;
+  std::string path;
+  if (options) {
+    o = *options;
+    write_print_options(o, database);
+    start = o.start_record;
+    count = o.record_count;
+    path = xb::rdd::replaceExtension(database, ".rtf");
+  } else {
+    o = read_print_options(database).value_or(PrintOptions{});
+    path = shell::path_temp("_temp_.rtf");
+  }
+  auto twips = [](double inches) { return static_cast<unsigned long>(std::max(0.0, inches) * 1440 + 0.5); };
+  char page[160];
+  std::snprintf(page, sizeof page, "\\margl%lu\\margr%lu\\margt720\\margb1440\\fi%lu\\qj", twips(o.margin),
+                twips(o.right_margin), static_cast<unsigned long>(std::max(0L, o.indent)) * 120);
+  std::string rtf = rtfHeader() + page;
+  long hundredths = std::lround(o.lines_per_inch * 100);
+  if (hundredths > 0) rtf += "\\sl-" + std::to_string(144000 / hundredths);
+
+  table.select_area();
+  WorkArea* w = xb::rdd::AreaTable::global().currentArea();
+  if (!w) return {};
+  long record = table.current_record;
+  w->goTo(static_cast<uint32_t>(std::max(start, 1L)));
+  for (long n = 1; n <= count && !w->eof(); ++n) {
+    char status[128];
+    std::snprintf(status, sizeof status, "Preparing record #%lu (%lu/%lu): Escape to interrupt",
+                  static_cast<unsigned long>(w->recNo()), static_cast<unsigned long>(n),
+                  static_cast<unsigned long>(count));
+    shell::status_text(status);
+    if (xb::host().breakKeyDown()) break;
+    PrintExpansion ctx;
+    ctx.nested = true;
+    std::string expanded = print_expand_template(tmpl, ctx);
+    rtf += "{" + text::lxm_to_rtf(expanded, kRecordRtf) + "\\par\n" + (o.line_feed ? "\\par\n" : "") + "}";
+    w->skip(1);
+  }
+  rtf += "}";
+  restoreRecord(table, record);
+  return writeOut(path, rtf) ? path : std::string();
+}
+
+}  // namespace lexmere::dbwin
