@@ -42,15 +42,6 @@ const std::vector<xb::rdd::FieldSpec>& layoutStructure() {
   return s;
 }
 
-template <class Fn>
-bool trapped(Fn fn) {
-  try {
-    return fn();
-  } catch (const xb::Break&) {
-  } catch (const xb::ErrorThrow&) {
-  }
-  return false;
-}
 
 Item get(WorkArea& w, const char* name) {
   int pos = db::field_position_of_name(w, name);
@@ -73,7 +64,7 @@ void carryRows(WorkArea& from, WorkArea& to) {
     if (!to.append(false)) return;
     for (int pos = 1; pos <= from.fieldCount(); ++pos) {
       int target = db::field_position_of_name(to, from.fields()[pos - 1].name);
-      if (target) trapped([&] { return to.putValue(target, from.getValue(pos)); });
+      if (target) run_trapped([&] { return to.putValue(target, from.getValue(pos)); });
     }
   }
 }
@@ -145,7 +136,7 @@ void newRows(const std::string& database, WorkArea& layout) {
 // it is missing or no table.
 std::unique_ptr<db::assist::CommandArea> openLayout(const std::string& layout, bool readOnly) {
   std::unique_ptr<db::assist::CommandArea> a;
-  trapped([&] {
+  run_trapped([&] {
     a = std::make_unique<db::assist::CommandArea>(layout, kLayoutDriver, "", readOnly);
     return true;
   });
@@ -247,7 +238,7 @@ bool check_print_layout(const std::string& databaseName) {
     }
   }
   int area = xb::rdd::AreaTable::global().current();
-  bool made = trapped([&] { return xb::rdd::createTable(layout, layoutStructure(), kLayoutDriver, std::nullopt, ""); });
+  bool made = run_trapped([&] { return xb::rdd::createTable(layout, layoutStructure(), kLayoutDriver, std::nullopt, ""); });
   if (made) {
     auto fresh = openLayout(layout, false);
     made = fresh != nullptr;
@@ -258,7 +249,7 @@ bool check_print_layout(const std::string& databaseName) {
       if (made) {
         std::unique_ptr<db::assist::CommandArea> old = readable ? openLayout(kept, true) : nullptr;
         fresh->select();
-        made = trapped([&] {
+        made = run_trapped([&] {
           if (old)
             carryRows(old->area(), w);
           else
@@ -332,7 +323,7 @@ bool write_print_options(const PrintOptions& o, const std::string& database) {
     bool granted = false;
     if (!w.lock(xb::rdd::LockKind::File, 0, granted) || !granted) return false;
     w.goTo(1);
-    bool done = !w.eof() && trapped([&] {
+    bool done = !w.eof() && run_trapped([&] {
       put(w, "MARGIN", Item::number(o.margin, 2));
       put(w, "RIGHT_MARG", Item::number(o.right_margin, 2));
       put(w, "INCHES", Item::number(o.lines_per_inch, 2));

@@ -8,6 +8,7 @@
 #include "db/inf_file.h"
 #include "db/locked_replace.h"
 #include "db/table_use.h"
+#include "dbwin/script_calls.h"
 #include "runtime/core/error.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
@@ -49,13 +50,18 @@ std::vector<long> slotsNaming(const std::string& referrer, const std::string& ta
 }
 
 // Rewrites the marks of one prefix in every record of the table in the
-// current area.
+// current area. While the file lock can be had the values are put under it
+// (one lock for the whole walk); otherwise each through LXREPLACE, which
+// locks its record and reports one in use.
 void rewriteArea(const std::string& table, const std::string& prefix, const MarkRule& rule, RelinkOutcome& out) {
   WorkArea* w = AreaTable::global().currentArea();
   if (!w) return;
   std::vector<int> fields;
   for (int pos = 1; pos <= w->fieldCount(); ++pos)
     if (holdsMarks(w->fields()[pos - 1].type)) fields.push_back(pos);
+  bool fileLocked = false;
+  bool logging = call("CACHEING").asLogical();
+  if (!logging && !w->fileLocked()) w->lock(xb::rdd::LockKind::File, 0, fileLocked);
   uint32_t count = w->recCount();
   std::string rewritten;
   for (uint32_t rec = 1; rec <= count; ++rec) {
@@ -63,7 +69,8 @@ void rewriteArea(const std::string& table, const std::string& prefix, const Mark
     for (int pos : fields) {
       Item v = w->getValue(pos);
       if (!v.isString() || !rewrite_link_marks(v.asString(), prefix, rule, rewritten)) continue;
-      if (db::lx_replace(xb::num(pos), xb::str(rewritten), Item())) {
+      bool stored = fileLocked ? w->putValue(pos, xb::str(rewritten)) : db::lx_replace(xb::num(pos), xb::str(rewritten), Item());
+      if (stored) {
         ++out.rewritten;
       } else {
         ++out.unstored;
@@ -72,16 +79,9 @@ void rewriteArea(const std::string& table, const std::string& prefix, const Mark
       }
     }
   }
-}
-
-// Runs a rewrite step; an error of the run time ends the step (the error
-// handler has reported it).
-template <class Fn>
-void trapped(Fn fn) {
-  try {
-    fn();
-  } catch (const xb::Break&) {
-  } catch (const xb::ErrorThrow&) {
+  if (fileLocked) {
+    w->flush();
+    w->unlock(0);
   }
 }
 
@@ -122,14 +122,17 @@ RelinkOutcome relink(const std::string& tableName, const MarkRule& rule) {
   // Rewrites a table's marks of a slot: in the current area when it holds
   // that table, else in an area of its own.
   auto rewriteTable = [&](const std::string& t, long slot) {
-    trapped([&] {
+    // An error of the run time ends the step (the error handler has
+    // reported it).
+    run_trapped([&] {
       if (current && shell::path_same_table(t, currentTable)) {
         areas.select(selected);
         rewriteArea(t, link_mark_prefix(slot), rule, out);
-        return;
+        return true;
       }
       db::assist::CommandArea area(t);
       if (area.ok()) rewriteArea(t, link_mark_prefix(slot), rule, out);
+      return true;
     });
   };
 
@@ -138,7 +141,10 @@ RelinkOutcome relink(const std::string& tableName, const MarkRule& rule) {
     rewriteTable(table, 0);
   }
   std::vector<std::string> referrers;
-  trapped([&] { referrers = db::dbreg_inventory(); });
+  run_trapped([&] {
+    referrers = db::dbreg_inventory();
+    return true;
+  });
   for (const std::string& referrer : referrers) {
     for (long slot : slotsNaming(referrer, table)) {
       shell::log_text("NOTE: Rewriting references in " + referrer);
@@ -162,9 +168,9 @@ RelinkOutcome relink_ranges(const std::vector<RenumberRange>& list) {
 std::vector<uint32_t> read_sort_map(const std::string& mapFile) {
   std::vector<uint32_t> map;
   if (mapFile.empty()) return map;
-  trapped([&] {
+  run_trapped([&] {
     db::assist::CommandArea area(mapFile, "DBFNTX", "", true);
-    if (!area.ok()) return;
+    if (!area.ok()) return false;
     WorkArea& m = area.area();
     uint32_t count = m.recCount();
     map.reserve(count);
@@ -176,6 +182,7 @@ std::vector<uint32_t> read_sort_map(const std::string& mapFile) {
       bool valid = !text.empty() && *end == '\0' && n <= UINT32_MAX;
       map.push_back(valid ? static_cast<uint32_t>(n) : 0);
     }
+    return true;
   });
   return map;
 }

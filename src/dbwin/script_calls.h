@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/core/error.h"
 #include "runtime/core/item.h"
 #include "shell/key_value_text.h"
 
@@ -36,6 +37,18 @@ std::string edit_text(const xb::Item& v);
 // Evaluates expression text (compile flags of xb::macro); NIL when it does
 // not compile or its evaluation fails (reported by the error handler).
 xb::Item trapped_eval(const std::string& text, unsigned flags = 0);
+
+// Runs a step that answers whether it succeeded; false as well when the
+// run time broke off inside it (the error handler has said why).
+template <class Fn>
+bool run_trapped(Fn fn) {
+  try {
+    return fn();
+  } catch (const xb::Break&) {
+  } catch (const xb::ErrorThrow&) {
+  }
+  return false;
+}
 
 // The filter test of a text: false only when the text evaluates to a
 // logical false. A text whose TYPE() is "U" or "UE" and that holds no ":="

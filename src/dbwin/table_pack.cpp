@@ -58,32 +58,21 @@ OpenState stateOf(WorkArea& w) {
   return s;
 }
 
-// Runs a step; false when the run time broke off (the error handler, or
-// the step itself, has said why).
-template <class Fn>
-bool trapped(Fn fn) {
-  try {
-    return fn();
-  } catch (const xb::Break&) {
-  } catch (const xb::ErrorThrow&) {
-  }
-  return false;
-}
 
 // Opens the table again as it was; with rebuild, its index is made anew
 // from its key and opened with it.
 bool reopen(const OpenState& s, bool rebuild) {
   AreaTable& t = AreaTable::global();
   t.select(s.area);
-  bool opened = trapped([&] { return db::open_in_current_area(s.table, s.shared, false); });
+  bool opened = run_trapped([&] { return db::open_in_current_area(s.table, s.shared, false); });
   WorkArea* w = t.currentArea();
   if (!opened || !w) return false;
   if (!s.alias.empty()) w->setAlias(s.alias);
-  if (!s.filter.empty()) trapped([&] { return w->setFilter(Item::block(xb::macro::compile(s.filter)), s.filter); });
+  if (!s.filter.empty()) run_trapped([&] { return w->setFilter(Item::block(xb::macro::compile(s.filter)), s.filter); });
   if (rebuild && !s.index.empty()) {
     call("LXSETINDEX", {xb::str(s.index)});
     std::string key = text_of(call("INDEXKEY", {xb::num(0)}));
-    if (!key.empty()) trapped([&] { return db::create_index(s.index, key, false); });
+    if (!key.empty()) run_trapped([&] { return db::create_index(s.index, key, false); });
     call("LXSETINDEX", {xb::str(s.index)});
   }
   return true;
@@ -142,7 +131,7 @@ void replay_change_log(const Item& entries, const RenumberRanges& ranges) {
     }
     if (c.fate == MarkFate::Renumber) record = c.record;
     if (!w->goTo(record) || w->eof()) continue;
-    trapped([&] { return db::lx_replace(v[1], v[2], v[3]); });
+    run_trapped([&] { return db::lx_replace(v[1], v[2], v[3]); });
   }
 }
 
@@ -158,7 +147,7 @@ bool pack_table(bool heap, bool heapOnly) {
   uint32_t record = w->recNo();
   db::assist::BusyTable busy(state.table);
   bool granted = false;
-  if (!trapped([&] { return w->lock(xb::rdd::LockKind::File, 0, granted); }) || !granted) {
+  if (!run_trapped([&] { return w->lock(xb::rdd::LockKind::File, 0, granted); }) || !granted) {
     show_message("The table " + state.table + " is in use: it cannot be packed now.", kPackTitle);
     return false;
   }
@@ -170,7 +159,7 @@ bool pack_table(bool heap, bool heapOnly) {
     call("CACHE", {xb::lgc(true)});
     call("CACHEING", {xb::lgc(true)});
     Item progress = progress_block(kPackProgress);
-    failed = !trapped([&] {
+    failed = !run_trapped([&] {
       db::lxmrdd_var_pack(progress, Item());
       return true;
     });
@@ -187,13 +176,13 @@ bool pack_table(bool heap, bool heapOnly) {
       ranges = pack_ranges(deleted);
       w->unlock(0);
       t.close(state.area);
-      bool exclusive = trapped([&] { return db::open_in_current_area(state.table, false, false); });
+      bool exclusive = run_trapped([&] { return db::open_in_current_area(state.table, false, false); });
       if (!exclusive) {
         show_message("The table " + state.table + " cannot be opened exclusively: its deleted records stay.",
                      kPackTitle);
         failed = true;
       } else {
-        packed = trapped([&] { return t.currentArea()->pack(); });
+        packed = run_trapped([&] { return t.currentArea()->pack(); });
         failed = !packed;
       }
       t.close(state.area);
