@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/core/file_ops.h"
+
 namespace xb::rdd {
 
 DbFile::~DbFile() {
   if (!finalPath_.empty()) discard();
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) io::ops().close(fd_);
 }
 
 std::unique_ptr<DbFile> DbFile::open(const std::string& path, Mode mode, int* osError) {
@@ -91,7 +93,7 @@ bool DbFile::writeAt(uint64_t off, const void* buf, size_t n) {
   size_t done = 0;
   auto* p = static_cast<const char*>(buf);
   while (done < n) {
-    ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
+    ssize_t r = io::ops().pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       lastError_ = errno;
@@ -116,7 +118,7 @@ int64_t DbFile::size() {
 }
 
 bool DbFile::truncate(uint64_t size) {
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+  if (io::ops().truncate(fd_, static_cast<off_t>(size)) != 0) {
     lastError_ = errno;
     return false;
   }
@@ -124,7 +126,7 @@ bool DbFile::truncate(uint64_t size) {
 }
 
 bool DbFile::sync() {
-  if (fdatasync(fd_) != 0) {
+  if (io::ops().sync(fd_, true) != 0) {
     lastError_ = errno;
     return false;
   }
@@ -134,7 +136,7 @@ bool DbFile::sync() {
 bool DbFile::commit() {
   if (finalPath_.empty()) return true;
   if (!sync()) return false;
-  if (::rename(path_.c_str(), finalPath_.c_str()) != 0) {
+  if (io::ops().rename(path_.c_str(), finalPath_.c_str()) != 0) {
     lastError_ = errno;
     return false;
   }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/core/file_ops.h"
+
 namespace xb::files {
 
 namespace {
@@ -329,7 +331,7 @@ bool replaceContents(std::string_view name, std::string_view data) {
   bool ok = true;
   size_t done = 0;
   while (ok && done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    ssize_t n = io::ops().write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) errno = ENOSPC;
     if (n <= 0) ok = false;
@@ -343,13 +345,13 @@ bool replaceContents(std::string_view name, std::string_view data) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = ok && ::fchmod(fd, mode) == 0 && io::ops().sync(fd, false) == 0;
   if (!ok) setErrorFromErrno();
-  if (::close(fd) != 0 && ok) {
+  if (io::ops().close(fd) != 0 && ok) {
     setErrorFromErrno();
     ok = false;
   }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (ok && io::ops().rename(tmp.c_str(), target.c_str()) != 0) {
     setErrorFromErrno();
     ok = false;
   }
