@@ -1,0 +1,179 @@
+// The Procedures menu on the display: a sample table in a frame, the
+// command Procedures, CONVERT chosen in its list, the CSV converter in the
+// converters' list, the CSV export form accepted with the keyboard
+// (xdotool); the export opens in a new frame as UTF-8 text and Python's csv
+// module reads every record. Screenshots of the three forms are kept in the
+// build folder.
+#include <unistd.h>
+
+#include "gui_fixture.h"
+#include "modules.h"
+#include "runtime/core/registry.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/table_ops.h"
+#include "shell/gui/frame_commands.h"
+#include "shell/gui/frame_table.h"
+#include "shell/gui/script_calls.h"
+#include "ui/event_loop.h"
+
+using namespace lexmere;
+
+namespace {
+
+bool haveXdotool() { return g_find_program_in_path("xdotool") != nullptr; }
+
+// Runs a program with the arguments while the main loop goes on; its
+// standard output.
+std::string runWhileLooping(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  int out = -1;
+  bool done = false;
+  EXPECT_TRUE(g_spawn_async_with_pipes(nullptr, argv.data(), nullptr,
+                                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+                                       &pid, nullptr, &out, nullptr, nullptr));
+  g_child_watch_add(pid, [](GPid p, gint, gpointer d) { *static_cast<bool*>(d) = true; g_spawn_close_pid(p); }, &done);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  for (int i = 0; i < 100000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
+  while ((n = read(out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(out);
+  for (int i = 0; i < 50; ++i) {
+    ui::dispatchPending();
+    g_usleep(3000);
+  }
+  return text;
+}
+
+GtkWidget* findControl(GtkWidget* w, int id) {
+  if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "lx-control-id")) == id) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = findControl(GTK_WIDGET(l->data), id);
+  g_list_free(children);
+  return found;
+}
+
+void screenshot(GtkWidget* w, const std::string& name) {
+  for (int i = 0; i < 20; ++i) ui::dispatchPending();
+  GdkWindow* gw = gtk_widget_get_window(w);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+  if (!shot) return;
+  std::string dir = std::string(LEXMERE_SOURCE_DIR) + "/build/tests/screenshots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+}
+
+// The entry of a drop-down list chosen by its text.
+bool choose(GtkWidget* list, const std::string& text) {
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(list));
+  GtkTreeIter it;
+  int i = 0;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it), ++i) {
+    gchar* s = nullptr;
+    gtk_tree_model_get(model, &it, 0, &s, -1);
+    const bool match = s && text == s;
+    g_free(s);
+    if (match) {
+      gtk_combo_box_set_active(GTK_COMBO_BOX(list), i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool sameName(const std::string& a, const std::string& b) { return g_ascii_strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::string fieldText(GtkWidget* field) {
+  GtkWidget* entry = GTK_IS_ENTRY(field) ? field : gtk_bin_get_child(GTK_BIN(field));
+  return gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+class ProceduresGui : public lxtest::GuiTest {
+ protected:
+  static void SetUpTestSuite() {
+    GuiTest::SetUpTestSuite();
+    // The system's own functions (the real table test among them).
+    registerCoreModules();
+  }
+};
+
+// Focuses the form's OK button and presses it with the Return key.
+void acceptWithKeyboard(GtkWidget* form) {
+  gtk_window_present(GTK_WINDOW(form));
+  gtk_widget_grab_focus(findControl(form, 1));
+  runWhileLooping({"xdotool", "search", "--sync", "--name",
+                   std::string("^") + gtk_window_get_title(GTK_WINDOW(form)) + "$", "windowfocus", "--sync"});
+  runWhileLooping({"xdotool", "key", "Return"});
+
+}
+
+TEST_F(ProceduresGui, CsvExportThroughTheProceduresMenu) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  if (!g_find_program_in_path("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string table = dir + "/words.dbf";
+  ASSERT_TRUE(xb::rdd::createTable(table, {{"NAME", "C", 10, 0}, {"GLOSS", "V", 6, 0}}, "LXMRDD", std::nullopt, ""));
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", table, "", false, false));
+  xb::rdd::WorkArea* area = xb::rdd::AreaTable::global().currentArea();
+  const std::vector<std::pair<std::string, std::string>> records = {
+      {"one", "a, b"}, {"two", "say \"hi\""}, {"three", "plain"}};
+  for (const auto& [name, gloss] : records) {
+    ASSERT_TRUE(area->append(true));
+    ASSERT_TRUE(area->putValue(1, xb::str(name)));
+    ASSERT_TRUE(area->putValue(2, xb::str(gloss)));
+  }
+  xb::rdd::AreaTable::global().close(xb::rdd::AreaTable::global().current());
+
+  gui::LxFrame* frame = gui::frameOpenFile(nullptr, table, gui::MODE_BROWSE, 0, 0);
+  ASSERT_NE(frame, nullptr);
+  const std::string csv = dir + "/words.csv";
+  answerDialogs({[&](GtkDialog* d) {
+                   GtkWidget* w = GTK_WIDGET(d);
+                   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Procedures");
+                   screenshot(w, "procedures_list");
+                   EXPECT_TRUE(choose(findControl(w, 20), "CONVERT"));
+                   acceptWithKeyboard(w);
+                 },
+                 [&](GtkDialog* d) {
+                   GtkWidget* w = GTK_WIDGET(d);
+                   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Converting options");
+                   EXPECT_TRUE(choose(findControl(w, 20), "Converting DBF files to CSV/TSV (delimited text) files"));
+                   screenshot(w, "converting_options");
+                   acceptWithKeyboard(w);
+                 },
+                 [&](GtkDialog* d) {
+                   GtkWidget* w = GTK_WIDGET(d);
+                   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "CSV export");
+                   EXPECT_TRUE(sameName(fieldText(findControl(w, 20)), table)) << fieldText(findControl(w, 20));
+                   EXPECT_TRUE(sameName(fieldText(findControl(w, 22)), csv)) << fieldText(findControl(w, 22));
+                   screenshot(w, "csv_export");
+                   acceptWithKeyboard(w);
+                 }});
+  gui::frameCommand(*frame, 2342, 0, 0);
+
+  pump();
+
+  // A new frame shows the export as UTF-8 text.
+  gui::LxFrame* shown = nullptr;
+  for (auto& f : gui::frames::all())
+    if (sameName(f->file, csv)) shown = f.get();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->textKind, 5);
+  gtk_window_present(GTK_WINDOW(shown->widget()));
+  pump();
+  auto current = gui::callScript("LXCURRENTFILE");
+  ASSERT_TRUE(current && current->isString());
+  EXPECT_TRUE(sameName(current->asString(), csv)) << current->asString();
+
+  const std::string rows = runWhileLooping(
+      {"python3", "-c", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')): print('|'.join(r))",
+       csv});
+  EXPECT_EQ(rows, "NAME|GLOSS\none|a, b\ntwo|say \"hi\"\nthree|plain\n");
+}
+
+}  // namespace
