@@ -744,5 +744,36 @@ TEST_F(ProcedureFormsTest, FormOfAProcedureNotThereYet) {
   EXPECT_EQ(messages(), "Not available yet\n");
 }
 
+// Cancel in any form ends its function with .F. or NIL, and nothing else
+// happens.
+TEST_F(ProcedureFormsTest, CancelInEveryFormDoesNothingMore) {
+  set_call_stand_in("ODBC_INIT", [](std::vector<Item>&) { return xb::num(1); });
+  set_call_stand_in("ODBC_DEINIT", [](std::vector<Item>&) { return Item(); });
+  set_call_stand_in("ODBC_DRIVERS", [](std::vector<Item>&) { return xb::makeArray({xb::str("Excel")}); });
+  const char* const functions[] = {
+      "LXMPROC_SDFCOPY_UI",   "LXMPROC_DLMCOPY_UI",    "LXMPROC_DBFCOPY_UI",   "LXMPROC_EXPORT_SQL_UI",
+      "LXMPROC_EXPORT_SQLITE_UI", "LXMPROC_ODBCCOPY_UI", "LXMPROC_CCREAD_UI",  "LXMPROC_LEXIC_UI",
+      "LXMPROC_RTF_TO_LXM_DIRECT_UI", "LXMPROC_TEXT2DBF_UI", "LXMPROC_SQLITE2DBF_UI", "LXMPROC_TOHTML_UI",
+      "LXMPROC_CONVTABLE_UI", "CONVSTAND",             "CONVGBIG5",            "LXMPROC_ACCENTUATE_UI",
+      "LXMPROC_ITALICIZE_UI", "LXMPROC_COLUMNS_UI",    "LXMPROC_COMPOSE_UI",   "LXMPROC_DECOMPOSE_UI",
+      "LXMPROC_LANGINDEX_UI", "LXMPROC_NOTEFIELD_UI",  "LXMPROC_RECOVERY_UI",  "LXMPROC_REFERENCE_UI",
+      "LXMPROC_RENUMBER_UI",  "LXMPROC_SUBJINDEX_UI",  "LXMPROC_SUBSTITUTE_UI", "LXMPROC_CHECK_VAR_UI",
+      "MERGE",                "REVERT",                "PROCEDURES",           "CONVERT",
+  };
+  current_ = path("words.dbf");
+  for (const char* function : functions) {
+    SCOPED_TRACE(function);
+    calls_.clear();
+    host_.shown.clear();
+    host_.formTitles.clear();
+    play({{{}, {}, End::Cancel}});
+    const std::string result = render(run(function));
+    EXPECT_TRUE(result == ".F." || result == "NIL") << result;
+    EXPECT_EQ(host_.formTitles.size(), 1u);
+    EXPECT_EQ(calls_, "");
+    EXPECT_EQ(messages(), "");
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test

@@ -159,6 +159,27 @@ std::string dialogText(GtkDialog* d) {
   return s;
 }
 
+GtkWidget* findControl(GtkWidget* w, int id) {
+  if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "lx-control-id")) == id) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = findControl(GTK_WIDGET(l->data), id);
+  g_list_free(children);
+  return found;
+}
+
+void screenshot(GtkWidget* w, const std::string& name) {
+  for (int i = 0; i < 20; ++i) ui::dispatchPending();
+  GdkWindow* gw = gtk_widget_get_window(w);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+  if (!shot) return;
+  std::string dir = std::string(LEXMERE_SOURCE_DIR) + "/build/tests/screenshots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+}
+
 std::function<void(GtkDialog*)> pressButton(int response) {
   return [response](GtkDialog* d) { gtk_dialog_response(d, response); };
 }

@@ -57,6 +57,12 @@ class GuiTest : public ::testing::Test {
   std::vector<std::function<void(GtkDialog*)>> answers_;
 };
 
+// The control of a described form that bears the control id (2i + 20 for
+// item i's field, 1 OK ...), or null.
+GtkWidget* findControl(GtkWidget* w, int id);
+// Keeps a picture of the window as build/tests/screenshots/<name>.png.
+void screenshot(GtkWidget* w, const std::string& name);
+
 // A dialog answer that presses a button.
 std::function<void(GtkDialog*)> pressButton(int response);
 std::string dialogText(GtkDialog* d);
