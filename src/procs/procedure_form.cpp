@@ -13,6 +13,28 @@ std::string FormAnswers::trimmed(size_t i) const {
   return t;
 }
 
+namespace {
+
+shell::ValueCell text_cell(std::string text) {
+  shell::ValueCell cell;
+  cell.text = std::move(text);
+  return cell;
+}
+
+shell::ValueCell integer_cell(int n) {
+  shell::ValueCell cell;
+  cell.integer = n;
+  return cell;
+}
+
+shell::ItemExtra filter_extra(std::string filter) {
+  shell::ItemExtra extra;
+  extra.filter = std::move(filter);
+  return extra;
+}
+
+}  // namespace
+
 ProcedureForm::ProcedureForm(std::string title, std::string help)
     : dialog_(shell::dialog_new(std::move(title), std::move(help))) {}
 
@@ -35,31 +57,32 @@ ProcedureForm& ProcedureForm::target(std::string filter, std::string value) {
 
 ProcedureForm& ProcedureForm::file(std::string prompt, std::string value, std::string filter,
                                    shell::Validator valid) {
-  return add(shell::DI_FILE, std::move(prompt), shell::ValueCell{std::move(value)},
-             shell::ItemExtra{.filter = std::move(filter)}, std::move(valid));
+  return add(shell::DI_FILE, std::move(prompt), text_cell(std::move(value)), filter_extra(std::move(filter)),
+             std::move(valid));
 }
 
 ProcedureForm& ProcedureForm::output_file(std::string prompt, std::string value, std::string filter,
                                           shell::Validator valid) {
-  return add(shell::DI_OUTPUT_FILE, std::move(prompt), shell::ValueCell{std::move(value)},
-             shell::ItemExtra{.filter = std::move(filter)}, std::move(valid));
+  return add(shell::DI_OUTPUT_FILE, std::move(prompt), text_cell(std::move(value)), filter_extra(std::move(filter)),
+             std::move(valid));
 }
 
 ProcedureForm& ProcedureForm::text(std::string prompt, std::string value) {
-  return add(shell::DI_TEXT, std::move(prompt), shell::ValueCell{std::move(value)}, {}, {});
+  return add(shell::DI_TEXT, std::move(prompt), text_cell(std::move(value)), {}, {});
 }
 
 ProcedureForm& ProcedureForm::list(std::string prompt, std::string value, std::vector<std::string> choices) {
-  return add(shell::DI_LIST, std::move(prompt), shell::ValueCell{std::move(value)},
-             shell::ItemExtra{.choices = std::move(choices)}, {});
+  shell::ItemExtra extra;
+  extra.choices = std::move(choices);
+  return add(shell::DI_LIST, std::move(prompt), text_cell(std::move(value)), std::move(extra), {});
 }
 
 ProcedureForm& ProcedureForm::check(std::string prompt, bool on) {
-  return add(shell::DI_CHECK, std::move(prompt), shell::ValueCell{.integer = on ? 1 : 0}, {}, {});
+  return add(shell::DI_CHECK, std::move(prompt), integer_cell(on ? 1 : 0), {}, {});
 }
 
 ProcedureForm& ProcedureForm::integer(std::string prompt, int value, shell::Validator valid) {
-  return add(shell::DI_INTEGER, std::move(prompt), shell::ValueCell{.integer = value}, {}, std::move(valid));
+  return add(shell::DI_INTEGER, std::move(prompt), integer_cell(value), {}, std::move(valid));
 }
 
 std::optional<FormAnswers> ProcedureForm::ask() {

@@ -41,7 +41,10 @@ void restore_table(const OpenTable& t) {
     xb::callByName("DBSELECTAREA", area);
     db::lx_use_close();
     if (t.file.empty()) return Item();
-    db::lx_use(db::UseRequest{.file = t.file, .index = t.index});
+    db::UseRequest request;
+    request.file = t.file;
+    request.index = t.index;
+    db::lx_use(request);
     const Item record[] = {t.record};
     xb::callByName("DBGOTO", record);
     return Item();

@@ -158,4 +158,30 @@ TEST_F(ProceduresGui, CsvExportThroughTheProceduresMenu) {
   EXPECT_EQ(rows, "NAME|GLOSS\none|a, b\ntwo|say \"hi\"\nthree|plain\n");
 }
 
+// Every form built on the display and cancelled: nothing runs, no frame
+// opens. (The forms of procedures still to come, and the ODBC form, which
+// needs a driver, are left out.)
+TEST_F(ProceduresGui, EveryFormOpensAndCancels) {
+  const char* const functions[] = {
+      "LXMPROC_SDFCOPY_UI",   "LXMPROC_DLMCOPY_UI",    "LXMPROC_DBFCOPY_UI",    "LXMPROC_EXPORT_SQL_UI",
+      "LXMPROC_EXPORT_SQLITE_UI", "LXMPROC_CCREAD_UI", "LXMPROC_LEXIC_UI",      "LXMPROC_RTF_TO_LXM_DIRECT_UI",
+      "LXMPROC_TEXT2DBF_UI",  "LXMPROC_SQLITE2DBF_UI", "LXMPROC_TOHTML_UI",     "CONVSTAND",
+      "CONVGBIG5",            "LXMPROC_CHECK_VAR_UI",  "PROCEDURES",
+      "CONVERT",
+  };
+  for (const char* function : functions) {
+    SCOPED_TRACE(function);
+    std::string title;
+    answerDialogs({[&](GtkDialog* d) {
+      title = gtk_window_get_title(GTK_WINDOW(d));
+      gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+    }});
+    auto result = gui::callScript(function);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->isNil() || (result->isLogical() && !result->asLogical()));
+    EXPECT_FALSE(title.empty());
+  }
+  EXPECT_EQ(gui::frames::count(), 0u);
+}
+
 }  // namespace
