@@ -693,6 +693,23 @@ LegacyText VerbParadigm::withReflexive(LegacyView form, bool reflexive) const {
   return out;
 }
 
+// A rare participle: every form of its paradigm text marked "*".
+LegacyText markedRare(LegacyView text) {
+  LegacyText out;
+  for (size_t p = 0; p < text.size();) {
+    size_t e = text.find("; ", p);
+    if (e == LegacyView::npos) e = text.size();
+    LegacyView slot = text.substr(p, e - p);
+    size_t blank = slot.rfind(' ');
+    size_t at = blank == LegacyView::npos ? 0 : blank + 1;
+    if (!slot.empty() && slot != ";") out += LegacyText(slot.substr(0, at)) + "*" + LegacyText(slot.substr(at));
+    else out += slot;
+    if (e < text.size()) out += "; ";
+    p = e + 2;
+  }
+  return out;
+}
+
 LegacyText VerbParadigm::item(LegacyView label, LegacyView form, bool participleSlot, bool reflexive) const {
   if (form.empty()) return {};
   LegacyText f = withReflexive(form, reflexive);
@@ -701,7 +718,10 @@ LegacyText VerbParadigm::item(LegacyView label, LegacyView form, bool participle
     bool rare = bare.starts_with("*");
     if (rare) bare.remove_prefix(1);
     std::optional<LegacyText> expanded = participleParadigm(paradigmCodesOmitted() ? "" : label, bare, schema_);
-    if (expanded) return paradigmCodesOmitted() ? expanded->substr(1) : *expanded;
+    if (expanded) {
+      LegacyText text = paradigmCodesOmitted() ? expanded->substr(1) : *expanded;
+      return rare ? markedRare(text) : text;
+    }
   }
   LegacyText text = stressToPlusNotation(f);
   return paradigmCodesOmitted() ? text + "; " : LegacyText(label) + " " + text + "; ";

@@ -6,7 +6,10 @@
 #include "lang/dictionary_entry.h"
 #include "lang/lang.h"
 #include "lang/stress.h"
+#include "runtime/core/memvar.h"
 #include "runtime/rdd/rdd.h"
+#include "shell/cfg_slots.h"
+#include "shell/log.h"
 
 namespace lang::test {
 
@@ -105,6 +108,19 @@ std::vector<ParadigmForm> readParadigmText(LegacyView text) {
     }
   }
   return out;
+}
+
+std::string logDuring(const std::function<void()>& action) {
+  TempDir logs;
+  if (!xb::memvar::find("CFG") || !xb::memvar::find("CFG")->value.isArray())
+    xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
+  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item::string(logs.path()));
+  action();
+  lexmere::shell::log_flush();
+  std::string log;
+  for (const auto& f : std::filesystem::directory_iterator(logs.path())) log += readFile(f.path());
+  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item());
+  return log;
 }
 
 void prepareRuntime() {

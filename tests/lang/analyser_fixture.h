@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,5 +47,8 @@ std::vector<ParadigmForm> readParadigmText(LegacyView text);
 
 // Registers the table driver and the language functions once.
 void prepareRuntime();
+
+// What the log receives while `action` runs.
+std::string logDuring(const std::function<void()>& action);
 
 }  // namespace lang::test

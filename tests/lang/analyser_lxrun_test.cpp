@@ -52,6 +52,15 @@ class AnalyserLxrun : public ::testing::Test {
     }
     return lines;
   }
+  // Runs checks that print .T. when they hold; answers the labels of the
+  // others, one a line.
+  std::string failing(const std::vector<std::string>& checks, const std::vector<std::string>& labels) {
+    std::vector<std::string> out = run(checks);
+    std::string failures;
+    for (size_t i = 0; i < checks.size(); ++i)
+      if (i >= out.size() || out[i] != ".T.") failures += labels[i] + "\n";
+    return failures;
+  }
   test::TempDir dir_;
 };
 
@@ -79,12 +88,7 @@ TEST_F(AnalyserLxrun, RoundTripOfEveryParadigm) {
     }
   }
   ASSERT_GT(expressions.size(), 400u);
-  std::vector<std::string> out = run(expressions);
-  ASSERT_GE(out.size(), expressions.size());
-  std::string failures;
-  for (size_t i = 0; i < expressions.size(); ++i)
-    if (out[i] != ".T.") failures += labels[i] + "\n";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(failing(expressions, labels), "");
 }
 
 // Every form of every conjugation of the lexicon (participle paradigms
@@ -116,12 +120,7 @@ TEST_F(AnalyserLxrun, RoundTripOfEveryConjugation) {
     }
   }
   ASSERT_GT(expressions.size(), 500u);
-  std::vector<std::string> out = run(expressions);
-  ASSERT_GE(out.size(), expressions.size());
-  std::string failures;
-  for (size_t i = 0; i < expressions.size(); ++i)
-    if (out[i] != ".T.") failures += labels[i] + "\n";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(failing(expressions, labels), "");
 }
 
 TEST_F(AnalyserLxrun, ResultByTheSecondArgumentAndThePublicVariables) {

@@ -1,6 +1,7 @@
 // An independent check of the generated paradigms: the Russian dictionary of
-// hunspell knows every form the noun paradigm generator makes for the test
-// lexicon, and stems the regular ones to their lemma.
+// hunspell knows every form the noun paradigm generator and the finite forms
+// the verb paradigm generator make for the test lexicon, and stems the
+// regular ones to their lemma or infinitive.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "analyser_fixture.h"
+#include "conjugation_forms.h"
 
 namespace lang {
 namespace {
@@ -32,6 +34,21 @@ std::string runHunspell(const std::string& options, const std::string& input) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   pclose(p);
   return out;
+}
+
+// hunspell -s: the stems of each word, one word a line.
+std::map<std::string, std::set<std::string>> stemsOf(const std::string& words) {
+  std::map<std::string, std::set<std::string>> stems;
+  std::string out = runHunspell("-s", words);
+  for (size_t p = 0; p < out.size();) {
+    size_t e = out.find('\n', p);
+    if (e == std::string::npos) e = out.size();
+    std::string line = out.substr(p, e - p);
+    p = e + 1;
+    size_t blank = line.find(' ');
+    if (blank != std::string::npos) stems[line.substr(0, blank)].insert(line.substr(blank + 1));
+  }
+  return stems;
 }
 
 // Every generated form (UTF-8, "ё" as "е") with its lemma.
@@ -75,16 +92,7 @@ TEST(Hunspell, KnowsEveryGeneratedFormAndItsLemma) {
       {"соседях", "сосед"}, {"третьею", "третий"}, {"цветам", "цветок"}, {"цветами", "цветок"}, {"цветах", "цветок"},
       {"цветов", "цветок"}, {"цветы", "цветок"}, {"яблок", "яблоко"}, {"яблоки", "яблоко"},
   };
-  std::map<std::string, std::set<std::string>> stems;
-  std::string out = runHunspell("-s", words);
-  for (size_t p = 0; p < out.size();) {
-    size_t e = out.find('\n', p);
-    if (e == std::string::npos) e = out.size();
-    std::string line = out.substr(p, e - p);
-    p = e + 1;
-    size_t blank = line.find(' ');
-    if (blank != std::string::npos) stems[line.substr(0, blank)].insert(line.substr(blank + 1));
-  }
+  std::map<std::string, std::set<std::string>> stems = stemsOf(words);
   std::string unexplained;
   for (const auto& [form, lemmas] : forms) {
     for (const std::string& lemma : lemmas) {
@@ -92,6 +100,74 @@ TEST(Hunspell, KnowsEveryGeneratedFormAndItsLemma) {
       auto hand = byHand.find(form);
       if (hand != byHand.end() && hand->second == lemma) continue;
       unexplained += form + " " + lemma + "\n";
+    }
+  }
+  EXPECT_EQ(unexplained, "");
+}
+
+// The conjugations: hunspell knows the finite forms, imperatives and
+// infinitives of the lexicon's verbs (the participles and gerunds the
+// generator makes by rule are often missing from its dictionary) and stems
+// them to their infinitive.
+TEST(Hunspell, KnowsTheGeneratedConjugations) {
+  if (!hunspellPresent()) GTEST_SKIP() << "hunspell with the ru_RU dictionary is not installed";
+  test::prepareRuntime();
+  // Every generated form (UTF-8, "ё" as "е") with its infinitive, and the
+  // finite forms and infinitives among them.
+  std::map<std::string, std::set<std::string>> forms;
+  std::set<std::string> finite;
+  for (const LegacyText& verb : test::Lexicon::instance().verbs()) {
+    LegacyText text = test::analyse(DictionaryFormat::New, verb, OutputMode::Lines, "\x01", true).text;
+    LegacyView conjugation = LegacyView(text).substr(text.find("Inf. "));
+    conjugation = conjugation.substr(0, conjugation.find('\x01'));
+    forms[utf8FromLegacy(verb)].insert(utf8FromLegacy(verb));
+    finite.insert(utf8FromLegacy(verb));
+    for (const test::ConjugationForm& f : test::readConjugationText(conjugation)) {
+      std::string form = utf8FromLegacy(f.form);
+      forms[form].insert(utf8FromLegacy(verb));
+      if (f.label.starts_with("act.pr.ind.") || f.label.starts_with("act.pa.ind.") || f.label.starts_with("act.imp."))
+        finite.insert(form);
+    }
+  }
+  ASSERT_GT(finite.size(), 300u);
+  std::string words;
+  for (const std::string& form : finite) words += form + "\n";
+  // Forms of the lexicon's verbs that hunspell's dictionary lacks.
+  EXPECT_EQ(runHunspell("-l", words), "видь\nвидьте\nтрись\nтритесь\n");
+
+  // Finite forms that hunspell stems to themselves (or to another word), with
+  // the infinitive checked by hand: irregular verbs, the -ереть, -чь and -сти
+  // classes, 3** pasts, imperatives and the forms in "ё" (read as "е").
+  const std::set<std::pair<std::string, std::string>> byHand = {
+      {"бей", "бить"}, {"бейте", "бить"}, {"веди", "вести"}, {"ведите", "вести"}, {"видь", "видеть"},
+      {"видьте", "видеть"}, {"едим", "есть"}, {"едите", "есть"}, {"едят", "есть"}, {"ел", "есть"}, {"ела", "есть"},
+      {"ели", "есть"}, {"ело", "есть"}, {"ем", "есть"}, {"ест", "есть"}, {"ешь", "есть"}, {"ешьте", "есть"},
+      {"живи", "жить"}, {"живите", "жить"}, {"жмем", "жать"}, {"жмет", "жать"}, {"жмете", "жать"}, {"жмешь", "жать"},
+      {"жми", "жать"}, {"жмите", "жать"}, {"жму", "жать"}, {"жмут", "жать"}, {"запер", "запереть"},
+      {"заперла", "запереть"}, {"заперли", "запереть"}, {"заперло", "запереть"}, {"запрем", "запереть"},
+      {"запрет", "запереть"}, {"запрете", "запереть"}, {"запрешь", "запереть"}, {"запри", "запереть"},
+      {"заприте", "запереть"}, {"запру", "запереть"}, {"запрут", "запереть"}, {"защищу", "защитить"},
+      {"идем", "идти"}, {"идет", "идти"}, {"идете", "идти"}, {"идешь", "идти"}, {"иди", "идти"}, {"идите", "идти"},
+      {"иду", "идти"}, {"идут", "идти"}, {"мок", "мокнуть"}, {"мокла", "мокнуть"}, {"мокли", "мокнуть"},
+      {"мокло", "мокнуть"}, {"нес", "нести"}, {"неси", "нести"}, {"несите", "нести"}, {"несла", "нести"},
+      {"несли", "нести"}, {"несло", "нести"}, {"пеки", "печь"}, {"пеките", "печь"}, {"поедим", "поесть"},
+      {"поедите", "поесть"}, {"поедят", "поесть"}, {"поем", "петь"}, {"поем", "поесть"}, {"поест", "поесть"},
+      {"поет", "петь"}, {"поете", "петь"}, {"поешь", "петь"}, {"поешь", "поесть"}, {"поешьте", "поесть"},
+      {"пой", "петь"}, {"пойте", "петь"}, {"пою", "петь"}, {"поют", "петь"}, {"рви", "рвать"}, {"рвите", "рвать"},
+      {"светает", "светать"}, {"светало", "светать"}, {"сох", "сохнуть"}, {"сохла", "сохнуть"}, {"сохли", "сохнуть"},
+      {"сохло", "сохнуть"}, {"сохнул", "сохнуть"}, {"стань", "стать"}, {"станьте", "стать"}, {"терлась", "тереться"},
+      {"терлись", "тереться"}, {"терлось", "тереться"}, {"терся", "тереться"}, {"тремся", "тереться"},
+      {"третесь", "тереться"}, {"трется", "тереться"}, {"трешься", "тереться"}, {"трись", "тереться"},
+      {"тритесь", "тереться"}, {"трусь", "тереться"}, {"трутся", "тереться"}, {"шел", "идти"}, {"шла", "идти"},
+      {"шли", "идти"}, {"шло", "идти"},
+  };
+  std::map<std::string, std::set<std::string>> stems = stemsOf(words);
+  std::string unexplained;
+  for (const std::string& form : finite) {
+    for (const std::string& verb : forms[form]) {
+      if (stems[form].count(verb)) continue;
+      if (byHand.count({form, verb})) continue;
+      unexplained += "{\"" + form + "\", \"" + verb + "\"}, ";
     }
   }
   EXPECT_EQ(unexplained, "");

@@ -3,8 +3,6 @@
 // conjugation generator, read back form by form.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "analyser_fixture.h"
 #include "conjugation_forms.h"
 #include "dictionary_generator.h"
@@ -12,10 +10,6 @@
 #include "lang/verb_candidates.h"
 #include "lang/verb_confirmation.h"
 #include "lang/verb_paradigm.h"
-#include "runtime/core/memvar.h"
-#include "shell/cfg_slots.h"
-#include "shell/log.h"
-#include "text/string_functions.h"
 
 namespace lang {
 namespace {
@@ -192,6 +186,10 @@ TEST(VerbParadigm, GoldenConjugations) {
   EXPECT_NE(perfective.find(plus("pass.part.pa. Nsm прочи'танный; ")), LegacyText::npos);
   EXPECT_NE(perfective.find("pass.pr.ind.s.3  - ; "), LegacyText::npos);
   EXPECT_NE(conjugation("нести"_ru).find(plus("pass.part.pa. Nsm несё'нный; ")), LegacyText::npos);
+  // A rare participle: every form of its paradigm marked "*".
+  LegacyText written = conjugation("писать"_ru);
+  EXPECT_NE(written.find(plus("pass.part.pr. Nsm *пи'шемый; Nsf *пи'шемая; ")), LegacyText::npos);
+  EXPECT_NE(written.find(plus("Sp *пи'шемы; ;pass.part.pa.")), LegacyText::npos);
 }
 
 // PALAT, DEVOC, VOCAL, RFORM and the aspect partner in words.
@@ -235,23 +233,15 @@ TEST(VerbConfirmation, OnlyVerbEntriesConfirm) {
 // dropped with a warning naming the word.
 TEST(VerbConfirmation, ReadingsPastTheTableAreDroppedWithAWarning) {
   test::prepareRuntime();
-  test::TempDir logs;
-  if (!xb::memvar::find("CFG") || !xb::memvar::find("CFG")->value.isArray())
-    xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
-  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item::string(logs.path()));
   static DictionaryInstallation none("/nonexistent");
   AnalysisContext ctx(none);
   ctx.form = LegacyText("читается"_ru);
   LegacyText block;
   for (int i = 0; i < 50; ++i) block += "\r\n" + LegacyText("читать 4 нсв 1а"_ru);
   ctx.cursor.fix(block);
-  EXPECT_TRUE(analyseVerb(ctx, VerbPass{ctx.form, false, ""}));
+  std::string log = test::logDuring([&] { EXPECT_TRUE(analyseVerb(ctx, VerbPass{ctx.form, false, ""})); });
   EXPECT_EQ(ctx.verbs.size(), kMaxVerbPositions);
-  lexmere::shell::log_flush();
-  std::string log;
-  for (const auto& f : std::filesystem::directory_iterator(logs.path())) log += test::readFile(f.path());
   EXPECT_NE(log.find("WARNING: too many verb readings of"), std::string::npos) << log;
-  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item());
 }
 
 class VerbRoundTrip : public ::testing::TestWithParam<DictionaryFormat> {

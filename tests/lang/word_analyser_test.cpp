@@ -3,17 +3,12 @@
 // the rules around the analysis.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "analyser_fixture.h"
 #include "hex.h"
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
 #include "lang/ending_tables.h"
 #include "lang/noun_paradigm.h"
-#include "runtime/core/memvar.h"
-#include "shell/cfg_slots.h"
-#include "shell/log.h"
 
 namespace lang {
 namespace {
@@ -301,10 +296,6 @@ TEST(NounConfirmation, Rejections) {
 // Homonyms past position 46 are dropped with a warning in the log.
 TEST(NounConfirmation, HomonymsPastTheTableAreDroppedWithAWarning) {
   test::prepareRuntime();
-  test::TempDir logs;
-  if (!xb::memvar::find("CFG") || !xb::memvar::find("CFG")->value.isArray())
-    xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
-  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item::string(logs.path()));
   static DictionaryInstallation none("/nonexistent");
   AnalysisContext ctx(none);
   ctx.form = LegacyText("стол"_ru);
@@ -312,13 +303,9 @@ TEST(NounConfirmation, HomonymsPastTheTableAreDroppedWithAWarning) {
   for (int i = 0; i < 50; ++i) block += "\r\n" + LegacyText("стол 3 м 1в"_ru);
   ctx.cursor.fix(block);
   ASSERT_TRUE(registerCandidate(ctx, "стол"_ru, "0"));
-  confirmNouns(ctx);
+  std::string log = test::logDuring([&] { confirmNouns(ctx); });
   EXPECT_EQ(ctx.nouns.size(), kMaxNounPositions);
-  lexmere::shell::log_flush();
-  std::string log;
-  for (const auto& f : std::filesystem::directory_iterator(logs.path())) log += test::readFile(f.path());
   EXPECT_NE(log.find("WARNING: too many homonyms"), std::string::npos) << log;
-  lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item());
 }
 
 // Candidates take positions up to 44; a source form without a vowel is never
