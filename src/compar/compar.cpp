@@ -5,6 +5,7 @@
 #include "compar/etymostatistics.h"
 #include "compar/file_transfers.h"
 #include "compar/interfamiliar.h"
+#include "compar/phonemes.h"
 #include "compar/wordlist_combining.h"
 
 #include "compar/dating.h"
@@ -41,6 +42,7 @@ void registerCompar() {
   registerInterfamiliarFunctions();
   registerTransferFunctions();
   registerWordlistCombiningFunctions();
+  registerPhonemeFunctions();
 }
 
 }  // namespace lexmere::compar

@@ -1,0 +1,67 @@
+// Phoneme inventories, splitting words into phonemes and pair counts.
+#include "compar/phonemes.h"
+#include "compar_test_env.h"
+
+namespace lexmere::compar::test {
+namespace {
+
+using xb::Item;
+
+class Phonemes : public ComparTest {
+ protected:
+  // A table NUMBER, WORD, AAA, BBB with the given texts (record 1 a header).
+  void makeTable(const std::vector<std::pair<std::string, std::string>>& words) {
+    ASSERT_TRUE(createTable(path("ph"), {{"NUMBER", 'N', 3, 0, ""}, {"WORD", 'C', 10, 0, ""},
+                                         {"AAA", 'C', 15, 0, ""}, {"BBB", 'C', 15, 0, ""}}));
+    int area = openTable(path("ph.dbf"), "", false, false);
+    xb::rdd::WorkArea& t = *areaAt(area);
+    t.append(true);
+    for (size_t i = 0; i < words.size(); ++i) {
+      t.append(true);
+      t.putValue(1, Item::integer(static_cast<int64_t>(i + 1)));
+      t.putValue(3, Item::string(words[i].first));
+      t.putValue(4, Item::string(words[i].second));
+    }
+    closeArea(area);
+  }
+  std::vector<std::string> inventory(const std::string& table) {
+    std::vector<std::string> out;
+    int area = openTable(path(table), "", true, true);
+    xb::rdd::WorkArea& t = *areaAt(area);
+    for (t.goTop(); !t.eof(); t.skip(1))
+      out.push_back(fieldText(t, 1) + "=" + std::to_string(static_cast<int>(fieldNumber(t, 2))));
+    closeArea(area);
+    return out;
+  }
+};
+
+TEST_F(Phonemes, ScanningAndSplitting) {
+  const std::pair<const char*, std::vector<std::string>> scans[] = {
+      {"tha", {"th", "a"}}, {"dza", {"dz", "a"}}, {"aha", {"a", "h", "a"}}, {"k'a-t 2~s", {"k'", "a", "t", "s"}}};
+  for (const auto& [text, phonemes] : scans) EXPECT_EQ(scan_phonemes(text), phonemes) << text;
+  EXPECT_EQ(spfill("that", " t th a "), " th a t ");
+  EXPECT_EQ(spfill("axb", " a b "), " a b ");
+  EXPECT_EQ(eval("SPFILL('that', ' t th a ')").asString(), " th a t ");
+
+  makeTable({{"tha", "ta"}, {"dza", "sa"}});
+  ASSERT_TRUE(frequenc(path("ph.dbf"), "AAA"));
+  EXPECT_EQ(inventory("aaafr.dbf"), (std::vector<std::string>{"a=2", "dz=1", "th=1"}));
+  // Recounting after Yes: the same counts from the stored inventory.
+  host.answers = {xb::ID_YES};
+  ASSERT_TRUE(frequenc(path("ph.dbf"), "AAA"));
+  EXPECT_EQ(host.shown.back().title, "AAA processed");
+  EXPECT_EQ(inventory("aaafr.dbf"), (std::vector<std::string>{"a=2", "dz=1", "th=1"}));
+}
+
+TEST_F(Phonemes, PairCountsFile) {
+  makeTable({{"tha", "ta"}, {"dza", "sa"}, {"", "ta"}});
+  ASSERT_TRUE(frequenc(path("ph.dbf"), "AAA"));
+  ASSERT_TRUE(frequenc(path("ph.dbf"), "BBB"));
+  ASSERT_TRUE(memcount("BBB", "AAA", path("ph.dbf")));
+  EXPECT_EQ(readFile("aaabbb.fon"),
+            "th t:          1\r\na a:          2\r\ndz s:          1\r\n###\r\n"
+            "t th:          1\r\na a:          2\r\ns dz:          1\r\n");
+}
+
+}  // namespace
+}  // namespace lexmere::compar::test
