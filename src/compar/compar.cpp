@@ -2,6 +2,7 @@
 
 #include "compar/bootstrap.h"
 #include "compar/compar_menu.h"
+#include "compar/correspondences.h"
 #include "compar/etymostatistics.h"
 #include "compar/file_transfers.h"
 #include "compar/interfamiliar.h"
@@ -43,6 +44,7 @@ void registerCompar() {
   registerTransferFunctions();
   registerWordlistCombiningFunctions();
   registerPhonemeFunctions();
+  registerCorrespondenceFunctions();
 }
 
 }  // namespace lexmere::compar

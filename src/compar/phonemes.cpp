@@ -7,6 +7,7 @@
 
 #include "compar/compar_messages.h"
 #include "compar/compar_prompts.h"
+#include "compar/correspondences.h"
 #include "compar/table_access.h"
 #include "db/temp_names.h"
 #include "runtime/core/blanks.h"
@@ -59,24 +60,6 @@ std::vector<std::string> splitPhonemes(std::string_view split) {
 
 std::string phonemeTable(const std::string& file, const std::string& language) {
   return tableFileName(folderOf(file) + language + "fr");
-}
-
-// The phonemes and counts of a phoneme table, and its inventory string.
-std::vector<std::pair<std::string, long>> readInventory(const std::string& table, std::string& inventory) {
-  std::vector<std::pair<std::string, long>> out;
-  inventory = " ";
-  KeepSelectedArea keep;
-  int area = openTable(table, "", true, true);
-  if (!area) return out;
-  WorkArea& t = *areaAt(area);
-  for (t.goTop(); !t.eof(); t.skip(1)) {
-    std::string p = xb::trimmedSpaces(fieldText(t, 1));
-    if (p.empty()) continue;
-    out.emplace_back(p, static_cast<long>(fieldNumber(t, 2)));
-    inventory += p + " ";
-  }
-  closeArea(area);
-  return out;
 }
 
 // The texts of a language field in every record of the file.
@@ -154,6 +137,34 @@ Item fnLxmphon(xb::Args& a) {
 
 }  // namespace
 
+long PhonemeCounts::count(const std::string& p) const {
+  for (const auto& [q, n] : phonemes)
+    if (q == p) return n;
+  return 0;
+}
+
+std::string PhonemeCounts::inventory() const {
+  std::string out = " ";
+  for (const auto& [p, n] : phonemes) out += p + " ";
+  return out;
+}
+
+PhonemeCounts read_phoneme_table(const std::string& table) {
+  PhonemeCounts c;
+  KeepSelectedArea keep;
+  int area = existingTable(table).empty() ? 0 : openTable(table, "", true, true);
+  if (!area) return c;
+  WorkArea& t = *areaAt(area);
+  for (t.goTop(); !t.eof(); t.skip(1)) {
+    std::string p = xb::trimmedSpaces(fieldText(t, 1));
+    if (p.empty()) continue;
+    c.phonemes.emplace_back(p, static_cast<long>(fieldNumber(t, 2)));
+    c.total += c.phonemes.back().second;
+  }
+  closeArea(area);
+  return c;
+}
+
 std::vector<std::string> scan_phonemes(std::string_view text) {
   std::vector<std::string> out;
   size_t i = 0, n = text.size();
@@ -222,8 +233,9 @@ bool frequenc(const std::string& file, const std::string& language) {
     if (showMessage("Recalculate phoneme frequencies for " + language + "?", language + " processed",
                     xb::Buttons::YesNo, xb::Icon::Question) != xb::ID_YES)
       return false;
-    std::string inventory;
-    counts = readInventory(existingTable(table), inventory);
+    PhonemeCounts stored = read_phoneme_table(existingTable(table));
+    std::string inventory = stored.inventory();
+    counts = stored.phonemes;
     for (auto& c : counts) c.second = 0;
     for (const std::string& text : languageTexts(file, language, false)) {
       std::string split = spfill(text, inventory);
@@ -247,9 +259,8 @@ bool frequenc(const std::string& file, const std::string& language) {
 bool memcount(const std::string& l1In, const std::string& l2In, const std::string& file) {
   std::string l1 = std::min(l1In, l2In), l2 = std::max(l1In, l2In);
   shell::status_text("Calculating phoneme frequencies...");
-  std::string inventory1, inventory2;
-  readInventory(phonemeTable(file, l1), inventory1);
-  readInventory(phonemeTable(file, l2), inventory2);
+  std::string inventory1 = read_phoneme_table(phonemeTable(file, l1)).inventory();
+  std::string inventory2 = read_phoneme_table(phonemeTable(file, l2)).inventory();
   std::vector<std::string> texts1 = languageTexts(file, l1, true), texts2 = languageTexts(file, l2, true);
   PairCounts a, b;
   for (size_t r = 0; r < texts1.size() && r < texts2.size(); ++r) {
@@ -280,7 +291,7 @@ bool memcount(const std::string& l1In, const std::string& l2In, const std::strin
 }
 
 void lxmphon(int mode) {
-  if (mode != 1) return;
+  if (mode != 1 && mode != 2) return;  // identifying words is not built yet
   xb::rdd::AreaTable::global().closeAll();
   std::string file = askFileName("Family: ", "phonanal.htm", "*.dbf;*");
   if (xb::trimmedSpaces(file).empty()) return;
@@ -308,17 +319,21 @@ void lxmphon(int mode) {
   }
   shell::ItemExtra choices;
   choices.choices = candidates;
-  shell::ValueCell first, second;
-  first.text = candidates[0];
-  second.text = candidates[1];
-  std::vector<shell::DialogItem> items{shell::dialog_item_new(shell::DI_LIST, "Language 1:", first, choices),
-                                      shell::dialog_item_new(shell::DI_LIST, "Language 2:", second, choices)};
+  shell::ValueCell preset1, preset2;
+  preset1.text = candidates[0];
+  preset2.text = candidates[1];
+  std::vector<shell::DialogItem> items{shell::dialog_item_new(shell::DI_LIST, "Language 1:", preset1, choices),
+                                      shell::dialog_item_new(shell::DI_LIST, "Language 2:", preset2, choices)};
   auto v = shell::dialog_run("Choose two of " + stripExtension(nameOf(table)) + " languages", "", std::move(items));
   if (!v) return;
-  for (size_t i = 0; i < 2; ++i) {
-    std::string language = xb::upperAscii(xb::trimmedSpaces(v->at(i).text));
-    if (frequenc(table, language)) shell::call_registered("BROWSENEW", {Item::string(phonemeTable(table, language))});
+  std::string first = xb::upperAscii(xb::trimmedSpaces(v->at(0).text));
+  std::string second = xb::upperAscii(xb::trimmedSpaces(v->at(1).text));
+  if (mode == 2) {
+    correspond(table, std::min(first, second), std::max(first, second), first, second);
+    return;
   }
+  for (const std::string& language : {first, second})
+    if (frequenc(table, language)) shell::call_registered("BROWSENEW", {Item::string(phonemeTable(table, language))});
 }
 
 void registerPhonemeFunctions() {

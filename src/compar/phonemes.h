@@ -23,6 +23,16 @@
 
 namespace lexmere::compar {
 
+// A phoneme table read back: phonemes with their counts.
+struct PhonemeCounts {
+  std::vector<std::pair<std::string, long>> phonemes;
+  long total = 0;
+  long count(const std::string& p) const;
+  // " " and every phoneme followed by a blank.
+  std::string inventory() const;
+};
+PhonemeCounts read_phoneme_table(const std::string& table);
+
 // The phonemes of a text as the first count of a language finds them.
 std::vector<std::string> scan_phonemes(std::string_view text);
 // SPFILL: " " and the word's phonemes of the inventory (" a b "), each
@@ -42,7 +52,8 @@ bool frequenc(const std::string& file, const std::string& language);
 // MEMCOUNT: writes "<L1><L2>.fon" beside the file.
 bool memcount(const std::string& l1, const std::string& l2, const std::string& file);
 
-// LXMPHON: the phonemic analysis of two languages of a table.
+// LXMPHON: mode 1 the phonemic analysis of two languages of a table,
+// mode 2 their correspondences.
 void lxmphon(int mode);
 
 // Registers LXMPHON, FREQUENC, SPFILL, PHCOUNT and MEMCOUNT.

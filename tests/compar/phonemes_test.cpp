@@ -1,4 +1,5 @@
 // Phoneme inventories, splitting words into phonemes and pair counts.
+#include "compar/correspondences.h"
 #include "compar/phonemes.h"
 #include "compar_test_env.h"
 
@@ -61,6 +62,18 @@ TEST_F(Phonemes, PairCountsFile) {
   EXPECT_EQ(readFile("aaabbb.fon"),
             "th t:          1\r\na a:          2\r\ndz s:          1\r\n###\r\n"
             "t th:          1\r\na a:          2\r\ns dz:          1\r\n");
+}
+
+TEST_F(Phonemes, CorrespondencesStandOutOfTheirFrequency) {
+  PhonemeCounts own{{{"t", 10}, {"s", 3}, {"a", 27}}, 40};
+  PhonemeCounts other{{{"d", 10}, {"k", 10}, {"o", 20}}, 40};
+  // t goes with d 9 times, with k once: 0.9 ≥ 0.25 + σ × 3 (σ ≈ 0.206).
+  Correspondences c = find_correspondences("t", own, other, {{"t d", 9}, {"t k", 1}}, 3);
+  EXPECT_EQ(c.candidates, std::vector<std::string>{"d"});
+  EXPECT_TRUE(find_correspondences("t", own, other, {{"t d", 9}, {"t k", 1}}, 4).candidates.empty());
+  EXPECT_TRUE(find_correspondences("t", own, other, {{"t d", 1}}, 3).candidates.empty());  // T of 1
+  Correspondences rare = find_correspondences("s", own, other, {{"s d", 3}}, 3);
+  EXPECT_TRUE(rare.rare);
 }
 
 }  // namespace
