@@ -29,10 +29,18 @@ class StandIn {
     xb::Item block = shell::make_native_block(std::move(body));
     xb::Registry::global().addBlock(name, xb::Ref<xb::BlockObj>(block.asBlock()), xb::kSideEffect);
   }
+  // The registry cannot forget a name: a function that was not there before
+  // becomes one that does nothing, so no later call reaches this test's
+  // captures.
   ~StandIn() {
-    if (!saved_) return;
-    if (saved_->fn) xb::Registry::global().add(name_, saved_->fn, saved_->flags);
-    else xb::Registry::global().addBlock(name_, saved_->block, saved_->flags);
+    if (!saved_) {
+      xb::Item none = shell::make_native_block([](std::span<const Item>) { return Item(); });
+      xb::Registry::global().addBlock(name_, xb::Ref<xb::BlockObj>(none.asBlock()), xb::kSideEffect);
+    } else if (saved_->fn) {
+      xb::Registry::global().add(name_, saved_->fn, saved_->flags);
+    } else {
+      xb::Registry::global().addBlock(name_, saved_->block, saved_->flags);
+    }
   }
 
  private:
@@ -327,6 +335,41 @@ TEST_F(FamilyCommands, CommandsRestoreTheAreasAndTheReadSwitch) {
   EXPECT_EQ(host.shown.back().text, "Families not related. Check your data in the fama1 and famb1 files.");
   EXPECT_EQ(switches, (std::vector<std::string>{"F", "T"}));
   EXPECT_EQ(currentAreaNumber(), 3);
+}
+
+TEST_F(FamilyCommands, WholeFamilyCommandDrawsTheTreeWithBootstrapValues) {
+  std::vector<Item> drawn;
+  StandIn treebox("TREEBOX", [&](std::span<const Item> args) {
+    drawn.assign(args.begin(), args.end());
+    return Item();
+  });
+  std::vector<std::string> browsed;
+  StandIn browse("BROWSENEW", [&](std::span<const Item> args) {
+    if (!args.empty()) browsed.push_back(args[0].asString());
+    return Item();
+  });
+  makeFamily("fam", {"aaa", "bbb", "ccc"}, [](int n, size_t l) { return l == 2 && n % 2 ? 1000 + n : n; });
+  // Items: 0 family, 1-5 settings, 6 show tree, 7 distance, 8 bootstrap,
+  // 9 iterations, 10 keep, 11 generator.
+  FormTurn turn = ok({{0, path("fam.dbf")}, {1, "Standard"}, {9, "2"}});
+  turn.clicks = {8};
+  host.forms = {turn};
+  compar(kAllLanguagesOneFamily);
+  ASSERT_EQ(drawn.size(), 4u);
+  EXPECT_EQ(drawn[1].asString(), "fam");
+  Item tree = drawn[2];
+  ASSERT_GE(tree.arrayLen(), 2u);
+  EXPECT_EQ(tree.elements()[0].arrayLen(), 4u);  // the oldest split carries its percentage
+  EXPECT_EQ(tree.elements()[0].elements()[3].asInt(), 100);
+  EXPECT_EQ(host.consoleTitles.front(), "Calculating...");
+  EXPECT_TRUE(browsed.empty());
+
+  // Without "Show tree": the rpt matrix opens in a browse.
+  FormTurn noTree = ok({{0, path("fam.dbf")}});
+  noTree.clicks = {6};
+  host.forms = {noTree};
+  compar(kAllLanguagesOneFamily);
+  EXPECT_EQ(browsed, std::vector<std::string>{path("famrpt.dbf")});
 }
 
 }  // namespace
