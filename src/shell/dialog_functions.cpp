@@ -225,12 +225,15 @@ Item fnCLxMessage(Args& a) {
 }
 
 // CONFIRMBOX(xIgnored, cText, cTitle, nButtons, nStyle): the box with the
-// error handler silenced; 8 buttons show OK alone and answer 2.
+// error handler silenced and the rich-edit focus mark set around it; 8
+// buttons show OK alone and answer 2.
 Item fnConfirmBox(Args& a) {
   Item previous = call_registered("SUPPRERR", {xb::lgc(true)}).value_or(Item());
   unsigned buttons = unsigned(a.intAt(3));
   unsigned type = (buttons == 8 ? 0 : buttons) | unsigned(a.intAt(4));
+  if (dialog_hooks().markFocusStolen) dialog_hooks().markFocusStolen();
   int answer = message_box_type(std::string(a.strAt(1)), std::string(a.strAt(2)), type);
+  if (dialog_hooks().restoreFocus) dialog_hooks().restoreFocus();
   if (previous.isLogical()) call_registered("SUPPRERR", {previous});
   return xb::num(buttons == 8 ? xb::ID_CANCEL : answer);
 }

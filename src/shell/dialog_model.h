@@ -248,6 +248,10 @@ bool ask_yes_no(const std::string& message, const std::string& title, bool asFor
 struct DialogHooks {
   std::function<void()> beforeModal;
   std::function<void()> afterModal;
+  // The rich-edit layer's focus mark around a box (CONFIRMBOX): set on the
+  // focused control before, the focus given back after.
+  std::function<void()> markFocusStolen;
+  std::function<void()> restoreFocus;
 };
 DialogHooks& dialog_hooks();
 

@@ -5,6 +5,7 @@
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_links.h"
 #include "shell/gui/keyboard_hooks.h"
+#include "shell/dialog_model.h"
 #include "shell/history.h"
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_hooks.h"
@@ -13,6 +14,7 @@
 #include "text/lxm_codec.h"
 #include "text/rtf_reader.h"
 #include "ui/clipboard.h"
+#include "ui/dialog_run.h"
 #include "ui/message_box.h"
 
 namespace lexmere::textgui {
@@ -44,6 +46,13 @@ void writeRichField(GtkWidget* w, const std::string& text) {
     c->setMarkup(text);
 }
 
+// The rich-edit control that has the focus in the active window.
+RichEdit* focusedControl() {
+  GtkWindow* top = ui::activeToplevel();
+  GtkWidget* focus = top ? gtk_window_get_focus(top) : nullptr;
+  return focus ? RichEdit::fromWidget(focus) : nullptr;
+}
+
 }  // namespace
 
 void installRichEditLayer() {
@@ -72,6 +81,18 @@ void installRichEditLayer() {
   };
   reHooks().followLink = [](RichEdit& c, const std::string& word) {
     if (gui::LxFrame* f = frameOf(c)) gui::frameFollowLink(*f, word, c.prop("fno"));
+  };
+  // CONFIRMBOX marks the focused control around its box.
+  static ui::WindowRef marked;
+  shell::dialog_hooks().markFocusStolen = [] {
+    RichEdit* c = focusedControl();
+    marked = c ? c->ref() : ui::WindowRef();
+    if (c) c->focusMarkStolen();
+  };
+  shell::dialog_hooks().restoreFocus = [] {
+    auto w = marked.lock();
+    marked.reset();
+    if (w && !w->destroyed()) static_cast<RichEdit&>(*w).focusRestore();
   };
   gui::setFocusedEditorCommand([](gui::LxFrame& frame, int id) {
     if (!frame.widget()) return false;

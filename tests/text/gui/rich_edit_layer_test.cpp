@@ -134,3 +134,23 @@ TEST_F(RichEditTest, FormattedSearchOverALongText) {
 
 }  // namespace
 }  // namespace lexmere::text::testing
+
+namespace lexmere::text::testing {
+namespace {
+
+TEST_F(RichEditTest, MessageBoxesMarkTheFocusedControl) {
+  if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  auto c = make();
+  focus();
+  ASSERT_TRUE(gtk_widget_has_focus(GTK_WIDGET(c->view())));
+  ASSERT_TRUE(shell::dialog_hooks().markFocusStolen);
+  shell::dialog_hooks().markFocusStolen();
+  EXPECT_EQ(c->prop("focus_is_stolen"), 1);
+  EXPECT_NE(g_object_get_data(G_OBJECT(c->view()), "focus_is_stolen"), nullptr);
+  shell::dialog_hooks().restoreFocus();
+  EXPECT_FALSE(c->hasProp("focus_is_stolen"));
+  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(c->view())));
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
