@@ -2,6 +2,8 @@
 // control, with real key presses and clicks (xdotool) under the X server.
 #include "rich_edit_fixture.h"
 #include "runtime/core/host.h"
+#include "shell/file_layer.h"
+#include "shell/history.h"
 #include "text/gui/rich_edit_hooks.h"
 #include "ui/keys.h"
 
@@ -147,6 +149,43 @@ TEST_F(RichEditKeys, CopyGivesRtfAndPasteTakesItsStyles) {
   c->setMarkup("");
   keys({"ctrl+v"});
   EXPECT_EQ(c->markup(), "plain \\Islanted\\i text");
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
+
+namespace lexmere::text::testing {
+namespace {
+
+// A form's text field recalls the input history with Up and Down, skipping
+// entries that name existing files, and Down past the newest entry brings
+// back what was typed.
+TEST_F(RichEditKeys, HistoryRecallSkipsFilesAndRestoresTheTypedText) {
+  static const bool registered = [] {
+    shell::register_file_functions();
+    return true;
+  }();
+  (void)registered;
+  const std::string file = write("existing.txt", "x");
+  shell::history_free();
+  shell::history_add("alpha");
+  shell::history_add(file);
+  shell::history_add("gamma");
+  auto c = make(textgui::RE_AUTOHSCROLL);
+  c->setProp("combo", 4);
+  c->setMarkup("typed");
+  focus();
+  keys({"Up"});
+  EXPECT_EQ(c->markup(), "gamma");
+  keys({"Up"});
+  EXPECT_EQ(c->markup(), "alpha");
+  EXPECT_EQ(c->prop("combo"), 1);
+  keys({"Down"});
+  EXPECT_EQ(c->markup(), "gamma");
+  keys({"Down"});
+  EXPECT_EQ(c->markup(), "typed");
+  EXPECT_EQ(c->prop("combo"), 4);
+  shell::history_free();
 }
 
 }  // namespace
