@@ -326,7 +326,8 @@ LegacyText VerbParadigm::vacc(LegacyView stem, LegacyView ending, Mode mode) con
     }
     if (fv.ends_with("а"_ru)) return stressAt(f, f.size());
     if (fv.ends_with("ший"_ru)) return stressAt(f, vowelAtOrBefore(f, f.size() - 3));
-    return stressAt(f, vowelAtOrBefore(f, f.size() - (vowel(fromEnd(f)) ? 2 : 1)));
+    size_t back = fv.ends_with("тый"_ru) ? 3 : vowel(fromEnd(f)) ? 2 : 1;
+    return stressAt(f, vowelAtOrBefore(f, f.size() - back));
   }
   // Schema "с".
   if (mode == Mode::FirstPerson) return stressAt(f, lastVowel(f));
@@ -393,7 +394,17 @@ void VerbParadigm::presentParticiplesAndGerund() {
   LegacyText p1 = removePrimaryStress(forms_[kPresent + 3]);
   LegacyText p3 = removePrimaryStress(forms_[kPresent + 5]);
   // Present active participle.
-  if (imperfective && !p3.empty() && p3 != kMissing) forms_[kPresentActiveParticiple] = vacc(cut(p3, 1), "щий"_ru, Mode::Participle);
+  if (imperfective && !p3.empty() && p3 != kMissing) {
+    LegacyText participle = vacc(cut(p3, 1), "щий"_ru, Mode::Participle);
+    // Mark 4: the stress four letters from the end ("[" or "]": a variant).
+    SpecialMark m4 = findMark(I, '4');
+    if (m4.present) {
+      LegacyText plain = removePrimaryStress(participle);
+      LegacyText shifted = stressAt(plain, vowelAtOrBefore(plain, plain.size() - 4));
+      participle = m4.bracketBefore || m4.bracketAfter ? participle + "//" + shifted : shifted;
+    }
+    forms_[kPresentActiveParticiple] = participle;
+  }
   if (infinitive_ == "быть"_ru) forms_[kPresentActiveParticiple] = "бу́дущий"_ru;
   // Present gerund.
   static constexpr LegacyView kGerundClasses = " 1 2 4 5 6 6** 7 10 12 16 ";
@@ -504,6 +515,31 @@ void VerbParadigm::past() {
     forms_[kPast + 1] = vacc(pastStem_, "ла"_ru, Mode::Past);
     forms_[kPast + 2] = vacc(pastStem_, "ло"_ru, Mode::Past);
     forms_[kPast + 3] = vacc(pastStem_, "ли"_ru, Mode::Past);
+    // Mark 1 with the past schema "с": the stress of the forms not in -а two
+    // letters further back ("[" before the mark: as a second variant).
+    SpecialMark m1 = findMark(I, '1');
+    size_t slash = schema_.find('/');
+    bool pastC = slash != LegacyText::npos && LegacyView(schema_).substr(slash + 1) == "с"_ru;
+    if (m1.present && pastC)
+      for (size_t i : {0u, 2u, 3u}) {
+        LegacyText& f = forms_[kPast + i];
+        if (f.find("//") != LegacyText::npos) continue;
+        size_t at = 0;
+        for (size_t k = 0; k < f.size(); ++k)
+          if (isPrimaryStressed(byteAt(f, k))) at = k + 1;
+        if (at <= 2) continue;
+        LegacyText plain = removePrimaryStress(f);
+        LegacyText moved = stressAt(plain, vowelAtOrBefore(plain, at - 2));
+        f = m1.bracketBefore ? f + "//" + moved : moved;
+      }
+    // Schema с'' of a reflexive verb: neuter and plural also stressed on
+    // the ending.
+    if (reflexive_ && has(schema_, "с''"_ru))
+      for (size_t i = 2; i < 4; ++i) {
+        LegacyText plain = removePrimaryStress(forms_[kPast + i]);
+        LegacyText end = stressAt(plain, lastVowel(plain));
+        if (end != forms_[kPast + i]) forms_[kPast + i] += "//" + end;
+      }
     if (yo_)
       for (size_t i = 0; i < 4; ++i) {
         LegacyText& f = forms_[kPast + i];
@@ -712,6 +748,10 @@ LegacyText markedRare(LegacyView text) {
 
 LegacyText VerbParadigm::item(LegacyView label, LegacyView form, bool participleSlot, bool reflexive) const {
   if (form.empty()) return {};
+  if (participleSlot && form.find("//") != LegacyView::npos) {
+    size_t at = form.find("//");
+    return item(label, form.substr(0, at), true, reflexive) + item(label, form.substr(at + 2), true, reflexive);
+  }
   LegacyText f = withReflexive(form, reflexive);
   if (participleSlot && form != kMissing && form != kNone) {
     LegacyView bare = f;

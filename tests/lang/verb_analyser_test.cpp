@@ -216,6 +216,25 @@ TEST(VerbParadigm, StemRules) {
             LegacyText::npos);
 }
 
+// The special marks of the stress: mark 1 with the past schema "с" (plain
+// and as a variant after "["), "с''" of a reflexive verb, mark 4 of the
+// present active participle (bracketed: a second participle).
+TEST(VerbParadigm, StressMarks) {
+  auto has = [](LegacyView text, LegacyView part) { return text.find(part) != LegacyView::npos; };
+  LegacyText taken = verbParadigmText("занять"_ru, "св 14в/с\"1\"(-им-)"_ru, "4");
+  EXPECT_TRUE(has(taken, "act.pa.ind.s.m. за'нял; act.pa.ind.s.f. заняла'; act.pa.ind.s.n. за'няло; "_ru))
+      << utf8FromLegacy(taken);
+  LegacyText both = verbParadigmText("занять"_ru, "св 14в/с[\"1\"(-им-)"_ru, "4");
+  EXPECT_TRUE(has(both, "act.pa.ind.s.m. заня'л//за'нял; "_ru)) << utf8FromLegacy(both);
+  EXPECT_TRUE(has(both, "act.ger.pa. заня'в//заня'вши; "_ru)) << utf8FromLegacy(both);
+  LegacyText begun = verbParadigmText("начаться"_ru, "св 14в/с''(-н-)"_ru, "4");
+  EXPECT_TRUE(has(begun, "act.pa.ind.s.n. нача'лось//начало'сь; act.pa.ind.p. нача'лись//начали'сь; "_ru))
+      << utf8FromLegacy(begun);
+  LegacyText pricked = verbParadigmText("колоть"_ru, "нсв 10с[\"4\"]"_ru, "4");
+  EXPECT_TRUE(has(pricked, "act.part.pr. Nsm колю'щий; "_ru));
+  EXPECT_TRUE(has(pricked, ";act.part.pr. Nsm ко'лющий; "_ru)) << utf8FromLegacy(pricked);
+}
+
 // An entry without "св" never confirms a verb candidate.
 TEST(VerbConfirmation, OnlyVerbEntriesConfirm) {
   test::prepareRuntime();
