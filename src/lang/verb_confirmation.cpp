@@ -1,5 +1,7 @@
 #include "lang/verb_confirmation.h"
 
+#include <algorithm>
+
 #include "lang/dictionary_entry.h"
 #include "lang/letter_tests.h"
 #include "lang/noun_confirmation.h"
@@ -45,11 +47,11 @@ VerbIndex readVerbIndex(LegacyView info) {
   else if (nsv != LegacyView::npos) at = nsv + 3;
   else at = sv + 2;
   if (at < info.size() && info[at] == ',') ++at;
-  ++at;  // the blank
+  at = std::min(at + 1, info.size());  // after the blank
   size_t p = at;
   while (p < info.size() && ((info[p] >= '0' && info[p] <= '9') || info[p] == '@')) ++p;
-  v.verbClass = LegacyText(info.substr(std::min(at, info.size()), p - std::min(at, p)));
-  if (info.substr(std::min(p, info.size())).starts_with("**")) {
+  v.verbClass = LegacyText(info.substr(at, p - at));
+  if (info.substr(p).starts_with("**")) {
     v.verbClass += "**";
     p += 2;
   }

@@ -3,6 +3,8 @@
 // conjugation generator, read back form by form.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "analyser_fixture.h"
 #include "conjugation_forms.h"
 #include "dictionary_generator.h"
@@ -233,6 +235,26 @@ TEST(VerbParadigm, StressMarks) {
   LegacyText pricked = verbParadigmText("колоть"_ru, "нсв 10с[\"4\"]"_ru, "4");
   EXPECT_TRUE(has(pricked, "act.part.pr. Nsm колю'щий; "_ru));
   EXPECT_TRUE(has(pricked, ";act.part.pr. Nsm ко'лющий; "_ru)) << utf8FromLegacy(pricked);
+}
+
+// Odd forms and broken verb entries (cut remarks, a missing class, an
+// unclosed parenthesis) give some text, never an exception.
+TEST(VerbParadigm, OddInputNeverBreaks) {
+  test::prepareRuntime();
+  std::mt19937 rng(1);
+  const LegacyText letters(LegacyView("абвгдежзийклмнопрстуфхцчшщъыьэюя"_ru));
+  const LegacyView endings[] = {""_ru, "ть"_ru, "сь"_ru, "ся"_ru, "щий"_ru, "мый"_ru, "тый"_ru, "анный"_ru,
+                                "енный"_ru, "ши"_ru, "ли"_ru, "ешь"_ru, "те"_ru, "т"_ru, "м"_ru, "й"_ru};
+  const LegacyView infos[] = {""_ru, "св"_ru, "нсв нп"_ru, "св @"_ru, "нсв 14в(-"_ru, "св 9в _прош._"_ru,
+                              "св 4а _наст._ ,,"_ru, "нсв 2а $"_ru, "св 1а $ II ("_ru, "нсв 1а $ 4 (-"_ru,
+                              "нсв 12а _повел._"_ru, "св 3**а\"5\"\"6\" _прич. страд._"_ru, "нсв 13в безл. _буд._ х"_ru};
+  for (int i = 0; i < 1500; ++i) {
+    LegacyText w;
+    for (size_t k = rng() % 8; k > 0; --k) w += letters[rng() % letters.size()];
+    w += endings[rng() % std::size(endings)];
+    EXPECT_NO_THROW(analyse(DictionaryFormat::New, w, OutputMode::Readings));
+    for (LegacyView info : infos) EXPECT_NO_THROW(verbParadigmText(w, info, std::to_string(rng() % 12)));
+  }
 }
 
 // An entry without "св" never confirms a verb candidate.
