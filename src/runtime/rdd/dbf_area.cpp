@@ -131,10 +131,14 @@ bool DbfArea::readDBHeader() {
     raise(EG_CORRUPTION, EDBF_CORRUPT, why);
     return false;
   };
+  uint8_t h32[32];
+  const bool headerRead = file_->readAt(0, h32, 32);
+  // The size is taken after the header: a process appending to a shared
+  // table writes each record before the count that includes it, so a count
+  // read first is always backed by the file's bytes.
   int64_t fileSize = file_->size();
   if (fileSize < 0) return ioFailed(false, "the table's size");
-  uint8_t h32[32];
-  if (fileSize < 32 || !file_->readAt(0, h32, 32))
+  if (fileSize < 32 || !headerRead)
     return corrupt("the file is " + std::to_string(fileSize) + " bytes long, shorter than a table header");
   if (!knownVersion(h32[0])) {
     char buf[8];
