@@ -47,6 +47,13 @@ char_format buffer_writer::format_of(const text_reader_state& st) const {
   return f;
 }
 
+char_format buffer_writer::mark_format(const text_reader_state& st) const {
+  char_format f = format_of(st);
+  f.colour = kColourNone;
+  f.protect = f.hidden = false;
+  return f;
+}
+
 void buffer_writer::flush() {
   if (pending_.empty()) return;
   GtkTextIter at;
@@ -147,10 +154,8 @@ void buffer_writer::pop_style(text_reader_state& st, unsigned saved_styles) {
 void buffer_writer::put_char(text_reader_state& st, char32_t code) {
   if (cell_pending_) {
     cell_pending_ = false;
-    char_format cell = format_of(st);
+    char_format cell = mark_format(st);
     cell.cell = true;
-    cell.colour = kColourNone;
-    cell.protect = cell.hidden = false;
     add('\t', cell);
   }
   add(code, format_of(st));
@@ -188,21 +193,13 @@ void buffer_writer::close_special(text_reader_state& st) {
 
 void buffer_writer::cell_end(text_reader_state& st) { cell_pending_ = true; }
 
-void buffer_writer::row_end(text_reader_state& st) {
-  cell_pending_ = false;
-  char_format f = format_of(st);
-  f.colour = kColourNone;
-  f.protect = f.hidden = false;
-  add('\n', f);
-  last_was_paragraph_ = true;
-}
+// A row ends as a paragraph does; its row format tells the walker that
+// the line end closes a row.
+void buffer_writer::row_end(text_reader_state& st) { paragraph_end(st); }
 
 void buffer_writer::paragraph_end(text_reader_state& st) {
   cell_pending_ = false;
-  char_format f = format_of(st);
-  f.colour = kColourNone;
-  f.protect = f.hidden = false;
-  add('\n', f);
+  add('\n', mark_format(st));
   last_was_paragraph_ = true;
 }
 

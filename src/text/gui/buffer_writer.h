@@ -46,6 +46,8 @@ class buffer_writer final : public text::text_writer {
 
  private:
   char_format format_of(const text::text_reader_state& st) const;
+  // The format of a cell mark or line end: no colour run's marks.
+  char_format mark_format(const text::text_reader_state& st) const;
   void add(char32_t code, const char_format& f);
   void add_text(std::string_view ascii, const char_format& f);
   void close_special(text::text_reader_state& st);
