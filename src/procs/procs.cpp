@@ -10,6 +10,7 @@
 #include "procs/odbc_functions.h"
 #include "procs/procedure_forms.h"
 #include "procs/record_lines.h"
+#include "procs/text_procedures.h"
 #include "runtime/core/registry.h"
 
 namespace lexmere::procs {
@@ -115,6 +116,7 @@ void registerProcs() {
   register_field_length_functions();
   register_import_functions();
   register_procedure_forms();
+  register_text_procedures();
 }
 
 }  // namespace lexmere::procs

@@ -1,0 +1,65 @@
+// The text procedures over small texts written by the tests.
+#include "export_test_env.h"
+#include "procs/text_procedures.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+class TextProceduresTest : public ExportTest {
+ protected:
+  std::string last_message() const { return shown().empty() ? std::string() : shown().back().text; }
+};
+
+TEST_F(TextProceduresTest, ColumnsSetsBlocksSideBySide) {
+  write_file(path("in.txt"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+  ASSERT_TRUE(columns(path("in.txt"), path("out.txt"), 2, 80, 3));
+  std::string expected;
+  for (const char* pair : {"14", "25", "36"})
+    expected += "\x14" + std::string(1, pair[0]) + std::string(39, ' ') + "\x14" + pair[1] + std::string(39, ' ') + "\r\n";
+  EXPECT_EQ(read_file(path("out.txt")), expected);
+
+  // Two pages of two rows in three columns; cells past the last line are
+  // blank, a long line is cut to the width (10 / 3 = 3).
+  write_file(path("in.txt"), "abcdef\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n");
+  ASSERT_TRUE(columns(path("in.txt"), path("out.txt"), 3, 10, 2));
+  EXPECT_EQ(read_file(path("out.txt")),
+            "\x14" "abc\x14" "c  \x14" "e  \r\n"
+            "\x14" "b  \x14" "d  \x14" "f  \r\n"
+            "\x14" "g  \x14" "   \x14" "   \r\n");
+}
+
+TEST_F(TextProceduresTest, ColumnsRefusesWhatWouldNeverEndOrOverwriteTheSource) {
+  write_file(path("in.txt"), "line\r\n");
+  write_file(path("out.txt"), "kept");
+  const struct {
+    std::string source, target;
+    long columns, length;
+    std::string message;
+  } cases[] = {
+      {path("in.txt"), path("out.txt"), 0, 3, "The number of columns and the page length must be at least 1!"},
+      {path("in.txt"), path("out.txt"), 2, 0, "The number of columns and the page length must be at least 1!"},
+      {path("none.txt"), path("out.txt"), 2, 3, "Source could not be opened!"},
+      {path("in.txt"), path("in.txt"), 2, 3, "The target " + path("in.txt") + " is the source file itself!"},
+      {path("in.txt"), path("nofolder/out.txt"), 2, 3, "Target could not be created!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(columns(c.source, c.target, c.columns, 80, c.length));
+    EXPECT_EQ(last_message(), c.message);
+  }
+  EXPECT_EQ(read_file(path("out.txt")), "kept");
+  EXPECT_EQ(read_file(path("in.txt")), "line\r\n");
+}
+
+TEST_F(TextProceduresTest, TextProceduresThroughLxrun) {
+  write_file(path("in.txt"), "a\r\nb\r\n");
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "COLUMNS('" + path("in.txt") + "', '" + path("out.txt") + "', 2, 4, 1)"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "NIL\n");
+  EXPECT_EQ(read_file(path("out.txt")), "\x14" "a \x14" "b \r\n");
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
