@@ -1,7 +1,8 @@
-// The script-level text procedures: their arguments read into the C++ calls
-// of text_procedures.h. Called without a source while the window layer is
+// The script-level text and table procedures: their arguments read into
+// the C++ calls of text_procedures.h and table_procedures.h. Called without a source while the window layer is
 // present, each runs its form instead.
 #include "procs/export_run.h"
+#include "procs/table_procedures.h"
 #include "procs/text_procedures.h"
 #include "runtime/core/registry.h"
 
@@ -17,11 +18,21 @@ xb::Item fnColumns(xb::Args& a) {
   return {};
 }
 
+// COMPOSE(cFile, cNew, cKeyFields, [cDelimiter = ","]) -> NIL
+xb::Item fnCompose(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_COMPOSE_UI")) return *answer;
+  }
+  compose(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2), a[3].isString() ? a[3].asString() : std::string(","));
+  return {};
+}
+
 }  // namespace
 
 void register_text_procedures() {
   static const xb::FuncDef defs[] = {
       {"COLUMNS", fnColumns, xb::kSideEffect},
+      {"COMPOSE", fnCompose, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

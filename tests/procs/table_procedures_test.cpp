@@ -1,0 +1,117 @@
+// The procedures that build a new table, over small tables made by the tests.
+#include <optional>
+
+#include "export_test_env.h"
+#include "procs/source_table.h"
+#include "procs/table_procedures.h"
+#include "runtime/core/sets.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+using xb::Item;
+
+class TableProceduresTest : public ExportTest {
+ protected:
+  std::string last_message() const { return shown().empty() ? std::string() : shown().back().text; }
+
+  // Every record of a table, each value as text (numbers through STR-like
+  // plain text, logicals T/F).
+  Rows table_rows(const std::string& file, std::vector<SourceField>* fields = nullptr) {
+    std::string error;
+    std::optional<SourceTable> t = SourceTable::open(file, "_TESTREAD", &error);
+    EXPECT_TRUE(t) << error;
+    Rows rows;
+    if (!t) return rows;
+    if (fields) *fields = t->fields();
+    for (bool more = t->go_top(); more; more = t->skip()) {
+      Row row;
+      for (size_t i = 0; i < t->fields().size(); ++i) {
+        const Item v = t->value(static_cast<int>(i + 1));
+        row.push_back(v.isString()    ? v.asString()
+                      : v.isLogical() ? std::string(v.asLogical() ? "T" : "F")
+                                      : std::to_string(v.asDouble()));
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  std::string make_runs() {
+    return make_table("runs.dbf",
+                      {{xb::str("KEY"), xb::str("C"), xb::num(4), xb::num(0)},
+                       {xb::str("N"), xb::str("N"), xb::num(5), xb::num(1)},
+                       {xb::str("T"), xb::str("C"), xb::num(5), xb::num(0)},
+                       {xb::str("FLAG"), xb::str("L"), xb::num(1), xb::num(0)},
+                       {xb::str("G"), xb::str("V"), xb::num(6), xb::num(0)}},
+                      {{xb::str("a"), Item::number(1, 5, 1), xb::str("a"), xb::lgc(false), xb::str("x")},
+                       {xb::str("a"), Item::number(2, 5, 1), xb::str(""), xb::lgc(true), xb::str("")},
+                       {xb::str("a"), Item::number(3, 5, 1), xb::str("b"), xb::lgc(false), xb::str("y")},
+                       {xb::str("b"), Item::number(4, 5, 1), xb::str("c"), xb::lgc(false), xb::str("")},
+                       {xb::str("a"), Item::number(5, 5, 1), xb::str(""), xb::lgc(false), xb::str("z")}});
+  }
+};
+
+TEST_F(TableProceduresTest, ComposeMergesRunsOfEqualKeys) {
+  make_runs();
+  xb::sets().exact = false;
+  ASSERT_TRUE(compose(path("runs.prg"), path("new"), " key ", ";"));
+  EXPECT_FALSE(xb::sets().exact);
+  std::vector<SourceField> fields;
+  const Rows rows = table_rows(path("new.dbf"), &fields);
+  // Only consecutive records form a run; the key is kept, not joined.
+  expect_rows(rows,
+              {{"a", "6.000000", "a;b", "T", "x;y"},
+               {"b", "4.000000", "c", "F", ""},
+               {"a", "5.000000", "", "F", "z"}},
+              "composed");
+  ASSERT_EQ(fields.size(), 5u);
+  // STR(1.0) of N 5.1 is "  1.0": 5 + 1 wide with one decimal.
+  EXPECT_EQ(std::string(1, fields[0].type) + std::to_string(fields[1].len) + "." + std::to_string(fields[1].dec) +
+                fields[2].type + fields[3].type + std::to_string(fields[3].len),
+            "V6.1VL1");
+}
+
+TEST_F(TableProceduresTest, ComposeRefusesBadArgumentsAndSumsThatDoNotFit) {
+  make_runs();
+  write_file(path("taken.dbf"), "kept");
+  const struct {
+    std::string file, target, keys, message;
+  } cases[] = {
+      {path("none"), path("x"), "KEY", "File " + path("none.dbf") + " doesn't exist!"},
+      {path("runs"), "", "KEY", "No target file specified!"},
+      {path("runs"), path("taken"), "KEY", "File " + path("taken") + " exists!"},
+      {path("runs"), path("x"), " , ", "No fields specified!"},
+      {path("runs"), path("x"), "KEY,NOPE", "NOPE: Incorrect field name!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(compose(c.file, c.target, c.keys, ","));
+    EXPECT_EQ(last_message(), c.message);
+  }
+  EXPECT_EQ(read_file(path("taken.dbf")), "kept");
+
+  // The first value 9.5 of an N 3.1 field gives N 4.1; eleven of them sum
+  // to 104.5, which no longer fits, and nothing is created.
+  make_table("big.dbf", {{xb::str("K"), xb::str("C"), xb::num(1), xb::num(0)}, {xb::str("N"), xb::str("N"), xb::num(3), xb::num(1)}},
+             {{xb::str("k"), Item::number(9.5, 3, 1)}, {xb::str("k"), Item::number(9.5, 3, 1)}, {xb::str("k"), Item::number(9.5, 3, 1)},
+              {xb::str("k"), Item::number(9.5, 3, 1)}, {xb::str("k"), Item::number(9.5, 3, 1)}, {xb::str("k"), Item::number(9.5, 3, 1)},
+              {xb::str("k"), Item::number(9.5, 3, 1)}, {xb::str("k"), Item::number(9.5, 3, 1)}, {xb::str("k"), Item::number(9.5, 3, 1)},
+              {xb::str("k"), Item::number(9.5, 3, 1)}, {xb::str("k"), Item::number(9.5, 3, 1)}});
+  EXPECT_FALSE(compose(path("big"), path("sum"), "K", ","));
+  EXPECT_NE(last_message().find("does not fit"), std::string::npos) << last_message();
+  EXPECT_FALSE(find_source_file(path("sum")));
+}
+
+TEST_F(TableProceduresTest, ComposeThroughLxrun) {
+  make_runs();
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "COMPOSE('" + path("runs") + "', '" + path("new") + "', 'KEY')",
+                               "-e", "DBUSEAREA(.T.,, '" + path("new.dbf") + "')", "-e", "LASTREC()", "-e", "T"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{"NIL", "NIL", "         3", "a,b", ""}));
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
