@@ -8,13 +8,14 @@
 #include <optional>
 #include <vector>
 
+#include "procs/exact_scope.h"
 #include "procs/export_values.h"
 #include "procs/new_table.h"
 #include "procs/source_table.h"
+#include "procs/table_names.h"
 #include "procs/table_procedures.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
-#include "runtime/core/sets.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
 #include "runtime/rtl/dates.h"
@@ -30,28 +31,6 @@ struct ComposedField {
   int dec = 0;
   bool key = false;
 };
-
-std::string strip_extension(const std::string& name) {
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.rfind('.');
-  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? name.substr(0, dot) : name;
-}
-
-bool has_extension(const std::string& name) { return strip_extension(name) != name; }
-
-std::vector<std::string> split_names(const std::string& list) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= list.size()) {
-    const size_t comma = std::min(list.find(',', start), list.size());
-    std::string name = trim_right_blanks(list.substr(start, comma - start));
-    name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!name.empty()) names.push_back(name);
-    start = comma + 1;
-  }
-  return names;
-}
 
 // A value as the new table keeps it: texts without trailing blanks, dates
 // as text.
@@ -183,21 +162,11 @@ xb::Item structure_of(const std::vector<ComposedField>& fields) {
   return rows;
 }
 
-// SET EXACT on for the run, restored however it ends.
-class ExactOn {
- public:
-  ExactOn() : saved_(xb::sets().exact) { xb::sets().exact = true; }
-  ~ExactOn() { xb::sets().exact = saved_; }
-
- private:
-  bool saved_;
-};
-
 }  // namespace
 
 bool compose(const std::string& file, const std::string& target, const std::string& key_fields,
              const std::string& delimiter) {
-  const std::string named = strip_extension(file) + ".dbf";
+  const std::string named = without_extension(file) + ".dbf";
   const std::optional<std::string> table_file = file.empty() ? std::nullopt : find_source_file(named);
   if (!table_file) {
     tell_user("File " + named + " doesn't exist!");
@@ -212,12 +181,12 @@ bool compose(const std::string& file, const std::string& target, const std::stri
     return false;
   }
   const std::string new_file = has_extension(target) ? target : target + ".dbf";
-  const std::vector<std::string> keys = split_names(key_fields);
+  const std::vector<std::string> keys = field_name_list(key_fields);
   if (keys.empty()) {
     tell_user("No fields specified!");
     return false;
   }
-  ExactOn exact;
+  ExactScope exact;
   std::string error;
   std::optional<SourceTable> source = SourceTable::open(*table_file, "_SYSCOMPOSE1", &error);
   if (!source) {

@@ -1,6 +1,7 @@
 #include "procs/procedures_menu.h"
 
 #include "db/table_use.h"
+#include "procs/exact_scope.h"
 #include "procs/procedure_calls.h"
 #include "procs/procedure_form.h"
 #include "runtime/core/registry.h"
@@ -71,19 +72,6 @@ Item fnProcedures(xb::Args&) {
   restore_table(before);
   return xb::lgc(true);
 }
-
-// SET EXACT for a C++ scope, as it was afterwards, also when the scope
-// ends in an error or a BREAK.
-class ExactScope {
- public:
-  ExactScope() : previous_(xb::sets().exact) { xb::sets().exact = true; }
-  ~ExactScope() { xb::sets().exact = previous_; }
-  ExactScope(const ExactScope&) = delete;
-  ExactScope& operator=(const ExactScope&) = delete;
-
- private:
-  bool previous_;
-};
 
 // CONVERT() -> NIL
 Item fnConvert(xb::Args&) {

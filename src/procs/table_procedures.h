@@ -14,4 +14,12 @@ namespace lexmere::procs {
 bool compose(const std::string& file, const std::string& target, const std::string& key_fields,
              const std::string& delimiter);
 
+// DECOMPOSE: every record of a table becomes as many records of a new table
+// as its most divided listed field has parts; each listed (text) field gets
+// its parts one per record, the other fields are repeated. With report set,
+// a record whose listed fields hold different numbers of delimiters is
+// told to the user.
+bool decompose(const std::string& file, const std::string& target, const std::string& field_list,
+               const std::string& delimiter, bool report);
+
 }  // namespace lexmere::procs

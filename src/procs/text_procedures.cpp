@@ -27,12 +27,22 @@ xb::Item fnCompose(xb::Args& a) {
   return {};
 }
 
+// DECOMPOSE(cFile, cNew, cFields, cDelimiter, [lReport = .F.]) -> logical
+xb::Item fnDecompose(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_DECOMPOSE_UI")) return *answer;
+  }
+  return xb::lgc(decompose(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2), text_arg(a, 3),
+                           a[4].isLogical() && a[4].asLogical()));
+}
+
 }  // namespace
 
 void register_text_procedures() {
   static const xb::FuncDef defs[] = {
       {"COLUMNS", fnColumns, xb::kSideEffect},
       {"COMPOSE", fnCompose, xb::kSideEffect},
+      {"DECOMPOSE", fnDecompose, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

@@ -103,14 +103,60 @@ TEST_F(TableProceduresTest, ComposeRefusesBadArgumentsAndSumsThatDoNotFit) {
   EXPECT_FALSE(find_source_file(path("sum")));
 }
 
-TEST_F(TableProceduresTest, ComposeThroughLxrun) {
+TEST_F(TableProceduresTest, ComposeAndDecomposeThroughLxrun) {
   make_runs();
   int status = -1;
   const std::string out = run({LEXMERE_LXRUN, "-e", "COMPOSE('" + path("runs") + "', '" + path("new") + "', 'KEY')",
-                               "-e", "DBUSEAREA(.T.,, '" + path("new.dbf") + "')", "-e", "LASTREC()", "-e", "T"},
+                               "-e", "DBUSEAREA(.T.,, '" + path("new.dbf") + "')", "-e", "LASTREC()", "-e", "T", "-e", "DBCLOSEAREA()",
+                               "-e", "DECOMPOSE('" + path("new") + "', '" + path("parts") + "', 'T', ',')",
+                               "-e", "DBUSEAREA(.T.,, '" + path("parts.dbf") + "')", "-e", "LASTREC()"},
                               &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{"NIL", "NIL", "         3", "a,b", ""}));
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{"NIL", "NIL", "         3", "a,b", "NIL", ".T.", "NIL", "         4", ""}));
+}
+
+TEST_F(TableProceduresTest, DecomposeGivesOneRecordPerPart) {
+  make_table("parts.dbf",
+             {{xb::str("K"), xb::str("C"), xb::num(3), xb::num(0)},
+              {xb::str("A"), xb::str("V"), xb::num(6), xb::num(0)},
+              {xb::str("B"), xb::str("C"), xb::num(10), xb::num(0)},
+              {xb::str("N"), xb::str("N"), xb::num(3), xb::num(0)}},
+             {{xb::str("one"), xb::str("a; b ;c"), xb::str("x;y"), xb::num(7)},
+              {xb::str("two"), xb::str("d"), xb::str("z"), xb::num(8)}});
+  xb::sets().exact = false;
+  ASSERT_TRUE(decompose(path("parts.dbf"), path("split"), "a, b", " ; ", true));
+  EXPECT_FALSE(xb::sets().exact);
+  EXPECT_EQ(last_message(), "Non-matching number of delimiters in record 1");
+  std::vector<SourceField> fields;
+  expect_rows(table_rows(path("split.dbf"), &fields),
+              {{"one", "a", "x", "7.000000"},
+               {"one", "b", "y", "7.000000"},
+               {"one", "c", "", "7.000000"},
+               {"two", "d", "z", "8.000000"}},
+              "decomposed");
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(std::string({fields[0].type, fields[1].type, fields[2].type, fields[3].type}), "CVVN");
+
+  host_.shown.clear();
+  ASSERT_TRUE(decompose(path("parts"), path("quiet.dbf"), "A,B", ";", false));
+  EXPECT_TRUE(shown().empty());
+
+  const struct {
+    std::string file, target, fields, delimiter, message;
+  } cases[] = {
+      {path("none"), path("x"), "A", ";", "File " + path("none.dbf") + " doesn't exist!"},
+      {path("parts"), "", "A", ";", "No target file specified!"},
+      {path("parts"), path("split"), "A", ";", path("split.dbf") + ": File exists!"},
+      {path("parts"), path("x"), "A,Q", ";", "Q: Incorrect field name!"},
+      {path("parts"), path("x"), "N", ";", "Not a character field!"},
+      {path("parts"), path("x"), "A", "  ", "No delimiter specified!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(decompose(c.file, c.target, c.fields, c.delimiter, false));
+    EXPECT_EQ(last_message(), c.message);
+  }
+  EXPECT_FALSE(find_source_file(path("x")));
 }
 
 }  // namespace
