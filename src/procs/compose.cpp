@@ -16,7 +16,6 @@
 #include "procs/table_procedures.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
-#include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
 #include "runtime/rtl/dates.h"
 #include "runtime/rtl/format.h"
@@ -166,21 +165,11 @@ xb::Item structure_of(const std::vector<ComposedField>& fields) {
 
 bool compose(const std::string& file, const std::string& target, const std::string& key_fields,
              const std::string& delimiter) {
-  const std::string named = without_extension(file) + ".dbf";
-  const std::optional<std::string> table_file = file.empty() ? std::nullopt : find_source_file(named);
-  if (!table_file) {
-    tell_user("File " + named + " doesn't exist!");
-    return false;
-  }
-  if (target.empty()) {
-    tell_user("No target file specified!");
-    return false;
-  }
-  if (find_source_file(target)) {
-    tell_user("File " + target + " exists!");
-    return false;
-  }
-  const std::string new_file = has_extension(target) ? target : target + ".dbf";
+  const std::optional<SourceAndTarget> tables = source_and_target(
+      file, target, [](const std::string& given, const std::string&) { return "File " + given + " exists!"; });
+  if (!tables) return false;
+  const std::string& table_file = tables->source;
+  const std::string& new_file = tables->target;
   const std::vector<std::string> keys = field_name_list(key_fields);
   if (keys.empty()) {
     tell_user("No fields specified!");
@@ -188,9 +177,9 @@ bool compose(const std::string& file, const std::string& target, const std::stri
   }
   ExactScope exact;
   std::string error;
-  std::optional<SourceTable> source = SourceTable::open(*table_file, "_SYSCOMPOSE1", &error);
+  std::optional<SourceTable> source = SourceTable::open(table_file, "_SYSCOMPOSE1", &error);
   if (!source) {
-    tell_user("Cannot open " + *table_file + (error.empty() ? std::string("!") : ": " + error));
+    tell_user("Cannot open " + table_file + (error.empty() ? std::string("!") : ": " + error));
     return false;
   }
   std::vector<ComposedField> fields;

@@ -94,26 +94,16 @@ bool split_records(SourceTable& source, NewTable& table, const std::vector<bool>
 
 bool decompose(const std::string& file, const std::string& target, const std::string& field_list,
                const std::string& delimiter, bool report) {
-  const std::string named = without_extension(file) + ".dbf";
-  const std::optional<std::string> table_file = file.empty() ? std::nullopt : find_source_file(named);
-  if (!table_file) {
-    tell_user("File " + named + " doesn't exist!");
-    return false;
-  }
-  if (target.empty()) {
-    tell_user("No target file specified!");
-    return false;
-  }
-  const std::string new_file = has_extension(target) ? target : target + ".dbf";
-  if (find_source_file(new_file)) {
-    tell_user(new_file + ": File exists!");
-    return false;
-  }
+  const std::optional<SourceAndTarget> tables = source_and_target(
+      file, target, [](const std::string&, const std::string& new_file) { return new_file + ": File exists!"; });
+  if (!tables) return false;
+  const std::string& table_file = tables->source;
+  const std::string& new_file = tables->target;
   ExactScope exact;
   std::string error;
-  std::optional<SourceTable> source = SourceTable::open(*table_file, "_SYSDECOMPOSE1", &error);
+  std::optional<SourceTable> source = SourceTable::open(table_file, "_SYSDECOMPOSE1", &error);
   if (!source) {
-    tell_user("Cannot open " + *table_file + (error.empty() ? std::string("!") : ": " + error));
+    tell_user("Cannot open " + table_file + (error.empty() ? std::string("!") : ": " + error));
     return false;
   }
   const std::vector<SourceField>& fields = source->fields();

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "procs/source_table.h"
+#include "procs/user_message.h"
+
 namespace lexmere::procs {
 
 std::string without_extension(const std::string& name) {
@@ -24,6 +27,27 @@ std::vector<std::string> field_name_list(const std::string& list) {
     start = comma + 1;
   }
   return names;
+}
+
+std::optional<SourceAndTarget> source_and_target(
+    const std::string& file, const std::string& target,
+    const std::function<std::string(const std::string&, const std::string&)>& exists_message) {
+  const std::string named = without_extension(file) + ".dbf";
+  const std::optional<std::string> source = file.empty() ? std::nullopt : find_source_file(named);
+  if (!source) {
+    tell_user("File " + named + " doesn't exist!");
+    return std::nullopt;
+  }
+  if (target.empty()) {
+    tell_user("No target file specified!");
+    return std::nullopt;
+  }
+  const std::string new_file = has_extension(target) ? target : target + ".dbf";
+  if (find_source_file(target) || find_source_file(new_file)) {
+    tell_user(exists_message(target, new_file));
+    return std::nullopt;
+  }
+  return SourceAndTarget{*source, new_file};
 }
 
 }  // namespace lexmere::procs
