@@ -657,8 +657,17 @@ LegacyText VerbParadigm::perfectivePartner(LegacyView remark) {
     bool i = fromEnd(s1) == letter("ю"_ru) || in(fromEnd(firstStem_), "кгхчшжщ"_ru);
     stem = cat(base, i ? "ивать"_ru : "ывать"_ru);
   }
-  // The stress: on the syllable before the suffix, or the perfective's own.
   size_t before = stem.size() - 5;
+  // The mark (-а-) with a stressed а: the last "о" of the stem becomes a
+  // stressed "а" (спросить: спрашивать).
+  if (has(remark, "(-"_ru + LegacyText("а́"_ru))) {
+    size_t o = LegacyView(stem).substr(0, before).rfind(static_cast<char>(letter("о"_ru)));
+    if (o != LegacyView::npos) {
+      stem[o] = static_cast<char>(primaryStressed(letter("а"_ru)));
+      return stem;
+    }
+  }
+  // The stress: on the syllable before the suffix, or the perfective's own.
   return stressAt(stem, vowelAtOrBefore(stem, before) ? vowelAtOrBefore(stem, before) : accent_);
 }
 
@@ -711,6 +720,23 @@ LegacyText VerbParadigm::partner() {
   while (!remark.empty() && remark.back() == ' ') remark.pop_back();
   if (remark.empty()) return {};
   LegacyText p = index_.perfective ? perfectivePartner(remark) : imperfectivePartner(remark);
+  // The mark (-о-) or (-о́-) of an imperfective: the last "а" of the partner
+  // before its last 3 letters (1 for a partner in "чь") becomes "о".
+  bool stressedO = has(remark, "(-"_ru + LegacyText("о́"_ru));
+  if (!index_.perfective && (has(remark, "(-о-)"_ru) || stressedO)) {
+    size_t keep = LegacyView(p).ends_with("чь"_ru) ? 1 : 3;
+    LegacyView head = LegacyView(p).substr(0, p.size() > keep ? p.size() - keep : 0);
+    size_t a = LegacyText::npos;
+    for (size_t i = head.size(); i > 0; --i)
+      if (plainVowel(byteAt(head, i - 1)) == letter("а"_ru)) {
+        a = i - 1;
+        break;
+      }
+    if (a != LegacyText::npos) {
+      if (stressedO) p = removePrimaryStress(p);
+      p[a] = static_cast<char>(stressedO ? primaryStressed(letter("о"_ru)) : letter("о"_ru));
+    }
+  }
   if (has(p, "_")) return "see dict. entry";
   return p;
 }

@@ -213,6 +213,12 @@ TEST(VerbParadigm, StemRules) {
   // A partner remark holding "_" names a dictionary entry.
   EXPECT_NE(verbParadigmText("читать"_ru, "нсв 1а $ _см._ прочесть_"_ru, "4").find("(perf. match: see dict. entry)"),
             LegacyText::npos);
+  // The mark (-а́-) of a perfective, (-о́-) of an imperfective.
+  EXPECT_NE(verbParadigmText("спросить"_ru, "св 4с $ I (-а́-)"_ru, "5").find("(imperf. match: спра'шивать)"_ru),
+            LegacyText::npos);
+  EXPECT_NE(verbParadigmText("опаздывать"_ru, "нсв нп 1а $ 1 (-о-)"_ru, "3").find("(perf. match: опоздать)"_ru),
+            LegacyText::npos)
+      << utf8FromLegacy(verbParadigmText("опаздывать"_ru, "нсв нп 1а $ 1 (-о-)"_ru, "3"));
   // Perfective "I": the imperfective in -ивать/-ывать.
   EXPECT_NE(verbParadigmText("прочитать"_ru, "св 1а $ I"_ru, "7").find("(imperf. match: прочи'тывать)"_ru),
             LegacyText::npos);
