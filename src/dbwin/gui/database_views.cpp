@@ -37,6 +37,12 @@ bool DatabaseFrame::used() { return !table_->file_name.empty(); }
 
 void DatabaseFrame::refresh() {
   if (!used()) return;
+  if (!shell::path_same_table(frame_.file, table_->file_name) && !frame_.file.empty()) {
+    // Saved under another name: the view shows the new file.
+    table_->file_name = frame_.file;
+    table_->directory = frame_.directory;
+    table_->reopen();
+  }
   table_->select_area();
   table_->refresh_counts();
   db_view_set_title(frame_);
@@ -211,6 +217,9 @@ bool db_view_open(LxFrame& frame, unsigned mode, long record) {
     return false;
   }
   DbTable& table = *t;
+  // A record saved past the end (the table shrank since) shows the last.
+  if (!(mode & MODE_TEXT) && table.current_record > table.record_count)
+    table.current_record = std::max(1L, table.record_count);
   frame.table = std::make_shared<DatabaseFrame>(frame, std::move(t));
   if (!(mode & MODE_TEXT)) {
     if (frame.numericHidden && !db_table_has_nonnumeric(table)) {
@@ -253,7 +262,9 @@ void db_view_create_child(LxFrame& frame) {
   if (frame.mode & MODE_TEXT) {
     if (viewOpeners().createTextView) view = viewOpeners().createTextView(frame);
   } else if (t && (frame.mode & MODE_RECORD)) {
-    view = ui::createWindow<RecordWindow>(frame, *t);
+    auto r = ui::createWindow<RecordWindow>(frame, *t);
+    r->postEnter();
+    view = r;
   } else if (t && (frame.mode & MODE_BROWSE)) {
     view = ui::createWindow<BrowseWindow>(frame, *t);
   }

@@ -67,7 +67,9 @@ RecordWindow::RecordWindow(LxFrame* frame, DbTable& table)
     frame->menu().enableTop(MENU_FORMAT, true);
     for (int id : {2273, 2274, 2275, 2280}) frameEnableCommand(*frame, id, false);
   }
-  // The editor opens once the view is in place.
+}
+
+void RecordWindow::postEnter() {
   if (!rows_.empty()) ui::post(ref(), ui::kMsgCommand, ui::commandParam(2406, 0), 0);
 }
 

@@ -27,6 +27,9 @@ class RecordWindow : public ui::Window {
   ~RecordWindow() override;
   ui::Result handleMessage(unsigned msg, ui::WParam w, ui::LParam l) override;
 
+  // Opens the editor once the view is in place (Enter posted to itself);
+  // called by whoever created the view.
+  void postEnter();
   int currentField() const;
   bool gotoField(int field);
   void buildRows();

@@ -99,12 +99,19 @@ void saveDatabaseAs(LxFrame& frame) {
   if (!scriptFunctionExists("LXDBSAVEAS")) return notAvailable();
   std::string path = frame.file;
   if (ui::fileDialogRun("Save as", "*.dbf;*", path, true, 0, frame.directory) == 0) return;
+  // The table is saved from its work area: the frame's table first.
+  if (frame.table) frame.table->refresh();
   auto ok = callScript("LXDBSAVEAS", {xb::Item::string(path)});
-  if (!ok || !ok->asLogical()) return;
+  if (!ok) return;  // the error handler has said why
+  if (!ok->asLogical()) {
+    ui::lxErrorMessage("The table was not saved as %s", path.c_str());
+    return;
+  }
   gchar* base = g_path_get_basename(path.c_str());
   if (!std::strchr(base, '.')) path += ".dbf";
   g_free(base);
   frameSetFileName(frame, path);
+  if (frame.table) frame.table->refresh();  // the view follows the new file
   ui::send(frame.view, ui::kMsgAppTableChanged, 0, 0);
   if (shellServices().historyAddPath) shellServices().historyAddPath(path);
 }

@@ -1,0 +1,333 @@
+// The database views in real frames on a display: a table made by the test
+// opens in a browse window, cells are edited, the view switches to the
+// record view, header clicks build and drop indexes. Screenshots are kept
+// in build/tests/screenshots.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib/gstdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "dbwin/gui/browse_window.h"
+#include "dbwin/gui/database_views.h"
+#include "dbwin/gui/record_window.h"
+#include "gui_fixture.h"
+#include "runtime/core/host.h"
+#include "runtime/core/macro.h"
+#include "runtime/core/memvar.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/driver.h"
+#include "shell/cfg_slots.h"
+#include "shell/gui/frame_commands.h"
+#include "shell/gui/frame_table.h"
+#include "ui/event_loop.h"
+#include "ui/keys.h"
+
+namespace lexmere {
+void registerCoreModules();
+}
+
+namespace lexmere::dbwin::gui {
+namespace {
+
+using lexmere::gui::LxFrame;
+
+xb::Item eval(const std::string& e) { return xb::macro::eval(e); }
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  ::pclose(p);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+bool haveDbfread() { return std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0; }
+
+void screenshot(LxFrame& f, const std::string& name) {
+  for (int i = 0; i < 20; ++i) {
+    ui::dispatchPending();
+    g_usleep(10000);
+  }
+  GdkWindow* gw = gtk_widget_get_window(f.widget());
+  if (!gw) return;
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+  if (!shot) return;
+  std::string dir = std::string(LEXMERE_SOURCE_DIR) + "/build/tests/screenshots";
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+}
+
+class DatabaseViews : public lxtest::GuiTest {
+ protected:
+  static void SetUpTestSuite() {
+    GuiTest::SetUpTestSuite();
+    static const bool once = [] {
+      registerCoreModules();
+      return true;
+    }();
+    (void)once;
+  }
+  void SetUp() override {
+    GuiTest::SetUp();
+    if (IsSkipped()) return;
+    xb::memvar::declarePublic("CFG")->value = xb::Item::array(size_t(shell::kCfgSlots));
+    shell::cfg_set(shell::CFG_LOGPATH, xb::Item::string(dir + "/"));
+    shell::cfg_set(shell::CFG_MEMOWIDTH, xb::Item::integer(20));
+    xb::rdd::setDefaultDriver("LXMRDD");
+    xb::rdd::AreaTable::global().closeAll();
+    xb::rdd::AreaTable::global().select(1);
+    installDatabaseViews();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      auto open = lexmere::gui::frames::all();
+      for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->destroy();
+      pump();
+      xb::rdd::AreaTable::global().closeAll();
+      // Index and side files the views made.
+      if (GDir* gd = g_dir_open(dir.c_str(), 0, nullptr)) {
+        while (const char* n = g_dir_read_name(gd)) g_remove((dir + "/" + n).c_str());
+        g_dir_close(gd);
+      }
+    }
+    GuiTest::TearDown();
+  }
+
+  // A word list of n records: NUMBER, WORD, GLOSS, NOTE (memo-like V).
+  std::string makeWordList(int n) {
+    std::string file = dir + "/wordlist.dbf";
+    eval("LXDBCREATE('" + file + "', 'NUMBER,N,5:WORD,C,12:GLOSS,C,16:NOTE,V,10')");
+    eval("LXUSE('" + file + "', '', 1, .T.)");
+    const char* words[] = {"kamen", "voda", "ruka", "noga", "glaz", "nebo", "zemlja", "ogon", "veter", "les"};
+    for (int i = 1; i <= n; ++i) {
+      eval("DBAPPEND()");
+      eval("FIELDPUT(1, " + std::to_string(i) + ")");
+      eval("FIELDPUT(2, '" + std::string(words[(i * 7) % 10]) + std::to_string(i) + "')");
+      eval("FIELDPUT(3, 'gloss " + std::to_string((i * 13) % 17) + "')");
+    }
+    eval("LXUSE()");
+    return file;
+  }
+
+  LxFrame* open(const std::string& file, unsigned mode) {
+    LxFrame* f = lexmere::gui::frameOpenFile(nullptr, file, mode, 0, 0);
+    pump();
+    return f;
+  }
+  static BrowseWindow* browse(LxFrame& f) {
+    auto v = f.view.lock();
+    return v && v->className() == kBrowseClass ? static_cast<BrowseWindow*>(v.get()) : nullptr;
+  }
+  static RecordWindow* record(LxFrame& f) {
+    auto v = f.view.lock();
+    return v && v->className() == kRecordClass ? static_cast<RecordWindow*>(v.get()) : nullptr;
+  }
+  static void key(LxFrame& f, int vk, unsigned mask = ui::kModNone) {
+    ui::send(f.view, kMsgKeyDown, ui::WParam(vk), ui::LParam(mask));
+    pump();
+  }
+  static std::string fieldOnDisk(const std::string& file, int record, const char* field) {
+    return commandOutput("/usr/bin/python3 -c \"import dbfread; t=list(dbfread.DBF('" + file +
+                         "', load=True, char_decode_errors='replace')); print(t[" + std::to_string(record - 1) +
+                         "]['" + field + "'])\"");
+  }
+};
+
+TEST_F(DatabaseViews, ABrowsedCellIsEditedAndStoredForEveryOtherFrame) {
+  std::string file = makeWordList(12);
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  BrowseWindow* b = browse(*f);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(f->title(), "wordlist.dbf- in " + dir + "/ - Browsing");
+  LxFrame* second = lexmere::gui::frameDuplicate(*f, true, lexmere::gui::MODE_BROWSE);
+  pump();
+  ASSERT_NE(second, nullptr);
+  // Row 1, the WORD column: Enter opens the editor, typing goes in, Enter
+  // stores it.
+  key(*f, ui::VK_HOME, ui::kModCtrl);
+  grid_goto_field(b->grid(), 2);
+  key(*f, ui::VK_RETURN);
+  ASSERT_NE(b->editor(), nullptr);
+  b->editor()->setMarkup("tree");
+  b->editor()->setModified(true);
+  screenshot(*f, "browse_editing");
+  key(*f, ui::VK_RETURN);
+  EXPECT_EQ(b->editor(), nullptr);
+  long shown = b->grid().table->current_record;
+  EXPECT_EQ(eval("LXUSE('" + file + "', '', 11) , ALLTRIM((11)->(DBGOTO(" + std::to_string(shown) + "), FIELDGET(2)))").asString(), "tree");
+  eval("(11)->(DBCLOSEAREA())");
+  screenshot(*second, "browse_second_frame");
+  if (haveDbfread()) EXPECT_EQ(fieldOnDisk(file, int(shown), "WORD"), "tree");
+}
+
+TEST_F(DatabaseViews, TheRecordViewShowsOneRecordAndAppendsAtTheEnd) {
+  std::string file = makeWordList(3);
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  lexmere::gui::frameCommand(*f, 2258, 0, 0);
+  pump();
+  RecordWindow* r = record(*f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(f->mode, lexmere::gui::MODE_RECORD);
+  EXPECT_NE(r->editor(), nullptr);  // Enter was posted at creation
+  EXPECT_TRUE(g_str_has_suffix(f->title().c_str(), " - Editing"));
+  screenshot(*f, "record_view");
+  // PgDn from the last record asks to append a blank record.
+  key(*f, ui::VK_NEXT, ui::kModCtrl);
+  answerDialogs({lxtest::pressButton(xb::ID_OK)});
+  key(*f, ui::VK_NEXT);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(tableOf(*f)->record_count, 4);
+  EXPECT_EQ(tableOf(*f)->current_record, 4);
+  lexmere::gui::frameCommand(*f, 2258, 0, 0);
+  pump();
+  EXPECT_NE(browse(*f), nullptr);
+}
+
+TEST_F(DatabaseViews, ALongNoteShowsTenLinesAndAOneLetterFieldOne) {
+  std::string file = makeWordList(1);
+  std::string thirty;
+  for (int i = 1; i <= 30; ++i) thirty += "line " + std::to_string(i) + "\r\n";
+  eval("LXUSE('" + file + "', '', 1, .T.)");
+  eval("DBGOTO(1)");
+  eval("LXREPLACE(4, '" + thirty + "')");
+  eval("LXUSE()");
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  RecordWindow* r = record(*f);
+  ASSERT_NE(r, nullptr);
+  pump();
+  ASSERT_TRUE(r->gotoField(1));
+  pump();
+  int line = r->lineHeight();
+  EXPECT_EQ(r->rowHeight(3), 10 * line + 1);  // the 30-line note
+  EXPECT_EQ(r->rowHeight(1), line + 1);       // a short word
+  screenshot(*f, "record_view_long_note");
+}
+
+TEST_F(DatabaseViews, HeaderClicksBuildAnIndexAndGoBackToNaturalOrder) {
+  std::string file = makeWordList(12);
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  BrowseWindow* b = browse(*f);
+  ASSERT_NE(b, nullptr);
+  grid_goto_field(b->grid(), 3);
+  db_view_set_index(*f, header_index_name(file, 3), false, 3);
+  pump();
+  DbTable* t = tableOf(*f);
+  ASSERT_TRUE(t->index_name.has_value());
+  EXPECT_TRUE(g_file_test((dir + "/wordli3.ntx").c_str(), G_FILE_TEST_EXISTS));
+  std::string title = f->title();
+  std::transform(title.begin(), title.end(), title.begin(), ::tolower);
+  EXPECT_NE(title.find(" [index: wordli3"), std::string::npos) << title;
+  // The rows follow the index: the glosses in sorted order.
+  std::vector<std::string> glosses;
+  t->select_area();
+  t->go_top();
+  while (!t->eof()) {
+    glosses.push_back(t->field_get_short(3).asString());
+    t->skip(1);
+  }
+  EXPECT_TRUE(std::is_sorted(glosses.begin(), glosses.end()));
+  if (haveDbfread()) {
+    std::string sorted = commandOutput("/usr/bin/python3 -c \"import dbfread; print(','.join(sorted(r['GLOSS'] for r in dbfread.DBF('" +
+                                       file + "'))))\"");
+    std::string ours;
+    for (auto& g : glosses) ours += (ours.empty() ? "" : ",") + std::string(g.c_str(), g.find_last_not_of(' ') + 1);
+    EXPECT_EQ(ours, sorted);
+  }
+  screenshot(*f, "browse_indexed");
+  // 2421 keeps index and filter.
+  t->set_filter("NUMBER > 3");
+  LxFrame* copy = lexmere::gui::frameDuplicate(*f, true, lexmere::gui::MODE_BROWSE);
+  pump();
+  ASSERT_NE(copy, nullptr);
+  DbTable* ct = tableOf(*copy);
+  ASSERT_NE(ct, nullptr);
+  EXPECT_TRUE(ct->index_name.has_value());
+  EXPECT_TRUE(ct->filter.has_value());
+  // A second click: natural order.
+  db_view_set_index(*f, "", false, 0);
+  pump();
+  EXPECT_FALSE(t->index_name.has_value());
+  EXPECT_EQ(f->title().find("[Index"), std::string::npos);
+}
+
+TEST_F(DatabaseViews, FreezingAColumnRewritesTheVisibleFieldList) {
+  std::string file = makeWordList(4);
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  BrowseWindow* b = browse(*f);
+  ASSERT_NE(b, nullptr);
+  grid_goto_field(b->grid(), 3);
+  key(*f, 'R', ui::kModCtrl);
+  EXPECT_EQ(tableOf(*f)->field_list, (std::vector<int>{3, 1, 2, 4}));
+  screenshot(*f, "browse_frozen");
+  grid_goto_field(b->grid(), 3);
+  key(*f, 'R', ui::kModCtrl);
+  EXPECT_EQ(tableOf(*f)->field_list, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(DatabaseViews, ATableThatCannotOpenSaysSoAndTheFrameCloses) {
+  std::string file = dir + "/broken.dbf";
+  std::ofstream(file, std::ios::binary) << std::string("\x03\x7d\x01\x01", 4) << std::string(60, '\xff');
+  answerDialogs({lxtest::pressButton(xb::ID_OK), lxtest::pressButton(xb::ID_CANCEL)});
+  LxFrame* f = lexmere::gui::frameOpenFile(nullptr, file, lexmere::gui::MODE_BROWSE, 0, 0);
+  pump();
+  bool said = false;
+  for (auto& [title, text] : boxes) said = said || text == "Sorry! Could not open file";
+  if (f) EXPECT_TRUE(said);
+}
+
+TEST_F(DatabaseViews, SaveAsWritesTheCopyAndTheViewFollowsIt) {
+  std::string file = makeWordList(3);
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  std::string target = dir + "/copy.dbf";
+  answerDialogs({[&](GtkDialog* d) {
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), dir.c_str());
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "copy.dbf");
+    gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
+  }});
+  lexmere::gui::frameCommand(*f, lexmere::gui::ID_SAVE_AS, 0, 0);
+  pump();
+  EXPECT_TRUE(g_file_test(target.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(tableOf(*f)->file_name, target);
+  EXPECT_EQ(tableOf(*f)->record_count, 3);
+  EXPECT_EQ(f->title().rfind("copy.dbf", 0), 0u) << f->title();
+  // Saving over itself is refused with a reason.
+  answerDialogs({[&](GtkDialog* d) {
+                   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), dir.c_str());
+                   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "copy.dbf");
+                   gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
+                 },
+                 lxtest::pressButton(xb::ID_OK)});
+  boxes.clear();
+  lexmere::gui::frameCommand(*f, lexmere::gui::ID_SAVE_AS, 0, 0);
+  pump();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].second.find("was not saved"), std::string::npos);
+}
+
+TEST_F(DatabaseViews, TheDesktopOpensNamedFilesButRefusesPrograms) {
+  std::string program = dir + "/run.sh";
+  std::ofstream(program) << "#!/bin/sh\ntouch " << dir << "/ran\n";
+  ::chmod(program.c_str(), 0755);
+  std::string why;
+  EXPECT_FALSE(open_with_desktop(program, why));
+  EXPECT_NE(why.find("Refusing"), std::string::npos);
+  EXPECT_FALSE(open_with_desktop(dir + "/missing.txt", why));
+  EXPECT_FALSE(g_file_test((dir + "/ran").c_str(), G_FILE_TEST_EXISTS));
+}
+
+}  // namespace
+}  // namespace lexmere::dbwin::gui
