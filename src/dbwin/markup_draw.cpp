@@ -61,6 +61,7 @@ struct Piece {
   size_t start = 0, len = 0;  // bytes of the run's text
   bool endsLine = false;  // a line feed followed (it is not drawn)
   int width = 0, height = 0, ascent = 0, shift = 0;
+  PangoLayout* layout = nullptr;  // set by measuring
 };
 
 struct Line {
@@ -169,35 +170,36 @@ class Layouter {
  public:
   Layouter(MarkupDevice& dev, std::vector<Run>& runs) : dev_(dev), runs_(runs) {
     if (dev.cr) {
-      layout_ = pango_cairo_create_layout(dev.cr);
+      context_ = pango_cairo_create_context(dev.cr);
     } else {
-      PangoFontMap* map = pango_cairo_font_map_get_default();
-      PangoContext* ctx = pango_font_map_create_context(map);
-      layout_ = pango_layout_new(ctx);
-      g_object_unref(ctx);
+      context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
     }
   }
-  ~Layouter() { g_object_unref(layout_); }
-
-  void setPiece(const Piece& p, bool underline) {
-    const Run& r = runs_[p.run];
-    pango_layout_set_font_description(layout_, fontGet(dev_, r.face, r.style, r.size));
-    pango_layout_set_text(layout_, r.text.data() + p.start, int(p.len));
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (underline && (r.style & (STYLE_UNDERLINE | STYLE_LINK)))
-      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    pango_layout_set_attributes(layout_, attrs);
-    pango_attr_list_unref(attrs);
+  ~Layouter() {
+    for (PangoLayout* l : owned_) g_object_unref(l);
+    g_object_unref(context_);
   }
 
+  // Each measured piece keeps its own layout, drawn later as it is.
   void measure(Piece& p) {
-    setPiece(p, false);
+    const Run& r = runs_[p.run];
+    PangoLayout* l = pango_layout_new(context_);
+    owned_.push_back(l);
+    pango_layout_set_font_description(l, fontGet(dev_, r.face, r.style, r.size));
+    pango_layout_set_text(l, r.text.data() + p.start, int(p.len));
+    if (r.style & (STYLE_UNDERLINE | STYLE_LINK)) {
+      PangoAttrList* attrs = pango_attr_list_new();
+      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      pango_layout_set_attributes(l, attrs);
+      pango_attr_list_unref(attrs);
+    }
+    p.layout = l;
     PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    pango_layout_get_pixel_extents(l, nullptr, &logical);
     p.width = logical.width;
     p.height = logical.height;
-    p.ascent = pango_layout_get_baseline(layout_) / PANGO_SCALE;
-    const Run& r = runs_[p.run];
+    p.ascent = pango_layout_get_baseline(l) / PANGO_SCALE;
+    p.shift = 0;
     if (r.style & STYLE_SUPER) p.shift = -(p.ascent * 6 / 13);
     if (r.style & STYLE_SUB) p.shift = p.ascent * 3 / 13;
     if (p.len > 0 && text::encoding_is_cjk(g_utf8_get_char(r.text.data() + p.start))) {
@@ -207,16 +209,12 @@ class Layouter {
     }
   }
 
-  // Bytes of the piece's text that fit in `width` pixels.
+  // Bytes of a measured piece's text that fit in `width` pixels.
   size_t fitting(const Piece& p, int width) {
-    setPiece(p, false);
     int index = 0, trailing = 0;
     if (width <= 0) return 0;
-    if (!pango_layout_xy_to_index(layout_, width * PANGO_SCALE, 0, &index, &trailing)) {
-      PangoRectangle logical;
-      pango_layout_get_pixel_extents(layout_, nullptr, &logical);
-      return logical.width <= width ? p.len : 0;
-    }
+    if (!pango_layout_xy_to_index(p.layout, width * PANGO_SCALE, 0, &index, &trailing))
+      return p.width <= width ? p.len : 0;
     return size_t(index);
   }
 
@@ -295,10 +293,9 @@ class Layouter {
       for (const Piece& p : line.pieces) {
         if (x >= rect.x + rect.width) break;
         const Run& r = runs_[p.run];
-        setPiece(p, true);
         set_source_colorref(cr, (r.style & STYLE_LINK) ? 0xFF0000u : dev_.text_color);
         cairo_move_to(cr, x, top + line.ascent + p.shift - p.ascent);
-        pango_cairo_show_layout(cr, layout_);
+        pango_cairo_show_layout(cr, p.layout);
         x += p.width;
       }
       top += line.height;
@@ -342,7 +339,8 @@ class Layouter {
 
   MarkupDevice& dev_;
   std::vector<Run>& runs_;
-  PangoLayout* layout_ = nullptr;
+  PangoContext* context_ = nullptr;
+  std::vector<PangoLayout*> owned_;
   size_t countPendingFront_ = 0;
 };
 

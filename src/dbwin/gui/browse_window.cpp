@@ -388,7 +388,13 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       grid_scroll_rows(grid_, 0);
       refreshCurrent();
       return 0;
-    case ui::kMsgAppPosted7: notify_ = reinterpret_cast<ui::Window*>(l) ? reinterpret_cast<ui::Window*>(l)->ref() : ui::WindowRef(); return 0;
+    case ui::kMsgAppPosted7:
+      // The window told of the chosen cell on Exit (a chooser browse).
+      if (auto* w = reinterpret_cast<ui::Window*>(l))
+        notify_ = w->ref();
+      else
+        notify_.reset();
+      return 0;
     case ui::kMsgAppRefresh:
       if (LxFrame* f = frame()) {
         if (f->textMode != grid_.text_mode) {

@@ -8,9 +8,11 @@
 
 #include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/record_window.h"
+#include "dbwin/hash_table.h"
 #include "dbwin/view_titles.h"
 #include "dbwin/work_area_table.h"
 #include "runtime/core/registry.h"
+#include "shell/gui/form_window.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/script_calls.h"
@@ -387,6 +389,7 @@ void db_view_set_index(LxFrame& frame, const std::string& fileIn, bool ask, int 
   if (!t) return;
   auto keep = frame.ref().lock();
   long current = t->current_record;
+  std::optional<std::string> previous = t->index_name;
   if (t->index_name) t->forget_index();
   t->select_area();
   if (fileIn.empty()) {
@@ -397,7 +400,10 @@ void db_view_set_index(LxFrame& frame, const std::string& fileIn, bool ask, int 
     bool open = true;
     if (!shell::path_exists(file)) {
       if (!field) field = db_view_current_field(frame);
-      if (field < 1 || field > t->field_count()) return;
+      if (field < 1 || field > t->field_count()) {
+        if (previous) t->set_index(*previous);
+        return;
+      }
       statusShow("Indexing...");
       t->create_index(file, t->fields[size_t(field - 1)].name);
     } else if (ask) {
@@ -418,7 +424,11 @@ void db_view_set_index(LxFrame& frame, const std::string& fileIn, bool ask, int 
       }
     }
     if (open && shell::path_exists(file)) t->set_index(file);
-    if (open && !t->index_name) ui::lxErrorMessage("Cannot open index %s", file.c_str());
+    if (open && !t->index_name) {
+      // A failed build or open keeps the order the view had.
+      ui::lxErrorMessage("Cannot open index %s", file.c_str());
+      if (previous) t->set_index(*previous);
+    }
   }
   t->select_area();
   t->go_to(current);
@@ -481,7 +491,37 @@ bool open_with_desktop(const std::string& path, std::string& why) {
 
 // ------------------------------------------------------------ wiring
 
+namespace {
+// The record editor item of a form (type 8): a record view of the item's
+// hash, owned with its table by the widget.
+struct RecordEditorItem {
+  std::unique_ptr<DbTable> table;
+  std::shared_ptr<RecordWindow> view;
+};
+constexpr const char* kRecordEditorKey = "lexmere-record-editor";
+
+lexmere::gui::FormFieldFactory recordEditorFactory() {
+  lexmere::gui::FormFieldFactory f;
+  f.create = [](const shell::DialogItem& item) -> GtkWidget* {
+    auto* holder = new RecordEditorItem;
+    holder->table = db_table_from_array(item.value.item);
+    holder->view = ui::createWindow<RecordWindow>(static_cast<LxFrame*>(nullptr), *holder->table);
+    holder->view->postEnter();
+    GtkWidget* w = holder->view->widget();
+    g_object_set_data_full(G_OBJECT(w), kRecordEditorKey, holder,
+                           [](gpointer p) { delete static_cast<RecordEditorItem*>(p); });
+    return w;
+  };
+  f.storePending = [](GtkWidget* w) {
+    if (auto* holder = static_cast<RecordEditorItem*>(g_object_get_data(G_OBJECT(w), kRecordEditorKey)))
+      holder->view->storePending();
+  };
+  return f;
+}
+}  // namespace
+
 void installDatabaseViews() {
+  lexmere::gui::setRecordEditorFactory(recordEditorFactory());
   viewOpeners().openDatabaseView = [](LxFrame& frame, unsigned mode, long record) {
     return db_view_open(frame, mode, record);
   };

@@ -332,6 +332,12 @@ bool RecordWindow::gotoField(int field) {
   return false;
 }
 
+void RecordWindow::storePending() {
+  if (!editor_ || !editor_->modified()) return;
+  field_edit_store(table_, editorRecord_, currentField(), editor_->markup());
+  editor_->setModified(false);
+}
+
 void RecordWindow::reload() {
   closeEditor(true);
   for (Row& r : rows_) r.height = 0;

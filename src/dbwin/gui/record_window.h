@@ -33,6 +33,8 @@ class RecordWindow : public ui::Window {
   int currentField() const;
   bool gotoField(int field);
   void buildRows();
+  // Stores the text being edited without closing the editor.
+  void storePending();
   // Re-reads the record (another view changed it).
   void reload();
   FieldEditor* editor() { return editor_.get(); }

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/database_views.h"
 #include "dbwin/gui/record_window.h"
+#include "dbwin_test_env.h"
 #include "gui_fixture.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
@@ -34,36 +36,36 @@ namespace lexmere::dbwin::gui {
 namespace {
 
 using lexmere::gui::LxFrame;
+using lexmere::dbwin::test::commandOutput;
 
 xb::Item eval(const std::string& e) { return xb::macro::eval(e); }
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
 
 bool haveDbfread() { return std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0; }
 
-void screenshot(LxFrame& f, const std::string& name) {
-  for (int i = 0; i < 20; ++i) {
-    ui::dispatchPending();
-    g_usleep(10000);
+void screenshot(LxFrame& f, const std::string& name) { lxtest::screenshot(f.widget(), name); }
+
+// A desktop of the tests' own, in force before GLib reads its folders:
+// the default application for text records the file it was given.
+struct PrivateDesktop {
+  PrivateDesktop() {
+    char tmpl[] = "/tmp/lexmere-xdg-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    dir = tmpl;
+    g_mkdir_with_parents((dir + "/applications").c_str(), 0755);
+    std::ofstream(dir + "/applications/lexmere-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=/bin/sh -c \"echo %f > " << dir
+        << "/opened\"\nMimeType=text/plain;\n";
+    std::ofstream(dir + "/mimeapps.list") << "[Default Applications]\ntext/plain=lexmere-recorder.desktop\n";
+    g_setenv("XDG_DATA_HOME", dir.c_str(), TRUE);
+    g_setenv("XDG_CONFIG_HOME", dir.c_str(), TRUE);
   }
-  GdkWindow* gw = gtk_widget_get_window(f.widget());
-  if (!gw) return;
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
-  if (!shot) return;
-  std::string dir = std::string(LEXMERE_SOURCE_DIR) + "/build/tests/screenshots";
-  g_mkdir_with_parents(dir.c_str(), 0755);
-  gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-  g_object_unref(shot);
-}
+  ~PrivateDesktop() {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+};
+const PrivateDesktop privateDesktop;
 
 class DatabaseViews : public lxtest::GuiTest {
  protected:
@@ -275,6 +277,17 @@ TEST_F(DatabaseViews, FreezingAColumnRewritesTheVisibleFieldList) {
   grid_goto_field(b->grid(), 3);
   key(*f, 'R', ui::kModCtrl);
   EXPECT_EQ(tableOf(*f)->field_list, (std::vector<int>{1, 2, 3, 4}));
+  // Hiding the numeric fields and showing them again: NUMBER goes back to
+  // its place by field number.
+  lexmere::gui::frameCommand(*f, lexmere::gui::ID_HIDE_NUMERIC, 0, 0);
+  pump();
+  EXPECT_TRUE(f->numericHidden);
+  EXPECT_EQ(tableOf(*f)->field_list, (std::vector<int>{2, 3, 4}));
+  lexmere::gui::frameCommand(*f, lexmere::gui::ID_HIDE_NUMERIC, 0, 0);
+  pump();
+  EXPECT_FALSE(f->numericHidden);
+  EXPECT_EQ(tableOf(*f)->field_list, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(b->grid().scrolling.columns.size(), 4u);
 }
 
 TEST_F(DatabaseViews, ATableThatCannotOpenSaysSoAndTheFrameCloses) {
@@ -318,7 +331,54 @@ TEST_F(DatabaseViews, SaveAsWritesTheCopyAndTheViewFollowsIt) {
   EXPECT_NE(boxes[0].second.find("was not saved"), std::string::npos);
 }
 
+// The first widget under w that belongs to a window of the class.
+ui::Window* findWindow(GtkWidget* w, const char* cls) {
+  if (ui::Window* win = ui::Window::fromWidget(w); win && win->className() == cls && win->widget() == w) return win;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  ui::Window* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* l = children; l && !found; l = l->next) found = findWindow(GTK_WIDGET(l->data), cls);
+  g_list_free(children);
+  return found;
+}
+
+TEST_F(DatabaseViews, AFormsRecordEditorEditsItsHash) {
+  bool shown = false;
+  GtkWidget* ok = nullptr;
+  answerDialogs({[&](GtkDialog* d) {
+    for (int i = 0; i < 5; ++i) ui::dispatchPending();
+    auto* r = static_cast<RecordWindow*>(findWindow(GTK_WIDGET(d), kRecordClass));
+    ASSERT_NE(r, nullptr);
+    shown = true;
+    ASSERT_NE(r->editor(), nullptr);
+    EXPECT_EQ(r->currentField(), 1);
+    r->editor()->setMarkup("pebble");
+    r->editor()->setModified(true);
+    ok = lxtest::findControl(GTK_WIDGET(d), 1);
+    ASSERT_NE(ok, nullptr);
+    gtk_button_clicked(GTK_BUTTON(ok));
+  }});
+  eval("h := {'Word' => 'stone', 'Gloss' => 'rock'}");
+  eval("LXDIALOG('Record', '', {{8, '_Record', h}})");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(eval("h['Word']").asString(), "pebble");
+  EXPECT_EQ(eval("h['Gloss']").asString(), "rock");
+}
+
 TEST_F(DatabaseViews, TheDesktopOpensNamedFilesButRefusesPrograms) {
+  std::string marker = privateDesktop.dir + "/opened";
+  std::string note = dir + "/note.txt";
+  std::ofstream(note) << "a note\n";
+  std::string reason;
+  if (open_with_desktop(note, reason)) {
+    for (int i = 0; i < 200 && !g_file_test(marker.c_str(), G_FILE_TEST_EXISTS); ++i) g_usleep(10000);
+    std::ifstream in(marker);
+    std::string got;
+    std::getline(in, got);
+    EXPECT_EQ(got, note);
+  } else {
+    ADD_FAILURE() << reason;
+  }
   std::string program = dir + "/run.sh";
   std::ofstream(program) << "#!/bin/sh\ntouch " << dir << "/ran\n";
   ::chmod(program.c_str(), 0755);
