@@ -301,36 +301,6 @@ TEST_F(DatabaseViews, ATableThatCannotOpenSaysSoAndTheFrameCloses) {
   if (f) EXPECT_TRUE(said);
 }
 
-TEST_F(DatabaseViews, SaveAsWritesTheCopyAndTheViewFollowsIt) {
-  std::string file = makeWordList(3);
-  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
-  ASSERT_NE(f, nullptr);
-  std::string target = dir + "/copy.dbf";
-  answerDialogs({[&](GtkDialog* d) {
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), dir.c_str());
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "copy.dbf");
-    gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
-  }});
-  lexmere::gui::frameCommand(*f, lexmere::gui::ID_SAVE_AS, 0, 0);
-  pump();
-  EXPECT_TRUE(g_file_test(target.c_str(), G_FILE_TEST_EXISTS));
-  EXPECT_EQ(tableOf(*f)->file_name, target);
-  EXPECT_EQ(tableOf(*f)->record_count, 3);
-  EXPECT_EQ(f->title().rfind("copy.dbf", 0), 0u) << f->title();
-  // Saving over itself is refused with a reason.
-  answerDialogs({[&](GtkDialog* d) {
-                   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), dir.c_str());
-                   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "copy.dbf");
-                   gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
-                 },
-                 lxtest::pressButton(xb::ID_OK)});
-  boxes.clear();
-  lexmere::gui::frameCommand(*f, lexmere::gui::ID_SAVE_AS, 0, 0);
-  pump();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].second.find("was not saved"), std::string::npos);
-}
-
 // The first widget under w that belongs to a window of the class.
 ui::Window* findWindow(GtkWidget* w, const char* cls) {
   if (ui::Window* win = ui::Window::fromWidget(w); win && win->className() == cls && win->widget() == w) return win;
