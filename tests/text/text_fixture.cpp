@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
@@ -14,6 +15,11 @@ namespace lexmere::text::testing {
 std::vector<std::string> TextTest::log_;
 
 std::string fixture(const char* name) { return std::string(LEXMERE_FIXTURES) + "/text/" + name; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::string hex(std::string_view bytes) {
   std::string out;

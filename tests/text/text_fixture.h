@@ -15,6 +15,7 @@
 namespace lexmere::text::testing {
 
 std::string fixture(const char* name);  // tests/fixtures/text/<name>
+std::string read_file(const std::string& path);  // "" when missing
 std::string hex(std::string_view bytes);   // "41 80 1D"
 std::string unhex(std::string_view hex);   // "41 80 1D" -> bytes
 

@@ -17,6 +17,7 @@
 #include "shell/gui/shell_wiring.h"
 #include "shell/startup.h"
 #include "text/gui/rich_edit_wiring.h"
+#include "text/gui/text_window.h"
 #include "ui/colors.h"
 
 using namespace lexmere::gui;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   registerGuiFunctions();
   connectShell();
   lexmere::textgui::installRichEditLayer();
+  lexmere::textgui::installTextEditor();
   lexmere::dbwin::gui::installDatabaseViews();
   if (!guiInit()) {
     std::fprintf(stderr, "lexmere: cannot open the display\n");

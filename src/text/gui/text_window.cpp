@@ -1,0 +1,358 @@
+#include "text/gui/text_window.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "shell/cfg_slots.h"
+#include "shell/gui/frame_table.h"
+#include "shell/gui/script_calls.h"
+#include "shell/gui/shell_services.h"
+#include "ui/file_dialog.h"
+#include "ui/keys.h"
+#include "ui/message_box.h"
+
+namespace lexmere::textgui {
+
+using gui::LxFrame;
+
+namespace {
+
+constexpr long kDefaultLimit = 0x20000;
+constexpr int kDefaultAutosaveSeconds = 300;
+constexpr const char* kSaveAsFilters =
+    "*.rtf;*.txt;Raw / All files:*;*.html;UTF-8 text file:*;UTF-8 text file with BOM:*";
+
+// Save and autosave moments, in order (a clock could give two the same).
+long long nextTick() {
+  static long long tick = 0;
+  return ++tick;
+}
+
+// The editor's tool bar band in the frame's rebar.
+constexpr int kFileBand = 5;
+constexpr gui::ToolButton kFileButtons[] = {
+    {19, 2413, "Switch between RAW/FORMATTED modes"},
+    {0, 0, nullptr},
+    {14, 2408, "Print"},
+    {0, 0, nullptr},
+    {34, 2324, "Enter footnotes"},
+};
+
+struct EditorKey {
+  int key;
+  unsigned mods;  // kModCtrl / kModShift / kModAlt
+  int command;
+};
+constexpr EditorKey kEditorKeys[] = {
+    {ui::vkF(5), ui::kModCtrl, 2319},
+    {ui::vkF(6), ui::kModCtrl, 2320},
+    {ui::vkF(7), ui::kModCtrl | ui::kModShift, 2323},
+    {ui::vkF(7), ui::kModCtrl, 2322},
+    {ui::vkF(8), ui::kModCtrl, 2321},
+    {ui::vkF(10), ui::kModCtrl, 2413},
+    {'N', ui::kModCtrl | ui::kModShift, 2325},
+    {'N', ui::kModCtrl, 2324},
+    {'Q', ui::kModCtrl, gui::ID_SAVE},
+};
+
+// Reads a whole file; false with the reason when it exists but cannot be
+// read, false with an empty reason when it does not exist.
+bool readFile(const std::string& path, std::string& content, std::string& reason) {
+  reason.clear();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) reason = std::strerror(errno);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    reason = std::strerror(errno ? errno : EACCES);
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) {
+    reason = std::strerror(EIO);
+    return false;
+  }
+  content = s.str();
+  return true;
+}
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name with its extension replaced (or added).
+std::string withExtension(const std::string& path, const char* ext) {
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return path.substr(0, dot) + ext;
+  return path + ext;
+}
+
+}  // namespace
+
+TextWindow::TextWindow(LxFrame& frame) : ui::Window(kTextClass), frame_(frame.ref()), doc_(frame.textMode, true) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  attach(box);
+  control_ = RichEdit::create(RE_MULTILINE | RE_VSCROLL, 1, frame.textMode);
+  gtk_widget_set_hexpand(control_->widget(), TRUE);
+  gtk_widget_set_vexpand(control_->widget(), TRUE);
+  gtk_box_pack_start(GTK_BOX(box), control_->widget(), TRUE, TRUE, 0);
+  control_->setProp("bigText", 1);
+  control_->notifyEvents(RE_ENM_SELCHANGE | RE_ENM_LINK | RE_ENM_PROTECTED);
+  control_->onSelectionChange = [](RichEdit& c) { c.showCharInfo(); };
+  control_->onMaxText = [](RichEdit&) { ui::lxErrorMessage("The maximum text length limit is reached"); };
+  for (int id : {int(gui::ID_SAVE), int(gui::ID_SAVE_AS), 1041, 1042, 2413, 2408}) gui::frameEnableCommand(frame, id, true);
+  for (int id = 2319; id <= 2328; ++id) gui::frameEnableCommand(frame, id, true);
+  if (gui::Rebar* r = frame.rebar())
+    if (!r->hasBand(kFileBand)) r->addToolbar(kFileButtons, kFileBand);
+  gtk_widget_show_all(box);
+}
+
+void TextWindow::onDestroy() {
+  if (LxFrame* f = frame())
+    if (gui::Rebar* r = f->rebar(); r && r->hasBand(kFileBand)) r->removeBand(kFileBand);
+}
+
+LxFrame* TextWindow::frame() const {
+  auto f = frame_.lock();
+  return f && !f->destroyed() ? static_cast<LxFrame*>(f.get()) : nullptr;
+}
+
+void TextWindow::start() {
+  control_->setOwner(ref());
+  LxFrame* f = frame();
+  if (!f || gui::isTableFile(f->file)) return;
+  setTitle();
+  load();
+  gtk_widget_grab_focus(GTK_WIDGET(control_->view()));
+}
+
+void TextWindow::setTitle() {
+  LxFrame* f = frame();
+  if (!f) return;
+  f->setTitle(baseName(f->file) + " in " + f->directory + " - Editing");
+  gui::frames::rebuildMenus();
+}
+
+void TextWindow::load() {
+  LxFrame* f = frame();
+  if (!f) return;
+  doc_ = text::rtf_out(f->textMode, true);
+  int kind = f->textKind;
+  if (!openFile(f->file, kind)) {
+    text::text_document_empty(doc_);
+    kind = text::kKindMarkup;
+    control_->setLimit(kDefaultLimit);
+    control_->setRtf(doc_.buffer);
+  }
+  f->textKind = kind;
+  control_->setModified(false);
+  long seconds = kDefaultAutosaveSeconds;
+  if (auto item = shell::cfg_get_item(shell::CFG_AUTOSAVE)) seconds = shell::cfg_get_int(shell::CFG_AUTOSAVE);
+  setAutosave(int(seconds));
+}
+
+bool TextWindow::openFile(const std::string& path, int& kind) {
+  if (kind == text::kKindWord || kind == text::kKindOpenDocument) {
+    ui::messageBox(kind == text::kKindWord
+                       ? "Could not open Word document. Check if you have Word installed."
+                       : "Could not open Open Document Format document. Check if you have LibreOffice / OpenOffice "
+                         "installed.",
+                   "Error", xb::Buttons::Ok, xb::Icon::Error);
+    return false;
+  }
+  std::string content, reason;
+  if (!readFile(path, content, reason)) {
+    if (!reason.empty()) {
+      // The file exists: a save must not silently put an empty text over it.
+      mustSaveAs_ = true;
+      ui::lxErrorMessage("Cannot read %s: %s", path.c_str(), reason.c_str());
+    }
+    return false;
+  }
+  control_->setLimit(std::max<long>(kDefaultLimit, long(content.size() + content.size() / 2)));
+  kind = text::text_kind_for_load(path, content, kind);
+  text::text_document_load(content, kind, doc_);
+  control_->setRtf(doc_.buffer);
+  return true;
+}
+
+bool TextWindow::unsaved() const { return control_->modified() || lastAutosave_ > lastSave_; }
+
+std::string TextWindow::autosavePath() const {
+  LxFrame* f = frame();
+  return f ? f->directory + "#" + baseName(f->file) + "#" : std::string();
+}
+
+bool TextWindow::save(bool forced) {
+  LxFrame* f = frame();
+  if (!f) return false;
+  if (!unsaved() && !forced) return true;
+  if (mustSaveAs_) return saveAs();
+  const std::string path = f->file;
+  std::string bytes = text::text_save_bytes(path, control_->rtf(), doc_, f->textKind, f->textMode);
+  std::string error;
+  bool backupFailed = false;
+  if (!text::text_file_replace(path, bytes, path + "~", &error, &backupFailed)) {
+    const char* what = "%s: Error creating file (%s)";
+    switch (text::save_format_for(path)) {
+      case text::save_format::Html: what = "%s: Error creating HTML file (%s)"; break;
+      case text::save_format::Rtf: what = "%s: Error creating RTF file (%s)"; break;
+      case text::save_format::Text: break;
+    }
+    ui::lxErrorMessage(what, path.c_str(), error.c_str());
+    return false;
+  }
+  if (backupFailed)
+    ui::messageBox("Error creating backup file.\nTry backing your file up manually before proceeding.", "Error",
+                   xb::Buttons::Ok, xb::Icon::Warning);
+  control_->setModified(false);
+  ::unlink(autosavePath().c_str());
+  lastSave_ = nextTick();
+  return true;
+}
+
+void TextWindow::setAutosave(int seconds) {
+  lastSave_ = lastAutosave_ = 0;
+  if (seconds < 1)
+    killTimer(kAutosaveTimer);
+  else
+    setTimer(kAutosaveTimer, unsigned(seconds) * 1000u);
+}
+
+void TextWindow::autosave() {
+  LxFrame* f = frame();
+  if (!f || !control_->modified()) return;
+  f->setStatusPart(0, "Please wait... Autosave in progress");
+  std::string bytes = text::text_save_bytes(".rtf", control_->rtf(), doc_, text::kKindRtf, f->textMode);
+  std::string error;
+  bool ok = text::text_file_replace(autosavePath(), bytes, "", &error);
+  f->setStatusPart(0, "");
+  // A failed autosave leaves the text marked as changed.
+  if (!ok) return;
+  lastAutosave_ = nextTick();
+  control_->setModified(false);
+}
+
+bool TextWindow::exit() {
+  if (!unsaved()) return true;
+  int answer = ui::messageBox("Your file is not saved. Save it now?", "Exit", xb::Buttons::YesNoCancel,
+                              xb::Icon::Question);
+  if (answer == xb::ID_YES) return save(true);
+  if (answer == xb::ID_NO) {
+    ::unlink(autosavePath().c_str());
+    return true;
+  }
+  return false;
+}
+
+bool TextWindow::saveAs() {
+  LxFrame* f = frame();
+  if (!f) return false;
+  std::string path = f->file;
+  int chosen = ui::fileDialogRun("Save file as...", kSaveAsFilters, path, true,
+                                 std::clamp(f->textKind, 1, 6), f->directory);
+  if (chosen == 0 || path.empty()) return false;
+  if (chosen == text::kKindRtf) path = withExtension(path, ".rtf");
+  if (chosen == text::kKindMarkup) path = withExtension(path, ".txt");
+  if (chosen == text::kKindHtml) path = withExtension(path, ".html");
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    std::string question = "File " + path + " exists. Overwrite it?";
+    if (ui::messageBox(question, "Warning", xb::Buttons::OkCancel, xb::Icon::Warning) != xb::ID_OK) return false;
+  }
+  f = frame();
+  if (!f) return false;
+  gui::frameSetFileName(*f, path);
+  f->textKind = chosen;
+  mustSaveAs_ = false;
+  setTitle();
+  control_->setModified(true);
+  if (gui::shellServices().historyAddPath) gui::shellServices().historyAddPath(path);
+  return save(true);
+}
+
+void TextWindow::reloadMarkup(const std::string& text, unsigned loadFlags) {
+  // The notes are not part of the text: they stay as they are.
+  auto notes = doc_.notes;
+  bool modified = control_->modified();
+  text::text_document_from_markup(text, loadFlags, doc_);
+  doc_.notes = std::move(notes);
+  control_->setRtf(doc_.buffer);
+  control_->setModified(modified);
+}
+
+void TextWindow::switchRawFormatted() {
+  LxFrame* f = frame();
+  if (!f || f->textMode) return;
+  int old = f->textKind;
+  int fresh = old == text::kKindRaw ? text::kKindMarkup : text::kKindRaw;
+  std::string markup = control_->markup(old != text::kKindRaw ? unsigned(text::kReadWrap) : 0u);
+  f->textKind = fresh;
+  reloadMarkup(markup, fresh == text::kKindRaw ? unsigned(text::kRtfEveryLineEndIsParagraph) : 0u);
+}
+
+void TextWindow::switchGraphicText() {
+  LxFrame* f = frame();
+  if (!f) return;
+  bool toText = !f->textMode;
+  unsigned flags = 0x10 | (f->textMode ? unsigned(text::kReadTextMode) : 0u) | (f->textKind != text::kKindRaw ? unsigned(text::kReadWrap) : 0u);
+  std::string markup = control_->markup(flags);
+  control_->setTextMode(toText);
+  doc_.text_mode = toText;
+  reloadMarkup(markup, f->textKind == text::kKindRaw ? unsigned(text::kRtfEveryLineEndIsParagraph) : 0u);
+}
+
+bool TextWindow::keyDown(int key, unsigned mask) {
+  unsigned mods = mask & (ui::kModCtrl | ui::kModShift | ui::kModAlt);
+  for (const auto& k : kEditorKeys) {
+    if (k.key != key || k.mods != mods) continue;
+    if (LxFrame* f = frame()) f->postCommand(k.command);
+    return true;
+  }
+  return false;
+}
+
+ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
+  auto keep = shared_from_this();
+  switch (msg) {
+    case kMsgReKeyDown: return keyDown(int(w), unsigned(l)) ? 1 : ui::kNotHandled;
+    case ui::kMsgTimer:
+      if (w == kAutosaveTimer) autosave();
+      return 0;
+    case ui::kMsgAppZoom: control_->setZoom(int(w)); return 0;
+    case ui::kMsgCommand: break;
+    default: return ui::kNotHandled;
+  }
+  switch (int(ui::commandId(w))) {
+    case gui::ID_SAVE:
+      control_->setModified(true);
+      save(true);
+      return 1;
+    case gui::ID_SAVE_AS: saveAs(); return 1;
+    case gui::ID_EXIT: return exit() ? 0 : 1;
+    case 2413: switchRawFormatted(); return 1;
+    case gui::ID_TOGGLE_TEXT_MODE: switchGraphicText(); return 0;
+    default: return 0;
+  }
+}
+
+void installTextEditor() {
+  gui::viewOpeners().createTextView = [](LxFrame& frame) -> ui::WindowPtr {
+    auto w = ui::createWindow<TextWindow>(frame);
+    w->start();
+    return w;
+  };
+}
+
+}  // namespace lexmere::textgui

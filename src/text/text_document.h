@@ -1,0 +1,80 @@
+// The documents of the text editor as files: which kind a file is read as,
+// the RTF the editor's control is filled with, the bytes a save writes, and
+// replacing a file safely with a backup copy.
+//
+// Kinds (the frame's text kind):
+//   0 decide: RTF for a ".rtf" name whose text starts "{\rtf" or "{\urtf", else 3
+//   1 RTF (a text without the RTF signature is read as 3)
+//   2 the program's own marked-up text
+//   3 raw text (line ends are paragraph ends)
+//   4 HTML (saving only)
+//   5 UTF-8 text
+//   6 UTF-8 text with a byte-order mark (a file starting EF BB BF)
+//   7 word-processor document, 8 OpenDocument file (converted to RTF first)
+// What a save writes depends on the name: ".html" HTML, ".rtf" RTF, any other
+// name text of the kind, each note appended as "\N<n>\n <note>".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/rtf_writer.h"
+
+namespace lexmere::text {
+
+enum text_kind : int {
+  kKindDecide = 0,
+  kKindRtf = 1,
+  kKindMarkup = 2,
+  kKindRaw = 3,
+  kKindHtml = 4,
+  kKindUtf8 = 5,
+  kKindUtf8Bom = 6,
+  kKindWord = 7,
+  kKindOpenDocument = 8,
+};
+
+bool has_rtf_signature(std::string_view content);
+bool has_byte_order_mark(std::string_view content);
+
+// The kind a file's content is read as.
+int text_kind_for_load(std::string_view path, std::string_view content, int kind);
+// lxm_to_rtf flags a kind is read with (before the text-mode and UTF-8
+// flavour bits).
+unsigned text_load_flags(int kind);
+// Read flags (text_writer.h) of the text a kind is saved as.
+unsigned text_save_flags(int kind, bool text_mode);
+
+// Fills ctx with the RTF of a file's content of an already decided kind
+// (text_kind_for_load): an RTF document has its footnotes lifted into the
+// note list, other text is converted. The RTF is ctx.buffer.
+void text_document_load(std::string_view content, int kind, rtf_out& ctx);
+// Fills ctx with the RTF of marked-up text converted with lxm_to_rtf
+// flags (the text-mode and UTF-8 flavour bits are added from ctx).
+void text_document_from_markup(std::string_view text, unsigned flags, rtf_out& ctx);
+// An empty document (a file that is missing or cannot be read).
+void text_document_empty(rtf_out& ctx);
+
+enum class save_format { Html, Rtf, Text };
+save_format save_format_for(std::string_view path);
+
+// The bytes a save of the control's RTF (its footnote numbers standing for
+// ctx.notes) writes under `path`. Text ends its lines with CR LF.
+std::string text_save_bytes(std::string_view path, std::string_view control_rtf, const rtf_out& ctx, int kind,
+                            bool text_mode);
+
+// The lxm text of a note as a text save appends it.
+std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags);
+
+// Writes `bytes` to a fresh temporary file beside `path` (flushed, with the
+// old file's permissions), keeps the old file as `backup` (when not empty)
+// and renames the new file into place. On failure nothing changed, and the
+// reason is in *error. *backupFailed tells whether the save went through
+// without a backup.
+bool text_file_replace(const std::string& path, std::string_view bytes, const std::string& backup,
+                       std::string* error, bool* backupFailed = nullptr);
+
+// The write call of text_file_replace; tests put a failing one in.
+extern long (*text_file_write)(int fd, const void* data, unsigned long size);
+
+}  // namespace lexmere::text

@@ -1,0 +1,163 @@
+// Text editor documents: the kind a file is read as, the bytes a save
+// writes for each kind of name, and replacing a file with a backup.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <dirent.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "text/encoding_registry.h"
+#include "text/rtf_reader.h"
+#include "text/text_document.h"
+#include "text_fixture.h"
+
+namespace lexmere::text::testing {
+namespace {
+
+size_t count(std::string_view text, std::string_view part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class TextDocumentTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    encoding_load_fonts(24, 20, "", {});
+    load_standard_fonts();
+  }
+  void TearDown() override {
+    text_file_write = saved_write_;
+    TextTest::TearDown();
+  }
+  long (*saved_write_)(int, const void*, unsigned long) = text_file_write;
+};
+
+TEST_F(TextDocumentTest, KindOfALoadedFile) {
+  struct Case {
+    const char* path;
+    const char* content;
+    int kind, expected;
+  } cases[] = {
+      {"a.txt", "{\\rtf1 x}", kKindDecide, kKindRaw},     // only an .rtf name is RTF
+      {"a.rtf", "plain words", kKindDecide, kKindRaw},    // an .rtf without the signature
+      {"a.RTF", "{\\rtf1 x}", kKindDecide, kKindRtf},
+      {"a.rtf", "{\\urtf1 x}", kKindDecide, kKindRtf},
+      {"a.rtf", "plain", kKindRtf, kKindRaw},
+      {"a.txt", "\xEF\xBB\xBFx", kKindUtf8, kKindUtf8Bom},
+      {"a.txt", "\xEF\xBB\xBFx", kKindRaw, kKindUtf8Bom},
+      {"a.txt", "x", kKindMarkup, kKindMarkup},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_kind_for_load(c.path, c.content, c.kind), c.expected) << c.path << " " << c.kind;
+}
+
+TEST_F(TextDocumentTest, SaveFlagsOfEachKind) {
+  EXPECT_EQ(text_save_flags(kKindMarkup, false), 8u);
+  EXPECT_EQ(text_save_flags(kKindRaw, false), 0u);
+  EXPECT_EQ(text_save_flags(kKindUtf8, false), 64u);
+  EXPECT_EQ(text_save_flags(kKindUtf8Bom, true), 196u);
+  EXPECT_EQ(text_load_flags(kKindMarkup), 0u);
+  EXPECT_EQ(text_load_flags(kKindRaw), 2u);
+  EXPECT_EQ(text_load_flags(kKindUtf8), 6u);
+  EXPECT_EQ(text_load_flags(kKindUtf8Bom), 2u);
+}
+
+TEST_F(TextDocumentTest, RawTextSavesWithCrLf) {
+  rtf_out ctx(false, true);
+  text_document_load("first line\nsecond line\n", kKindRaw, ctx);
+  std::string saved = text_save_bytes("a.txt", ctx.buffer, ctx, kKindRaw, false);
+  EXPECT_EQ(saved, "first line\r\nsecond line\r\n") << hex(saved);
+}
+
+TEST_F(TextDocumentTest, ByteOrderMarkIsKeptOnSave) {
+  std::string content = "\xEF\xBB\xBF" "caf\xC3\xA9\n";
+  int kind = text_kind_for_load("u.txt", content, kKindUtf8);
+  rtf_out ctx(false, true);
+  text_document_load(content, kind, ctx);
+  std::string saved = text_save_bytes("u.txt", ctx.buffer, ctx, kind, false);
+  EXPECT_EQ(saved, "\xEF\xBB\xBF" "caf\xC3\xA9\r\n") << hex(saved);
+}
+
+TEST_F(TextDocumentTest, NotesOfATextAreAppendedAndReadBack) {
+  // Marked-up text with two notes: they leave the text and come back
+  // after it, one line each.
+  rtf_out ctx(false, true);
+  text_document_load("Alpha\x1E" "1\x1F beta\x1E" "2\x1F.\n\\N1\\n first note\n\\N2\\n second note\n", kKindMarkup, ctx);
+  ASSERT_EQ(ctx.notes.size(), 2u);
+  std::string saved = text_save_bytes("n.txt", ctx.buffer, ctx, kKindMarkup, false);
+  EXPECT_NE(saved.find("\r\n\\N1\\n first note\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\n\\N2\\n second note\r\n"), std::string::npos) << saved;
+  rtf_out again(false, true);
+  text_document_load(saved, kKindMarkup, again);
+  EXPECT_EQ(again.notes.size(), 2u);
+}
+
+TEST_F(TextDocumentTest, FootnotesOfAnRtfDocumentInEachSaveFormat) {
+  std::string rtf = read_file(fixture("rtf/footnotes.rtf"));
+  rtf_out ctx(false, true);
+  text_document_load(rtf, kKindRtf, ctx);
+  ASSERT_EQ(ctx.notes.size(), 2u);
+  std::string asRtf = text_save_bytes("d.rtf", ctx.buffer, ctx, kKindRtf, false);
+  EXPECT_EQ(count(asRtf, "{\\footnote"), 2u);
+  std::string asText = text_save_bytes("d.txt", ctx.buffer, ctx, kKindRtf, false);
+  EXPECT_NE(asText.find("\\N1\\n "), std::string::npos) << asText;
+  EXPECT_NE(asText.find("\\N2\\n "), std::string::npos) << asText;
+  EXPECT_NE(asText.find("A note with caf"), std::string::npos) << asText;
+  std::string asHtml = text_save_bytes("d.HTML", ctx.buffer, ctx, kKindRtf, false);
+  EXPECT_NE(asHtml.find("<HTML>"), std::string::npos) << asHtml;
+  EXPECT_NE(asHtml.find("A note with caf\xC3\xA9."), std::string::npos) << asHtml;
+}
+
+TEST_F(TextDocumentTest, ReplaceKeepsABackupAndTheMode) {
+  std::string path = write("doc.txt", "one");
+  chmod(path.c_str(), 0640);
+  std::string error;
+  bool backupFailed = true;
+  ASSERT_TRUE(text_file_replace(path, "two", path + "~", &error, &backupFailed)) << error;
+  EXPECT_FALSE(backupFailed);
+  EXPECT_EQ(read_file(path), "two");
+  EXPECT_EQ(read_file(path + "~"), "one");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_TRUE(text_file_replace(path, "three", path + "~", &error));
+  EXPECT_EQ(read_file(path), "three");
+  EXPECT_EQ(read_file(path + "~"), "two");
+  // A new file gets no backup.
+  ASSERT_TRUE(text_file_replace(temp("new.txt"), "x", temp("new.txt~"), &error));
+  EXPECT_EQ(read_file(temp("new.txt")), "x");
+  EXPECT_EQ(access(temp("new.txt~").c_str(), F_OK), -1);
+}
+
+TEST_F(TextDocumentTest, AFailedWriteChangesNothing) {
+  std::string path = write("doc.txt", "old text");
+  write("doc.txt~", "older text");
+  auto before = folderEntries(temp(""));
+  text_file_write = [](int, const void*, unsigned long) -> long {
+    errno = ENOSPC;
+    return -1;
+  };
+  std::string error;
+  EXPECT_FALSE(text_file_replace(path, "new text", path + "~", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(read_file(path), "old text");
+  EXPECT_EQ(read_file(path + "~"), "older text");
+  EXPECT_EQ(folderEntries(temp("")), before);  // no temporary file left
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
