@@ -226,9 +226,7 @@ ui::Result frameLevelCommand(LxFrame& frame, int id, int code) {
     recentCommand(frame, *rc);
     return 0;
   }
-  // The Window list and the plug-in entries share identifiers once more
-  // than 63 frames are open; the list of open frames goes first.
-  if (id >= kWindowFirst && id < kWindowFirst + int(frames::count())) {
+  if (id >= kWindowFirst && id < kWindowFirst + int(frames::windowListLength())) {
     LxFrame* target = frames::at(size_t(id - kWindowFirst));
     present(target);
     if (target) frames::setActive(target);
@@ -304,7 +302,7 @@ void setFocusedEditorCommand(std::function<bool(LxFrame& frame, int id)> f) { g_
 
 bool frameCommandEnabled(const LxFrame& frame, int id) {
   if (decodeRecent(id)) return true;
-  if (id >= kWindowFirst && id < kWindowFirst + int(frames::count())) return true;
+  if (id >= kWindowFirst && id < kWindowFirst + int(frames::windowListLength())) return true;
   if (id > kAlwaysEnabledAbove) return true;
   const auto& list = frame.enabledCommands;
   return std::find(list.begin(), list.end(), id) != list.end();

@@ -69,11 +69,11 @@ void rebuildFrameMenus(LxFrame& frame, const MenuLists& lists) {
   MenuBar& bar = frame.menu();
   BuiltMenus& built = frame.builtMenus;
 
-  // 1. The Window list: one item per frame, its own checked.
+  // 1. The Window list: one item per frame (the first 64), its own checked.
   auto all = frames::all();
   std::vector<std::string> texts;
   int self = -1;
-  for (size_t i = 0; i < all.size(); ++i) {
+  for (size_t i = 0; i < frames::windowListLength(); ++i) {
     texts.push_back("&" + std::to_string(i + 1) + " " + all[i]->title());
     if (all[i].get() == &frame) self = int(i);
   }

@@ -24,6 +24,7 @@ FramePtr lockAlive(const std::weak_ptr<LxFrame>& w) {
 }  // namespace
 
 size_t count() { return table().frames.size(); }
+size_t windowListLength() { return std::min(count(), kWindowListMax); }
 
 LxFrame* at(size_t i) { return i < count() ? table().frames[i].lock().get() : nullptr; }
 

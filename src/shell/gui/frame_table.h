@@ -12,6 +12,10 @@ namespace lexmere::gui::frames {
 constexpr size_t kMaxFrames = 128;
 
 size_t count();
+// Frames the Window list shows (commands 2423 on): the first 64, so that
+// its identifiers stay below the plug-in entries' (2487 on).
+constexpr size_t kWindowListMax = 64;
+size_t windowListLength();
 // Frame i (0-based) or nullptr.
 LxFrame* at(size_t i);
 int indexOf(const LxFrame* f);
