@@ -7,6 +7,7 @@
 
 #include "compar/glotto_settings.h"
 #include "compar/random_generators.h"
+#include "runtime/core/error.h"
 #include "runtime/core/registry.h"
 
 namespace lexmere::compar {
@@ -29,10 +30,13 @@ long runtime_int_range(long a, long b) {
 
 Item fnGRandomDouble(xb::Args&) { return Item::number(g_random_double(), 10); }
 
+// G_RANDOM_INT_RANGE(nLow, nHigh): nLow <= n < nHigh; an empty or
+// non-numeric range is the argument error (GLib would only complain).
 Item fnGRandomIntRange(xb::Args& a) {
-  long lo = static_cast<long>(a.intAt(0)), hi = static_cast<long>(a.intAt(1));
-  if (hi <= lo) return Item::integer(lo);
-  return Item::integer(g_random_int_range(static_cast<gint32>(lo), static_cast<gint32>(hi)));
+  if (!a.isNumeric(0) || !a.isNumeric(1) || a.intAt(1) <= a.intAt(0) || a.intAt(0) < G_MININT32 ||
+      a.intAt(1) > G_MAXINT32)
+    return xb::errorSubst(xb::EG_ARG, 0, a.name(), a.all());
+  return Item::integer(g_random_int_range(static_cast<gint32>(a.intAt(0)), static_cast<gint32>(a.intAt(1))));
 }
 
 Item fnRandomDouble(xb::Args&) { return Item::number(random_double(), 10); }

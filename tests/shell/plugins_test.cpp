@@ -119,7 +119,8 @@ TEST_F(Plugins, GlibFunctions) {
                        "f := G_FILE_NEW_FOR_PATH( '/tmp' ), G_FILE_COPY( f, f, 4096, NIL )",
                        "G_OBJECT_UNREF( HB_REGEXCOMP( 'a' ) )",
                        "G_UTF8_NORMALIZE( 'a', 4 )",
-                       "G_UTF8_NORMALIZE( Chr( 255 ), 0 )"};
+                       "G_UTF8_NORMALIZE( Chr( 255 ), 0 )",
+                       "G_RANDOM_INT_RANGE( 5, 5 )"};
   for (const char* e : bad) {
     SCOPED_TRACE(e);
     r = eval({e});

@@ -58,6 +58,10 @@ TEST_F(DispatchTest, MenuChoiceArrivesAfterTheMenuClosed) {
 
 TEST_F(DispatchTest, UnbuiltCommandSaysNotAvailable) {
   FramePtr f = frameNew(std::nullopt, false);
+  // The command as it is while no subsystem has installed its handler.
+  const CommandHandler* installed = commandHandler(ID_CONFIGURATION);
+  CommandHandler saved = installed ? *installed : CommandHandler();
+  setCommandHandler(ID_CONFIGURATION, nullptr);
   answerDialogs({lxtest::pressButton(xb::ID_OK)});
   frameCommand(*f, ID_CONFIGURATION, 0, 0);
   ASSERT_EQ(boxes.size(), 1u);
@@ -70,7 +74,7 @@ TEST_F(DispatchTest, UnbuiltCommandSaysNotAvailable) {
   });
   frameCommand(*f, ID_CONFIGURATION, 0, 0);
   EXPECT_EQ(calls, 1);
-  setCommandHandler(ID_CONFIGURATION, nullptr);
+  setCommandHandler(ID_CONFIGURATION, saved);
 }
 
 TEST_F(DispatchTest, SecondFileOpensInANewFrameOnTheRightHalf) {

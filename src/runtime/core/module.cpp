@@ -1,14 +1,14 @@
 #include "runtime/core/module.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "runtime/core/file_replace.h"
 #include "runtime/core/moduleimpl.h"
 #include "runtime/core/registry.h"
 
@@ -222,29 +222,8 @@ std::shared_ptr<Module> Module::load(const std::string& path) {
 }
 
 void Module::save(const std::string& path) const {
-  std::string data = saved();
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string tmpl = dir + "/.lxmodule-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) throw ModuleError("cannot write module " + path + ": " + std::strerror(errno), 0);
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(name.data(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(name.data());
-    throw ModuleError("cannot write module " + path + ": " + std::strerror(err), 0);
-  }
+  if (!replaceFileContents(path, saved()))
+    throw ModuleError("cannot write module " + path + ": " + std::strerror(errno), 0);
 }
 
 const std::string& Module::name() const { return impl_->name; }

@@ -6,6 +6,7 @@
 #include "procs/procedure_calls.h"
 #include "runtime/core/registry.h"
 #include "shell/gui/about_box.h"
+#include "shell/gui/config_window.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/reform_command.h"
 #include "shell/gui/script_calls.h"
@@ -79,6 +80,7 @@ void registerGuiFunctions() {
   ui::registerUiFunctions();
   installReformCommand();
   installAboutCommand();
+  installConfigurationCommand();
   // The procedure forms open a text of another kind (a UTF-8 export) in a
   // new frame as that kind.
   procs::set_text_viewer(

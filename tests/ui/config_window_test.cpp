@@ -1,0 +1,123 @@
+// The configuration dialog's window: command 2332, the first page asked
+// for, typing into a control and Apply announcing the slot, Esc closing it.
+#include "gui_fixture.h"
+#include "runtime/core/memvar.h"
+#include "runtime/rtl/rtl.h"
+#include "shell/cfg_slots.h"
+#include "shell/config.h"
+#include "shell/form_layout.h"
+#include "shell/gui/command_ids.h"
+#include "shell/gui/config_window.h"
+#include "shell/gui/frame_commands.h"
+#include "shell/gui/frame_table.h"
+#include "shell/startup.h"
+#include "ui/event_loop.h"
+
+using namespace lexmere::gui;
+namespace sh = lexmere::shell;
+
+namespace {
+
+
+GtkWidget* configWindow() {
+  GList* list = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = list; l && !found; l = l->next)
+    if (cfgDialogModel(GTK_WIDGET(l->data))) found = GTK_WIDGET(l->data);
+  g_list_free(list);
+  return found;
+}
+
+class ConfigWindow : public lxtest::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    if (IsSkipped()) return;
+    xb::registerRtl();
+    sh::register_config_functions();
+    sh::init_publics();
+    std::string cfg = makeFile("config.str", "FONTSIZEMAX = 12\nTOOLBAR = ON\n");
+    sh::cfg_set(sh::CFG_CONFIG_ARG, xb::str(cfg));
+    sh::lxm_read_configuration(false);
+    sh::cfg_set_gui_listener([this](int n) { announced.push_back(n); });
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      if (GtkWidget* w = configWindow()) gtk_widget_destroy(w);
+      sh::cfg_set_gui_listener(nullptr);
+    }
+    GuiTest::TearDown();
+  }
+  std::vector<int> announced;
+};
+
+TEST_F(ConfigWindow, FontSizeAppliedFromTheFontsPage) {
+  FramePtr f = frameNew(std::nullopt, false);
+  frameCommand(*f, ID_CONFIGURATION, 0, 0);
+  GtkWidget* w = configWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "Configuration");
+  EXPECT_EQ(cfgDialogModel(w)->currentPage(), 0u);
+  gtk_widget_destroy(w);
+
+  configurationDialog(f.get(), 2);
+  w = configWindow();
+  ASSERT_NE(w, nullptr);
+  sh::CfgDialog* model = cfgDialogModel(w);
+  EXPECT_EQ(model->pages()[model->currentPage()].title, "Fonts");
+  GtkWidget* fontsPage = lxtest::findControl(w, sh::kCfgFirstPageId + 2);
+  ASSERT_NE(fontsPage, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(fontsPage));
+  EXPECT_FALSE(gtk_widget_get_visible(lxtest::findControl(w, sh::kCfgFirstPageId + 1)));
+
+  int before = sh::form_line_height(13, int(sh::cfg_get_int(sh::CFG_FONTSIZEMAX)));
+  GtkWidget* size = cfgDialogWidget(w, model->controlByKey("fontsizemax")->id);
+  ASSERT_TRUE(GTK_IS_ENTRY(size));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(size)), "12");
+  gtk_entry_set_text(GTK_ENTRY(size), "18");
+  lxtest::screenshot(w, "configuration_fonts");
+  EXPECT_EQ(sh::cfg_get_int(sh::CFG_FONTSIZEMAX), 12);  // nothing before Apply
+  gtk_button_clicked(GTK_BUTTON(lxtest::findControl(w, sh::kCfgApplyId)));
+  EXPECT_EQ(sh::cfg_get_int(sh::CFG_FONTSIZEMAX), 18);
+  EXPECT_NE(std::find(announced.begin(), announced.end(), sh::CFG_FONTSIZEMAX), announced.end());
+  EXPECT_GT(sh::form_line_height(13, int(sh::cfg_get_int(sh::CFG_FONTSIZEMAX))), before);
+
+  // Esc closes the window and frees its model.
+  GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+  e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+  e->key.keyval = GDK_KEY_Escape;
+  gtk_widget_event(w, e);
+  gdk_event_free(e);
+  pump();
+  EXPECT_EQ(configWindow(), nullptr);
+}
+
+TEST_F(ConfigWindow, ListRowsAreRebuiltWhenAnEntryIsAdded) {
+  configurationDialog(nullptr, 4);
+  GtkWidget* w = configWindow();
+  ASSERT_NE(w, nullptr);
+  sh::CfgDialog* model = cfgDialogModel(w);
+  EXPECT_EQ(model->controlByKey("lookup[1][1]"), nullptr);
+  sh::CfgControl* add = nullptr;
+  for (sh::CfgControl& c : model->pages()[4].controls)
+    for (sh::CfgControl& k : c.children)
+      if (k.text == "A&dd a lookup database") add = &k;
+  ASSERT_NE(add, nullptr);
+  GtkWidget* button = cfgDialogWidget(w, add->id);
+  ASSERT_NE(button, nullptr);
+  gtk_button_clicked(GTK_BUTTON(button));
+  pump();
+  sh::CfgControl* file = model->controlByKey("lookup[1][1]");
+  ASSERT_NE(file, nullptr);
+  GtkWidget* entry = cfgDialogWidget(w, file->id);
+  ASSERT_TRUE(entry && GTK_IS_ENTRY(entry));
+  gtk_entry_set_text(GTK_ENTRY(entry), "/data/roots.dbf");
+  gtk_button_clicked(GTK_BUTTON(lxtest::findControl(w, sh::kCfgApplyId)));
+  ASSERT_EQ(sh::cfg_get_item(sh::CFG_LOOKUP)->arrayLen(), 1u);
+  EXPECT_EQ(sh::cfg_get_item(sh::CFG_LOOKUP)->elements()[0].elements()[0].asString(), "/data/roots.dbf");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(cfgDialogWidget(w, model->controlByKey("lookup[1][1]")->id))),
+               "/data/roots.dbf");
+  lxtest::screenshot(w, "configuration_lookups");
+}
+
+}  // namespace
