@@ -1,5 +1,6 @@
 #include "shell/gui/config_window.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -23,6 +24,9 @@ constexpr int kListLeft = 16;
 constexpr int kButtonWidth = 64, kButtonHeight = 32;
 constexpr int kApplyFromRight = 160, kCloseFromRight = 80, kButtonsFromBottom = 48;
 constexpr int kScrollStep = 16;
+// Pages are at least this large, and scroll beyond the largest size.
+constexpr int kMinPageWidth = 480, kMinPageHeight = 300;
+constexpr int kMaxPageWidth = 960, kMaxPageHeight = 600;
 
 // What a dialog window keeps; freed with the window.
 struct DialogWindow {
@@ -338,11 +342,11 @@ GtkWidget* cfgDialogShow(std::unique_ptr<CfgDialog> model, LxFrame* owner, ui::W
     listWidth = std::max(listWidth, textWidth(*d, p.title) + 8);
   }
 
-  // The pages: group boxes titled with the page's title, scrolling.
-  const int pageWidth = 480;
-  const int pageHeight = 420;
+  // The pages: group boxes titled with the page's title, scrolling; the
+  // window is as large as the largest page needs (within the limits).
   GtkWidget* fixed = gtk_fixed_new();
   int pageX = kListLeft + listWidth + kListLeft;
+  int pageWidth = kMinPageWidth, pageHeight = kMinPageHeight;
   for (size_t i = 0; i < d->model->pages().size(); ++i) {
     auto& p = d->model->pages()[i];
     GtkWidget* frame = gtk_frame_new(p.title.c_str());
@@ -353,19 +357,29 @@ GtkWidget* cfgDialogShow(std::unique_ptr<CfgDialog> model, LxFrame* owner, ui::W
     gtk_adjustment_set_step_increment(adj, kScrollStep);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_set_border_width(GTK_CONTAINER(box), 6);
-    fillRows(*d, box, p.controls, pageWidth - 40);
+    fillRows(*d, box, p.controls, kMinPageWidth - 40);
     gtk_container_add(GTK_CONTAINER(scroll), box);
     // A control that takes the focus is scrolled into view.
     gtk_container_set_focus_vadjustment(GTK_CONTAINER(box), adj);
     gtk_container_add(GTK_CONTAINER(frame), scroll);
+    gtk_widget_show_all(box);
+    GtkRequisition natural;
+    gtk_widget_get_preferred_size(box, nullptr, &natural);
+    pageWidth = std::clamp(natural.width + 40, pageWidth, kMaxPageWidth);
+    pageHeight = std::clamp(natural.height + 40, pageHeight, kMaxPageHeight);
+    d->pagePanels.push_back(frame);
+  }
+  for (GtkWidget* frame : d->pagePanels) {
     gtk_widget_set_size_request(frame, pageWidth, pageHeight);
     gtk_fixed_put(GTK_FIXED(fixed), frame, pageX, kListLeft);
-    d->pagePanels.push_back(frame);
   }
   int width = pageX + pageWidth + kListLeft;
   int height = kListLeft + pageHeight + kButtonsFromBottom + 8;
   gtk_widget_set_size_request(d->pageList, listWidth, -1);
-  gtk_fixed_put(GTK_FIXED(fixed), d->pageList, kListLeft, kListLeft + pageHeight / 3);
+  gtk_widget_show_all(d->pageList);
+  GtkRequisition listSize;
+  gtk_widget_get_preferred_size(d->pageList, nullptr, &listSize);
+  gtk_fixed_put(GTK_FIXED(fixed), d->pageList, kListLeft, kListLeft + std::max(0, (pageHeight - listSize.height) / 2));
 
   GtkWidget* apply = gtk_button_new_with_mnemonic("_Apply");
   GtkWidget* close = gtk_button_new_with_mnemonic("_Close");
