@@ -18,11 +18,6 @@
 namespace lexmere::procs {
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : trim_right_blanks(s.substr(first));
-}
-
 size_t count_of(const std::string& text, const std::string& delimiter) {
   size_t n = 0;
   for (size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, at + delimiter.size())) ++n;
@@ -35,7 +30,7 @@ std::vector<std::string> parts_of(const std::string& text, const std::string& de
   const std::string whole = text + delimiter;
   size_t start = 0;
   for (size_t at = whole.find(delimiter); at != std::string::npos; at = whole.find(delimiter, start)) {
-    parts.push_back(trimmed(whole.substr(start, at - start)));
+    parts.push_back(trim_blanks(whole.substr(start, at - start)));
     start = at + delimiter.size();
   }
   return parts;
@@ -120,7 +115,7 @@ bool decompose(const std::string& file, const std::string& target, const std::st
     }
     listed[static_cast<size_t>(it - fields.begin())] = true;
   }
-  const std::string cut_at = trimmed(delimiter);
+  const std::string cut_at = trim_blanks(delimiter);
   if (cut_at.empty()) {
     tell_user("No delimiter specified!");
     return false;

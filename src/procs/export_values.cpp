@@ -29,6 +29,11 @@ std::string trim_right_blanks(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+std::string trim_blanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : trim_right_blanks(text.substr(first));
+}
+
 void replace_nul_bytes(std::string& text) {
   for (char& c : text)
     if (c == '\0') c = ' ';

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "procs/export_run.h"
+
 namespace lexmere::procs {
 
 // COMPOSE: runs of consecutive records whose key fields are equal become
@@ -21,5 +23,16 @@ bool compose(const std::string& file, const std::string& target, const std::stri
 // told to the user.
 bool decompose(const std::string& file, const std::string& target, const std::string& field_list,
                const std::string& delimiter, bool report);
+
+// REVER: the table transposed. The new table's first field is named like
+// the source's first field and holds the names of the source's other
+// fields; each source record (at most 2,045, the rest told to the user)
+// becomes a column named from its first field (field_name_from), holding
+// its other values as text. bInit(2046), bStep(record number) answering .F.
+// ends the walk.
+bool rever(const std::string& source, const std::string& target, const Progress& progress);
+// TOFIELD: letters upper-cased, each digit preceded by "_", any other
+// character "_", stopping once the name is longer than 9 characters.
+std::string field_name_from(const std::string& text);
 
 }  // namespace lexmere::procs

@@ -36,6 +36,14 @@ xb::Item fnDecompose(xb::Args& a) {
                            a[4].isLogical() && a[4].asLogical()));
 }
 
+// REVER(cSource, cTarget, bInit, bStep) -> logical
+xb::Item fnRever(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("REVERT")) return *answer;
+  }
+  return xb::lgc(rever(text_arg(a, 0), text_arg(a, 1), Progress{a[2], a[3]}));
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -43,6 +51,7 @@ void register_text_procedures() {
       {"COLUMNS", fnColumns, xb::kSideEffect},
       {"COMPOSE", fnCompose, xb::kSideEffect},
       {"DECOMPOSE", fnDecompose, xb::kSideEffect},
+      {"REVER", fnRever, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

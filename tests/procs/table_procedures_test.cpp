@@ -159,5 +159,49 @@ TEST_F(TableProceduresTest, DecomposeGivesOneRecordPerPart) {
   EXPECT_FALSE(find_source_file(path("x")));
 }
 
+TEST_F(TableProceduresTest, ReverTransposesWithFreeColumnNames) {
+  make_table("grid.dbf",
+             {{xb::str("HEAD"), xb::str("C"), xb::num(12), xb::num(0)},
+              {xb::str("X"), xb::str("N"), xb::num(3), xb::num(0)},
+              {xb::str("Y"), xb::str("V"), xb::num(6), xb::num(0)}},
+             {{xb::str("abc"), xb::num(1), xb::str("p")},
+              {xb::str("abc"), xb::num(2), xb::str("q")},
+              {xb::str("1a"), xb::num(3), xb::str("r")},
+              {xb::str("abcdefghi1x"), xb::num(4), xb::str("s")},
+              {xb::str("abcdefghi1y"), xb::num(5), xb::str("t")},
+              {xb::str(""), xb::num(6), xb::str("u")}});
+  std::vector<uint32_t> steps;
+  Progress progress{block([](std::span<const Item>) { return Item(); }),
+                    block([&](std::span<const Item> a) {
+                      steps.push_back(static_cast<uint32_t>(a[0].asInt()));
+                      return xb::lgc(true);
+                    })};
+  ASSERT_TRUE(rever(path("grid.dbf"), path("turned"), progress));
+  EXPECT_EQ(steps, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  std::vector<SourceField> fields;
+  const Rows rows = table_rows(path("turned.dbf"), &fields);
+  std::string names;
+  for (const SourceField& f : fields) names += f.name + " ";
+  EXPECT_EQ(names, "HEAD ABC ABC1 _1A ABCDEFGHI_ ABCDEFGHI1 __1 ");
+  // Cell (i, j) is the source's (j, i).
+  expect_rows(rows, {{"X", "1", "2", "3", "4", "5", "6"}, {"Y", "p", "q", "r", "s", "t", "u"}}, "transposed");
+
+  EXPECT_FALSE(rever(path("none.dbf"), path("t2"), Progress{}));
+  EXPECT_EQ(last_message(), "File " + path("none.dbf") + " doesn't exist!");
+  EXPECT_FALSE(rever(path("grid.dbf"), path("grid.dbf"), Progress{}));
+  EXPECT_FALSE(find_source_file(path("t2")));
+}
+
+TEST_F(TableProceduresTest, ReverThroughLxrun) {
+  make_table("grid.dbf", {{xb::str("HEAD"), xb::str("C"), xb::num(4), xb::num(0)}, {xb::str("X"), xb::str("C"), xb::num(3), xb::num(0)}},
+             {{xb::str("a"), xb::str("one")}, {xb::str("b"), xb::str("two")}});
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "REVER('" + path("grid") + "', '" + path("t") + "', {|n| n}, {|n| .T.})",
+                               "-e", "DBUSEAREA(.T.,, '" + path("t.dbf") + "')", "-e", "HEAD + B"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "Xtwo", ""}));
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test
