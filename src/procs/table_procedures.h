@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "procs/export_run.h"
 
@@ -31,6 +32,13 @@ bool decompose(const std::string& file, const std::string& target, const std::st
 // its other values as text. bInit(2046), bStep(record number) answering .F.
 // ends the walk.
 bool rever(const std::string& source, const std::string& target, const Progress& progress);
+// MERGE_MANY: parallel copies of a table merged record by record into a
+// new table of the first's structure (every field V): a field's texts are
+// joined with " || " unless one holds the other, when the longer is kept
+// and marked with " ||". bStep(record number of the first file) per step.
+// Every file must have the first's fields (names and types) in order.
+bool merge_many(const std::vector<std::string>& files, const std::string& target, const Progress& progress);
+
 // TOFIELD: letters upper-cased, each digit preceded by "_", any other
 // character "_", stopping once the name is longer than 9 characters.
 std::string field_name_from(const std::string& text);

@@ -44,6 +44,18 @@ xb::Item fnRever(xb::Args& a) {
   return xb::lgc(rever(text_arg(a, 0), text_arg(a, 1), Progress{a[2], a[3]}));
 }
 
+// MERGE_MANY(aFiles, cTarget, bStep) -> NIL
+xb::Item fnMergeMany(xb::Args& a) {
+  if (!a[0].isArray()) {
+    if (auto answer = run_dialog("MERGE")) return *answer;
+  }
+  std::vector<std::string> files;
+  if (a[0].isArray())
+    for (const xb::Item& f : a[0].elements()) files.push_back(f.isString() ? f.asString() : std::string());
+  merge_many(files, text_arg(a, 1), Progress{xb::Item(), a[2]});
+  return {};
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -52,6 +64,7 @@ void register_text_procedures() {
       {"COMPOSE", fnCompose, xb::kSideEffect},
       {"DECOMPOSE", fnDecompose, xb::kSideEffect},
       {"REVER", fnRever, xb::kSideEffect},
+      {"MERGE_MANY", fnMergeMany, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

@@ -192,15 +192,55 @@ TEST_F(TableProceduresTest, ReverTransposesWithFreeColumnNames) {
   EXPECT_FALSE(find_source_file(path("t2")));
 }
 
-TEST_F(TableProceduresTest, ReverThroughLxrun) {
+TEST_F(TableProceduresTest, ReverAndMergeManyThroughLxrun) {
   make_table("grid.dbf", {{xb::str("HEAD"), xb::str("C"), xb::num(4), xb::num(0)}, {xb::str("X"), xb::str("C"), xb::num(3), xb::num(0)}},
              {{xb::str("a"), xb::str("one")}, {xb::str("b"), xb::str("two")}});
   int status = -1;
   const std::string out = run({LEXMERE_LXRUN, "-e", "REVER('" + path("grid") + "', '" + path("t") + "', {|n| n}, {|n| .T.})",
-                               "-e", "DBUSEAREA(.T.,, '" + path("t.dbf") + "')", "-e", "HEAD + B"},
+                               "-e", "DBUSEAREA(.T.,, '" + path("t.dbf") + "')", "-e", "HEAD + B", "-e", "DBCLOSEAREA()",
+                               "-e", "MERGE_MANY({'" + path("grid") + "'}, '" + path("m") + "', {|n| .T.})",
+                               "-e", "DBUSEAREA(.T.,, '" + path("m.dbf") + "')", "-e", "X"},
                               &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "Xtwo", ""}));
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "Xtwo", "NIL", "NIL", "NIL", "one", ""}));
+}
+
+TEST_F(TableProceduresTest, MergeManyJoinsParallelTexts) {
+  const std::vector<std::vector<Item>> structure = {{xb::str("W"), xb::str("C"), xb::num(6), xb::num(0)},
+                                                    {xb::str("N"), xb::str("N"), xb::num(2), xb::num(0)}};
+  make_table("m1.dbf", structure,
+             {{xb::str("cat"), xb::num(1)}, {xb::str("cat"), xb::num(2)}, {xb::str(""), xb::num(3)}, {xb::str("same"), xb::num(4)}});
+  make_table("m2.dbf", structure,
+             {{xb::str("cats"), xb::num(1)}, {xb::str("dog"), xb::num(5)}, {xb::str("x"), xb::num(3)}, {xb::str("same"), xb::num(4)},
+              {xb::str("tail"), xb::num(9)}});
+  std::vector<int64_t> steps;
+  Progress progress{Item(), block([&](std::span<const Item> a) {
+                      steps.push_back(a[0].asInt());
+                      return Item();
+                    })};
+  ASSERT_TRUE(merge_many({path("m1"), path("m2.dbf")}, path("merged"), progress));
+  expect_rows(table_rows(path("merged.dbf")),
+              {{"cats ||", "1"}, {"cat || dog", "2 || 5"}, {" || x", "3"}, {"same", "4"}, {" || tail", " || 9"}},
+              "merged");
+  EXPECT_EQ(steps.size(), 5u);
+
+  make_table("names.dbf", {{xb::str("V"), xb::str("C"), xb::num(6), xb::num(0)}, {xb::str("N"), xb::str("N"), xb::num(2), xb::num(0)}}, {});
+  make_table("types.dbf", {{xb::str("W"), xb::str("C"), xb::num(6), xb::num(0)}, {xb::str("N"), xb::str("C"), xb::num(2), xb::num(0)}}, {});
+  make_table("short.dbf", {{xb::str("W"), xb::str("C"), xb::num(6), xb::num(0)}}, {});
+  const struct {
+    std::string other, message;
+  } cases[] = {
+      {path("names"), "Name mismatch:  " + path("m1") + ": W\\r\\n" + path("names") + ": V"},
+      {path("types"), "Type mismatch:  " + path("m1") + ": N\\r\\n" + path("types") + ": C"},
+      {path("short"), path("short") + " has fewer fields than " + path("m1") + "!"},
+      {path("none"), "File " + path("none") + " doesn't exist!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(merge_many({path("m1"), c.other}, path("bad"), Progress{}));
+    EXPECT_EQ(last_message(), c.message);
+  }
+  EXPECT_FALSE(find_source_file(path("bad")));
 }
 
 }  // namespace
