@@ -20,7 +20,11 @@ using namespace lexmere;
 
 namespace {
 
-bool haveXdotool() { return g_find_program_in_path("xdotool") != nullptr; }
+bool haveProgram(const char* name) {
+  gchar* path = g_find_program_in_path(name);
+  g_free(path);
+  return path != nullptr;
+}
 
 // Runs a program with the arguments while the main loop goes on; its
 // standard output.
@@ -96,8 +100,8 @@ void acceptWithKeyboard(GtkWidget* form) {
 }
 
 TEST_F(ProceduresGui, CsvExportThroughTheProceduresMenu) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
-  if (!g_find_program_in_path("python3")) GTEST_SKIP() << "python3 is not installed";
+  if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
   const std::string table = dir + "/words.dbf";
   ASSERT_TRUE(xb::rdd::createTable(table, {{"NAME", "C", 10, 0}, {"GLOSS", "V", 6, 0}}, "LXMRDD", std::nullopt, ""));
   ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", table, "", false, false));
@@ -147,8 +151,15 @@ TEST_F(ProceduresGui, CsvExportThroughTheProceduresMenu) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->textKind, 5);
   gtk_window_present(GTK_WINDOW(shown->widget()));
-  pump();
+  // The frame becomes current when its focus arrives from the display,
+  // which takes longer on a busy machine than one pass of the loop.
   auto current = gui::callScript("LXCURRENTFILE");
+  for (gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+       g_get_monotonic_time() < until && !(current && current->isString() && sameName(current->asString(), csv));) {
+    pump();
+    g_usleep(10000);
+    current = gui::callScript("LXCURRENTFILE");
+  }
   ASSERT_TRUE(current && current->isString());
   EXPECT_TRUE(sameName(current->asString(), csv)) << current->asString();
 
