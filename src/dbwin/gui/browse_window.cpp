@@ -5,6 +5,7 @@
 #include "dbwin/view_titles.h"
 #include "runtime/core/macro.h"
 #include "shell/form_layout.h"
+#include "dbwin/gui/typed_char.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_utilities.h"
 #include "shell/gui/hotkeys.h"
@@ -79,7 +80,7 @@ BrowseWindow::BrowseWindow(LxFrame& frame, DbTable& table) : ui::Window(kBrowseC
   g_signal_connect(area_, "button-release-event", G_CALLBACK(onRelease), this);
   g_signal_connect(area_, "motion-notify-event", G_CALLBACK(onMotion), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(onScroll), this);
-  g_signal_connect(area_, "key-press-event", G_CALLBACK(onKey), this);
+  g_signal_connect(area_, "key-press-event", G_CALLBACK(forwardTypedChar), static_cast<ui::Window*>(this));
   g_signal_connect(area_, "query-tooltip", G_CALLBACK(onTooltip), this);
   g_signal_connect(area_, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(vbar_, "value-changed", G_CALLBACK(onVScroll), this);
@@ -528,17 +529,6 @@ gboolean BrowseWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
   if (e->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas((GdkEvent*)e, nullptr, &dy);
   for (int i = 0; i < int(std::abs(dy) + 0.5); ++i) grid_scroll_rows(b->grid_, dy < 0 ? 1 : 2);
   return TRUE;
-}
-
-gboolean BrowseWindow::onKey(GtkWidget*, GdkEventKey* e, gpointer self) {
-  // Typed characters (the frame has seen the key and left it).
-  auto* b = static_cast<BrowseWindow*>(self);
-  gunichar c = gdk_keyval_to_unicode(e->keyval);
-  if (c >= 32 && !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
-    b->handleMessage(ui::kMsgChar, c, 0);
-    return TRUE;
-  }
-  return FALSE;
 }
 
 gboolean BrowseWindow::onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self) {

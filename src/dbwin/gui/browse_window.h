@@ -55,7 +55,6 @@ class BrowseWindow : public ui::Window, public GridHost {
   static gboolean onRelease(GtkWidget*, GdkEventButton* e, gpointer self);
   static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
   static gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer self);
-  static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self);
   static gboolean onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self);
   static void onVScroll(GtkRange*, gpointer self);
   static void onHScroll(GtkRange*, gpointer self);

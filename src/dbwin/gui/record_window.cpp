@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbwin/record_layout.h"
+#include "dbwin/gui/typed_char.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_utilities.h"
 #include "shell/gui/hotkeys.h"
@@ -51,7 +52,7 @@ RecordWindow::RecordWindow(LxFrame* frame, DbTable& table)
   g_signal_connect(area_, "size-allocate", G_CALLBACK(onSize), this);
   g_signal_connect(area_, "button-press-event", G_CALLBACK(onButton), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(onScroll), this);
-  g_signal_connect(area_, "key-press-event", G_CALLBACK(onKey), this);
+  g_signal_connect(area_, "key-press-event", G_CALLBACK(forwardTypedChar), static_cast<ui::Window*>(this));
   g_signal_connect(area_, "query-tooltip", G_CALLBACK(onTooltip), this);
   g_signal_connect(vbar_, "value-changed", G_CALLBACK(onVScroll), this);
 
@@ -540,16 +541,6 @@ gboolean RecordWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
   if (e->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas((GdkEvent*)e, nullptr, &dy);
   if (dy != 0) v->scrollTo(v->top_ + (dy < 0 ? -1 : 1));
   return TRUE;
-}
-
-gboolean RecordWindow::onKey(GtkWidget*, GdkEventKey* e, gpointer self) {
-  auto* v = static_cast<RecordWindow*>(self);
-  gunichar c = gdk_keyval_to_unicode(e->keyval);
-  if (c >= 32 && !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
-    v->handleMessage(ui::kMsgChar, c, 0);
-    return TRUE;
-  }
-  return FALSE;
 }
 
 gboolean RecordWindow::onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self) {

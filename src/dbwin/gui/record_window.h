@@ -59,7 +59,6 @@ class RecordWindow : public ui::Window {
   static void onSize(GtkWidget*, GdkRectangle* a, gpointer self);
   static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer self);
   static gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer self);
-  static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self);
   static gboolean onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self);
   static void onVScroll(GtkRange*, gpointer self);
   void editorChanged();
