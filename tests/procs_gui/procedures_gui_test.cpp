@@ -4,10 +4,9 @@
 // (xdotool); the export opens in a new frame as UTF-8 text and Python's csv
 // module reads every record. Screenshots of the three forms are kept in the
 // build folder.
-#include <unistd.h>
-
 #include "gui_fixture.h"
 #include "modules.h"
+#include "run_while_looping.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
@@ -20,38 +19,8 @@ using namespace lexmere;
 
 namespace {
 
-bool haveProgram(const char* name) {
-  gchar* path = g_find_program_in_path(name);
-  g_free(path);
-  return path != nullptr;
-}
-
-// Runs a program with the arguments while the main loop goes on; its
-// standard output.
-std::string runWhileLooping(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  int out = -1;
-  bool done = false;
-  EXPECT_TRUE(g_spawn_async_with_pipes(nullptr, argv.data(), nullptr,
-                                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
-                                       &pid, nullptr, &out, nullptr, nullptr));
-  g_child_watch_add(pid, [](GPid p, gint, gpointer d) { *static_cast<bool*>(d) = true; g_spawn_close_pid(p); }, &done);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  for (int i = 0; i < 100000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
-  while ((n = read(out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(out);
-  for (int i = 0; i < 50; ++i) {
-    ui::dispatchPending();
-    g_usleep(3000);
-  }
-  return text;
-}
-
+using lxtest::onPath;
+using lxtest::runWhileLooping;
 using lxtest::findControl;
 using lxtest::screenshot;
 
@@ -100,8 +69,8 @@ void acceptWithKeyboard(GtkWidget* form) {
 }
 
 TEST_F(ProceduresGui, CsvExportThroughTheProceduresMenu) {
-  if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  if (!haveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (!onPath("python3")) GTEST_SKIP() << "python3 is not installed";
   const std::string table = dir + "/words.dbf";
   ASSERT_TRUE(xb::rdd::createTable(table, {{"NAME", "C", 10, 0}, {"GLOSS", "V", 6, 0}}, "LXMRDD", std::nullopt, ""));
   ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", table, "", false, false));
@@ -163,9 +132,12 @@ TEST_F(ProceduresGui, CsvExportThroughTheProceduresMenu) {
   ASSERT_TRUE(current && current->isString());
   EXPECT_TRUE(sameName(current->asString(), csv)) << current->asString();
 
-  const std::string rows = runWhileLooping(
-      {"python3", "-c", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')): print('|'.join(r))",
-       csv});
+  const std::string rows =
+      runWhileLooping({"python3", "-c",
+                       "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')): "
+                       "print('|'.join(r))",
+                       csv})
+          .output;
   EXPECT_EQ(rows, "NAME|GLOSS\none|a, b\ntwo|say \"hi\"\nthree|plain\n");
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "gui_fixture.h"
+#include "run_while_looping.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
@@ -24,30 +25,7 @@ using namespace lexmere;
 
 namespace {
 
-bool haveXdotool() {
-  gchar* path = g_find_program_in_path("xdotool");
-  g_free(path);
-  return path != nullptr;
-}
-
-// Runs xdotool with the arguments while the main loop goes on.
-void xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  bool done = false;
-  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                            nullptr, nullptr, &pid, nullptr));
-  g_child_watch_add(pid, [](GPid p, gint, gpointer d) { *static_cast<bool*>(d) = true; g_spawn_close_pid(p); }, &done);
-  for (int i = 0; i < 100000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
-  // Lets the keys arrive.
-  for (int i = 0; i < 100; ++i) {
-    ui::dispatchPending();
-    g_usleep(3000);
-  }
-}
+using lxtest::xdotool;
 
 // Gives the keyboard focus to the window of that title.
 void focusWindow(GtkWidget* w) {
@@ -94,7 +72,7 @@ TEST_F(Forms, EveryTypeBuildsAndAnswers) {
 }
 
 TEST_F(Forms, TypedKeysValidationEscAndClose) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  if (!lxtest::onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   int focusedAfter = -2;
   std::string shownAfter;
   answerDialogs({[&](GtkDialog* d) {
@@ -238,7 +216,7 @@ TEST_F(Forms, ReformOnATable) {
 }
 
 TEST_F(Forms, PauseHeldDuringProgressAndYesStops) {
-  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  if (!lxtest::onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   answerDialogs({lxtest::pressButton(xb::ID_YES)});
   xdotool({"keydown", "Pause"});
   eval("PERCENTINIT(1000)");

@@ -7,6 +7,7 @@
 
 #include "gui_fixture.h"
 #include "key_events.h"
+#include "run_while_looping.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
@@ -237,39 +238,8 @@ namespace {
 
 constexpr const char* kChildVariable = "LEXMERE_KEYBOARD_X11_CHILD";
 
-bool onPath(const char* program) {
-  gchar* p = g_find_program_in_path(program);
-  g_free(p);
-  return p != nullptr;
-}
-
-// Runs a program to its end while the main loop goes on.
-bool runPumping(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  GPid pid;
-  if (!g_spawn_async(nullptr, args.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                     nullptr, nullptr, &pid, nullptr))
-    return false;
-  int status = -1;
-  bool done = false;
-  using Result = std::pair<int*, bool*>;
-  g_child_watch_add_full(
-      G_PRIORITY_DEFAULT, pid,
-      [](GPid, int st, gpointer data) {
-        auto* p = static_cast<Result*>(data);
-        *p->first = st;
-        *p->second = true;
-      },
-      new Result(&status, &done), [](gpointer data) { delete static_cast<Result*>(data); });
-  for (int i = 0; i < 2000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
-  for (int i = 0; i < 20; ++i) {
-    ui::dispatchPending();
-    g_usleep(5000);
-  }
-  return done && g_spawn_check_wait_status(status, nullptr);
-}
+using lxtest::onPath;
+using lxtest::runWhileLooping;
 
 void screenshot(LxFrame& f, const std::string& name) {
   GdkWindow* w = gtk_widget_get_window(f.widget());
@@ -315,20 +285,20 @@ TEST_F(KeyboardGuiTest, ChildRealKeys) {
   for (int i = 0; i < 200 && !gtk_window_is_active(GTK_WINDOW(w.window)); ++i) g_main_context_iteration(nullptr, FALSE), g_usleep(2000);
   ASSERT_TRUE(gtk_window_is_active(GTK_WINDOW(w.window)));
 
-  ASSERT_TRUE(runPumping({"setxkbmap", "de"}));
+  ASSERT_TRUE(runWhileLooping({"setxkbmap", "de"}).exitedWell);
   // German: the keys "z" and "y" swap places; the US places count.
-  ASSERT_TRUE(runPumping({"xdotool", "key", "--delay", "30", "z", "y", "Shift_R", "a"}));
+  ASSERT_TRUE(runWhileLooping({"xdotool", "key", "--delay", "30", "z", "y", "Shift_R", "a"}).exitedWell);
   EXPECT_EQ(w.text(), "yz\u0444");
   for (LxFrame* fr : {f.get(), g.get()}) EXPECT_EQ(fr->statusPart(3), "RS 0");
   screenshot(*f, "lexmere-keyboard-de.png");
   // Ctrl+A still selects all; the next mapped key replaces the selection.
-  ASSERT_TRUE(runPumping({"xdotool", "key", "--delay", "30", "ctrl+a", "b"}));
+  ASSERT_TRUE(runWhileLooping({"xdotool", "key", "--delay", "30", "ctrl+a", "b"}).exitedWell);
   EXPECT_EQ(w.text(), "\u0438");  // "b" in state RS
 
-  ASSERT_TRUE(runPumping({"setxkbmap", "ru"}));
-  ASSERT_TRUE(runPumping({"xdotool", "key", "--delay", "30", "Cyrillic_ef", "Shift_L", "Cyrillic_ef"}));
+  ASSERT_TRUE(runWhileLooping({"setxkbmap", "ru"}).exitedWell);
+  ASSERT_TRUE(runWhileLooping({"xdotool", "key", "--delay", "30", "Cyrillic_ef", "Shift_L", "Cyrillic_ef"}).exitedWell);
   EXPECT_EQ(w.text(), "\u0438\u0444a");
   for (LxFrame* fr : {f.get(), g.get()}) EXPECT_EQ(fr->statusPart(3), "LS 0");
   screenshot(*f, "lexmere-keyboard-ru.png");
-  runPumping({"setxkbmap", "us"});
+  runWhileLooping({"setxkbmap", "us"});
 }

@@ -1,7 +1,6 @@
 #include "rich_edit_fixture.h"
 
-#include <unistd.h>
-
+#include "run_while_looping.h"
 #include "shell/gui/gui_startup.h"
 #include "text/encoding_registry.h"
 #include "text/gui/rich_edit_wiring.h"
@@ -73,32 +72,9 @@ void RichEditTest::pump() {
   }
 }
 
-bool RichEditTest::haveProgram(const char* name) {
-  gchar* p = g_find_program_in_path(name);
-  g_free(p);
-  return p != nullptr;
-}
-
-void RichEditTest::xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  bool done = false;
-  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                            nullptr, nullptr, &pid, nullptr));
-  g_child_watch_add(pid, [](GPid p, gint, gpointer d) { *static_cast<bool*>(d) = true; g_spawn_close_pid(p); }, &done);
-  for (int i = 0; i < 100000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
-  for (int i = 0; i < 60; ++i) {
-    ui::dispatchPending();
-    g_usleep(3000);
-  }
-}
-
 void RichEditTest::focus() {
   gtk_window_present(GTK_WINDOW(window_));
-  xdotool({"search", "--sync", "--name", "^rich-edit-under-test$", "windowfocus", "--sync"});
+  lxtest::xdotool({"search", "--sync", "--name", "^rich-edit-under-test$", "windowfocus", "--sync"});
   gtk_widget_grab_focus(GTK_WIDGET(control_->view()));
   pump();
 }
@@ -122,43 +98,6 @@ void RichEditTest::screenshot(const std::string& name) {
   g_mkdir_with_parents(dir.c_str(), 0755);
   gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
   g_object_unref(shot);
-}
-
-std::string RichEditTest::run(std::vector<std::string> args, const std::string& input, bool reads) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  gint in = -1, out = -1;
-  GSpawnFlags flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
-  if (!reads) flags = GSpawnFlags(flags | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
-  if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid, &in, reads ? &out : nullptr,
-                                nullptr, nullptr))
-    return {};
-  if (!input.empty()) (void)!::write(in, input.data(), input.size());
-  close(in);
-  bool done = false;
-  g_child_watch_add(pid, [](GPid p, gint, gpointer d) { *static_cast<bool*>(d) = true; g_spawn_close_pid(p); }, &done);
-  std::string text;
-  if (!reads) {
-    for (int i = 0; i < 100000 && !done; ++i) g_main_context_iteration(nullptr, TRUE);
-    return text;
-  }
-  GIOChannel* ch = g_io_channel_unix_new(out);
-  g_io_channel_set_flags(ch, G_IO_FLAG_NONBLOCK, nullptr);
-  g_io_channel_set_encoding(ch, nullptr, nullptr);
-  for (int i = 0; i < 20000; ++i) {
-    char buf[4096];
-    gsize n = 0;
-    GIOStatus s = g_io_channel_read_chars(ch, buf, sizeof buf, &n, nullptr);
-    text.append(buf, n);
-    if (s == G_IO_STATUS_EOF && done) break;
-    g_main_context_iteration(nullptr, FALSE);
-    if (n == 0) g_usleep(1000);
-  }
-  g_io_channel_unref(ch);
-  close(out);
-  return text;
 }
 
 }  // namespace lexmere::text::testing

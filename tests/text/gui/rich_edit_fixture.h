@@ -36,9 +36,6 @@ class RichEditTest : public TextTest {
   std::shared_ptr<textgui::RichEdit> make(unsigned style = textgui::RE_MULTILINE, bool textMode = false);
   void closeControl();
   static void pump();
-  static bool haveProgram(const char* name);
-  // Runs xdotool with the arguments while the main loop goes on.
-  static void xdotool(std::vector<std::string> args);
   // Gives the control's window the keyboard focus (xdotool can then type).
   void focus();
   // The middle of a character's left edge, in the coordinates of one of
@@ -46,10 +43,6 @@ class RichEditTest : public TextTest {
   static std::pair<int, int> charPoint(textgui::RichEdit& c, long offset, GtkTextWindowType window);
   // Keeps a picture of the control's window in build/tests/screenshots.
   void screenshot(const std::string& name);
-  // Runs a program with an argument vector; its standard output. A program
-  // that stays behind to serve the clipboard (xclip -i) must not keep a
-  // pipe of ours: reads false.
-  static std::string run(std::vector<std::string> argv, const std::string& input = {}, bool reads = true);
 
   GtkWidget* window_ = nullptr;
   std::shared_ptr<textgui::RichEdit> control_;

@@ -1,6 +1,7 @@
 // Keys, typing, protected text, links and the clipboard of the rich-edit
 // control, with real key presses and clicks (xdotool) under the X server.
 #include "rich_edit_fixture.h"
+#include "run_while_looping.h"
 #include "runtime/core/host.h"
 #include "shell/file_layer.h"
 #include "shell/history.h"
@@ -15,11 +16,11 @@ class RichEditKeys : public RichEditTest {
   void SetUp() override {
     RichEditTest::SetUp();
     if (IsSkipped()) return;
-    if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!lxtest::onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   }
   void keys(std::vector<std::string> k) {
     k.insert(k.begin(), "key");
-    xdotool(k);
+    lxtest::xdotool(k);
     pump();
   }
 };
@@ -116,13 +117,13 @@ TEST_F(RichEditKeys, LinkClicksReachTheOwnerAndTheLinkDialog) {
   int ox, oy;
   gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(c->view())), &ox, &oy);
   const std::string x = std::to_string(ox + wx), y = std::to_string(oy + wy);
-  xdotool({"mousemove", x, y, "click", "1"});
+  lxtest::xdotool({"mousemove", x, y, "click", "1"});
   pump();
   ASSERT_EQ(owner_->links.size(), 1u);
   EXPECT_EQ(owner_->links[0].start, 4);
   EXPECT_EQ(owner_->links[0].end, 10);
   EXPECT_EQ(c->selection().second, 10);  // the caret at the link's end
-  xdotool({"mousemove", x, y, "click", "3"});
+  lxtest::xdotool({"mousemove", x, y, "click", "3"});
   pump();
   // The click selects the inside [start + 1, end - 1]; the link command
   // then hands the dialog [start, end - 1], hidden target included.
@@ -132,19 +133,20 @@ TEST_F(RichEditKeys, LinkClicksReachTheOwnerAndTheLinkDialog) {
 }
 
 TEST_F(RichEditKeys, CopyGivesRtfAndPasteTakesItsStyles) {
-  if (!haveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
+  if (!lxtest::onPath("xclip")) GTEST_SKIP() << "xclip is not installed";
   auto c = make();
   c->setMarkup("plain \\Bbold words\\b end");
   focus();
   c->setSelection(0, 16);
   keys({"ctrl+c"});
-  const std::string rtf = run({"xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"});
+  const std::string rtf = lxtest::runWhileLooping({"xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"}).output;
   EXPECT_NE(rtf.find("bold words"), std::string::npos) << rtf;
-  if (haveProgram("unrtf")) {
-    const std::string html = run({"unrtf", "--html"}, rtf);
+  if (lxtest::onPath("unrtf")) {
+    const std::string html = lxtest::runWhileLooping({"unrtf", "--html"}, rtf).output;
     EXPECT_NE(html.find("bold words"), std::string::npos) << rtf << "\n" << html;
   }
-  run({"xclip", "-i", "-selection", "clipboard", "-t", "text/rtf"}, "{\\rtf1\\ansi plain {\\i slanted} text}", false);
+  lxtest::runWhileLooping({"xclip", "-i", "-selection", "clipboard", "-t", "text/rtf"},
+                          "{\\rtf1\\ansi plain {\\i slanted} text}", false);
   pump();
   c->setMarkup("");
   keys({"ctrl+v"});

@@ -3,6 +3,7 @@
 // tool bar, and the formatted search over a long text.
 #include "../../ui/key_events.h"
 #include "rich_edit_fixture.h"
+#include "run_while_looping.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/memvar.h"
 #include "runtime/rdd/rdd.h"
@@ -139,7 +140,7 @@ namespace lexmere::text::testing {
 namespace {
 
 TEST_F(RichEditTest, MessageBoxesMarkTheFocusedControl) {
-  if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (!lxtest::onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   auto c = make();
   focus();
   ASSERT_TRUE(gtk_widget_has_focus(GTK_WIDGET(c->view())));
