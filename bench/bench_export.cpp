@@ -3,25 +3,24 @@
 // a UTF-8 CSV file into a table of the same columns. The figure printed at
 // the end is the ratio of the two times (below 1: the export is faster).
 #include <benchmark/benchmark.h>
-
-#include "ratio_reporter.h"
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "procs/export_functions.h"
 #include "procs/source_table.h"
 #include "procs/sql_statements.h"
+#include "random_words.h"
+#include "ratio_reporter.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
 #include "runtime/rtl/dates.h"
+#include "scratch_dir.h"
 
 namespace lexmere {
 void registerCoreModules();
@@ -48,21 +47,13 @@ struct Row {
 };
 
 std::vector<Row> generate() {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-  uint64_t x = 0x9E3779B97F4A7C15ULL;
-  auto next = [&] {  // splitmix64
-    uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  };
+  RandomWords random;
   std::vector<Row> rows(kRecords);
   for (int i = 0; i < kRecords; ++i) {
     Row& r = rows[static_cast<size_t>(i)];
-    r.word.resize(4 + next() % 16);
-    for (char& c : r.word) c = letters[next() % 26];
-    r.gloss.resize(10 + next() % 50);
-    for (char& c : r.gloss) c = next() % 7 == 0 ? ' ' : letters[next() % 26];
+    random.fill(r.word, 4 + random.next() % 16);
+    r.gloss.resize(10 + random.next() % 50);
+    for (char& c : r.gloss) c = random.next() % 7 == 0 ? ' ' : random.letter();
     if (i % 10 == 0) r.gloss += " it's";
     r.num = static_cast<double>((static_cast<long>(i) * 7919) % 10000000) / 100.0;
     r.julian = 2450000 + i % 20000;
@@ -152,13 +143,11 @@ void BM_SqliteShellImport(benchmark::State& state) {
 BENCHMARK(BM_ExportSqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SqliteShellImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char tmpl[] = "/tmp/lexmere-bench-export-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  g_dir = tmpl;
+  ScratchDir scratch("lexmere-bench-export");
+  g_dir = scratch.path();
   lexmere::registerCoreModules();
   {
     std::vector<Row> rows = generate();
@@ -168,13 +157,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double exported = 0, imported = 0;
-  for (auto& [name, t] : reporter.times) {
-    if (name.rfind("BM_ExportSqlite", 0) == 0) exported = t;
-    if (name.rfind("BM_SqliteShellImport", 0) == 0) imported = t;
-  }
-  if (exported > 0 && imported > 0)
-    std::printf("\nEXPORT_SQLITE / sqlite3 .import of the same records: %.2f\n", exported / imported);
-  std::filesystem::remove_all(g_dir);
+  std::printf("\n");
+  reporter.printRatio("EXPORT_SQLITE / sqlite3 .import of the same records", "BM_ExportSqlite", "BM_SqliteShellImport");
   return 0;
 }

@@ -7,19 +7,20 @@
 // The ratios are printed at the end (below 1: ours is faster). Every file
 // made lives in a private folder removed at the end.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "procs/import_functions.h"
 #include "procs/legacy_conversions.h"
+#include "random_words.h"
+#include "ratio_reporter.h"
+#include "scratch_dir.h"
 #include "shell/paths.h"
 
 namespace lexmere {
@@ -58,25 +59,17 @@ bool have(const char* program) { return run({"sh", "-c", std::string("command -v
 // A word, a gloss with Cyrillic letters and blanks, and a number, each
 // quoted; a header line.
 void write_csv() {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-  uint64_t x = 0x9E3779B97F4A7C15ULL;
-  auto next = [&] {  // splitmix64
-    uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  };
+  RandomWords random;
   std::ofstream out(path("words.csv"), std::ios::binary);
   out << "\"word\",\"gloss\",\"num\"\n";
   std::string word, gloss;
   for (long i = 0; i < kLines; ++i) {
-    word.resize(4 + next() % 12);
-    for (char& c : word) c = letters[next() % 26];
+    random.fill(word, 4 + random.next() % 12);
     gloss.clear();
-    for (size_t n = 10 + next() % 40; n > 0; --n) {
-      if (next() % 7 == 0) gloss += ' ';
-      else if (next() % 5 == 0) gloss += "\xD0\xB6";
-      else gloss += letters[next() % 26];
+    for (size_t n = 10 + random.next() % 40; n > 0; --n) {
+      if (random.next() % 7 == 0) gloss += ' ';
+      else if (random.next() % 5 == 0) gloss += "\xD0\xB6";
+      else gloss += random.letter();
     }
     out << '"' << word << "\",\"" << gloss << "\",\"" << (i * 7919) % 1000000 << "." << i % 100 << "\"\n";
   }
@@ -175,26 +168,11 @@ BENCHMARK(BM_Ogr2ogrSqliteToDbf)->Unit(benchmark::kMillisecond)->Iterations(1)->
 BENCHMARK(BM_ConvTableGb)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_IconvGb)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void ratio(const char* what, const std::string& ours, const std::string& theirs) {
-    if (times.count(ours) && times.count(theirs) && times[theirs] > 0)
-      std::printf("%s: %.2f\n", what, times[ours] / times[theirs]);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char tmpl[] = "/tmp/lexmere-bench-import-XXXXXX";
-  if (!::mkdtemp(tmpl)) return 1;
-  g_dir = tmpl;
+  ScratchDir scratch("lexmere-bench-import");
+  g_dir = scratch.path();
   lexmere::registerCoreModules();
   write_csv();
   write_gb();
@@ -204,10 +182,9 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  reporter.ratio("TEXT2DBF / sqlite3 .import", "BM_Text2Dbf", "BM_SqliteShellImport");
-  reporter.ratio("TEXT2DBF / ogr2ogr CSV to DBF", "BM_Text2Dbf", "BM_Ogr2ogrCsvToDbf");
-  reporter.ratio("SQLITE2DBF / ogr2ogr SQLite to DBF", "BM_Sqlite2Dbf", "BM_Ogr2ogrSqliteToDbf");
-  reporter.ratio("CONVTABLE GB / iconv", "BM_ConvTableGb", "BM_IconvGb");
-  std::filesystem::remove_all(g_dir);
+  reporter.printRatio("TEXT2DBF / sqlite3 .import", "BM_Text2Dbf", "BM_SqliteShellImport");
+  reporter.printRatio("TEXT2DBF / ogr2ogr CSV to DBF", "BM_Text2Dbf", "BM_Ogr2ogrCsvToDbf");
+  reporter.printRatio("SQLITE2DBF / ogr2ogr SQLite to DBF", "BM_Sqlite2Dbf", "BM_Ogr2ogrSqliteToDbf");
+  reporter.printRatio("CONVTABLE GB / iconv", "BM_ConvTableGb", "BM_IconvGb");
   return 0;
 }

@@ -5,24 +5,23 @@
 // (below 1: faster than SQLite), and the scan of the table opened shared as
 // a ratio to the same scan opened exclusive.
 #include <benchmark/benchmark.h>
-
-#include "ratio_reporter.h"
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "random_words.h"
+#include "ratio_reporter.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/macro.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/rdd.h"
 #include "runtime/rdd/table_ops.h"
 #include "runtime/rtl/rtl.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -48,19 +47,11 @@ struct Row {
 std::vector<Row> g_rows;
 
 void generateRows() {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-  uint64_t x = 0x9E3779B97F4A7C15ULL;
-  auto next = [&] {  // splitmix64
-    uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  };
+  RandomWords random;
   g_rows.resize(kRecords);
   for (int i = 0; i < kRecords; ++i) {
     Row& r = g_rows[static_cast<size_t>(i)];
-    r.c.resize(20);
-    for (char& ch : r.c) ch = letters[next() % 26];
+    random.fill(r.c, 20);
     r.n = static_cast<double>((static_cast<long>(i) * 7919) % 10000000) / 100.0;
     r.d = 2450000 + i % 20000;
     r.l = i % 2 == 0;
@@ -250,13 +241,11 @@ BENCHMARK(BM_Index_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Seek_Rdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Seek_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char tmpl[] = "/tmp/lexmere-bench-rdd-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  g_dir = tmpl;
+  ScratchDir scratch("lexmere-bench-rdd");
+  g_dir = scratch.path();
   xb::registerEvalFunctions();
   xb::registerRtl();
   xb::registerRdd();
@@ -266,22 +255,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatio to SQLite (time of the table drivers / time of SQLite; below 1 is faster):\n");
   for (const char* work : {"Append", "Scan", "Index", "Seek"}) {
-    std::string rdd = std::string("BM_") + work + "_Rdd/iterations:";
-    double a = 0, b = 0;
-    for (auto& [name, t] : reporter.times) {
-      if (name.rfind(std::string("BM_") + work + "_Rdd", 0) == 0) a = t;
-      if (name.rfind(std::string("BM_") + work + "_Sqlite", 0) == 0) b = t;
-    }
+    const double a = reporter.time(std::string("BM_") + work + "_Rdd");
+    const double b = reporter.time(std::string("BM_") + work + "_Sqlite");
     if (a > 0 && b > 0) std::printf("  %-7s %6.2f\n", work, a / b);
   }
-  double exclusive = 0, shared = 0;
-  for (auto& [name, t] : reporter.times) {
-    if (name.rfind("BM_Scan_Rdd", 0) == 0) exclusive = t;
-    if (name.rfind("BM_SharedScan_Rdd", 0) == 0) shared = t;
-  }
-  if (exclusive > 0 && shared > 0)
-    std::printf("Scan of the table opened shared / opened exclusive: %.2f\n", shared / exclusive);
+  reporter.printRatio("Scan of the table opened shared / opened exclusive", "BM_SharedScan_Rdd", "BM_Scan_Rdd");
   AreaTable::global().closeAll();
-  std::filesystem::remove_all(g_dir);
   return 0;
 }
