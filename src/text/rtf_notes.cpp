@@ -1,6 +1,8 @@
 #include "text/rtf_notes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <glib.h>
 
@@ -159,6 +161,110 @@ bool footnote_reference(std::string_view t, size_t i, int green, long* number, s
   return true;
 }
 
+// The notes document: its heading and the number heading each note. A
+// rich-text control keeps the words but may write the codes around them its
+// own way ("{\super\protect **1**}", "\super{}**1**\nosupersub{}").
+constexpr std::string_view kNotesHeading = "**NOTES**";
+
+struct note_marker {
+  long number;
+  size_t start;  // where the marker's codes begin
+  size_t end;    // where the note's text begins
+};
+
+bool is_word_end(std::string_view t, size_t pos, std::string_view word) {
+  return pos >= word.size() + 1 && t.substr(pos - word.size(), word.size()) == word && t[pos - word.size() - 1] == '\\';
+}
+
+// "**<digits>**" at `at`, superscript: only braces, blanks, \super and
+// \protect stand between the \super and the number.
+bool read_note_marker(std::string_view t, size_t at, note_marker& m) {
+  size_t k = at + 2;
+  long v = 0;
+  while (k < t.size() && g_ascii_isdigit(t[k])) {
+    if (v < 100000000) v = v * 10 + (t[k] - '0');
+    ++k;
+  }
+  if (k == at + 2 || t.compare(k, 2, "**") != 0) return false;
+  size_t before = at;
+  bool super = false;
+  for (;;) {
+    while (before > 0 && (t[before - 1] == ' ' || t[before - 1] == '{' || t[before - 1] == '}' ||
+                          t[before - 1] == '\n' || t[before - 1] == '\r'))
+      --before;
+    if (is_word_end(t, before, "super")) {
+      before -= 6;
+      super = true;
+    } else if (is_word_end(t, before, "protect")) {
+      before -= 8;
+    } else {
+      break;
+    }
+  }
+  if (!super) return false;
+  // The codes that open the note's paragraph belong to the marker too.
+  while (before > 0 && t[before - 1] == '{') --before;
+  m.number = v;
+  m.start = before;
+  // After the number: the codes that end the superscript, then one blank.
+  size_t end = k + 2;
+  for (;;) {
+    if (end < t.size() && t[end] == '}') {
+      ++end;
+    } else if (t.compare(end, 2, "{}") == 0) {
+      end += 2;
+    } else if (end < t.size() && t[end] == '\\') {
+      const rtf_control c = rtf_read_control(t, end);
+      if (c.word != "nosupersub" && c.word != "protect" && c.word != "plain") break;
+      end = c.end;
+    } else {
+      break;
+    }
+  }
+  if (end < t.size() && t[end] == ' ') ++end;
+  m.end = end;
+  return true;
+}
+
+// The text of a note between its marker and the next one's codes, without
+// the paragraph ends and codes that separate the notes, and without the
+// closing braces of groups opened before it.
+std::string note_body(std::string_view body) {
+  std::string note(body);
+  static constexpr std::string_view kSeparators[] = {"par", "pard", "qj", "fi0", "ql", "plain"};
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    while (!note.empty() && (note.back() == '\r' || note.back() == '\n' || note.back() == ' ' || note.back() == '{')) {
+      note.pop_back();
+      trimmed = true;
+    }
+    for (std::string_view word : kSeparators) {
+      if (!is_word_end(note, note.size(), word)) continue;
+      // "\\par" is a backslash and the letters, not a paragraph end.
+      size_t slashes = 0;
+      for (size_t k = note.size() - word.size(); k > 0 && note[k - 1] == '\\'; --k) ++slashes;
+      if (slashes % 2 == 0) continue;
+      note.resize(note.size() - word.size() - 1);
+      trimmed = true;
+      break;
+    }
+  }
+  long depth = 0;
+  for (size_t k = 0; k < note.size(); ++k) {
+    if (note[k] == '\\') {
+      ++k;
+      continue;
+    }
+    if (note[k] == '{') ++depth;
+    if (note[k] == '}') --depth;
+  }
+  while (depth < 0 && !note.empty() && note.back() == '}') {
+    note.pop_back();
+    ++depth;
+  }
+  return note;
+}
+
 }  // namespace
 
 size_t rtf_parse_fonttbl_into(std::string_view rtf, rtf_out& ctx) {
@@ -277,7 +383,7 @@ std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
 
 std::string rtf_notes_document(const rtf_out& ctx) {
   std::string out = rtf_header_new(ctx.text_mode, ctx.has_font_map ? &ctx.font_map : nullptr, true);
-  out += "{\\cf1\\protect **NOTES**}\\cf0";
+  out += "{\\b\\protect " + std::string(kNotesHeading) + "}";
   for (size_t n = 0; n < ctx.notes.size(); ++n) {
     out += "\\par\\par\n\\qj{{\\super\\protect **" + std::to_string(n + 1) + "**} ";
     out += ctx.notes[n];
@@ -286,18 +392,24 @@ std::string rtf_notes_document(const rtf_out& ctx) {
   return out;
 }
 
-void rtf_notes_parse(rtf_out& ctx, std::string_view t) {
-  // The heading as a rich-text control writes it back, or as the notes
-  // document has it.
-  size_t heading = t.find("**NOTES**\\cf0\\protect0\\par");
-  if (heading == std::string_view::npos) heading = t.find("**NOTES**}\\cf0");
-  if (heading == std::string_view::npos) return;
-  ctx.notes.clear();
-  rtf_parse_fonttbl_into(t, ctx);
-
-  std::string_view marker = "super\\protect **";
-  if (t.find(marker, heading) == std::string_view::npos) marker = "super\\protect**";
-  if (t.find(marker, heading) == std::string_view::npos) marker = "superprotect";
+bool rtf_notes_parse(rtf_out& ctx, std::string_view t) {
+  const size_t heading = t.find(kNotesHeading);
+  if (heading == std::string_view::npos) return false;
+  std::vector<note_marker> markers;
+  for (size_t at = heading + kNotesHeading.size(); (at = t.find("**", at)) != std::string_view::npos;) {
+    note_marker m;
+    if (read_note_marker(t, at, m)) {
+      markers.push_back(m);
+      at = m.end;
+    } else {
+      at += 2;
+    }
+  }
+  // Markers the editor could not have changed: 1, 2, ... in order, and no
+  // note fewer than the list had. Anything else leaves the list alone.
+  if (markers.size() < ctx.notes.size()) return false;
+  for (size_t i = 0; i < markers.size(); ++i)
+    if (markers[i].number != static_cast<long>(i + 1)) return false;
 
   // The notes end before the document's closing brace and the blanks after it.
   size_t text_end = t.size();
@@ -306,55 +418,16 @@ void rtf_notes_parse(rtf_out& ctx, std::string_view t) {
     --text_end;
   if (text_end > heading && t[text_end - 1] == '}') --text_end;
 
-  for (size_t at = t.find(marker, heading); at != std::string_view::npos && at < text_end;) {
-    const size_t next = t.find(marker, at + marker.size());
-    const size_t limit = next == std::string_view::npos || next > text_end ? text_end : next;
-    size_t start;
-    const size_t p0 = t.find("protect0", at + marker.size());
-    if (p0 != std::string_view::npos && p0 < limit) {
-      start = p0 + 8;
-      for (int k = 0; k < 2 && start < limit && t[start] == ' '; ++k) ++start;
-    } else {
-      const size_t close = t.find("**}", at + marker.size());
-      start = close != std::string_view::npos && close < limit ? close + 3 : at + marker.size();
-      if (start < limit && t[start] == ' ') ++start;
-    }
-    // The note ends where the line of the next marker begins.
-    size_t end = limit;
-    if (next != std::string_view::npos && next <= text_end) {
-      const size_t line = t.rfind('\n', next);
-      if (line != std::string_view::npos && line >= start) end = line + 1;
-    }
-    if (end < start) end = start;
-    std::string note(t.substr(start, end - start));
-    for (bool trimmed = true; trimmed;) {
-      trimmed = false;
-      while (!note.empty() && (note.back() == '\r' || note.back() == '\n' || note.back() == ' ')) {
-        note.pop_back();
-        trimmed = true;
-      }
-      if (note.size() >= 4 && note.compare(note.size() - 4, 4, "\\par") == 0) {
-        note.resize(note.size() - 4);
-        trimmed = true;
-      }
-    }
-    // Braces closed after the note belong to the document, not to the note.
-    long depth = 0;
-    for (size_t k = 0; k < note.size(); ++k) {
-      if (note[k] == '\\') {
-        ++k;
-        continue;
-      }
-      if (note[k] == '{') ++depth;
-      if (note[k] == '}') --depth;
-    }
-    while (depth < 0 && !note.empty() && note.back() == '}') {
-      note.pop_back();
-      ++depth;
-    }
-    ctx.notes.push_back(rtf_note_from_fragment(note, &ctx.font_map));
-    at = next;
+  rtf_out parsed = ctx;
+  parsed.notes.clear();
+  rtf_parse_fonttbl_into(t, parsed);
+  for (size_t i = 0; i < markers.size(); ++i) {
+    const size_t start = markers[i].end;
+    const size_t end = i + 1 < markers.size() ? markers[i + 1].start : std::max(start, text_end);
+    parsed.notes.push_back(rtf_note_from_fragment(note_body(t.substr(start, end - start)), &parsed.font_map));
   }
+  ctx = std::move(parsed);
+  return true;
 }
 
 int rtf_note_add(rtf_out& ctx) {

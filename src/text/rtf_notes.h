@@ -6,10 +6,12 @@
 // become "\footnote" groups again.
 //
 // Notes document:
-//   <header, UTF-8 flavour>{\cf1\protect **NOTES**}\cf0
+//   <header, UTF-8 flavour>{\b\protect **NOTES**}
 //   \par\par LF \qj{{\super\protect **1**} <note 1, ending in "}">
 //   ... one such block per note ...
 //   }
+// The heading is bold, not red: red protected text is a special code to the
+// RTF reader, and the heading would vanish in the notes editor.
 #pragma once
 
 #include <string>
@@ -26,9 +28,11 @@ void rtf_footnotes_to_notes(rtf_out& ctx);
 std::string rtf_notes_to_footnotes(const rtf_out& ctx);
 
 std::string rtf_notes_document(const rtf_out& ctx);
-// Rebuilds the note list from an edited notes document; a text without the
-// "**NOTES**" heading changes nothing.
-void rtf_notes_parse(rtf_out& ctx, std::string_view notes_rtf);
+// Rebuilds the note list from an edited notes document, as written or as a
+// rich-text control writes it back. False, the list unchanged, for a text
+// without the "**NOTES**" heading, with note numbers other than 1, 2, ...
+// in order, or with fewer notes than the list.
+bool rtf_notes_parse(rtf_out& ctx, std::string_view notes_rtf);
 // Appends an empty note; its number comes back.
 int rtf_note_add(rtf_out& ctx);
 

@@ -76,23 +76,39 @@ TEST_F(RtfNotesTest, NotesDocumentIsParsedBack) {
   const std::vector<std::string> before = ctx.notes;
   const std::string doc = rtf_notes_document(ctx);
   EXPECT_TRUE(doc.starts_with("{\\urtf1\\ansi{\\fonttbl")) << doc;
-  EXPECT_NE(doc.find("{\\cf1\\protect **NOTES**}\\cf0\\par\\par\n\\qj{{\\super\\protect **1**} \\pard"), std::string::npos);
-  rtf_notes_parse(ctx, doc);
+  EXPECT_NE(doc.find("{\\b\\protect **NOTES**}\\par\\par\n\\qj{{\\super\\protect **1**} \\pard"), std::string::npos);
+  EXPECT_TRUE(rtf_notes_parse(ctx, doc));
   EXPECT_EQ(ctx.notes, before);
 
-  // The form a rich-text control writes the notes document back in.
-  const std::string edited =
+  // Forms a rich-text control writes the notes document back in: the
+  // rich-edit control's own, and one with the codes spelt out.
+  const std::string control_form =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Lexmere Legacy;}}\\f0\\uc1\\fs24{}\\b1{}**NOTES**\\b0{}\\par\\pard\\qj\\fi0\n"
+      "\\par\\pard\\qj\\fi0\n\\super{}**1**\\nosupersub{} first note\\par\\pard\\qj\\fi0\nsecond line\\par\\pard\\qj\\fi0\n"
+      "\\par\\pard\\qj\\fi0\n\\super{}**2**\\nosupersub{} second \\i1{}note\\i0{} \\\\par\\par\\pard\\qj\\fi0\n}";
+  ASSERT_TRUE(rtf_notes_parse(ctx, control_form));
+  ASSERT_EQ(ctx.notes.size(), 2u);
+  EXPECT_EQ(ctx.notes[0], "first note\\par\\pard\\qj\\fi0\nsecond line}");
+  EXPECT_EQ(ctx.notes[1], "second \\i1{}note\\i0{} \\\\par}");
+  const std::string spelt_out =
       "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Lexmere Legacy;}}\n"
       "{\\cf1\\protect **NOTES**\\cf0\\protect0\\par\n\\par\n"
       "\\qj{\\super\\protect **1**\\nosupersub\\protect0  first note\\par\n\\par\n"
       "\\qj{\\super\\protect **2**\\nosupersub\\protect0  second \\'e9\\par\n}\n";
-  rtf_notes_parse(ctx, edited);
+  ASSERT_TRUE(rtf_notes_parse(ctx, spelt_out));
   ASSERT_EQ(ctx.notes.size(), 2u);
   EXPECT_EQ(ctx.notes[0], "first note}");
   EXPECT_EQ(ctx.notes[1], "second \xC3\xA9}");
 
-  rtf_notes_parse(ctx, "{\\rtf1 no heading}");
-  EXPECT_EQ(ctx.notes.size(), 2u);
+  // A text the notes editor cannot have made leaves the list as it was.
+  for (const char* broken : {"{\\rtf1 no heading}",
+                             "{\\rtf1 **NOTES**\\par\\super{}**1**\\nosupersub{} only one}",
+                             "{\\rtf1 **NOTES**\\par\\super{}**2**\\nosupersub{} a\\par\\super{}**1**\\nosupersub{} b}",
+                             "{\\rtf1 **NOTES**\\par **1** not superscript\\par **2** b}"}) {
+    EXPECT_FALSE(rtf_notes_parse(ctx, broken)) << broken;
+    EXPECT_EQ(ctx.notes.size(), 2u) << broken;
+    EXPECT_EQ(ctx.notes[0], "first note}");
+  }
   EXPECT_EQ(rtf_note_add(ctx), 3);
   EXPECT_EQ(ctx.notes[2], "}");
 }

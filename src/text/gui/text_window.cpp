@@ -13,6 +13,7 @@
 #include "shell/gui/frame_table.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
+#include "text/gui/editor_folder.h"
 #include "ui/file_dialog.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
@@ -148,6 +149,7 @@ void TextWindow::load() {
   LxFrame* f = frame();
   if (!f) return;
   doc_ = text::rtf_out(f->textMode, true);
+  saved_ = false;
   int kind = f->textKind;
   if (!openFile(f->file, kind)) {
     text::text_document_empty(doc_);
@@ -219,6 +221,7 @@ bool TextWindow::save(bool forced) {
   control_->setModified(false);
   ::unlink(autosavePath().c_str());
   lastSave_ = nextTick();
+  saved_ = true;
   return true;
 }
 
@@ -245,15 +248,29 @@ void TextWindow::autosave() {
 }
 
 bool TextWindow::exit() {
-  if (!unsaved()) return true;
-  int answer = ui::messageBox("Your file is not saved. Save it now?", "Exit", xb::Buttons::YesNoCancel,
-                              xb::Icon::Question);
-  if (answer == xb::ID_YES) return save(true);
-  if (answer == xb::ID_NO) {
-    ::unlink(autosavePath().c_str());
-    return true;
+  // The notes being edited belong to this text: they come back first.
+  if (!closeNotesEditor()) return false;
+  bool result = saved_;
+  if (unsaved()) {
+    int answer = ui::messageBox("Your file is not saved. Save it now?", "Exit", xb::Buttons::YesNoCancel,
+                                xb::Icon::Question);
+    if (answer == xb::ID_YES) {
+      if (!save(true)) return false;
+      result = true;
+    } else if (answer == xb::ID_NO) {
+      result = false;
+    } else {
+      return false;
+    }
   }
-  return false;
+  if (!tellPartner(result)) {
+    // The partner kept its notes; what was typed stays on screen, and a
+    // second Exit without a new save leaves.
+    saved_ = false;
+    return false;
+  }
+  if (unsaved()) ::unlink(autosavePath().c_str());
+  return true;
 }
 
 bool TextWindow::saveAs() {
@@ -331,6 +348,17 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
       if (w == kAutosaveTimer) autosave();
       return 0;
     case ui::kMsgAppZoom: control_->setZoom(int(w)); return 0;
+    case kMsgSetPartner: {
+      auto* partner = reinterpret_cast<TextWindow*>(l);
+      partner_ = partner->ref();
+      folder_ = partner->folder_;
+      return 0;
+    }
+    case kMsgGoToNote:
+      notesEditor_ = true;
+      if (w != 0) control_->findAndPlaceCaret("**" + std::to_string(w) + "**");
+      return 0;
+    case kMsgNotesDone: return notesDone(w != 0, l) ? 1 : 0;
     case ui::kMsgCommand: break;
     default: return ui::kNotHandled;
   }
@@ -343,6 +371,9 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
     case gui::ID_EXIT: return exit() ? 0 : 1;
     case 2413: switchRawFormatted(); return 1;
     case gui::ID_TOGGLE_TEXT_MODE: switchGraphicText(); return 0;
+    case 2324: footnotesEdit(false); return 1;
+    case 2325: footnotesEdit(true); return 1;
+    case 2326: renumberFootnotes(); return 1;
     default: return 0;
   }
 }

@@ -2,6 +2,13 @@
 // filling the frame's view area, editing the frame's file. It saves with a
 // backup copy ("name~") through a temporary file, autosaves into "#name#"
 // on a timer, and keeps footnotes in the note list of its RTF context.
+//
+// Footnotes are edited in a notes editor: another frame whose text view
+// shows the notes document ("_notes_.rtf" in a folder of the editor's own).
+// The two talk through messages: the editor tells the notes editor who its
+// partner is (kMsgSetPartner) and which note to show (kMsgGoToNote); the
+// notes editor, on exit, tells its partner whether it saved (kMsgNotesDone),
+// and the partner then reads the notes back.
 #pragma once
 
 #include <memory>
@@ -15,6 +22,12 @@ namespace lexmere::textgui {
 
 constexpr const char* kTextClass = "lxText";
 constexpr unsigned kAutosaveTimer = 0;
+constexpr unsigned kMsgNotesDone = 0x8001;   // w = the notes editor saved, l = its TextWindow (compared only)
+constexpr unsigned kMsgGoToNote = 0x8002;    // w = the note's number (0: none)
+constexpr unsigned kMsgSetPartner = 0x8007;  // l = the TextWindow whose notes are shown
+constexpr const char* kNotesFileName = "_notes_.rtf";
+
+class EditorFolder;
 
 class TextWindow : public ui::Window {
  public:
@@ -38,6 +51,18 @@ class TextWindow : public ui::Window {
   bool exit();
   bool saveAs();
 
+  // Footnotes: opens the notes editor (a new note at the selection unless
+  // editOnly or the selection ends on a footnote number); false when none
+  // was opened.
+  bool footnotesEdit(bool editOnly);
+  // Numbers the footnotes afresh in the order of their references.
+  void renumberFootnotes();
+  // The footnote number shown at a position, or 0.
+  long footnoteNumberAt(long position);
+  // The frame of the open notes editor, or nothing.
+  gui::LxFrame* notesFrame() const;
+  bool isNotesEditor() const { return notesEditor_; }
+
  protected:
   void onDestroy() override;
 
@@ -50,12 +75,23 @@ class TextWindow : public ui::Window {
   void switchGraphicText();
   void reloadMarkup(const std::string& text, unsigned loadFlags);
   bool keyDown(int key, unsigned mask);
+  bool notesDone(bool saved, ui::LParam from);
+  // Closes the notes editor as its Exit does; false when it stays open.
+  bool closeNotesEditor();
+  // A notes editor's last word to its partner; false when the partner
+  // could not take the notes.
+  bool tellPartner(bool saved);
 
   ui::WindowRef frame_;
   std::shared_ptr<RichEdit> control_;
   text::rtf_out doc_;
   bool mustSaveAs_ = false;  // the file could not be read, or was converted
   long long lastSave_ = 0, lastAutosave_ = 0;
+  bool saved_ = false;                   // a save was made since loading
+  std::shared_ptr<EditorFolder> folder_; // shared with the notes editor
+  ui::WindowRef notesFrame_;             // the frame of the notes editor
+  ui::WindowRef partner_;                // a notes editor: the editor whose notes it shows
+  bool notesEditor_ = false;
 };
 
 // Installs the text view as the frames' text view opener.

@@ -11,6 +11,8 @@
 #include "text/gui/text_window.h"
 #include "runtime/core/host.h"
 #include "ui/dialog_run.h"
+#include "text/rtf_notes.h"
+#include "text/rtf_reader.h"
 
 namespace lexmere::text::testing {
 namespace {
@@ -21,7 +23,7 @@ class TextWindowTest : public RichEditTest {
   textgui::TextWindow* open(const std::string& path, int kind) {
     textgui::installTextEditor();
     // Another frame stays open: closing the last one would ask to quit.
-    keep_ = gui::frameNew(std::nullopt, false);
+    if (!keep_) keep_ = gui::frameNew(std::nullopt, false);
     frame_ = gui::frameNew(std::nullopt, false);
     gui::lxLoad(*frame_, path, gui::MODE_TEXT, kind, 0);
     pump();
@@ -36,7 +38,12 @@ class TextWindowTest : public RichEditTest {
       if (GTK_IS_MESSAGE_DIALOG(d)) g_object_get(d, "text", &t, nullptr);
       boxes_.push_back(t ? t : "");
       g_free(t);
-      gtk_dialog_response(d, answer_);
+      int answer = answer_;
+      if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.erase(answers_.begin());
+      }
+      gtk_dialog_response(d, answer);
     });
   }
   void TearDown() override {
@@ -48,10 +55,26 @@ class TextWindowTest : public RichEditTest {
     pump();
     RichEditTest::TearDown();
   }
+  // The notes editor of w, opened at the footnote number at `position`.
+  textgui::TextWindow* openNotes(textgui::TextWindow& w, long position) {
+    w.control().setCaret(position);
+    gui::frameCommand(*frame_, 2324, 0, 0);
+    pump();
+    gui::LxFrame* f = w.notesFrame();
+    if (!f) return nullptr;
+    auto v = f->view.lock();
+    return v && v->className() == textgui::kTextClass ? static_cast<textgui::TextWindow*>(v.get()) : nullptr;
+  }
+  static std::string noteText(const std::string& note) { return rtf_to_lxm("{\\urtf1 " + note); }
+
   gui::FramePtr frame_, keep_;
   std::vector<std::string> boxes_;
   int answer_ = xb::ID_OK;
+  std::vector<int> answers_;  // taken first, in order
 };
+
+constexpr const char* kTwoFootnotes =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Times;}}First{\\footnote one note.} and second{\\footnote two note.}.\\par}";
 
 TEST_F(TextWindowTest, EditSaveBackupAndAutosave) {
   std::string path = write("notes.txt", "first line\r\nsecond line\r\n");
@@ -122,6 +145,146 @@ TEST_F(TextWindowTest, ExitAfterAnAutosaveAsksAndNoDropsTheCopy) {
   EXPECT_TRUE(frame_->destroyed());
   EXPECT_EQ(access(copy.c_str(), F_OK), -1);
   EXPECT_EQ(read_file(path), "text\r\n");
+}
+
+// Ctrl+N on the second footnote number opens its note without a new one;
+// the note edited and saved in the notes editor comes back and is saved
+// with the document.
+TEST_F(TextWindowTest, AFootnoteEditedInTheNotesEditorIsSaved) {
+  std::string path = write("notes.rtf", kTwoFootnotes);
+  auto* w = open(path, 1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->document().notes.size(), 2u);
+  std::string shown = w->control().chars(0, -1);
+  long second = long(g_utf8_strlen(shown.c_str(), long(shown.find("2."))));
+  EXPECT_EQ(w->footnoteNumberAt(second), 2);
+  auto* notes = openNotes(*w, second);
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(w->document().notes.size(), 2u);  // nothing inserted
+  EXPECT_EQ(w->control().chars(0, -1), shown);
+  EXPECT_TRUE(notes->isNotesEditor());
+  std::string notesText = notes->control().chars(0, -1);
+  EXPECT_NE(notesText.find("**NOTES**"), std::string::npos) << notesText;
+  // The caret is on the second note's number.
+  long caret = notes->control().selection().first;
+  EXPECT_EQ(notes->control().chars(caret, caret + 5), "**2**");
+  // The numbers of the notes are protected.
+  notes->control().setSelection(caret, caret + 5);
+  notes->control().typeMarkup("x");
+  EXPECT_EQ(notes->control().chars(caret, caret + 5), "**2**");
+
+  notes->control().setCaret(caret + 6);
+  notes->control().typeMarkup("edited ");
+  answers_ = {xb::ID_YES};
+  gui::LxFrame* notesFrame = w->notesFrame();
+  gui::frameCommand(*notesFrame, gui::ID_EXIT, 0, 0);
+  pump();
+  EXPECT_EQ(w->notesFrame(), nullptr);
+  ASSERT_EQ(w->document().notes.size(), 2u);
+  EXPECT_EQ(noteText(w->document().notes[0]), "one note.");
+  EXPECT_EQ(noteText(w->document().notes[1]), "edited two note.");
+  EXPECT_TRUE(w->unsaved());
+
+  gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+  rtf_out again;
+  again.buffer = read_file(path);
+  rtf_footnotes_to_notes(again);
+  ASSERT_EQ(again.notes.size(), 2u);
+  EXPECT_EQ(noteText(again.notes[0]), "one note.");
+  EXPECT_EQ(noteText(again.notes[1]), "edited two note.");
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Your file is not saved. Save it now?"}));
+}
+
+// Ctrl+N elsewhere inserts the next number and opens its empty note; No in
+// the notes editor keeps the list as it was (the empty note) and the text
+// gets its note once typed and saved. Closing the text closes the notes
+// editor first, so the notes typed there are never dropped.
+TEST_F(TextWindowTest, ANewFootnoteAndClosingTheTextWithItsNotesOpen) {
+  std::string path = write("new.rtf", kTwoFootnotes);
+  auto* w = open(path, 1);
+  ASSERT_NE(w, nullptr);
+  auto* notes = openNotes(*w, 0);
+  ASSERT_NE(notes, nullptr);
+  ASSERT_EQ(w->document().notes.size(), 3u);
+  EXPECT_EQ(w->footnoteNumberAt(0), 3);
+  // One notes editor at a time.
+  EXPECT_FALSE(w->footnotesEdit(true));
+
+  long caret = notes->control().selection().first;
+  EXPECT_EQ(notes->control().chars(caret, caret + 5), "**3**");
+  notes->control().setCaret(caret + 6);
+  notes->control().typeMarkup("a third");
+  // Exit of the text: the notes editor asks first (Yes), then the text (Yes).
+  answers_ = {xb::ID_YES, xb::ID_YES};
+  gui::frameCommand(*frame_, gui::ID_EXIT, 0, 0);
+  pump();
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_TRUE(frame_->destroyed());
+  rtf_out again;
+  again.buffer = read_file(path);
+  rtf_footnotes_to_notes(again);
+  ASSERT_EQ(again.notes.size(), 3u);
+  EXPECT_EQ(noteText(again.notes[0]), "a third");
+  EXPECT_EQ(noteText(again.notes[1]), "one note.");
+  EXPECT_EQ(rtf_to_lxm(again.buffer).substr(0, 3), "\x1E" "1" "\x1F");
+}
+
+// A notes text that can no longer be read as notes (here the whole text
+// replaced) is refused: the notes editor stays open with what was typed,
+// and the text keeps its notes.
+TEST_F(TextWindowTest, UnreadableNotesKeepTheNotesEditorOpen) {
+  std::string path = write("keep.rtf", kTwoFootnotes);
+  auto* w = open(path, 1);
+  ASSERT_NE(w, nullptr);
+  auto* notes = openNotes(*w, 0);
+  ASSERT_NE(notes, nullptr);
+  notes->control().setMarkup("everything new");
+  answers_ = {xb::ID_YES};
+  gui::frameCommand(*w->notesFrame(), gui::ID_EXIT, 0, 0);
+  pump();
+  ASSERT_NE(w->notesFrame(), nullptr);
+  EXPECT_EQ(notes->control().chars(0, -1), "everything new");
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("text_child_done: can't read "), std::string::npos) << boxes_[1];
+  EXPECT_EQ(w->document().notes.size(), 3u);
+  // A second Exit without a new save leaves them as they were.
+  gui::frameCommand(*w->notesFrame(), gui::ID_EXIT, 0, 0);
+  pump();
+  EXPECT_EQ(w->notesFrame(), nullptr);
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(noteText(w->document().notes[0]), "one note.");
+}
+
+// Two editors keep their notes apart; renumbering follows the order of the
+// references.
+TEST_F(TextWindowTest, TwoEditorsNotesStayApartAndRenumbering) {
+  std::string first = write("first.rtf", kTwoFootnotes);
+  std::string second = write("second.rtf", "{\\rtf1\\ansi Other{\\footnote other note.}.\\par}");
+  auto* a = open(first, 1);
+  ASSERT_NE(a, nullptr);
+  gui::FramePtr firstFrame = frame_;
+  auto* b = open(second, 1);
+  ASSERT_NE(b, nullptr);
+  auto* notesA = [&] { std::swap(frame_, firstFrame); auto* n = openNotes(*a, 0); std::swap(frame_, firstFrame); return n; }();
+  ASSERT_NE(notesA, nullptr);
+  auto* notesB = openNotes(*b, 0);
+  ASSERT_NE(notesB, nullptr);
+  EXPECT_NE(a->notesFrame()->file, b->notesFrame()->file);
+  EXPECT_EQ(notesB->control().chars(0, -1).find("one note"), std::string::npos);
+  answers_ = {xb::ID_NO, xb::ID_NO};
+  gui::frameCommand(*a->notesFrame(), gui::ID_EXIT, 0, 0);
+  gui::frameCommand(*b->notesFrame(), gui::ID_EXIT, 0, 0);
+  pump();
+  ASSERT_EQ(a->notesFrame(), nullptr);
+
+  // "3 First 1 and second 2": renumbered "1 First 2 and second 3".
+  a->renumberFootnotes();
+  ASSERT_EQ(a->document().notes.size(), 3u);
+  EXPECT_EQ(noteText(a->document().notes[0]), "");
+  EXPECT_EQ(noteText(a->document().notes[1]), "one note.");
+  EXPECT_EQ(a->footnoteNumberAt(0), 1);
+  EXPECT_TRUE(a->unsaved());
+  firstFrame->destroy();
 }
 
 }  // namespace
