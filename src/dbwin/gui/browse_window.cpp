@@ -492,10 +492,14 @@ gboolean BrowseWindow::onButton(GtkWidget* w, GdkEventButton* e, gpointer self) 
   bool clicked = grid_click(b->grid_, x, y, extend, e->button == 1);
   if (clicked && e->button == 3) {
     if (LxFrame* f = b->frame()) {
+      const ContextEntry related = ContextEntry::command(2296, "Related database call");
+      const ContextEntry rename = ContextEntry::command(2283, "Change field name");
       if (b->editor_)
-        popupFrameMenus(*f, {MENU_FORMAT, MENU_SEARCH, MENU_RECORD, MENU_FIELD, MENU_ASSIST}, (GdkEvent*)e);
+        popupFrameMenus(*f, {related, ContextEntry::separator(), MENU_FORMAT, MENU_SEARCH, MENU_RECORD, MENU_FIELD,
+                             MENU_ASSIST, ContextEntry::separator(), rename}, (GdkEvent*)e);
       else
-        popupFrameMenus(*f, {MENU_SEARCH, MENU_RECORD, MENU_FIELD, MENU_ASSIST}, (GdkEvent*)e);
+        popupFrameMenus(*f, {related, ContextEntry::separator(), MENU_SEARCH, MENU_RECORD, MENU_FIELD, MENU_ASSIST,
+                             ContextEntry::separator(), rename}, (GdkEvent*)e);
     }
   }
   return TRUE;

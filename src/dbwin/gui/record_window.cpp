@@ -526,10 +526,11 @@ gboolean RecordWindow::onButton(GtkWidget*, GdkEventButton* e, gpointer self) {
   if (row >= 0) v->setCurrentRow(row);
   if (e->button == 3) {
     if (LxFrame* f = v->frame()) {
+      const ContextEntry related = ContextEntry::command(2296, "Related database call");
       if (row >= 0)
-        popupFrameMenus(*f, {MENU_FIELD, MENU_FORMAT, MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
+        popupFrameMenus(*f, {related, MENU_FIELD, MENU_FORMAT, MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
       else
-        popupFrameMenus(*f, {MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
+        popupFrameMenus(*f, {related, MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
     }
   }
   return TRUE;

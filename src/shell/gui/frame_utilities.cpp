@@ -5,13 +5,21 @@
 
 namespace lexmere::gui {
 
-void popupFrameMenus(LxFrame& frame, std::initializer_list<int> positions, const GdkEvent* event) {
+void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries, const GdkEvent* event) {
   GtkWidget* menu = gtk_menu_new();
   ui::WindowRef target = frame.ref();
-  for (int pos : positions)
-    frame.menu().appendPopupCopy(GTK_MENU_SHELL(menu), pos, [target](int id) {
-      if (auto f = std::static_pointer_cast<LxFrame>(target.lock())) f->postCommand(id);
-    });
+  MenuBar::Issue issue = [target](int id) {
+    if (auto f = std::static_pointer_cast<LxFrame>(target.lock())) f->postCommand(id);
+  };
+  for (const ContextEntry& e : entries) {
+    if (e.position >= 0) {
+      frame.menu().appendPopupCopy(GTK_MENU_SHELL(menu), e.position, issue);
+    } else if (e.commandId == 0) {
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+    } else {
+      frame.menu().appendCommandCopy(GTK_MENU_SHELL(menu), e.commandId, e.text, issue);
+    }
+  }
   gtk_menu_attach_to_widget(GTK_MENU(menu), frame.widget(), nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
                      // Destroyed once the chosen item has been activated.

@@ -211,6 +211,16 @@ struct CopiedCommand {
   int id;
 };
 
+// Makes the copied item issue `id` through `issue`.
+void connectCopy(GtkWidget* copy, const MenuBar::Issue& issue, int id) {
+  g_signal_connect_data(copy, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer p) {
+                          auto* d = static_cast<CopiedCommand*>(p);
+                          d->issue(d->id);
+                        }),
+                        new CopiedCommand{issue, id},
+                        [](gpointer p, GClosure*) { delete static_cast<CopiedCommand*>(p); }, GConnectFlags(0));
+}
+
 void copyShell(GtkMenuShell* from, GtkMenuShell* to, const MenuBar::Issue& issue) {
   GList* kids = gtk_container_get_children(GTK_CONTAINER(from));
   for (GList* k = kids; k; k = k->next) {
@@ -230,12 +240,7 @@ void copyShell(GtkMenuShell* from, GtkMenuShell* to, const MenuBar::Issue& issue
         copyShell(GTK_MENU_SHELL(sub), GTK_MENU_SHELL(subCopy), issue);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(copy), subCopy);
       } else if (int id = MenuBar::itemId(w)) {
-        g_signal_connect_data(copy, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer p) {
-                                auto* d = static_cast<CopiedCommand*>(p);
-                                d->issue(d->id);
-                              }),
-                              new CopiedCommand{issue, id},
-                              [](gpointer p, GClosure*) { delete static_cast<CopiedCommand*>(p); }, GConnectFlags(0));
+        connectCopy(copy, issue, id);
       }
     }
     gtk_menu_shell_append(to, copy);
@@ -256,6 +261,14 @@ void MenuBar::appendPopupCopy(GtkMenuShell* menu, int pos, Issue issue) const {
   gtk_menu_item_set_submenu(GTK_MENU_ITEM(owner), sub);
   gtk_menu_shell_append(menu, owner);
   gtk_widget_show_all(owner);
+}
+
+void MenuBar::appendCommandCopy(GtkMenuShell* menu, int id, std::string_view text, Issue issue) const {
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(mnemonicOf(std::string(text)).c_str());
+  gtk_widget_set_sensitive(item, enabled(id));
+  connectCopy(item, issue, id);
+  gtk_menu_shell_append(menu, item);
+  gtk_widget_show(item);
 }
 
 void MenuBar::forget(GtkWidget* item) {

@@ -48,6 +48,9 @@ class MenuBar {
   // submenu, items enabled and checked as they are here; its items issue
   // through `issue` (the context menus of the views).
   void appendPopupCopy(GtkMenuShell* menu, int pos, Issue issue) const;
+  // Appends one item issuing `id` through `issue`, enabled as the menu
+  // bar's own items of that command are.
+  void appendCommandCopy(GtkMenuShell* menu, int id, std::string_view text, Issue issue) const;
 
   // Appends an item (check item when `checkable`) or a submenu to a popup.
   GtkWidget* append(GtkMenuShell* menu, int id, std::string_view text, bool checkable = false);

@@ -136,6 +136,38 @@ class DatabaseViews : public lxtest::GuiTest {
     ui::send(f.view, kMsgKeyDown, ui::WParam(vk), ui::LParam(mask));
     pump();
   }
+  // A right click at (x, y) of a view's drawing area, and the labels of
+  // the context menu it opened (its separators as "-"), which is closed.
+  static std::vector<std::string> rightClickMenu(LxFrame& f, GtkWidget* area, int x, int y) {
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+    e->button.x = x;
+    e->button.y = y;
+    e->button.button = 3;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(area, e);
+    gdk_event_free(e);
+    pump();
+    std::vector<std::string> labels;
+    GList* menus = gtk_menu_get_for_attach_widget(f.widget());
+    if (!menus) return labels;
+    GtkWidget* menu = GTK_WIDGET(menus->data);  // the newest
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* i = items; i; i = i->next) {
+      GtkWidget* item = GTK_WIDGET(i->data);
+      std::string label = GTK_IS_SEPARATOR_MENU_ITEM(item) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+      if (!gtk_widget_get_sensitive(item)) label += " (off)";
+      labels.push_back(label);
+    }
+    g_list_free(items);
+    gtk_menu_popdown(GTK_MENU(menu));
+    pump();
+    // Without a pointer grab (a bare X server) the menu may never have
+    // been active, and then closing it does not destroy it.
+    GList* left = gtk_menu_get_for_attach_widget(f.widget());
+    if (g_list_find(left, menu)) gtk_widget_destroy(menu);
+    return labels;
+  }
   static std::string fieldOnDisk(const std::string& file, int record, const char* field) {
     return commandOutput("/usr/bin/python3 -c \"import dbfread; t=list(dbfread.DBF('" + file +
                          "', load=True, char_decode_errors='replace')); print(t[" + std::to_string(record - 1) +
@@ -288,6 +320,29 @@ TEST_F(DatabaseViews, FreezingAColumnRewritesTheVisibleFieldList) {
   EXPECT_FALSE(f->numericHidden);
   EXPECT_EQ(tableOf(*f)->field_list, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(b->grid().scrolling.columns.size(), 4u);
+}
+
+TEST_F(DatabaseViews, ContextMenusOfferTheRelatedCallAndTheFieldRename) {
+  std::string file = makeWordList(3);
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  BrowseWindow* b = browse(*f);
+  ASSERT_NE(b, nullptr);
+  const BrowseGrid& g = b->grid();
+  std::vector<std::string> menu = rightClickMenu(*f, b->drawingArea(), 10, g.first_row_y() + g.row_height / 2 + 1);
+  ASSERT_EQ(menu.size(), 8u);
+  EXPECT_EQ(menu, (std::vector<std::string>{"Related database call", "-", "_Search", "_Record", "F_ield", "_Assist", "-",
+                                             "Change field name"}));
+  // The record view: the related call first, no rename; a mode that has
+  // the command off offers it off.
+  lexmere::gui::frameCommand(*f, 2258, 0, 0);
+  pump();
+  RecordWindow* r = record(*f);
+  ASSERT_NE(r, nullptr);
+  lexmere::gui::frameEnableCommand(*f, 2296, false);
+  menu = rightClickMenu(*f, r->drawingArea(), 5, 5);
+  ASSERT_EQ(menu.size(), 5u);
+  EXPECT_EQ(menu[0], "Related database call (off)");
 }
 
 TEST_F(DatabaseViews, ATableThatCannotOpenSaysSoAndTheFrameCloses) {
