@@ -19,6 +19,8 @@
 #include "compar/replacement_simulation.h"
 #include "compar/comparative_files.h"
 #include "compar/stability_list.h"
+#include "compar/syntax_box.h"
+#include "compar/tree_box.h"
 #include "compar/tree_text.h"
 #include "compar/wordlist_statistics.h"
 
@@ -36,6 +38,8 @@ void registerCompar() {
   registerGenealogyFunctions();
   registerFamilyMatrixFunctions();
   registerTreeTextFunctions();
+  registerTreeBoxFunctions();
+  registerSyntaxBoxFunctions();
   registerRandomFunctions();
   registerBootstrapFunctions();
   registerMenuFunctions();
