@@ -1,5 +1,8 @@
 #include "procs/source_table.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "procs/trapped.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/driver.h"
@@ -72,6 +75,23 @@ std::optional<SourceTable> SourceTable::open(const std::string& path, const std:
   return table;
 }
 
+std::optional<SourceTable> SourceTable::open_to_write(const std::string& path, const std::string& alias, bool shared,
+                                                      std::string* error) {
+  AreaTable& t = AreaTable::global();
+  const int previous = t.current();
+  const bool opened =
+      trapped([&] { return xb::rdd::useArea(true, driver_for_sources(), path, alias, shared, false); }, error);
+  if (!opened || !t.currentArea()) {
+    if (error->empty()) *error = "Cannot open " + path + (shared ? "" : " exclusively");
+    t.select(previous);
+    xb::rdd::AreaTable::global().netErr = false;
+    return std::nullopt;
+  }
+  SourceTable table(t.current(), previous);
+  t.select(previous);
+  return table;
+}
+
 SourceTable::SourceTable(int area, int previous) : area_(area), previous_(previous) {
   for (const xb::rdd::FieldDesc& f : work_area().fields())
     fields_.push_back({f.name, f.type, static_cast<int>(f.len), static_cast<int>(f.dec)});
@@ -86,10 +106,19 @@ SourceTable::~SourceTable() {
   if (!area_) return;
   AreaTable& t = AreaTable::global();
   std::string ignored;
-  // The table was opened read-only: closing it loses nothing, whatever the
-  // driver answers.
+  // A read table loses nothing when closing fails; a changed one has had
+  // its values written through the driver record by record.
   trapped([&] { return t.close(area_); }, &ignored);
   t.select(previous_);
+}
+
+int SourceTable::field_position(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name.size() == name.size() &&
+        std::equal(name.begin(), name.end(), fields_[i].name.begin(),
+                   [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+      return static_cast<int>(i + 1);
+  return 0;
 }
 
 xb::rdd::WorkArea& SourceTable::work_area() { return *AreaTable::global().at(area_); }

@@ -49,12 +49,19 @@ class SourceTable {
   // failure answers nothing with the reason in *error; the former work area
   // stays selected.
   static std::optional<SourceTable> open(const std::string& path, const std::string& alias, std::string* error);
+  // The table opened for writing, shared or exclusive, by the procedures
+  // that change a table in place.
+  static std::optional<SourceTable> open_to_write(const std::string& path, const std::string& alias, bool shared,
+                                                  std::string* error);
 
   SourceTable(SourceTable&& other) noexcept;
   SourceTable& operator=(SourceTable&&) = delete;
   ~SourceTable();
 
   const std::vector<SourceField>& fields() const { return fields_; }
+  // The 1-based position of the field of that name (case ignored); 0 when
+  // there is none.
+  int field_position(std::string_view name) const;
   uint32_t record_count();
   // Record n (1-based), without regard to SET DELETED.
   bool go_to(uint32_t recno);

@@ -1,6 +1,6 @@
-// The procedures that build a new table from an existing one. Each tells
-// the user what went wrong (user_message.h) and creates nothing when it
-// fails.
+// The procedures that build a new table from an existing one or change a
+// table in place. Each tells the user what went wrong (user_message.h) and
+// creates or changes nothing when it fails before its first write.
 #pragma once
 
 #include <string>
@@ -38,6 +38,13 @@ bool rever(const std::string& source, const std::string& target, const Progress&
 // and marked with " ||". bStep(record number of the first file) per step.
 // Every file must have the first's fields (names and types) in order.
 bool merge_many(const std::vector<std::string>& files, const std::string& target, const Progress& progress);
+
+// SUBSTITUTE: in the text field of consecutive records, the words after
+// the last marker that repeat those of the record before are removed one
+// by one; the records are rewritten in place under record locks.
+// bInit(record count), bStep(record number) answering .F. ends the walk.
+bool substitute(const std::string& file, const std::string& field, const std::string& marker,
+                const Progress& progress);
 
 // TOFIELD: letters upper-cased, each digit preceded by "_", any other
 // character "_", stopping once the name is longer than 9 characters.

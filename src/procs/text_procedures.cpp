@@ -56,6 +56,14 @@ xb::Item fnMergeMany(xb::Args& a) {
   return {};
 }
 
+// SUBSTITUTE(cFile, cField, cMarker, bInit, bStep) -> logical
+xb::Item fnSubstitute(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_SUBSTITUTE_UI")) return *answer;
+  }
+  return xb::lgc(substitute(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2), Progress{a[3], a[4]}));
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -65,6 +73,7 @@ void register_text_procedures() {
       {"DECOMPOSE", fnDecompose, xb::kSideEffect},
       {"REVER", fnRever, xb::kSideEffect},
       {"MERGE_MANY", fnMergeMany, xb::kSideEffect},
+      {"SUBSTITUTE", fnSubstitute, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

@@ -1,0 +1,58 @@
+// The procedures that change tables in place, rescue a heap or build a
+// concordance, over small tables made by the tests.
+#include "procs/table_procedures.h"
+#include "table_procedures_fixture.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+using xb::Item;
+
+class TableChangesTest : public TableProceduresTest {
+ protected:
+  std::string make_entries(const std::vector<std::string>& texts) {
+    std::vector<std::vector<Item>> records;
+    for (const std::string& t : texts) records.push_back({xb::str(t)});
+    return make_table("entries.dbf", {{xb::str("TEXT"), xb::str("V"), xb::num(6), xb::num(0)}}, records);
+  }
+  std::vector<std::string> column(const std::string& file, size_t i = 0) {
+    std::vector<std::string> out;
+    for (const Row& r : table_rows(file)) out.push_back(r.at(i));
+    return out;
+  }
+};
+
+TEST_F(TableChangesTest, SubstituteRemovesRepeatedWordsAfterTheMarker) {
+  make_entries({"go ~ away now", "go ~ away now fast", "go ~ away slowly", "no marker away", "be ~ away", "~", "x ~ away"});
+  ASSERT_TRUE(substitute(path("entries"), "text", "~", Progress{}));
+  // Record 2 shares two words with record 1, record 3 one; a record without
+  // the marker or with nothing after it ends the walk and stays as it was.
+  EXPECT_EQ(column(path("entries.dbf")),
+            (std::vector<std::string>{"go ~ away now", "go ~  fast", "go ~  slowly", "no marker away", "be ~ away", "~",
+                                      "x ~ away"}));
+
+  const struct {
+    std::string file, field, marker, message;
+  } refused[] = {
+      {path("none"), "TEXT", "~", "File " + path("none") + " doesn't exist!"},
+      {path("entries"), "TEXT", "", "No marker specified!"},
+      {path("entries"), "NOPE", "~", "NOPE: Incorrect field name!"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(substitute(c.file, c.field, c.marker, Progress{}));
+    EXPECT_EQ(last_message(), c.message);
+  }
+}
+
+TEST_F(TableChangesTest, SubstituteThroughLxrun) {
+  make_entries({"a ~ one two", "b ~ one three"});
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "SUBSTITUTE('" + path("entries.dbf") + "', 'TEXT', '~')", "-e",
+                               "DBUSEAREA(.T.,, '" + path("entries.dbf") + "')", "-e", "DBGOTO(2)", "-e", "TEXT"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "NIL", "b ~  three", ""}));
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
