@@ -46,6 +46,16 @@ bool merge_many(const std::vector<std::string>& files, const std::string& target
 bool substitute(const std::string& file, const std::string& field, const std::string& marker,
                 const Progress& progress);
 
+// REFERENCE: a concordance of a text field in the reference table (made
+// when missing with the word column named like the field, C 20, and the
+// reference column named like ref_field or RECORDS, V): every word after
+// the marker gets a record listing the references (ref_field's values, or
+// record numbers) of the records it occurs in. An empty marker means every
+// word, lower-cased, without brackets and a final sentence mark.
+// bInit(record count), bStep(record number) answering .F. ends the walk.
+bool reference(const std::string& file, const std::string& ref_file, const std::string& field,
+               const std::string& ref_field, const std::string& marker, const Progress& progress);
+
 // TOFIELD: letters upper-cased, each digit preceded by "_", any other
 // character "_", stopping once the name is longer than 9 characters.
 std::string field_name_from(const std::string& text);

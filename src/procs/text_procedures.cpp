@@ -64,6 +64,15 @@ xb::Item fnSubstitute(xb::Args& a) {
   return xb::lgc(substitute(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2), Progress{a[3], a[4]}));
 }
 
+// REFERENCE(cFile, cRefFile, cField, cRefField, cMarker, bInit, bStep) -> logical
+xb::Item fnReference(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_REFERENCE_UI")) return *answer;
+  }
+  return xb::lgc(reference(text_arg(a, 0), text_arg(a, 1), text_arg(a, 2), text_arg(a, 3), text_arg(a, 4),
+                           Progress{a[5], a[6]}));
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -74,6 +83,7 @@ void register_text_procedures() {
       {"REVER", fnRever, xb::kSideEffect},
       {"MERGE_MANY", fnMergeMany, xb::kSideEffect},
       {"SUBSTITUTE", fnSubstitute, xb::kSideEffect},
+      {"REFERENCE", fnReference, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

@@ -54,5 +54,42 @@ TEST_F(TableChangesTest, SubstituteThroughLxrun) {
   EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "NIL", "b ~  three", ""}));
 }
 
+TEST_F(TableChangesTest, ReferenceListsEachWordsReferencesOnce) {
+  make_table("text.dbf", {{xb::str("TEXT"), xb::str("V"), xb::num(6), xb::num(0)}, {xb::str("REF"), xb::str("C"), xb::num(4), xb::num(0)}},
+             {{xb::str("Big house."), xb::str("14")},
+              {xb::str("(big) cat; [house]!"), xb::str("4")},
+              {xb::str("house"), xb::str("14")}});
+  auto w = [](std::string word) { return word.append(20 - word.size(), ' '); };  // the C 20 column
+  ASSERT_TRUE(reference(path("text.dbf"), path("words"), "text", "ref", " ", Progress{}));
+  // "already holds it" compares whole references: 14 does not hold 4.
+  expect_rows(table_rows(path("words.dbf")), {{w("big"), "14 4"}, {w("house"), "14 4"}, {w("cat"), "4"}}, "word mode");
+
+  // With a marker only the marked words count, each with the record number;
+  // an existing reference table is extended.
+  make_table("marked.dbf", {{xb::str("TEXT"), xb::str("C"), xb::num(30), xb::num(0)}},
+             {{xb::str("a #one #two,x")}, {xb::str("#one b")}});
+  ASSERT_TRUE(reference(path("marked"), path("refs.dbf"), "TEXT", "", "#", Progress{}));
+  ASSERT_TRUE(reference(path("marked"), path("refs.dbf"), "TEXT", "", "#", Progress{}));
+  std::vector<SourceField> fields;
+  expect_rows(table_rows(path("refs.dbf"), &fields), {{w("one"), "1 2"}, {w("twox"), "1"}}, "marked");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].name + fields[0].type + std::to_string(fields[0].len) + fields[1].name + fields[1].type,
+            "TEXTC20RECORDSV");
+
+  EXPECT_FALSE(reference(path("marked"), path("refs.dbf"), "NOPE", "", "#", Progress{}));
+  EXPECT_EQ(last_message(), "Wrong field name!");
+  EXPECT_FALSE(reference(path("marked"), path("marked.dbf"), "TEXT", "", "#", Progress{}));
+}
+
+TEST_F(TableChangesTest, ReferenceThroughLxrun) {
+  make_entries({"", "", "", "Big house."});
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "REFERENCE('" + path("entries") + "', '" + path("words") + "', 'TEXT', '', '')", "-e",
+                               "DBUSEAREA(.T.,, '" + path("words.dbf") + "')", "-e", "TEXT + RECORDS", "-e", "DBSKIP()", "-e", "TEXT + RECORDS"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "big                 4", "NIL", "house               4", ""}));
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test

@@ -1,0 +1,205 @@
+// REFERENCE. The words of a field with the records (or reference values)
+// they occur in. The reference table's words are looked up in memory, as
+// the word column holds them (20 characters, trailing blanks ignored), so
+// no index file is made beside the tables; a word seen again gets its
+// reference added unless its list holds that very reference already.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "procs/export_values.h"
+#include "procs/new_table.h"
+#include "procs/source_table.h"
+#include "procs/table_names.h"
+#include "procs/table_procedures.h"
+#include "procs/trapped.h"
+#include "procs/user_message.h"
+#include "runtime/rdd/path_util.h"
+#include "runtime/rdd/workarea.h"
+#include "text/string_functions.h"
+#include "text/value_text.h"
+
+namespace lexmere::procs {
+namespace {
+
+constexpr size_t kWordWidth = 20;
+constexpr char kWordMarker = '\x10';
+
+std::string text_of(const xb::Item& v) {
+  const xb::Item t = text::to_text(v);
+  return t.isString() ? trim_blanks(t.asString()) : std::string();
+}
+
+// Word mode: every word marked, brackets gone, lower case, no final
+// sentence mark.
+std::string words_marked(const std::string& text) {
+  std::string out(1, kWordMarker);
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '[' || c == ']') continue;
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c == ' ') out += kWordMarker;
+  }
+  out = text::rlower(out);
+  if (!out.empty() && (out.back() == '.' || out.back() == '!' || out.back() == '?')) out.pop_back();
+  return out;
+}
+
+// The word as the word column keeps it.
+std::string column_key(std::string word) {
+  if (word.size() > kWordWidth) word.resize(kWordWidth);
+  return trim_right_blanks(word);
+}
+
+struct Entry {
+  uint32_t recno = 0;  // 0: not in the table yet
+  std::string word;
+  std::string refs;
+  std::set<std::string> held;
+  bool changed = false;
+};
+
+class Concordance {
+ public:
+  // The words already in the reference table.
+  bool load(xb::rdd::WorkArea& area, int word_pos, int ref_pos) {
+    for (uint32_t r = 1; r <= area.recCount(); ++r) {
+      if (!area.goTo(r)) return false;
+      Entry e{r, text_of(field_value(area, word_pos)), text_of(field_value(area, ref_pos)), {}, false};
+      std::istringstream in(e.refs);
+      for (std::string ref; in >> ref;) e.held.insert(ref);
+      index_.emplace(column_key(e.word), entries_.size());
+      entries_.push_back(std::move(e));
+    }
+    return true;
+  }
+
+  void add(const std::string& word, const std::string& ref) {
+    const std::string key = column_key(word);
+    if (key.empty()) return;
+    auto [it, fresh] = index_.emplace(key, entries_.size());
+    if (fresh) {
+      entries_.push_back(Entry{0, word, ref, {ref}, true});
+      return;
+    }
+    Entry& e = entries_[it->second];
+    if (!e.held.insert(ref).second) return;
+    e.refs += " " + ref;
+    e.changed = true;
+  }
+
+  bool store(xb::rdd::WorkArea& area, int word_pos, int ref_pos) {
+    for (const Entry& e : entries_) {
+      if (!e.changed) continue;
+      if (e.recno) {
+        if (!area.goTo(e.recno) || !area.putValue(ref_pos, xb::str(e.refs))) return false;
+      } else if (!area.append(true) || !area.putValue(word_pos, xb::str(e.word)) ||
+                 !area.putValue(ref_pos, xb::str(e.refs))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t> index_;
+};
+
+// Each word after a marker (up to the next blank), without "," and ";".
+void collect(const std::string& text, const std::string& marker, const std::string& ref, Concordance& words) {
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    at += marker.size();
+    const size_t end = std::min(text.find(' ', at), text.size());
+    std::string word;
+    for (size_t i = at; i < end; ++i)
+      if (text[i] != ',' && text[i] != ';') word += text[i];
+    words.add(word, ref);
+  }
+}
+
+}  // namespace
+
+bool reference(const std::string& file, const std::string& ref_file, const std::string& field,
+               const std::string& ref_field, const std::string& marker, const Progress& progress) {
+  const std::optional<std::string> source_file =
+      file.empty() ? std::nullopt : find_source_file(without_extension(file) + ".dbf");
+  if (!source_file) {
+    tell_user("File " + file + " doesn't exist!");
+    return false;
+  }
+  if (ref_file.empty() || is_same_file(*source_file, xb::rdd::withDefaultExtension(ref_file, ".dbf"))) {
+    tell_user(ref_file.empty() ? std::string("No reference file specified!")
+                               : "The reference file " + ref_file + " is the source file itself!");
+    return false;
+  }
+  std::string error;
+  std::optional<SourceTable> source = SourceTable::open(*source_file, "_SYSREFERENCE1", &error);
+  if (!source) {
+    tell_user("Cannot open " + *source_file + (error.empty() ? std::string("!") : ": " + error));
+    return false;
+  }
+  const int text_pos = source->field_position(trim_blanks(field));
+  if (!text_pos) {
+    tell_user("Wrong field name!");
+    return false;
+  }
+  const int ref_pos = source->field_position(trim_blanks(ref_field));
+  const std::string word_column = source->fields()[static_cast<size_t>(text_pos - 1)].name;
+  const std::string ref_column = ref_pos ? source->fields()[static_cast<size_t>(ref_pos - 1)].name : "RECORDS";
+  std::string cut_at = trim_blanks(marker);
+  const bool word_mode = cut_at.empty();
+  if (word_mode) cut_at = std::string(1, kWordMarker);
+
+  // The reference table: an existing one is changed in place (held
+  // exclusively), a new one is made aside and moved into place at the end.
+  NewTable created;
+  const std::optional<std::string> ref_path = find_source_file(ref_file);
+  std::optional<SourceTable> existing =
+      ref_path ? SourceTable::open_to_write(*ref_path, "_SYSREFERENCE2", false, &error) : std::nullopt;
+  xb::rdd::WorkArea* area = nullptr;
+  if (existing) {
+    area = &existing->work_area();
+  } else if (!ref_path && created.prepare(ref_file, &error) &&
+             created.create(xb::str(word_column + ",C,20:" + ref_column + ",V,6:"), 0, &error) &&
+             created.open("_SYSREFERENCE2", &error)) {
+    area = &created.area();
+  }
+  if (!area) {
+    tell_user("Cannot open " + ref_file + (error.empty() ? std::string("!") : ": " + error));
+    return false;
+  }
+  const int word_pos = existing ? existing->field_position(word_column) : 1;
+  const int list_pos = existing ? existing->field_position(ref_column) : 2;
+  if (!word_pos || !list_pos) {
+    tell_user(ref_file + " has no field " + (word_pos ? ref_column : word_column) + "!");
+    return false;
+  }
+  Concordance words;
+  bool ok = trapped(
+      [&] {
+        if (!words.load(*area, word_pos, list_pos)) return false;
+        progress.start(source->record_count());
+        for (uint32_t r = 1; r <= source->record_count(); ++r) {
+          const xb::Item go_on = progress.advance(r);
+          if (go_on.isLogical() && !go_on.asLogical()) break;
+          if (!source->go_to(r)) return false;
+          const std::string text = text_of(source->value(text_pos));
+          const std::string ref = ref_pos ? text_of(source->value(ref_pos)) : std::to_string(r);
+          collect(word_mode ? words_marked(text) : text, cut_at, ref, words);
+        }
+        return words.store(*area, word_pos, list_pos);
+      },
+      &error);
+  ok = ok && (existing || created.commit(&error));
+  if (!ok) {
+    tell_user("Cannot write the references into " + ref_file + (error.empty() ? std::string("!") : ": " + error));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lexmere::procs
