@@ -56,6 +56,12 @@ bool substitute(const std::string& file, const std::string& field, const std::st
 bool reference(const std::string& file, const std::string& ref_file, const std::string& field,
                const std::string& ref_field, const std::string& marker, const Progress& progress);
 
+// RECOVERY: the texts of a heap (of the current format) rescued into a
+// new table with the one V field FIELD1: record r receives "| value|" for
+// every live value the heap keeps for record r, in heap order.
+// bStep(record number) per value.
+bool recovery(const std::string& heap_file, const std::string& target, const Progress& progress);
+
 // TOFIELD: letters upper-cased, each digit preceded by "_", any other
 // character "_", stopping once the name is longer than 9 characters.
 std::string field_name_from(const std::string& text);

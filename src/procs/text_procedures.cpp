@@ -73,6 +73,14 @@ xb::Item fnReference(xb::Args& a) {
                            Progress{a[5], a[6]}));
 }
 
+// RECOVERY(cVarFile, cTarget, bStep) -> .T.
+xb::Item fnRecovery(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_RECOVERY_UI")) return *answer;
+  }
+  return xb::lgc(recovery(text_arg(a, 0), text_arg(a, 1), Progress{xb::Item(), a[2]}));
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -84,6 +92,7 @@ void register_text_procedures() {
       {"MERGE_MANY", fnMergeMany, xb::kSideEffect},
       {"SUBSTITUTE", fnSubstitute, xb::kSideEffect},
       {"REFERENCE", fnReference, xb::kSideEffect},
+      {"RECOVERY", fnRecovery, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

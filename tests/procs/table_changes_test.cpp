@@ -1,6 +1,9 @@
 // The procedures that change tables in place, rescue a heap or build a
 // concordance, over small tables made by the tests.
+#include <cstdio>
+
 #include "procs/table_procedures.h"
+#include "runtime/rdd/workarea.h"
 #include "table_procedures_fixture.h"
 
 namespace lexmere::procs::test {
@@ -89,6 +92,62 @@ TEST_F(TableChangesTest, ReferenceThroughLxrun) {
                               &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "big                 4", "NIL", "house               4", ""}));
+}
+
+TEST_F(TableChangesTest, RecoveryRebuildsTheTextsOfEveryRecordFromTheHeap) {
+  // Records 1, 3, 4,608 (whose number holds the bytes 00 12) and 70,000,
+  // record 3 rewritten longer (its first slot freed), a 70,000-byte value.
+  const std::string big = std::string(69999, 'b') + "!";
+  std::vector<std::vector<Item>> records(70000, std::vector<Item>{xb::str("")});
+  records[0][0] = xb::str("one");
+  records[2][0] = xb::str("three");
+  records[4607][0] = xb::str("r4608");
+  records[69999][0] = xb::str(big);
+  make_table("lost.dbf", {{xb::str("TEXT"), xb::str("V"), xb::num(6), xb::num(0)}}, records);
+  {
+    std::string error;
+    std::optional<SourceTable> t = SourceTable::open_to_write(path("lost.dbf"), "_TESTWRITE", false, &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_TRUE(t->go_to(3));
+    ASSERT_TRUE(t->work_area().putValue(1, xb::str("three, longer")));
+  }
+  std::remove(path("lost.dbf").c_str());
+  ASSERT_TRUE(recovery(path("lost.var"), path("back"), Progress{}));
+  std::vector<std::string> texts = column(path("back.dbf"));
+  ASSERT_EQ(texts.size(), 70000u);
+  EXPECT_EQ(texts[0], "| one|");
+  EXPECT_EQ(texts[1], "");
+  EXPECT_EQ(texts[2], "| three, longer|");
+  EXPECT_EQ(texts[4607], "| r4608|");
+  EXPECT_EQ(texts[69999], "| " + big + "|");
+  size_t filled = 0;
+  for (const std::string& t : texts) filled += !t.empty();
+  EXPECT_EQ(filled, 4u);
+
+  // A table beside the heap bounds the record numbers.
+  make_table("lost.dbf", {{xb::str("N"), xb::str("N"), xb::num(2), xb::num(0)}}, {{xb::num(1)}, {xb::num(2)}});
+  ASSERT_TRUE(recovery(path("lost.var"), path("few"), Progress{}));
+  EXPECT_EQ(column(path("few.dbf")), (std::vector<std::string>{"| one|"}));
+  EXPECT_EQ(last_message(), "3 values were left out: their record numbers were 0 or above 2.");
+
+  const std::string kept = read_file(path("lost.var"));
+  EXPECT_FALSE(recovery(path("lost.var"), path("lost.dbf"), Progress{}));
+  EXPECT_EQ(last_message(), "The target " + path("lost.dbf") + " would replace the heap being read!");
+  EXPECT_EQ(read_file(path("lost.var")), kept);
+  write_file(path("old.var"), std::string("\0abc", 4));
+  EXPECT_FALSE(recovery(path("old.var"), path("x"), Progress{}));
+  EXPECT_NE(last_message().find("not a heap of the current format"), std::string::npos);
+}
+
+TEST_F(TableChangesTest, RecoveryThroughLxrun) {
+  make_entries({"one", "", "three"});
+  std::remove(path("entries.dbf").c_str());
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "RECOVERY('" + path("entries.var") + "', '" + path("temp.dbf") + "')", "-e",
+                               "DBUSEAREA(.T.,, '" + path("temp.dbf") + "')", "-e", "LASTREC()", "-e", "DBGOTO(3)", "-e", "FIELD1"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "         3", "NIL", "| three|", ""}));
 }
 
 }  // namespace
