@@ -8,6 +8,7 @@
 
 #include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/record_window.h"
+#include "dbwin/gui/search_commands.h"
 #include "dbwin/hash_table.h"
 #include "dbwin/view_titles.h"
 #include "dbwin/work_area_table.h"
@@ -358,17 +359,24 @@ bool db_view_toggle_numeric(LxFrame& frame, bool hide, bool apply) {
   if (hide) {
     std::erase_if(list, [&](int f) { return f >= 1 && f <= t->field_count() && is_numeric_type(t->fields[size_t(f - 1)].type); });
   } else {
-    for (const DbField& f : t->fields) {
-      if (!is_numeric_type(f.type) || std::find(list.begin(), list.end(), f.number) != list.end()) continue;
-      // After the last listed field with a smaller number.
-      auto at = list.begin();
-      for (auto it = list.begin(); it != list.end(); ++it)
-        if (*it < f.number) at = it + 1;
-      list.insert(at, f.number);
-    }
+    for (const DbField& f : t->fields)
+      if (is_numeric_type(f.type)) db_view_insert_field(frame, f.number, false);
   }
   db_view_set_field_list(frame, true);
   return hide;
+}
+
+void db_view_insert_field(LxFrame& frame, int field, bool save) {
+  DbTable* t = tableOf(frame);
+  if (!t || field < 1 || field > t->field_count()) return;
+  std::vector<int>& list = t->field_list;
+  if (std::find(list.begin(), list.end(), field) != list.end()) return;
+  // After the last listed field with a smaller number.
+  auto at = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (*it < field) at = it + 1;
+  list.insert(at, field);
+  if (save) db_view_set_field_list(frame, true);
 }
 
 std::string header_index_name(const std::string& table_path, int field) {
@@ -522,6 +530,7 @@ lexmere::gui::FormFieldFactory recordEditorFactory() {
 
 void installDatabaseViews() {
   lexmere::gui::setRecordEditorFactory(recordEditorFactory());
+  installSearchCommands();
   viewOpeners().openDatabaseView = [](LxFrame& frame, unsigned mode, long record) {
     return db_view_open(frame, mode, record);
   };

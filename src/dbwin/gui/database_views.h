@@ -74,6 +74,9 @@ void db_view_refresh_fields(LxFrame& frame);
 void db_view_set_field_list(LxFrame& frame, bool save);
 // Hides or shows the numeric fields; answers the state in force.
 bool db_view_toggle_numeric(LxFrame& frame, bool hide, bool apply);
+// Puts a field back into the visible list, after the last listed field
+// with a smaller number; with save the list is stored and the view shows it.
+void db_view_insert_field(LxFrame& frame, int field, bool save);
 // Switches the index (an empty name: natural order), building a missing
 // one on the field (0: the current field); with ask, the Index dialog.
 void db_view_set_index(LxFrame& frame, const std::string& file, bool ask, int field);

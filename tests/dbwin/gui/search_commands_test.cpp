@@ -1,0 +1,149 @@
+// The Search menu of a database frame on a display: the Find dialog runs a
+// search that moves the view to the record and field holding the text,
+// Continue and Continue backwards walk the hits, a hit in a hidden field
+// is offered to be shown, Compare databases goes to the first differing
+// field, and Replace All rewrites the table on disk.
+#include "dbwin/gui/search_commands.h"
+
+#include "database_frames_fixture.h"
+#include "dbwin/find_state.h"
+#include "dbwin/gui/find_dialog.h"
+
+namespace lexmere::dbwin::gui::test {
+namespace {
+
+using lexmere::gui::LxFrame;
+using lexmere::gui::MODE_BROWSE;
+
+class SearchCommands : public DatabaseFrames {
+ protected:
+  std::string words() {
+    return makeTable("words.dbf", "WORD,C,12:GLOSS,C,20:NOTE,V,10",
+                     {{"'kamen'", "'stone'", "''"},
+                      {"'voda'", "'water'", "'see stone'"},
+                      {"'ruka'", "'hand'", "''"},
+                      {"'stone'", "'rock'", "''"},
+                      {"'nebo'", "'sky'", "''"}});
+  }
+  std::shared_ptr<FindDialog> findDialog(LxFrame& f) {
+    return std::dynamic_pointer_cast<FindDialog>(f.findDialog.lock());
+  }
+  // Types the text into the frame's Find dialog and presses a button.
+  void find(LxFrame& f, const std::string& text, int button = 1) {
+    auto d = findDialog(f);
+    ASSERT_NE(d, nullptr);
+    d->searchField().setMarkup(text);
+    d->press(button);
+    pump();
+  }
+  static int currentField(LxFrame& f) { return db_view_current_field(f); }
+  static long currentRecord(LxFrame& f) { return tableOf(f)->current_record; }
+};
+
+TEST_F(SearchCommands, SearchContinueAndBackwardsWalkTheHits) {
+  std::string file = words();
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, 2284);
+  auto d = findDialog(*f);
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(d->control("prompt"))), "_Text to search for:");
+  lxtest::screenshot(d->widget(), "find_dialog");
+  find(*f, "stone");
+  EXPECT_EQ(f->findDialog.lock(), nullptr);  // Find closes the dialog
+  // The variable-length values are searched first, then the fixed ones.
+  EXPECT_EQ(currentRecord(*f), 2);
+  EXPECT_EQ(currentField(*f), 3);
+  command(*f, 2287);
+  EXPECT_EQ(currentRecord(*f), 1);
+  EXPECT_EQ(currentField(*f), 2);
+  command(*f, 2287);
+  EXPECT_EQ(currentRecord(*f), 4);
+  EXPECT_EQ(currentField(*f), 1);
+  command(*f, 2288);
+  EXPECT_EQ(currentRecord(*f), 1);
+  command(*f, 2288);
+  command(*f, 2288);
+  EXPECT_EQ(currentRecord(*f), 2);  // the first hit stays
+}
+
+TEST_F(SearchCommands, AHitInAHiddenFieldIsOfferedAndShown) {
+  std::string file = words();
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  DbTable* t = tableOf(*f);
+  t->field_list = {1, 2};
+  db_view_set_field_list(*f, true);
+  command(*f, 2284);
+  answerDialogs({lxtest::pressButton(xb::ID_YES)});
+  find(*f, "see");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, "Search");
+  EXPECT_NE(boxes[0].second.find("the field NOTE containing the match is hidden"), std::string::npos);
+  EXPECT_EQ(currentRecord(*f), 2);
+  EXPECT_EQ(currentField(*f), 3);
+  EXPECT_EQ(t->field_list, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(SearchCommands, LocateStartsEmptyAndHidesTheReplacement) {
+  std::string file = words();
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, 2284);
+  find(*f, "water");
+  command(*f, 2285);
+  auto d = findDialog(*f);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->searchField().markup(), "");
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(d->control("prompt"))), "_Expression to locate:");
+  EXPECT_FALSE(gtk_widget_get_visible(d->control("replace")));
+  find(*f, "LEN(TRIM(GLOSS)) = 4");
+  EXPECT_EQ(currentRecord(*f), 3);
+  EXPECT_EQ(search_state().last_text, "water");  // a condition is never offered again
+}
+
+TEST_F(SearchCommands, CompareDatabasesGoesToTheFirstDifferingField) {
+  std::string other = makeTable("other.dbf", "WORD,C,12:GLOSS,C,20:NOTE,V,10",
+                                {{"'kamen'", "'stone'", "''"}, {"'voda'", "'wet'", "'see stone'"}});
+  std::string file = words();
+  LxFrame* first = open(other, MODE_BROWSE);
+  ASSERT_NE(first, nullptr);
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  lexmere::gui::frameActivated(*first);
+  lexmere::gui::frameActivated(*f);
+  command(*f, 2295);
+  EXPECT_EQ(currentRecord(*f), 2);
+  EXPECT_EQ(currentField(*f), 2);
+}
+
+TEST_F(SearchCommands, ReplaceAllRewritesEveryRecordOnDisk) {
+  std::string file = words();
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, 2284);
+  auto d = findDialog(*f);
+  ASSERT_NE(d, nullptr);
+  d->replaceField().setMarkup("rock");
+  find(*f, "stone", kFindReplaceAll);
+  EXPECT_EQ(f->findDialog.lock(), nullptr);
+  eval("DBCLOSEALL()");
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  EXPECT_EQ(fieldOnDisk(file, 1, "GLOSS"), "rock");
+  EXPECT_EQ(fieldOnDisk(file, 4, "WORD"), "rock");
+}
+
+TEST_F(SearchCommands, ClosingTheFrameTakesItsFindDialog) {
+  std::string file = words();
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, 2284);
+  std::weak_ptr<FindDialog> d = findDialog(*f);
+  ASSERT_FALSE(d.expired());
+  f->destroy();
+  pump();
+  EXPECT_TRUE(d.expired() || d.lock()->destroyed());
+}
+
+}  // namespace
+}  // namespace lexmere::dbwin::gui::test
