@@ -8,6 +8,7 @@
 #include "compar/interfamiliar.h"
 #include "compar/phonemes.h"
 #include "compar/wordlist_combining.h"
+#include "compar/word_identification.h"
 
 #include "compar/dating.h"
 #include "compar/family_matrix.h"
@@ -49,6 +50,7 @@ void registerCompar() {
   registerWordlistCombiningFunctions();
   registerPhonemeFunctions();
   registerCorrespondenceFunctions();
+  registerIdentificationFunctions();
 }
 
 }  // namespace lexmere::compar

@@ -14,7 +14,6 @@
 #include "shell/dialog_functions.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
-#include "text/string_functions.h"
 
 namespace lexmere::compar {
 
@@ -25,8 +24,6 @@ using xb::rdd::WorkArea;
 using Pairs = std::vector<std::pair<std::string, long>>;
 
 constexpr const char* kNotFound = "Sorry: correspondences not found...";
-
-bool isVowel(const std::string& p) { return !p.empty() && text::is_vowel_byte(static_cast<unsigned char>(p[0])); }
 
 std::string soundKey(const std::string& p) {
   std::vector<Item> args{Item::string(p)};
@@ -52,10 +49,6 @@ std::pair<Pairs, Pairs> readFon(const std::string& fon) {
     list->emplace_back(line.substr(0, colon), std::atol(line.c_str() + colon + 2));
   }
   return out;
-}
-
-std::string phonemeTableOf(const std::string& file, const std::string& language) {
-  return tableFileName(folderOf(file) + language + "fr");
 }
 
 // Writes a correspondence into the pair's field unless it is there.
@@ -131,6 +124,24 @@ std::string withoutStars(std::string s) {
   return s;
 }
 
+// RECHERCH(file, L1, L2, deviation, phoneme, mode, store, order, counts A,
+// counts B): mode 1 one phoneme asked for by the user, otherwise a phoneme
+// of a run over all; order "a" from L1 to L2 with counts A, "b" back with
+// counts B.
+Item fnRecherch(xb::Args& a) {
+  std::string file = tableFileName(a.strAt(0));
+  std::string l1 = xb::upperAscii(xb::trimmedSpaces(a.strAt(1))), l2 = xb::upperAscii(xb::trimmedSpaces(a.strAt(2)));
+  bool orderA = xb::upperAscii(xb::trimmedSpaces(a.strAt(7))) != "B";
+  std::string field = std::min(l1, l2) + std::max(l1, l2);
+  std::string corr = a.logAt(6) ? existingTable(tableFileName(stripExtension(file) + "corr")) : "";
+  PhonemeCounts c1 = read_phoneme_table(phoneme_table(file, l1)), c2 = read_phoneme_table(phoneme_table(file, l2));
+  std::string k = xb::trimmedSpaces(a.strAt(4));
+  bool single = a.intAt(5, 1) == 1;
+  if (orderA) research(l1, l2, k, c1, c2, pair_counts_from(a[8]), a.numAt(3, 3), single, true, corr, field);
+  else research(l2, l1, k, c2, c1, pair_counts_from(a[9]), a.numAt(3, 3), single, false, corr, field);
+  return Item();
+}
+
 Item fnCorrespond(xb::Args& a) {
   correspond(std::string(a.strAt(0)), xb::upperAscii(a.strAt(1)), xb::upperAscii(a.strAt(2)),
              xb::upperAscii(a.strAt(3)), xb::upperAscii(a.strAt(4)));
@@ -156,8 +167,8 @@ Correspondences find_correspondences(const std::string& k, const PhonemeCounts& 
   double total = 0;
   for (const auto& [p, n] : other.phonemes) {
     double fP = other.total ? static_cast<double>(n) / static_cast<double>(other.total) : 0;
-    bool comparable = (fK > 0.1 && fP > 0.1) || (fK < 0.1 && fP < 0.1) || isVowel(k);
-    if (!comparable || isVowel(k) != isVowel(p)) continue;
+    bool comparable = (fK > 0.1 && fP > 0.1) || (fK < 0.1 && fP < 0.1) || is_vowel_phoneme(k);
+    if (!comparable || is_vowel_phoneme(k) != is_vowel_phoneme(p)) continue;
     long c = 0;
     for (const auto& [pair, m] : pairs)
       if (pair == k + " " + p) c = m;
@@ -185,7 +196,7 @@ Correspondences find_correspondences(const std::string& k, const PhonemeCounts& 
 void correspond(const std::string& file, const std::string& l1, const std::string& l2, const std::string& first,
                 const std::string& second) {
   std::string fon = folderOf(file) + lowerCase(l1 + l2) + ".fon";
-  std::string table1 = phonemeTableOf(file, l1), table2 = phonemeTableOf(file, l2);
+  std::string table1 = phoneme_table(file, l1), table2 = phoneme_table(file, l2);
   std::string corr = tableFileName(stripExtension(file) + "corr");
   std::string field = l1 + l2;
   for (;;) {
@@ -259,6 +270,7 @@ void correspond(const std::string& file, const std::string& l1, const std::strin
 void registerCorrespondenceFunctions() {
   static constexpr xb::FuncDef kFunctions[] = {
       {"CORRESPOND", fnCorrespond, xb::kSideEffect},
+      {"RECHERCH", fnRecherch, xb::kSideEffect},
   };
   xb::Registry::global().add(kFunctions);
 }

@@ -31,7 +31,7 @@ Correspondences find_correspondences(const std::string& k, const PhonemeCounts& 
 void correspond(const std::string& file, const std::string& l1, const std::string& l2, const std::string& first,
                 const std::string& second);
 
-// Registers CORRESPOND.
+// Registers CORRESPOND and RECHERCH.
 void registerCorrespondenceFunctions();
 
 }  // namespace lexmere::compar

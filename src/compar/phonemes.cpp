@@ -9,6 +9,7 @@
 #include "compar/compar_prompts.h"
 #include "compar/correspondences.h"
 #include "compar/table_access.h"
+#include "compar/word_identification.h"
 #include "db/temp_names.h"
 #include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
@@ -35,31 +36,9 @@ bool isLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x80 && c <= 0xAF) || (c >= 0xE0 && c <= 0xEF);
 }
 
-bool isVowel(std::string_view phoneme) {
-  return !phoneme.empty() && text::is_vowel_byte(static_cast<unsigned char>(phoneme[0]));
-}
-
 bool known(std::string_view inventory, std::string_view phoneme) {
   std::string needle = " " + std::string(phoneme) + " ";
   return inventory.find(needle) != std::string_view::npos;
-}
-
-// The phonemes of a split (" a b ").
-std::vector<std::string> splitPhonemes(std::string_view split) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < split.size()) {
-    size_t b = split.find_first_not_of(' ', i);
-    if (b == std::string_view::npos) break;
-    size_t e = split.find(' ', b);
-    out.emplace_back(split.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
-    i = e == std::string_view::npos ? split.size() : e;
-  }
-  return out;
-}
-
-std::string phonemeTable(const std::string& file, const std::string& language) {
-  return tableFileName(folderOf(file) + language + "fr");
 }
 
 // The texts of a language field in every record of the file.
@@ -110,9 +89,7 @@ Item fnSpfill(xb::Args& a) { return Item::string(spfill(a.strAt(0), a.strAt(1)))
 // PHCOUNT(split 1, split 2, inventory 1, inventory 2, counts): counts is
 // an array of {pair, count}.
 Item fnPhcount(xb::Args& a) {
-  PairCounts counts;
-  for (const Item& e : a[4].elements())
-    if (e.arrayLen() >= 2) counts.emplace_back(e.elements()[0].asString(), e.elements()[1].asInt());
+  PairCounts counts = pair_counts_from(a[4]);
   phcount(a.strAt(0), a.strAt(1), a.strAt(2), a.strAt(3), counts);
   if (xb::ArrayObj* arr = a[4].asArray()) {
     arr->items.clear();
@@ -149,6 +126,14 @@ std::string PhonemeCounts::inventory() const {
   return out;
 }
 
+bool is_vowel_phoneme(std::string_view phoneme) {
+  return !phoneme.empty() && text::is_vowel_byte(static_cast<unsigned char>(phoneme[0]));
+}
+
+std::string phoneme_table(const std::string& file, const std::string& language) {
+  return tableFileName(folderOf(file) + language + "fr");
+}
+
 PhonemeCounts read_phoneme_table(const std::string& table) {
   PhonemeCounts c;
   KeepSelectedArea keep;
@@ -181,13 +166,26 @@ std::vector<std::string> scan_phonemes(std::string_view text) {
       if (c == 'd' && i < n && text[i] == 'z') phoneme += text[i++];
       while (i < n && !isSkipped(at(i))) {
         unsigned char next = at(i);
-        bool takes = !isLetter(next) || (next == 'h' && !isVowel(phoneme));
+        bool takes = !isLetter(next) || (next == 'h' && !is_vowel_phoneme(phoneme));
         if (!takes) break;
         phoneme += static_cast<char>(next);
         ++i;
       }
     }
     out.push_back(std::move(phoneme));
+  }
+  return out;
+}
+
+std::vector<std::string> split_phonemes(std::string_view split) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < split.size()) {
+    size_t b = split.find_first_not_of(' ', i);
+    if (b == std::string_view::npos) break;
+    size_t e = split.find(' ', b);
+    out.emplace_back(split.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+    i = e == std::string_view::npos ? split.size() : e;
   }
   return out;
 }
@@ -211,10 +209,10 @@ std::string spfill(std::string_view word, std::string_view inventory) {
 
 void phcount(std::string_view split1, std::string_view split2, std::string_view inventory1,
              std::string_view inventory2, PairCounts& counts) {
-  for (const std::string& a : splitPhonemes(split1)) {
+  for (const std::string& a : split_phonemes(split1)) {
     if (!known(inventory1, a)) continue;
-    for (const std::string& b : splitPhonemes(split2)) {
-      if (!known(inventory2, b) || isVowel(a) != isVowel(b)) continue;
+    for (const std::string& b : split_phonemes(split2)) {
+      if (!known(inventory2, b) || is_vowel_phoneme(a) != is_vowel_phoneme(b)) continue;
       std::string pair = a + " " + b;
       auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == pair; });
       if (it == counts.end()) {
@@ -226,8 +224,15 @@ void phcount(std::string_view split1, std::string_view split2, std::string_view 
   }
 }
 
+PairCounts pair_counts_from(const Item& list) {
+  PairCounts out;
+  for (const Item& e : list.elements())
+    if (e.arrayLen() >= 2) out.emplace_back(e.elements()[0].asString(), e.elements()[1].asInt());
+  return out;
+}
+
 bool frequenc(const std::string& file, const std::string& language) {
-  std::string table = phonemeTable(file, language);
+  std::string table = phoneme_table(file, language);
   std::vector<std::pair<std::string, long>> counts;
   if (!existingTable(table).empty()) {
     if (showMessage("Recalculate phoneme frequencies for " + language + "?", language + " processed",
@@ -259,8 +264,8 @@ bool frequenc(const std::string& file, const std::string& language) {
 bool memcount(const std::string& l1In, const std::string& l2In, const std::string& file) {
   std::string l1 = std::min(l1In, l2In), l2 = std::max(l1In, l2In);
   shell::status_text("Calculating phoneme frequencies...");
-  std::string inventory1 = read_phoneme_table(phonemeTable(file, l1)).inventory();
-  std::string inventory2 = read_phoneme_table(phonemeTable(file, l2)).inventory();
+  std::string inventory1 = read_phoneme_table(phoneme_table(file, l1)).inventory();
+  std::string inventory2 = read_phoneme_table(phoneme_table(file, l2)).inventory();
   std::vector<std::string> texts1 = languageTexts(file, l1, true), texts2 = languageTexts(file, l2, true);
   PairCounts a, b;
   for (size_t r = 0; r < texts1.size() && r < texts2.size(); ++r) {
@@ -291,9 +296,10 @@ bool memcount(const std::string& l1In, const std::string& l2In, const std::strin
 }
 
 void lxmphon(int mode) {
-  if (mode != 1 && mode != 2) return;  // identifying words is not built yet
+  static const char* const kHelp[] = {"phonanal.htm", "soundcorr.htm", "idwords.htm"};
+  if (mode < 1 || mode > 3) return;
   xb::rdd::AreaTable::global().closeAll();
-  std::string file = askFileName("Family: ", "phonanal.htm", "*.dbf;*");
+  std::string file = askFileName("Family: ", kHelp[mode - 1], "*.dbf;*");
   if (xb::trimmedSpaces(file).empty()) return;
   std::string table = existingTable(tableFileName(file));
   if (table.empty()) {
@@ -332,8 +338,12 @@ void lxmphon(int mode) {
     correspond(table, std::min(first, second), std::max(first, second), first, second);
     return;
   }
+  if (mode == 3) {
+    identmenu(table, std::min(first, second), std::max(first, second));
+    return;
+  }
   for (const std::string& language : {first, second})
-    if (frequenc(table, language)) shell::call_registered("BROWSENEW", {Item::string(phonemeTable(table, language))});
+    if (frequenc(table, language)) shell::call_registered("BROWSENEW", {Item::string(phoneme_table(table, language))});
 }
 
 void registerPhonemeFunctions() {

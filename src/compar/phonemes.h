@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/core/item.h"
+
 namespace lexmere::compar {
 
 // A phoneme table read back: phonemes with their counts.
@@ -32,12 +34,19 @@ struct PhonemeCounts {
   std::string inventory() const;
 };
 PhonemeCounts read_phoneme_table(const std::string& table);
+// "<L>fr.dbf" beside the analysed file.
+std::string phoneme_table(const std::string& file, const std::string& language);
+
+// A vowel phoneme: one beginning with a vowel.
+bool is_vowel_phoneme(std::string_view phoneme);
 
 // The phonemes of a text as the first count of a language finds them.
 std::vector<std::string> scan_phonemes(std::string_view text);
 // SPFILL: " " and the word's phonemes of the inventory (" a b "), each
 // followed by a blank; the longest of 4, 3, 2, 1 characters first.
 std::string spfill(std::string_view word, std::string_view inventory);
+// The phonemes of a split (" a b ").
+std::vector<std::string> split_phonemes(std::string_view split);
 
 // Pair counts in the order the pairs were first met.
 using PairCounts = std::vector<std::pair<std::string, long>>;
@@ -45,6 +54,8 @@ using PairCounts = std::vector<std::pair<std::string, long>>;
 // phoneme of split 2 known to inventory 2 of the same class.
 void phcount(std::string_view split1, std::string_view split2, std::string_view inventory1,
              std::string_view inventory2, PairCounts& counts);
+// Pair counts from a script's array of {pair, count}.
+PairCounts pair_counts_from(const xb::Item& list);
 
 // FREQUENC: builds (or, after the user agrees, recounts) "<L>fr.dbf";
 // false after a message.
@@ -53,7 +64,7 @@ bool frequenc(const std::string& file, const std::string& language);
 bool memcount(const std::string& l1, const std::string& l2, const std::string& file);
 
 // LXMPHON: mode 1 the phonemic analysis of two languages of a table,
-// mode 2 their correspondences.
+// mode 2 their correspondences, mode 3 the identification of words.
 void lxmphon(int mode);
 
 // Registers LXMPHON, FREQUENC, SPFILL, PHCOUNT and MEMCOUNT.

@@ -6,6 +6,7 @@
 #include "db/assist_support.h"
 #include "db/condition.h"
 #include "db/progress_blocks.h"
+#include "db/table_backup.h"
 #include "db/table_use.h"
 #include "db/temp_names.h"
 #include "runtime/core/operators.h"
@@ -59,15 +60,6 @@ Item castFor(const Item& v, char type) {
 void put(const assist::CommandArea& target, int field, const Item& value) {
   target.select();
   assist::replace_field(field, castFor(value, typeOf(target.area(), field)));
-}
-
-bool backUp(const std::string& table) {
-  if (!copy_file_safely(table, xb::rdd::replaceExtension(table, ".bak"))) return false;
-  for (const char* heap : {".var", ".vdx"}) {
-    std::string h = xb::rdd::replaceExtension(table, heap);
-    if (xb::rdd::fileExists(h)) return copy_file_safely(h, xb::rdd::replaceExtension(table, ".vbk"));
-  }
-  return true;
 }
 
 struct FieldPair {
@@ -165,7 +157,7 @@ bool update_table(const UpdateRequest& r) {
   std::string targetPath = xb::rdd::findExisting(table_file_name(r.target));
   std::string sourcePath = xb::rdd::findExisting(table_file_name(r.source));
   if (WorkArea* current = assist::current_area()) current->flush();
-  if (!backUp(targetPath)) {
+  if (!back_up_table(targetPath)) {
     assist::error_box("File creation error!");
     return false;
   }

@@ -89,5 +89,26 @@ TEST_F(Lxrun, EtymostatisticalFormula) {
             "         5.0000\n         0.0000\n         0.0000\nNIL\nNIL\n");
 }
 
+TEST_F(Lxrun, WordIdentification) {
+  // A file of three records: two words of one meaning that begin alike.
+  std::string out = lxrun({
+      "CHECK(\"-tam\", \"tom\")",
+      "CHECK(\"kul\", \"rib\")",
+      "LXDBCREATE(\"w\", {{\"NUMBER\", \"N\", 3, 0}, {\"WORD\", \"C\", 10, 0}, {\"AAA\", \"C\", 9, 0}, "
+      "{\"AAANUM\", \"N\", 4, 0}, {\"BBB\", \"C\", 9, 0}, {\"BBBNUM\", \"N\", 4, 0}}) > 0",
+      "DBUSEAREA(.F., NIL, \"w\", \"W\", .F., .F.)",
+      "DBAPPEND()",
+      "DBAPPEND()",
+      "FIELDPUT(1, 1) + FIELDPUT(4, 0) + FIELDPUT(6, 0)",
+      "FIELDPUT(3, \"tada\") + FIELDPUT(5, \"tedo\")",
+      "M := 0",
+      "RESEARCH(2, \"AAA\", \"BBB\", @M)",
+      "STR(M, 1) + STR(FIELDGET(4), 2) + STR(FIELDGET(6), 2)",
+      "ENUMER()",
+      "IDENT(\"nosuch\")",
+  });
+  EXPECT_EQ(out, ".T.\n.F.\n.T.\nNIL\nNIL\nNIL\n         1\ntadatedo\n         0\nNIL\n1 1 1\nNIL\n.F.\n");
+}
+
 }  // namespace
 }  // namespace lexmere::compar::test

@@ -76,5 +76,30 @@ TEST_F(Phonemes, CorrespondencesStandOutOfTheirFrequency) {
   EXPECT_TRUE(rare.rare);
 }
 
+TEST_F(Phonemes, RecherchFromAScript) {
+  // AAA: t 10, s 3, a 27; BBB: d 10, k 10, o 20.
+  std::vector<std::pair<std::string, std::string>> words;
+  for (int i = 0; i < 27; ++i)
+    words.emplace_back(i < 10 ? "ta" : i < 13 ? "sa" : "a", i < 10 ? "do" : i < 20 ? "ko" : "");
+  makeTable(words);
+  ASSERT_TRUE(frequenc(path("ph.dbf"), "AAA"));
+  ASSERT_TRUE(frequenc(path("ph.dbf"), "BBB"));
+  ASSERT_TRUE(createTable(path("phcorr"), {{"AAABBB", 'C', 10, 0, ""}}));
+  std::string call = "RECHERCH(" + lit("ph.dbf") + ", 'AAA', 'BBB', 3, ";
+  eval(call + "'s', 1, .F., 'a', {{'s d', 3}}, {})");
+  ASSERT_FALSE(host.shown.empty());
+  EXPECT_EQ(host.shown.back().text, "Phoneme too rare: can not find correspondences...");
+  EXPECT_EQ(host.shown.back().title, "Sorry");
+  // Stored in the pair's column, once however often it is found.
+  for (int run = 0; run < 2; ++run) eval(call + "'t', 1, .T., 'a', {{'t d', 9}, {'t k', 1}}, {})");
+  EXPECT_NE(host.console.find("Probable correspondences in BBB are: d"), std::string::npos) << host.console;
+  eval(call + "'d', 2, .T., 'b', {}, {{'d t', 9}, {'d s', 1}})");
+  int area = openTable(path("phcorr.dbf"), "", true, true);
+  std::vector<std::string> stored;
+  for (areaAt(area)->goTop(); !areaAt(area)->eof(); areaAt(area)->skip(1)) stored.push_back(fieldText(*areaAt(area), 1));
+  closeArea(area);
+  EXPECT_EQ(stored, std::vector<std::string>{"t : d"});
+}
+
 }  // namespace
 }  // namespace lexmere::compar::test
