@@ -15,6 +15,7 @@
 #include "shell/gui/shell_services.h"
 #include "text/gui/editor_folder.h"
 #include "ui/file_dialog.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
 
@@ -112,6 +113,18 @@ TextWindow::TextWindow(LxFrame& frame) : ui::Window(kTextClass), frame_(frame.re
   control_->notifyEvents(RE_ENM_SELCHANGE | RE_ENM_LINK | RE_ENM_PROTECTED);
   control_->onSelectionChange = [](RichEdit& c) { c.showCharInfo(); };
   control_->onMaxText = [](RichEdit&) { ui::lxErrorMessage("The maximum text length limit is reached"); };
+  g_signal_connect(control_->view(), "button-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+                     if (e->type != GDK_BUTTON_PRESS || e->button != 3) return FALSE;
+                     static_cast<TextWindow*>(self)->contextMenu(reinterpret_cast<GdkEvent*>(e));
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(control_->view(), "popup-menu", G_CALLBACK(+[](GtkWidget*, gpointer self) -> gboolean {
+                     static_cast<TextWindow*>(self)->contextMenu(nullptr);
+                     return TRUE;
+                   }),
+                   this);
   for (int id : {int(gui::ID_SAVE), int(gui::ID_SAVE_AS), 1041, 1042, 2413, 2408}) gui::frameEnableCommand(frame, id, true);
   for (int id = 2319; id <= 2328; ++id) gui::frameEnableCommand(frame, id, true);
   if (gui::Rebar* r = frame.rebar())
@@ -374,6 +387,17 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
     case 2324: footnotesEdit(false); return 1;
     case 2325: footnotesEdit(true); return 1;
     case 2326: renumberFootnotes(); return 1;
+    case 2319:
+      if (LxFrame* f = frame(); f && !f->textMode) control_->command(2319);
+      return 1;
+    case 2320:
+    case 2321:
+    case 2322:
+    case 2323:
+    case 2327:
+    case 2328: textTool(int(ui::commandId(w))); return 1;
+    case 2407: toggleHorizontalScrollbar(); return 1;
+    case 2416: ui::showHelp("textedit.htm", gui::cfgText(gui::SLOT_HELPPATH), ""); return 1;
     default: return 0;
   }
 }

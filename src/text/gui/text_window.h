@@ -63,6 +63,12 @@ class TextWindow : public ui::Window {
   gui::LxFrame* notesFrame() const;
   bool isNotesEditor() const { return notesEditor_; }
 
+  // A text tool of the Format menu on the selection; false when nothing
+  // changed.
+  bool textTool(int command);
+  // The context menu (at the caret without an event).
+  void contextMenu(const GdkEvent* event);
+
  protected:
   void onDestroy() override;
 
@@ -75,6 +81,8 @@ class TextWindow : public ui::Window {
   void switchGraphicText();
   void reloadMarkup(const std::string& text, unsigned loadFlags);
   bool keyDown(int key, unsigned mask);
+  bool selectionEndsInTableRow();
+  void toggleHorizontalScrollbar();
   bool notesDone(bool saved, ui::LParam from);
   // Closes the notes editor as its Exit does; false when it stays open.
   bool closeNotesEditor();
@@ -92,6 +100,7 @@ class TextWindow : public ui::Window {
   ui::WindowRef notesFrame_;             // the frame of the notes editor
   ui::WindowRef partner_;                // a notes editor: the editor whose notes it shows
   bool notesEditor_ = false;
+  bool hScroll_ = false;
 };
 
 // Installs the text view as the frames' text view opener.

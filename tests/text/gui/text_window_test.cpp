@@ -13,6 +13,9 @@
 #include "ui/dialog_run.h"
 #include "text/rtf_notes.h"
 #include "text/rtf_reader.h"
+#include "text/string_functions.h"
+#include "text/text_functions.h"
+#include "shell/gui/script_calls.h"
 
 namespace lexmere::text::testing {
 namespace {
@@ -285,6 +288,42 @@ TEST_F(TextWindowTest, TwoEditorsNotesStayApartAndRenumbering) {
   EXPECT_EQ(a->footnoteNumberAt(0), 1);
   EXPECT_TRUE(a->unsaved());
   firstFrame->destroy();
+}
+
+// Text tools replace the selection with the function's answer; Format table
+// takes whole tables only, and a tool that is missing changes nothing.
+TEST_F(TextWindowTest, TextToolsOnTheSelection) {
+  static const bool registered = [] {
+    register_utility_functions();
+    return true;
+  }();
+  (void)registered;
+  std::string path = write("tools.txt", "one two three\r\nfour five six\r\nend\r\n");
+  auto* w = open(path, 3);
+  ASSERT_NE(w, nullptr);
+  std::string shown = w->control().chars(0, -1);
+  long rows = long(shown.find("end"));
+  w->control().setSelection(0, rows);
+  std::string selected = w->control().markup(0, "\r\n", true);
+  gui::frameCommand(*frame_, 2322, 0, 0);
+  std::string tabulated = tabulate(selected);
+  ASSERT_NE(tabulated, selected);
+  EXPECT_EQ(w->control().markup(0, "\r\n").substr(0, tabulated.size()), tabulated);
+  EXPECT_TRUE(w->control().modified());
+
+  std::string before = w->control().markup();
+  w->control().setSelection(0, 2);  // ends inside the first row
+  gui::frameCommand(*frame_, 2323, 0, 0);
+  EXPECT_EQ(w->control().markup(), before);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Only whole tables can be processed.");
+
+  if (!gui::scriptFunctionExists("LXITALIC")) {
+    gui::frameCommand(*frame_, 2320, 0, 0);
+    EXPECT_EQ(w->control().markup(), before);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1], "Not available yet");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// The text tools of the Format menu on the text view's selection (smart
+// italic, spelling, tables, code-page conversion: script-level functions
+// whose result replaces the selection), and the view's context menu.
+#include "shell/bridge.h"
+#include "shell/bridge_wrappers.h"
+#include "shell/gui/frame_utilities.h"
+#include "shell/gui/menu_table.h"
+#include "shell/gui/script_calls.h"
+#include "text/gui/rich_edit_impl.h"
+#include "text/gui/text_window.h"
+#include "ui/message_box.h"
+
+namespace lexmere::textgui {
+
+using gui::LxFrame;
+
+namespace {
+
+constexpr int kHorizontalScrollbar = 2407;
+
+struct TextTool {
+  int command;
+  const char* function;
+  bool wholeTablesOnly;
+};
+constexpr TextTool kTextTools[] = {
+    {2320, "LXITALIC", false},  {2321, "LXSPELL", false},  {2322, "TABULATE", true},
+    {2323, "UNTABULATE", true}, {2327, "TRANSCR", false},  {2328, "TRANSCR", false},
+};
+
+// The function's answer for the text; nothing when it failed (the error
+// was shown) or gave no text.
+std::optional<std::string> runTool(const TextTool& tool, const std::string& text) {
+  shell::BridgeResult r;
+  switch (tool.command) {
+    case 2321: r = shell::prg_call(tool.function, "CB", text, shell::kLineCounterBlock); break;
+    case 2327: r = shell::prg_call(tool.function, "CN", text, 1); break;
+    case 2328: r = shell::prg_call(tool.function, "CN", text, 2); break;
+    default: r = shell::prg_call(tool.function, "C", text); break;
+  }
+  return r.text;
+}
+
+}  // namespace
+
+bool TextWindow::selectionEndsInTableRow() {
+  RichEdit::Impl& d = control_->impl();
+  GtkTextIter it = d.iterAt(control_->selection().second);
+  for (; !gtk_text_iter_is_end(&it) && !gtk_text_iter_ends_line(&it); gtk_text_iter_forward_char(&it))
+    if (d.formats.format_at(it).row >= 0) return true;
+  return false;
+}
+
+bool TextWindow::textTool(int command) {
+  const TextTool* tool = nullptr;
+  for (const auto& t : kTextTools)
+    if (t.command == command) tool = &t;
+  LxFrame* f = frame();
+  auto [start, end] = control_->selection();
+  if (!tool || !f || f->textMode || start == end) return false;
+  if (tool->wholeTablesOnly && selectionEndsInTableRow()) {
+    ui::messageBox("Only whole tables can be processed.", "Error", xb::Buttons::Ok, xb::Icon::Error);
+    return false;
+  }
+  if (!gui::scriptFunctionExists(tool->function)) {
+    ui::messageBox(gui::kNotAvailableText, "Error", xb::Buttons::Ok, xb::Icon::Information);
+    return false;
+  }
+  gui::waitCursor(true);
+  std::optional<std::string> result = runTool(*tool, control_->markup(0, "\r\n", true));
+  gui::waitCursor(false);
+  // A tool that failed leaves the selection as it was.
+  if (!result) return false;
+  text::rtf_out ctx(f->textMode, true);
+  ctx.buffer = text::rtf_header_new(f->textMode, nullptr, true) + "\\qj\n";
+  text::lxm_to_rtf(*result, ctx, text::kRtfUtf8Flavour | (f->textMode ? unsigned(text::kRtfRaw) : 0u));
+  ctx.buffer += "}";
+  control_->setSelection(start, end);
+  control_->setRtf(ctx.buffer, true);
+  return true;
+}
+
+void TextWindow::contextMenu(const GdkEvent* event) {
+  LxFrame* f = frame();
+  if (!f) return;
+  GtkWidget* menu = gtk_menu_new();
+  ui::WindowRef target = f->ref();
+  auto issue = [target](int id) {
+    if (auto frame = std::static_pointer_cast<LxFrame>(target.lock())) frame->postCommand(id);
+  };
+  for (int pos : {int(gui::MENU_SEARCH), int(gui::MENU_FORMAT)}) f->menu().appendPopupCopy(GTK_MENU_SHELL(menu), pos, issue);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+  GtkWidget* scrollbar = gtk_check_menu_item_new_with_label("Horizontal scrollbar");
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(scrollbar), hScroll_);
+  g_signal_connect(scrollbar, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer self) {
+                     auto* w = static_cast<TextWindow*>(self);
+                     if (LxFrame* frame = w->frame()) frame->postCommand(kHorizontalScrollbar);
+                   }),
+                   this);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), scrollbar);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(control_->view()), nullptr);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
+                     g_idle_add([](gpointer w) -> gboolean {
+                       gtk_widget_destroy(GTK_WIDGET(w));
+                       return G_SOURCE_REMOVE;
+                     }, m);
+                   }),
+                   nullptr);
+  gtk_widget_show_all(menu);
+  if (event) {
+    gtk_menu_popup_at_pointer(GTK_MENU(menu), event);
+  } else {
+    // From the keyboard: at the caret.
+    GdkRectangle at;
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(control_->buffer(), &caret, gtk_text_buffer_get_insert(control_->buffer()));
+    gtk_text_view_get_iter_location(control_->view(), &caret, &at);
+    gtk_text_view_buffer_to_window_coords(control_->view(), GTK_TEXT_WINDOW_WIDGET, at.x, at.y, &at.x, &at.y);
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(GTK_WIDGET(control_->view())), &at,
+                           GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  }
+}
+
+void TextWindow::toggleHorizontalScrollbar() {
+  hScroll_ = !hScroll_;
+  control_ = control_->recreateWithHScroll(hScroll_);
+}
+
+}  // namespace lexmere::textgui
