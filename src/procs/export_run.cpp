@@ -74,4 +74,15 @@ xb::Item Progress::advance(uint32_t recno) const {
   return xb::evalBlock(step, std::vector<xb::Item>{xb::num(recno)});
 }
 
+bool Progress::proceed(uint32_t n) const {
+  const xb::Item answer = advance(n);
+  return !answer.isLogical() || answer.asLogical();
+}
+
+bool Progress::proceed(const std::string& status) const {
+  if (!step.isBlock()) return true;
+  const xb::Item answer = xb::evalBlock(step, std::vector<xb::Item>{xb::str(status)});
+  return !answer.isLogical() || answer.asLogical();
+}
+
 }  // namespace lexmere::procs

@@ -47,6 +47,10 @@ struct Progress {
   void start(uint32_t records) const;
   // What bStep answers (NIL when there is no block).
   xb::Item advance(uint32_t recno) const;
+  // bStep(n), or bStep(text) for the procedures that pass a status text;
+  // false when it answers .F. (the caller stops).
+  bool proceed(uint32_t n) const;
+  bool proceed(const std::string& status) const;
 };
 
 }  // namespace lexmere::procs

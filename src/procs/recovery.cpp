@@ -69,8 +69,7 @@ bool scan(db::VarHeapReader& heap, uint32_t bound, const Progress& progress, Res
     for (size_t trailer; (trailer = db::heap_slot_trailer(piece, slot, true)) != std::string::npos; slot = trailer + 1) {
       if (trailer < slot + 4) continue;  // a slot end with no room for a record number
       const uint32_t r = db::heap_slot_record(piece, trailer);
-      const xb::Item go_on = progress.advance(r);
-      if (go_on.isLogical() && !go_on.asLogical()) return true;
+      if (!progress.proceed(r)) return true;
       const std::string_view raw = std::string_view(piece).substr(slot, trailer - 4 - slot);
       if (!raw.empty() && static_cast<uint8_t>(raw[0]) == 0xFF) continue;  // a freed slot
       if (r == 0 || r > bound) {

@@ -184,8 +184,7 @@ bool reference(const std::string& file, const std::string& ref_file, const std::
         if (!words.load(*area, word_pos, list_pos)) return false;
         progress.start(source->record_count());
         for (uint32_t r = 1; r <= source->record_count(); ++r) {
-          const xb::Item go_on = progress.advance(r);
-          if (go_on.isLogical() && !go_on.asLogical()) break;
+          if (!progress.proceed(r)) break;
           if (!source->go_to(r)) return false;
           const std::string text = text_of(source->value(text_pos));
           const std::string ref = ref_pos ? text_of(source->value(ref_pos)) : std::to_string(r);

@@ -46,8 +46,7 @@ class Substitution {
     const uint32_t count = table_.record_count();
     progress.start(count);
     for (uint32_t i = 1; i <= count; ++i) {
-      const xb::Item go_on = progress.advance(i);
-      if (go_on.isLogical() && !go_on.asLogical()) break;
+      if (!progress.proceed(i)) break;
       if (!read(i)) return fail(i, error);
       std::string words = marked_.after;
       while (!words.empty()) {

@@ -1,10 +1,17 @@
 // The script-level text and table procedures: their arguments read into
 // the C++ calls of text_procedures.h and table_procedures.h. Called without a source while the window layer is
 // present, each runs its form instead.
+#include <unistd.h>
+
+#include "db/table_use.h"
 #include "procs/export_run.h"
 #include "procs/table_procedures.h"
 #include "procs/text_procedures.h"
+#include "procs/text_words.h"
 #include "runtime/core/registry.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/workarea.h"
+#include "runtime/rtl/files.h"
 
 namespace lexmere::procs {
 namespace {
@@ -81,6 +88,67 @@ xb::Item fnRecovery(xb::Args& a) {
   return xb::lgc(recovery(text_arg(a, 0), text_arg(a, 1), Progress{xb::Item(), a[2]}));
 }
 
+// SUBJINDEX(cList, cSearch, nFirstPage, lUpper, bStatus) -> logical
+xb::Item fnSubjIndex(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_SUBJINDEX_UI")) return *answer;
+  }
+  return xb::lgc(subjindex(text_arg(a, 0), text_arg(a, 1), a.intAt(2, 1), a[3].isLogical() && a[3].asLogical(),
+                           Progress{xb::Item(), a[4]}));
+}
+
+// READWORD(hFile, @nOffset, nSize, [lKeepHyphen]) -> the next word; the
+// offset (from 0) moves past it.
+xb::Item fnReadWord(xb::Args& a) {
+  const int fd = a[0].isNumeric() ? xb::files::descriptor(static_cast<int>(a.intAt(0))) : -1;
+  if (fd < 0) return xb::str("");
+  long offset = static_cast<long>(a.intAt(1, 0));
+  WordReader words(
+      [fd](long at, long count) {
+        std::string bytes(static_cast<size_t>(count), '\0');
+        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), at);
+        bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        return bytes;
+      },
+      static_cast<long>(a.intAt(2, 0)));
+  std::string word = words.next(offset, a[3].isLogical() && a[3].asLogical());
+  a.setRef(1, xb::num(offset));
+  return xb::str(std::move(word));
+}
+
+// ITALICIZE(cSource, [cOpening = "\I"], [cClosing = "\i"], bStatus) -> .T.
+xb::Item fnItalicize(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_ITALICIZE_UI")) return *answer;
+  }
+  return xb::lgc(italicize(text_arg(a, 0), text_arg(a, 1, "\\I"), text_arg(a, 2, "\\i"), Progress{xb::Item(), a[3]}));
+}
+
+// ACCENTUATE(cSource, bStep) -> .T.
+xb::Item fnAccentuate(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_ACCENTUATE_UI")) return *answer;
+  }
+  return xb::lgc(accentuate(text_arg(a, 0), Progress{xb::Item(), a[1]}));
+}
+
+// ACCLINE(cLine) -> the line with stress marks
+xb::Item fnAccLine(xb::Args& a) { return xb::str(accent_line(text_arg(a, 0))); }
+
+// RUSLET(cChar) -> .T. for a Cyrillic letter of the legacy page
+xb::Item fnRusLet(xb::Args& a) {
+  const std::string c = text_arg(a, 0);
+  return xb::lgc(!c.empty() && is_cyrillic_letter(static_cast<unsigned char>(c[0])));
+}
+
+// SUSETOP(cFile, [cIndex]): the table opened in the current work area
+// (LXUSE) at its first record; .F. when it could not be opened.
+xb::Item fnSuSetTop(xb::Args& a) {
+  if (!db::lx_use(db::UseRequest{text_arg(a, 0), text_arg(a, 1), std::nullopt, false})) return xb::lgc(false);
+  xb::rdd::WorkArea* area = xb::rdd::AreaTable::global().currentArea();
+  return xb::lgc(area && area->goTop());
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -93,6 +161,13 @@ void register_text_procedures() {
       {"SUBSTITUTE", fnSubstitute, xb::kSideEffect},
       {"REFERENCE", fnReference, xb::kSideEffect},
       {"RECOVERY", fnRecovery, xb::kSideEffect},
+      {"SUBJINDEX", fnSubjIndex, xb::kSideEffect},
+      {"READWORD", fnReadWord, xb::kSideEffect},
+      {"ITALICIZE", fnItalicize, xb::kSideEffect},
+      {"ACCENTUATE", fnAccentuate, xb::kSideEffect},
+      {"ACCLINE", fnAccLine},
+      {"RUSLET", fnRusLet},
+      {"SUSETOP", fnSuSetTop, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

@@ -5,12 +5,38 @@
 
 #include <string>
 
+#include "procs/export_run.h"
+
 namespace lexmere::procs {
 
 // COLUMNS: the source's lines set side by side in columns, page by page:
 // each page shows `columns` consecutive blocks of `page_length` lines, every
 // cell preceded by 0x14 and padded or cut to page_width / columns bytes.
 bool columns(const std::string& source, const std::string& target, long columns, long page_width, long page_length);
+
+// SUBJINDEX: the pages of the search file (ended by form feeds, the first
+// numbered first_page) on which each term of the list file occurs are
+// added to the term's line of the list ("term  3,5"). With upper, terms and
+// pages are compared in upper case. bStatus("Page n") per page.
+bool subjindex(const std::string& list_file, const std::string& search_file, long first_page, bool upper,
+               const Progress& progress);
+
+// ITALICIZE: the source's lines into the source's name with ".itc", every
+// word the analyser does not know enclosed in the delimiters, a word
+// hyphenated at a line end joined when the analyser knows the whole.
+// bStatus("Line n") per line.
+bool italicize(const std::string& source, const std::string& opening, const std::string& closing,
+               const Progress& progress);
+
+// ACCENTUATE: the source's lines into the source's name with ".acc", each
+// through accent_line. bStep(line number) per line.
+bool accentuate(const std::string& source, const Progress& progress);
+// ACCLINE: the Cyrillic words of a line with their stress marks, the
+// characters around each word and the blanks between them kept; the parts
+// of a hyphenated word are stressed one by one.
+std::string accent_line(const std::string& line);
+// RUSLET: a Cyrillic letter of the legacy page (0x80-0xAF, 0xE0-0xEF).
+bool is_cyrillic_letter(unsigned char c);
 
 void register_text_procedures();
 

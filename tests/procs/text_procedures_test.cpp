@@ -1,9 +1,33 @@
 // The text procedures over small texts written by the tests.
+#include <optional>
+
 #include "export_test_env.h"
 #include "procs/text_procedures.h"
+#include "runtime/core/registry.h"
 
 namespace lexmere::procs::test {
 namespace {
+
+// Stands in for one of the analyser's functions while it lives; the
+// function registered before (if any) comes back afterwards.
+class StandIn {
+ public:
+  StandIn(const char* name, xb::NativeFn fn) : name_(name) {
+    if (const xb::Function* f = xb::Registry::global().find(name)) previous_ = *f;
+    xb::Registry::global().add(name, fn, xb::kSideEffect);
+  }
+  ~StandIn() {
+    if (!previous_) return;
+    if (previous_->fn)
+      xb::Registry::global().add(name_, previous_->fn, previous_->flags);
+    else
+      xb::Registry::global().addBlock(name_, previous_->block, previous_->flags);
+  }
+
+ private:
+  std::string name_;
+  std::optional<xb::Function> previous_;
+};
 
 class TextProceduresTest : public ExportTest {
  protected:
@@ -51,6 +75,57 @@ TEST_F(TextProceduresTest, ColumnsRefusesWhatWouldNeverEndOrOverwriteTheSource) 
   EXPECT_EQ(read_file(path("in.txt")), "line\r\n");
 }
 
+TEST_F(TextProceduresTest, SubjindexListsEachPageOnce) {
+  write_file(path("terms.lst"), "house\r\ncat  3\r\ndog  15\r\nzebra\r\n");
+  // Pages 5, 6 and 7, the last without a form feed: "house" twice on 5, at
+  // the start of 6; "cat" only inside a word on 6, after "[" on 7.
+  write_file(path("book.txt"), "The house, a dog house.\x0C" "housecat\x0C" "[cat] ze\x1F" "bra");
+  ASSERT_TRUE(subjindex(path("terms.lst"), path("book.txt"), 5, false, Progress{}));
+  EXPECT_EQ(read_file(path("terms.lst")), "house  5,6\r\ncat  3,7\r\ndog  15,5\r\nzebra  7\r\n");
+
+  write_file(path("upper.lst"), "HOUSE\r\n");
+  ASSERT_TRUE(subjindex(path("upper.lst"), path("book.txt"), 1, true, Progress{}));
+  EXPECT_EQ(read_file(path("upper.lst")), "HOUSE  1,2\r\n");
+
+  EXPECT_FALSE(subjindex(path("none.lst"), path("book.txt"), 1, false, Progress{}));
+  EXPECT_EQ(last_message(), "File not found!");
+  EXPECT_FALSE(subjindex(path("upper.lst"), path("book.txt"), 0, false, Progress{}));
+  EXPECT_EQ(read_file(path("upper.lst")), "HOUSE  1,2\r\n");
+}
+
+// Stand-ins for the analyser: ACCENT marks a word with "'", VALIDWORD knows
+// "together", SPELL encloses a line holding "zz".
+xb::Item stand_in_accent(xb::Args& a) { return xb::str(std::string(a.strAt(0)) + "'"); }
+xb::Item stand_in_validword(xb::Args& a) { return xb::lgc(a.strAt(0) == "together"); }
+xb::Item stand_in_spell(xb::Args& a) {
+  const std::string line(a.strAt(0));
+  return xb::str(line.find("zz") == std::string::npos ? line : std::string(a.strAt(1)) + line + std::string(a.strAt(2)));
+}
+
+TEST_F(TextProceduresTest, AccentuateStressesTheCyrillicCoreOfEachWord) {
+  write_file(path("ru.txt"), "(\x84\xAE\xAC,  \xA4\xAE\xAC-\xAA\xA0) x  \r\nend\r\n");
+  if (!xb::Registry::global().find("ACCENT")) {
+    EXPECT_FALSE(accentuate(path("ru.txt"), Progress{}));
+    EXPECT_FALSE(read_file(path("ru.acc")).size());
+  }
+  StandIn accent("ACCENT", stand_in_accent);
+  // Punctuation around a word stays, both halves of a hyphenated word are
+  // stressed, blanks between words are kept and trailing ones dropped.
+  ASSERT_TRUE(accentuate(path("ru.txt"), Progress{}));
+  EXPECT_EQ(read_file(path("ru.acc")), "(\x84\xAE\xAC',  \xA4\xAE\xAC'-\xAA\xA0') x\r\nend\r\n");
+  EXPECT_FALSE(accentuate(path("ru.acc"), Progress{}));
+  EXPECT_TRUE(is_cyrillic_letter(0x80) && is_cyrillic_letter(0xAF) && is_cyrillic_letter(0xE0) && is_cyrillic_letter(0xEF));
+  EXPECT_FALSE(is_cyrillic_letter(0x7F) || is_cyrillic_letter(0xB0) || is_cyrillic_letter(0xDF) || is_cyrillic_letter(0xF0));
+}
+
+TEST_F(TextProceduresTest, ItalicizeJoinsValidHyphenatedWordsAndMarksUnknownOnes) {
+  StandIn spell("SPELL", stand_in_spell);
+  StandIn valid("VALIDWORD", stand_in_validword);
+  write_file(path("it.txt"), "put to-\r\ngether zz\r\nun-\r\nknown\r\nlast-");
+  ASSERT_TRUE(italicize(path("it.txt"), "\\I", "\\i", Progress{}));
+  EXPECT_EQ(read_file(path("it.itc")), "put together\r\n\\Izz\\i\r\nun-\r\nknown\r\nlast-\r\n");
+}
+
 TEST_F(TextProceduresTest, TextProceduresThroughLxrun) {
   write_file(path("in.txt"), "a\r\nb\r\n");
   int status = -1;
@@ -59,6 +134,19 @@ TEST_F(TextProceduresTest, TextProceduresThroughLxrun) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out, "NIL\n");
   EXPECT_EQ(read_file(path("out.txt")), "\x14" "a \x14" "b \r\n");
+
+  write_file(path("words.txt"), "one  two-\r\nthree\x1A");
+  write_file(path("list.txt"), "two\r\n");
+  const std::string words =
+      run({LEXMERE_LXRUN, "-e", "h := FOPEN('" + path("words.txt") + "')", "-e", "n := 0", "-e", "READWORD(h, @n, 16)", "-e", "n",
+           "-e", "READWORD(h, @n, 16)", "-e", "READWORD(h, @n, 16)", "-e", "n := 5", "-e", "READWORD(h, @n, 16, .T.)",
+           "-e", "SUBJINDEX('" + path("list.txt") + "', '" + path("words.txt") + "', 3, .F.)", "-e", "RUSLET(CHR(224))",
+           "-e", "RUSLET('a')", "-e", "SUSETOP('" + path("none.dbf") + "')"},
+          &status);
+  EXPECT_EQ(split(words, '\n'), (std::vector<std::string>{"         5", "         0", "one", "         4", "twothree", "",
+                                                          "         5", "two-", ".T.", ".T.", ".F.", ""}))
+      << words;
+  EXPECT_EQ(read_file(path("list.txt")), "two  3\r\n");
 }
 
 }  // namespace

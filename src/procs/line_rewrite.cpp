@@ -1,0 +1,41 @@
+#include "procs/line_rewrite.h"
+
+#include "procs/export_values.h"
+#include "procs/new_table.h"
+#include "procs/table_names.h"
+#include "procs/user_message.h"
+#include "runtime/rdd/path_util.h"
+
+namespace lexmere::procs {
+
+bool LineRewrite::open(const std::string& source, const std::string& ext) {
+  const std::string path = xb::rdd::findExisting(xb::rdd::normalisePath(source));
+  if (source.empty() || !in_.open(path)) {
+    tell_user("Source could not be opened!");
+    return false;
+  }
+  const std::string target = without_extension(path) + ext;
+  if (is_same_file(path, target)) {
+    tell_user("The target " + target + " is the source file itself!");
+    return false;
+  }
+  if (!out_.create(target, &error_)) {
+    tell_user("Target could not be created!");
+    return false;
+  }
+  return true;
+}
+
+std::string LineRewrite::next_line() { return trim_right_blanks(in_.next()); }
+
+bool LineRewrite::write_line(const std::string& line) { return out_.write(line + "\r\n", &error_); }
+
+bool LineRewrite::finish() {
+  if (!error_.empty() || !out_.commit(&error_)) {
+    tell_user(error_);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lexmere::procs
