@@ -42,6 +42,10 @@ class NewTable {
   xb::rdd::WorkArea& area();
   // Closes the table and moves its files into place.
   bool commit(std::string* error);
+  // Closes the table and leaves its files in the private folder, for a
+  // caller that moves them into place itself (built() is the table file).
+  bool close_aside(std::string* error) { return close(error); }
+  const std::string& built() const { return built_; }
 
  private:
   bool close(std::string* error);

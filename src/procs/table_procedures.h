@@ -62,6 +62,12 @@ bool reference(const std::string& file, const std::string& ref_file, const std::
 // bStep(record number) per value.
 bool recovery(const std::string& heap_file, const std::string& target, const Progress& progress);
 
+// NOTEFIELD: the notes of the table's notes file (".stm") in a new C field
+// of the table, as wide as the longest note, each in the record its header
+// names. The table is rebuilt with the field and replaces the old table,
+// heap and memo file together. bStatus(text) before each of the two passes.
+bool notefield(const std::string& file, const std::string& field, const Progress& progress);
+
 // TOFIELD: letters upper-cased, each digit preceded by "_", any other
 // character "_", stopping once the name is longer than 9 characters.
 std::string field_name_from(const std::string& text);

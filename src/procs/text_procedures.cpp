@@ -149,6 +149,14 @@ xb::Item fnSuSetTop(xb::Args& a) {
   return xb::lgc(area && area->goTop());
 }
 
+// NOTEFIELD(cFile, cField, bStatus) -> logical
+xb::Item fnNoteField(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_NOTEFIELD_UI")) return *answer;
+  }
+  return xb::lgc(notefield(text_arg(a, 0), text_arg(a, 1), Progress{xb::Item(), a[2]}));
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -168,6 +176,7 @@ void register_text_procedures() {
       {"ACCLINE", fnAccLine},
       {"RUSLET", fnRusLet},
       {"SUSETOP", fnSuSetTop, xb::kSideEffect},
+      {"NOTEFIELD", fnNoteField, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "procs/table_procedures.h"
+#include "runtime/core/registry.h"
 #include "runtime/rdd/workarea.h"
 #include "table_procedures_fixture.h"
 
@@ -17,6 +18,12 @@ class TableChangesTest : public TableProceduresTest {
     std::vector<std::vector<Item>> records;
     for (const std::string& t : texts) records.push_back({xb::str(t)});
     return make_table("entries.dbf", {{xb::str("TEXT"), xb::str("V"), xb::num(6), xb::num(0)}}, records);
+  }
+  static std::string trim_right(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
+  std::optional<xb::Item> call(const char* name, std::initializer_list<Item> args) {
+    const xb::Function* f = xb::Registry::global().find(name);
+    if (!f) return std::nullopt;
+    return xb::callFunction(*f, std::span<const Item>(args.begin(), args.size()));
   }
   std::vector<std::string> column(const std::string& file, size_t i = 0) {
     std::vector<std::string> out;
@@ -148,6 +155,65 @@ TEST_F(TableChangesTest, RecoveryThroughLxrun) {
                               &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "         3", "NIL", "| three|", ""}));
+}
+
+TEST_F(TableChangesTest, NotefieldAddsTheNotesAndKeepsEveryValue) {
+  make_table("noted.dbf",
+             {{xb::str("NAME"), xb::str("C"), xb::num(5), xb::num(0)},
+              {xb::str("GLOSS"), xb::str("V"), xb::num(6), xb::num(0)},
+              {xb::str("MEMO"), xb::str("M"), xb::num(10), xb::num(0)}},
+             {{xb::str("a"), xb::str("gloss one"), xb::str("memo one")},
+              {xb::str("b"), xb::str("gloss two"), xb::str("")},
+              {xb::str("c"), xb::str(""), xb::str("memo three")}});
+  {
+    std::string error;
+    std::optional<SourceTable> t = SourceTable::open_to_write(path("noted.dbf"), "_TESTWRITE", false, &error);
+    ASSERT_TRUE(t && t->go_to(2) && t->work_area().deleteRec()) << error;
+  }
+  const std::string long_note(40000, 'n');
+  write_file(path("noted.stm"), "RECORD    1\r\nfirst\r\nline\r\nRECORD   x\r\nbroken\r\nRECORD    3\r\n" + long_note +
+                                    "\r\nRECORD    9\r\nnone\r\n");
+  ASSERT_TRUE(notefield(path("noted"), " notes ", Progress{}));
+  EXPECT_EQ(last_message(), "2 notes were left out: their RECORD line names no record of the table.");
+  std::vector<SourceField> fields;
+  const Rows rows = table_rows(path("noted.dbf"), &fields);
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[3].name + fields[3].type + std::to_string(fields[3].len), "NOTESC40000");
+  const Rows expected = {{"a    ", "gloss one", "memo one", "first line"},
+                         {"b    ", "gloss two", "", ""},
+                         {"c    ", "", "memo three", long_note}};
+  for (size_t r = 0; r < 3; ++r)
+    for (size_t f = 0; f < 4; ++f) EXPECT_EQ(trim_right(rows[r][f]), trim_right(expected[r][f])) << r << "," << f;
+  {
+    std::string error;
+    std::optional<SourceTable> t = SourceTable::open(path("noted.dbf"), "_TESTREAD", &error);
+    ASSERT_TRUE(t && t->go_to(2));
+    EXPECT_TRUE(t->deleted());
+  }
+  const std::optional<xb::Item> check = call("LXMRDD_CHECK_VAR", {xb::str(path("noted.dbf")), xb::str("")});
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(!check->isArray() || check->arrayLen() == 0);
+
+  const std::string kept = read_file(path("noted.dbf"));
+  EXPECT_FALSE(notefield(path("noted"), "notes", Progress{}));
+  EXPECT_EQ(last_message(), "Field NOTES already exists. Rename it and repeat the procedure.");
+  EXPECT_FALSE(notefield(path("noted"), "", Progress{}));
+  EXPECT_EQ(last_message(), "No field specified!");
+  EXPECT_FALSE(notefield(path("entries"), "x", Progress{}));
+  EXPECT_EQ(last_message(), "File not found!");
+  EXPECT_EQ(read_file(path("noted.dbf")), kept);
+}
+
+TEST_F(TableChangesTest, NotefieldThroughLxrun) {
+  make_entries({"one", "two"});
+  write_file(path("entries.stm"), "RECORD    2\r\nsecond");
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "NOTEFIELD('" + path("entries") + "', 'NOTE')", "-e",
+                               "DBUSEAREA(.T.,, '" + path("entries.dbf") + "')", "-e", "DBGOTO(2)", "-e", "TEXT + '/' + NOTE"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "NIL", "two/second", ""}));
 }
 
 }  // namespace
