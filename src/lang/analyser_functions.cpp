@@ -10,6 +10,7 @@
 #include "lang/verb_candidates.h"
 #include "lang/verb_confirmation.h"
 #include "lang/verb_paradigm.h"
+#include "lang/script_variables.h"
 #include "lang/word_analyser.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
@@ -21,17 +22,6 @@ namespace {
 using xb::Args;
 using xb::Item;
 
-bool publicFlag(std::string_view name) {
-  xb::MemvarObj* v = xb::memvar::find(name);
-  return v && v->value.isLogical() && v->value.asLogical();
-}
-
-void setPublic(std::string_view name, Item value) {
-  xb::MemvarObj* v = xb::memvar::find(name);
-  if (!v) v = xb::memvar::declarePublic(name);
-  v->value = std::move(value);
-}
-
 Item readingItem(const Reading& r) {
   std::vector<Item> slots;
   for (const LegacyText& s : r) slots.push_back(Item::string(s));
@@ -41,7 +31,7 @@ Item readingItem(const Reading& r) {
 // RMORPH(word, mode, show index, paradigm, dictionary line)
 Item fnRmorph(Args& a) {
   xb::MemvarObj* stage = xb::memvar::find("BUILD_STAGE");
-  if (!stage || !stage->value.isNumeric()) setPublic("BUILD_STAGE", xb::num(-1));
+  if (!stage || !stage->value.isNumeric()) setVariable("BUILD_STAGE", xb::num(-1));
   AnalyserRequest req;
   req.word = LegacyText(a.strAt(0));
   if (a[1].isArray()) {
@@ -53,15 +43,15 @@ Item fnRmorph(Args& a) {
   req.showIndex = a.logAt(2) || (a.isString(2) && !a.strAt(2).empty());
   req.paradigms = a.logAt(3);
   if (a.isString(4)) req.dictionaryLine = LegacyText(a.strAt(4));
-  req.validityCheck = publicFlag("CONTMRPH");
-  req.rawInformation = publicFlag("TRANSINF");
+  req.validityCheck = variableFlag("CONTMRPH");
+  req.rawInformation = variableFlag("TRANSINF");
   AnalyserResult res = analyseWord(req);
-  setPublic("FHANDLE", xb::num(-1));
+  setVariable("FHANDLE", xb::num(-1));
   if (res.kind == AnalyserResult::Kind::Invalid) return Item::string("INVALID");
   if (res.kind == AnalyserResult::Kind::NoAnalysis) return Item();
-  setPublic("SUCCESS", xb::lgc(res.success));
-  setPublic("REFLEX", xb::lgc(res.reflexiveParticiple));
-  if (res.verbReading) setPublic("ISVERB", xb::lgc(true));
+  setVariable("SUCCESS", xb::lgc(res.success));
+  setVariable("REFLEX", xb::lgc(res.reflexiveParticiple));
+  if (res.verbReading) setVariable("ISVERB", xb::lgc(true));
   switch (req.mode) {
     case OutputMode::Verdict:
       return xb::lgc(res.success);
@@ -82,8 +72,8 @@ Item fnNompar(Args& a) {
   Paradigm p = generateParadigm(req);
   if (a.size() == 8) {
     LegacyText codes = matchParadigm(p, a.strAt(6));
-    if (publicFlag("CONTMRPH")) {
-      if (!codes.empty()) setPublic("SUCCESS", xb::lgc(true));
+    if (variableFlag("CONTMRPH")) {
+      if (!codes.empty()) setVariable("SUCCESS", xb::lgc(true));
       return Item::string("");
     }
     a.setRef(7, Item::string(LegacyText(a.strAt(7)) + codes));
@@ -135,7 +125,7 @@ Item fnSearchcase(Args& a) {
   f.noun = f.classTag != "п"_ru;
   bool found = false;
   LegacyText codes = searchCase(a.strAt(0), a.strAt(1), a.strAt(2), f, &found);
-  if (found) setPublic("SUCCESS", xb::lgc(true));
+  if (found) setVariable("SUCCESS", xb::lgc(true));
   return Item::string(codes);
 }
 

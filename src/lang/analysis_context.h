@@ -40,6 +40,7 @@ struct NounCandidate {
   LegacyText caseCodes;  // ",Ns ,Asi", " Indecl." or the irregular table's codes
   LegacyText codes, endings;  // the ending table that gave the codes
   LegacyText schema, accentCode, info;
+  LegacyText translation;  // byte 0x04 + the entry's translation, or ""
 };
 
 inline constexpr size_t kMaxVerbPositions = 45;
@@ -58,6 +59,7 @@ struct VerbCandidate {
   LegacyText caseCodes;       // a participle: the codes of its adjective ending
   // Once confirmed:
   LegacyText accentCode, info;
+  LegacyText translation;  // byte 0x04 + the entry's translation, or ""
 };
 
 struct AdjectivalHypothesis {

@@ -69,7 +69,7 @@ LegacyText verbLine(const VerbCandidate& v, const LineOptions& o) {
     if (o.rawInformation) return v.info + "<p>";
     return verbParadigmText(verbHeadword(v), v.info, v.accentCode);
   }
-  LegacyText line = applyAccentCode(verbSource(v), v.accentCode) + (o.showIndex ? bracketed(v.info) : LegacyText(" "));
+  LegacyText line = applyAccentCode(verbSource(v), v.accentCode) + (o.showIndex ? bracketed(v.info + v.translation) : LegacyText(" "));
   if (isParticiple(v)) return line + v.voice + " part. " + v.tense + " " + v.caseCodes;
   return line + v.voice + " " + v.mood + " " + v.tense + " " + " " + v.gender + v.person + " " + v.number;
 }
@@ -95,7 +95,7 @@ LegacyText analysisLines(const AnalysisContext& ctx, const LineOptions& o) {
       else if (n.caseCodes == " Indecl.") line = sourceWithStress(n) + " ";
       else line = paradigmOf(n);
     } else {
-      line = sourceWithStress(n) + (o.showIndex ? bracketed(n.info) : LegacyText(" "));
+      line = sourceWithStress(n) + (o.showIndex ? bracketed(n.info + n.translation) : LegacyText(" "));
       LegacyView codes = n.caseCodes;
       if (codes.starts_with(",")) codes.remove_prefix(1);
       line += codes;

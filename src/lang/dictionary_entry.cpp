@@ -31,6 +31,10 @@ RussianEntry parseRussianEntry(LegacyView entry) {
   return e;
 }
 
+LegacyText markedTranslation(const RussianEntry& e) {
+  return e.hasTranslation ? kTranslationMark + LegacyText(e.translation) : LegacyText();
+}
+
 EnglishEntry parseEnglishEntry(LegacyView entry) {
   EnglishEntry e;
   size_t at = 0;

@@ -31,6 +31,9 @@ struct RussianEntry {
   bool hasTranslation = false;
 };
 RussianEntry parseRussianEntry(LegacyView entry);
+// Byte 0x04 + the translation, "" when the entry has none (what the
+// analysis lines show after the grammatical information).
+LegacyText markedTranslation(const RussianEntry& entry);
 
 struct EnglishEntry {
   LegacyView headword;

@@ -54,8 +54,11 @@ DictionaryInstallation::DictionaryInstallation(std::string directory) : dir_(std
 }
 
 DictionaryInstallation& DictionaryInstallation::process() {
-  static DictionaryInstallation inst(lexmere::shell::cfg_get_string(lexmere::shell::CFG_DICTIONARY).value_or(""));
-  return inst;
+  static std::map<std::string, std::unique_ptr<DictionaryInstallation>> byDirectory;
+  std::string dir = lexmere::shell::cfg_get_string(lexmere::shell::CFG_DICTIONARY).value_or("");
+  std::unique_ptr<DictionaryInstallation>& inst = byDirectory[dir];
+  if (!inst) inst = std::make_unique<DictionaryInstallation>(dir);
+  return *inst;
 }
 
 std::string DictionaryInstallation::path(const std::string& name) const {

@@ -89,8 +89,9 @@ class DictionaryInstallation {
   explicit DictionaryInstallation(std::string directory);
 
   // The process's installation, in the directory of the configuration key
-  // DICTIONARY as it stands on first use; the layout and header tables are
-  // then kept until the process ends.
+  // DICTIONARY; the layout and header tables of a directory are kept until
+  // the process ends (a directory set anew in the configuration is read
+  // from then on).
   static DictionaryInstallation& process();
 
   const std::string& directory() const { return dir_; }

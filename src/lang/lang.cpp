@@ -8,6 +8,7 @@ void registerLang() {
   registerDictionaryFunctions();
   registerAnalyserFunctions();
   registerSimilarityFunctions();
+  registerTextLevelFunctions();
 }
 
 }  // namespace lang

@@ -12,4 +12,5 @@ void registerParadigmTableFunctions();  // the irregular paradigm table
 void registerDictionaryFunctions();     // the morphological dictionaries
 void registerAnalyserFunctions();       // the Russian analyser and the noun paradigm generator
 void registerSimilarityFunctions();     // comparison of glosses and forms
+void registerTextLevelFunctions();      // text analysis, spell marking, hyphenation
 }  // namespace lang

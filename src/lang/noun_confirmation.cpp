@@ -264,6 +264,7 @@ bool Confirmer::accept(const NounCandidate& cand, LegacyView entryText, NounCand
   out = cand;
   out.accentCode = LegacyText(entry.accentCode);
   out.info = info;
+  out.translation = markedTranslation(entry);
   out.schema = cls.schema;
 
   // Rejections, in their order.

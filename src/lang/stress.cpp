@@ -136,6 +136,7 @@ bool polyvoc(LegacyView word) {
 
 bool unstressedWordSeen() { return unstressedSeen; }
 void clearUnstressedWord() { unstressedSeen = false; }
+void markUnstressedWord() { unstressedSeen = true; }
 
 LegacyText insertMark(LegacyView word, uchar mark, size_t letters) {
   LegacyText w(word);

@@ -81,6 +81,8 @@ bool noVowelBefore(LegacyView word, size_t position);
 bool polyvoc(LegacyView word);
 bool unstressedWordSeen();
 void clearUnstressedWord();
+// The analyser found the word as an entry that takes no stress ("без удар").
+void markUnstressedWord();
 
 // ACCPROC: inserts a display mark after letter number `letters` of the word
 // (display marks already in the word are not letters), so that a mark found

@@ -21,6 +21,23 @@ KeepSelectedArea::~KeepSelectedArea() {
   }
 }
 
+KeepAreaAndRecord::KeepAreaAndRecord() : area_(callTable("SELECT")) {
+  if (callTable("USED").asLogical()) record_ = callTable("RECNO");
+}
+
+KeepAreaAndRecord::~KeepAreaAndRecord() {
+  try {
+    restoreAreaAndRecord(area_, record_);
+  } catch (...) {
+    // Leaving the scope by an error: that error is what the caller sees.
+  }
+}
+
+void restoreAreaAndRecord(const xb::Item& area, const xb::Item& record) {
+  if (area.isNumeric() && area.asInt() > 0) callTable("DBSELECTAREA", {area});
+  if (record.isNumeric() && callTable("USED").asLogical()) callTable("DBGOTO", {record});
+}
+
 std::string fieldText(int n) {
   xb::Item v = callTable("FIELDGET", {xb::num(n)});
   std::string s(v.str());

@@ -25,6 +25,23 @@ class KeepSelectedArea {
   xb::Item area_;
 };
 
+// Selects the work area that was current when it was made and, when a
+// table was open there, goes back to its record, on leaving the scope.
+class KeepAreaAndRecord {
+ public:
+  KeepAreaAndRecord();
+  ~KeepAreaAndRecord();
+  KeepAreaAndRecord(const KeepAreaAndRecord&) = delete;
+  KeepAreaAndRecord& operator=(const KeepAreaAndRecord&) = delete;
+
+ private:
+  xb::Item area_, record_;
+};
+
+// RESTORESETTINGS: selects the area when it is above 0 and goes to the
+// record when one is given.
+void restoreAreaAndRecord(const xb::Item& area, const xb::Item& record);
+
 // The trimmed text of field n (1-based) of the current record.
 std::string fieldText(int n);
 

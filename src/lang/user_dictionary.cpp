@@ -22,6 +22,15 @@ std::string inDirectory(const std::string& dir, const std::string& name) {
 
 bool userAreaOpen() { return callTable("SELECT", {xb::Item::string(kAlias)}).asInt() > 0; }
 
+// An open that failed half-way leaves no work area "USER" behind.
+UserDictionaryState closeAfterFailedOpen() {
+  if (userAreaOpen()) {
+    callTable("DBSELECTAREA", {xb::str(kAlias)});
+    callTable("DBCLOSEAREA");
+  }
+  return UserDictionaryState::OpenFailed;
+}
+
 bool isEnglishEdge(char c) { return c == '\'' || c == '`' || c == '-'; }
 
 }  // namespace
@@ -31,6 +40,8 @@ UserDictionaryState openUserDictionary(const std::string& directory) {
   KeepSelectedArea keep;
   std::string dic = inDirectory(directory, "user.dic"), ntx = inDirectory(directory, "user.ntx");
   bool haveIndex = lexmere::shell::path_exists(ntx);
+  // Failures are answered here, not by the user's error handler.
+  xb::ErrorBlockScope noHandler{xb::Item()};
   try {
     if (!lexmere::shell::path_exists(dic)) {
       xb::Item fields = xb::makeArray({
@@ -42,6 +53,8 @@ UserDictionaryState openUserDictionary(const std::string& directory) {
       haveIndex = false;  // an index without its table indexes nothing of the new one
     }
   } catch (const xb::ErrorThrow&) {
+    return UserDictionaryState::CreateFailed;
+  } catch (const xb::Break&) {
     return UserDictionaryState::CreateFailed;
   }
   try {
@@ -58,13 +71,18 @@ UserDictionaryState openUserDictionary(const std::string& directory) {
                               xb::Item::block(xb::macro::compile("RUSWORD"))});
     }
   } catch (const xb::ErrorThrow&) {
-    if (userAreaOpen()) {
-      callTable("DBSELECTAREA", {xb::str(kAlias)});
-      callTable("DBCLOSEAREA");
-    }
-    return UserDictionaryState::OpenFailed;
+    return closeAfterFailedOpen();
+  } catch (const xb::Break&) {
+    return closeAfterFailedOpen();
   }
   return UserDictionaryState::Open;
+}
+
+void closeUserDictionary() {
+  if (!userAreaOpen()) return;
+  KeepSelectedArea keep;
+  callTable("DBSELECTAREA", {xb::str(kAlias)});
+  callTable("DBCLOSEAREA");
 }
 
 std::optional<LegacyText> userDictionaryText(const std::string& directory, LegacyView word) {

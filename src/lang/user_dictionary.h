@@ -34,6 +34,10 @@ enum class UserDictionaryState {
 // gets its index rebuilt. The selected work area stays selected.
 UserDictionaryState openUserDictionary(const std::string& directory);
 
+// Closes the work area "USER" when it is open (an English lookup does);
+// the selected work area stays selected unless it was that one.
+void closeUserDictionary();
+
 // The records whose RUSWORD starts with the word's first three letters, as
 // a dictionary block: CR LF, then trimmed RUSWORD + " " + trimmed WORDTYPE +
 // CR LF per record. Nothing when the dictionary cannot be opened.

@@ -19,12 +19,15 @@ class ReadOnlyTable {
   explicit ReadOnlyTable(const std::string& path, const std::string& stem) {
     alias_ = stem;
     for (int n = 1; callTable("SELECT", {xb::Item::string(alias_)}).asInt() > 0; ++n) alias_ = stem + std::to_string(n);
+    xb::ErrorBlockScope noHandler{xb::Item()};
     try {
       callTable("DBUSEAREA",
                 {xb::lgc(true), xb::str("DBFNTX"), xb::Item::string(path), xb::Item::string(alias_), xb::lgc(true),
                  xb::lgc(true)});
       open_ = !callTable("NETERR").asLogical() && callTable("SELECT", {xb::Item::string(alias_)}).asInt() > 0;
     } catch (const xb::ErrorThrow&) {
+      open_ = false;
+    } catch (const xb::Break&) {
       open_ = false;
     }
   }

@@ -276,6 +276,7 @@ void VerbConfirmer::passiveReading(size_t reserved, const VerbCandidate& cand, L
   r.voice = "pass.";
   r.accentCode = LegacyText(entry.accentCode);
   r.info = LegacyText(I);
+  r.translation = markedTranslation(entry);
 }
 
 bool VerbConfirmer::run() {
@@ -309,6 +310,7 @@ bool VerbConfirmer::run() {
       confirmed.confirmed = true;
       confirmed.accentCode = LegacyText(entry.accentCode);
       confirmed.info = info;
+      confirmed.translation = markedTranslation(entry);
       if (cand.classes == "@") {
         c_.verbs[i] = confirmed;
         if (cand.reflexive && plain) {

@@ -2,14 +2,17 @@
 
 #include "lang/analysis_output.h"
 #include "lang/declension_lists.h"
+#include "lang/english_analyser.h"
 #include "lang/irregular_table.h"
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
+#include "lang/stress.h"
 #include "lang/ending_tables.h"
 #include "lang/letter_tests.h"
 #include "lang/user_dictionary.h"
 #include "lang/verb_candidates.h"
 #include "lang/word_filters.h"
+#include "text/string_functions.h"
 
 namespace lang {
 
@@ -58,6 +61,7 @@ class Analyser {
 
  private:
   AnalyserResult finish();
+  AnalyserResult englishResult();
   void analyseVerbs();
   LegacyText participleCodes(LegacyView participle) const;
   AnalyserResult valid(bool v) {
@@ -74,6 +78,7 @@ class Analyser {
 AnalyserResult Analyser::run() {
   DictionaryInstallation& inst = ctx_.cursor.installation();
   IrregularTable::instance();
+  clearUnstressedWord();
   AnalyserResult res;
   if (!inst.installed()) {
     res.kind = AnalyserResult::Kind::Invalid;
@@ -84,12 +89,7 @@ AnalyserResult Analyser::run() {
     return res;
   }
   if (r_.word.empty()) return res;
-  if (isEnglishWord(r_.word)) {
-    // The English analyser answers English words; until it is present an
-    // English word is not recognised.
-    if (r_.mode == OutputMode::Lines && r_.paradigms) res.text = "Not found";
-    return res;
-  }
+  if (isEnglishWord(r_.word)) return englishResult();
   ctx_.form = withoutParticles(r_.word);
   if (ctx_.validityCheck && ctx_.form.size() < 3) return valid(true);
   if (byteAt(ctx_.form, 0) < 160) return valid(r_.mode == OutputMode::Verdict);
@@ -169,6 +169,19 @@ AnalyserResult Analyser::run() {
   return finish();
 }
 
+// English words go to the English analyser; its text is the analysis, or
+// "Not found" in paradigm mode when nothing was found.
+AnalyserResult Analyser::englishResult() {
+  if (ctx_.validityCheck && r_.word.size() < 3) return valid(true);
+  bool verdictOnly = ctx_.validityCheck || r_.mode != OutputMode::Lines;
+  EnglishAnalysis e = analyseEnglish(r_.word, ctx_.cursor.installation(), verdictOnly);
+  AnalyserResult res;
+  res.success = e.found;
+  if (r_.mode == OutputMode::Lines && !ctx_.validityCheck)
+    res.text = e.found ? lexmere::text::acctowin(e.text) : r_.paradigms ? "Not found" : "";
+  return res;
+}
+
 // The case codes of a participle's adjective ending: those of the adjectival
 // hypothesis when the participle is that hypothesis, else the nominative.
 LegacyText Analyser::participleCodes(LegacyView participle) const {
@@ -210,6 +223,8 @@ void Analyser::analyseVerbs() {
 
 AnalyserResult Analyser::finish() {
   ctx_.cursor.close();
+  for (const NounCandidate& n : ctx_.nouns)
+    if (n.confirmed && n.unstressed) markUnstressedWord();
   AnalyserResult res;
   res.success = ctx_.success;
   res.reflexiveParticiple = ctx_.reflexiveParticiple;

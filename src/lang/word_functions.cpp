@@ -2,6 +2,7 @@
 // fleeting-vowel functions. Arguments that are not strings read as "".
 #include <vector>
 
+#include "lang/accent.h"
 #include "lang/fleeting_vowels.h"
 #include "lang/lang.h"
 #include "lang/stress.h"
@@ -88,12 +89,15 @@ Item fnAccproc(Args& a) {
   return Item::string(insertMark(text(a, 0), byteAt(mark, 0), pos - 1));
 }
 
+Item fnAccent(Args& a) { return Item::string(accentWord(text(a, 0))); }
+
 constexpr xb::FuncDef kFunctions[] = {
     {"LETTERIZE", fnLetterize}, {"ENGF", fnEngf},         {"RUSF", fnRusf},         {"DEACC", fnDeacc},
     {"NORMALIZE", fnNormalize}, {"PLUSTRANS", fnPlustrans}, {"ISVOC", fnIsvoc},     {"YER", fnYer},
     {"PLENE", fnPlene},         {"PLENO", fnPleno},       {"STEM", fnStem},         {"PR_ACC", fnPrAcc},
     {"SEC_ACC", fnSecAcc},      {"DEMACC", fnDemacc},     {"POLYVOC", fnPolyvoc},   {"FIRSTVOC", fnFirstvoc},
     {"LASTACC", fnLastacc},     {"FIRSTACC", fnFirstacc}, {"CHECKACC", fnCheckacc}, {"ACCPROC", fnAccproc},
+    {"ACCENT", fnAccent, xb::kSideEffect},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "../runtime/core/lxrun_process.h"
 #include "lang/dictionary_entry.h"
 #include "lang/lang.h"
 #include "lang/stress.h"
@@ -121,6 +122,53 @@ std::string logDuring(const std::function<void()>& action) {
   for (const auto& f : std::filesystem::directory_iterator(logs.path())) log += readFile(f.path());
   lexmere::shell::cfg_set(lexmere::shell::CFG_LOGPATH, xb::Item());
   return log;
+}
+
+bool useLexiconForTheProcess() {
+  prepareRuntime();
+  if (!xb::memvar::find("CFG") || !xb::memvar::find("CFG")->value.isArray())
+    xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
+  const std::string& dir = Lexicon::instance().dirs.at(DictionaryFormat::New);
+  lexmere::shell::cfg_set(lexmere::shell::CFG_DICTIONARY, xb::Item::string(dir));
+  return DictionaryInstallation::process().directory() == dir;
+}
+
+std::string chrs(LegacyView s) {
+  if (s.empty()) return "\"\"";
+  std::string out;
+  for (unsigned char c : s) {
+    if (!out.empty()) out += "+";
+    out += "CHR(" + std::to_string(c) + ")";
+  }
+  return out;
+}
+
+std::vector<std::string> runLxrun(const std::string& config, const std::vector<std::string>& expressions) {
+  std::vector<std::string> args{"/C", config};
+  for (const std::string& e : expressions) {
+    args.push_back("-e");
+    args.push_back(e);
+  }
+  lxtest::LxrunResult r = lxtest::runLxrun(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  for (size_t p = 0; p < r.out.size();) {
+    size_t e = r.out.find('\n', p);
+    if (e == std::string::npos) e = r.out.size();
+    lines.push_back(r.out.substr(p, e - p));
+    p = e + 1;
+  }
+  return lines;
+}
+
+std::string shown(const std::string& expression) {
+  return "STRTRAN(STRTRAN(" + expression + ", CHR(13), '<CR>'), CHR(10), '<LF>')";
+}
+
+std::string unshown(std::string line) {
+  for (auto [from, to] : {std::pair<std::string, std::string>{"<CR>", "\r"}, {"<LF>", "\n"}})
+    for (size_t at; (at = line.find(from)) != std::string::npos;) line.replace(at, from.size(), to);
+  return line;
 }
 
 void prepareRuntime() {

@@ -48,6 +48,25 @@ std::vector<ParadigmForm> readParadigmText(LegacyView text);
 // Registers the table driver and the language functions once.
 void prepareRuntime();
 
+// Makes the lexicon's one-file installation the dictionary of this process
+// (the configuration key DICTIONARY), for the functions that use the
+// process's installation. Every test of the program that does so shares it.
+// Answers whether the process's installation is that one.
+bool useLexiconForTheProcess();
+
+// A dialect expression for a legacy text: CHR(n)+CHR(n)...
+std::string chrs(LegacyView s);
+
+// Runs lxrun with the configuration file and the expressions; answers the
+// printed lines (the values of the expressions, one a line) and fails the
+// test when lxrun does not end well.
+std::vector<std::string> runLxrun(const std::string& config, const std::vector<std::string>& expressions);
+
+// The expression's value with CR and LF written as "<CR>" and "<LF>", so
+// that one value is one printed line; `unshown` reads such a line back.
+std::string shown(const std::string& expression);
+std::string unshown(std::string line);
+
 // What the log receives while `action` runs.
 std::string logDuring(const std::function<void()>& action);
 

@@ -13,18 +13,8 @@
 namespace lang {
 namespace {
 
+using test::chrs;
 using test::Hex;
-
-// A dialect expression for a legacy text: CHR(n)+CHR(n)...
-std::string chrs(LegacyView s) {
-  if (s.empty()) return "\"\"";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += "+";
-    out += "CHR(" + std::to_string(c) + ")";
-  }
-  return out;
-}
 
 class AnalyserLxrun : public ::testing::Test {
  protected:
@@ -36,21 +26,7 @@ class AnalyserLxrun : public ::testing::Test {
   }
   // Runs the expressions; answers the printed lines.
   std::vector<std::string> run(const std::vector<std::string>& expressions, const std::string& config = "") {
-    std::vector<std::string> args{"/C", config.empty() ? dir_.file("config.str") : config};
-    for (const std::string& e : expressions) {
-      args.push_back("-e");
-      args.push_back(e);
-    }
-    lxtest::LxrunResult r = lxtest::runLxrun(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines;
-    for (size_t p = 0; p < r.out.size();) {
-      size_t e = r.out.find('\n', p);
-      if (e == std::string::npos) e = r.out.size();
-      lines.push_back(r.out.substr(p, e - p));
-      p = e + 1;
-    }
-    return lines;
+    return test::runLxrun(config.empty() ? dir_.file("config.str") : config, expressions);
   }
   // Runs checks that print .T. when they hold; answers the labels of the
   // others, one a line.

@@ -81,8 +81,9 @@ TEST_P(Analyser, ShowIndexAndDictionaryLine) {
   r.separator = " | ";
   r.showIndex = true;
   DictionaryInstallation inst(test::Lexicon::instance().dirs.at(GetParam()));
-  // сто́л [м 1в] Ns ,Asi
-  EXPECT_EQ(Hex(analyseWord(r, inst).text), "E1 E2 AE B1 AB 20 5B AC 20 31 A2 5D 20 4E 73 20 2C 41 73 69");
+  // сто́л [м 1в^Dtable desk] Ns ,Asi
+  EXPECT_EQ(Hex(analyseWord(r, inst).text),
+            "E1 E2 AE B1 AB 20 5B AC 20 31 A2 04 74 61 62 6C 65 20 64 65 73 6B 5D 20 4E 73 20 2C 41 73 69");
   // A given dictionary line stands for the dictionary; "[" and "]" in the
   // information become "(" and ")".
   r.word = LegacyText("стул"_ru);
