@@ -253,10 +253,19 @@ void grid_scroll_rows(BrowseGrid& g, int mode) {
       t.go_to(g.first_record);
       t.skip(mode == 1 ? -1 : 1);
       break;
-    case 3: case 4:
-      t.go_to(g.first_record);
-      t.skip(mode == 3 ? -rows : rows);
+    case 3: case 4: {
+      // Down: the record after the last row is cached already, and a walk
+      // through an index and a filter is the costly part of paging.
+      bool known = cached(g) && g.row_records.size() == size_t(rows) + 1 && g.row_records[0] == g.first_record;
+      long next = mode == 4 && known ? g.row_records[size_t(rows)] : 0;
+      if (next) {
+        t.go_to(next);
+      } else {
+        t.go_to(g.first_record);
+        t.skip(mode == 3 ? -rows : rows);
+      }
       break;
+    }
     case 5: t.go_top(); break;
     case 6:
       t.go_bottom();

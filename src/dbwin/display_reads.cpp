@@ -15,9 +15,10 @@ namespace lexmere::dbwin {
 namespace {
 
 struct CacheKey {
-  std::string table;
+  // Compared in this order: the numbers tell most entries apart at once.
   long record = 0;
   long field = 0;
+  std::string table;
   bool operator==(const CacheKey&) const = default;
 };
 

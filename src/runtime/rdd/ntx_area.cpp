@@ -167,6 +167,23 @@ bool NtxArea::goBottom() {
   return skipFilter(-1);
 }
 
+bool NtxArea::skip(long n) {
+  // A skip of several steps, or one through a filter, holds the read lock
+  // of the controlling order for its whole walk instead of taking it for
+  // every step.
+  Order* o = controlling();
+  bool filtering = sets().deleted || filterBlock_.isBlock();
+  if (!o || (n >= -1 && n <= 1 && !filtering)) return DbfArea::skip(n);
+  if (!goCold()) return false;
+  if (!o->index->holdRead()) return indexFailed(*o, false);
+  // Released however the walk ends (a filter may raise an error).
+  struct Release {
+    NtxIndex& index;
+    ~Release() { index.releaseHold(); }
+  } release{*o->index};
+  return DbfArea::skip(n);
+}
+
 bool NtxArea::skipRaw(long n) {
   Order* o = controlling();
   if (!o || n == 0) return DbfArea::skipRaw(n);

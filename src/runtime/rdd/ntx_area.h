@@ -20,6 +20,7 @@ class NtxArea : public DbfArea {
   bool goBottom() override;
   bool goTop() override;
   bool seek(bool softSeek, const Item& key, bool findLast) override;
+  bool skip(long n) override;
   bool skipRaw(long n) override;
 
   bool append(bool unlockAll) override;

@@ -308,7 +308,7 @@ bool NtxIndex::lockWrite() {
 }
 
 void NtxIndex::unlock() {
-  if (!shared_ || !locked_) return;
+  if (!shared_ || !locked_ || held_) return;
   file_->unlock(kLockPos, 1);
   locked_ = false;
 }
@@ -316,6 +316,11 @@ void NtxIndex::unlock() {
 bool NtxIndex::refresh(bool* changed) {
   if (changed) *changed = false;
   if (!shared_) return true;
+  if (held_) {
+    if (changed && changeUnreported_) *changed = true;
+    if (changed) changeUnreported_ = false;
+    return true;
+  }
   uint8_t b[2];
   if (!file_->readAt(2, b, 2)) {
     problem_ = "cannot read the index header";
@@ -325,6 +330,26 @@ bool NtxIndex::refresh(bool* changed) {
   pages_.clear();
   if (changed) *changed = true;
   return readHeader();
+}
+
+bool NtxIndex::holdRead() {
+  if (!shared_ || held_) return true;
+  bool changed = false;
+  if (!lockRead()) return false;
+  if (!refresh(&changed)) {
+    unlock();
+    return false;
+  }
+  held_ = true;
+  changeUnreported_ = changed;
+  return true;
+}
+
+void NtxIndex::releaseHold() {
+  if (!held_) return;
+  held_ = false;
+  changeUnreported_ = false;
+  unlock();
 }
 
 // ----------------------------------------------------------- walking --

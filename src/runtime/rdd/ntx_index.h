@@ -134,6 +134,12 @@ class NtxIndex {
   bool lockWrite();
   void unlock();
   bool refresh(bool* changed = nullptr);
+  // A walk of many steps (a skip through a filter) keeps one read lock
+  // from holdRead() to releaseHold(): no other opener can change the index
+  // meanwhile, so it is refreshed once, and unlock() leaves the lock on.
+  // A change found then is reported by the first refresh(&changed).
+  bool holdRead();
+  void releaseHold();
   // Writes changed pages and the header.
   bool flush();
 
@@ -190,6 +196,8 @@ class NtxIndex {
   bool corrupt_ = false;
   bool lockFailed_ = false;
   bool locked_ = false;
+  bool held_ = false;           // between holdRead() and releaseHold()
+  bool changeUnreported_ = false;  // holdRead() found the index changed
 };
 
 // The key bytes of a numeric key of that size and decimals.

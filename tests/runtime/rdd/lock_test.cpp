@@ -201,5 +201,57 @@ TEST_F(Locks, ARecordReadAheadIsReadAfreshAfterALock) {
   EXPECT_EQ(area(1).getValue(1).asString(), "again   ");
 }
 
+// A skip through a filter keeps the index's read lock for its whole walk:
+// it still sees what another area changed in the index before it, and it
+// lets the lock go at its end, so that another process can write.
+TEST_F(Locks, AFilteredWalkSeesIndexChangesAndLetsTheLockGo) {
+  AreaTable::global().select(1);
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
+  rdd::OrderCreateInfo oc;
+  oc.bag = path("t.ntx");
+  oc.keyText = "NAME";
+  ASSERT_TRUE(area(1).orderCreate(oc));
+  AreaTable::global().closeAll();
+  for (int n : {1, 2}) {
+    openShared(n);
+    area(n).orderListAdd(path("t.ntx"), "");
+  }
+  ASSERT_TRUE(area(1).setFilter(block([] { return Item::logical(true); }), ".T."));
+  ASSERT_TRUE(area(1).goTop());
+  ASSERT_EQ(area(1).recNo(), 1u);  // "one"
+  // A key before the current one: the walk must find its place again.
+  ASSERT_TRUE(area(2).append(true));
+  ASSERT_TRUE(area(2).putValue(1, Item::string("aaa")));
+  ASSERT_TRUE(area(2).unlock(0));
+  ASSERT_TRUE(area(1).skip(1));
+  EXPECT_EQ(area(1).recNo(), 3u);  // "three"
+  ASSERT_TRUE(area(1).skip(-2));
+  EXPECT_EQ(area(1).recNo(), 4u);  // "aaa"
+
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(10);  // a lock left behind would block the append for good
+    char c = 'E';
+    try {
+      openShared(3);
+      area(3).orderListAdd(path("t.ntx"), "");
+      if (area(3).append(true) && area(3).putValue(1, Item::string("zzz")) && area(3).unlock(0)) c = 'W';
+    } catch (...) {
+    }
+    (void)!write(done[1], &c, 1);
+    _exit(0);
+  }
+  close(done[1]);
+  char c = 0;
+  EXPECT_EQ(read(done[0], &c, 1), 1);
+  EXPECT_EQ(c, 'W');
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(done[0]);
+}
+
 }  // namespace
 }  // namespace xb::rddtest
