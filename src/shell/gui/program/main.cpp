@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compar/gui/compar_windows.h"
 #include "dbwin/gui/database_views.h"
 #include "modules.h"
 #include "runtime/rdd/area_table.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   lexmere::textgui::installRichEditLayer();
   lexmere::textgui::installTextEditor();
   lexmere::dbwin::gui::installDatabaseViews();
+  lexmere::compar::gui::installComparWindows();
   if (!guiInit()) {
     std::fprintf(stderr, "lexmere: cannot open the display\n");
     return 1;
