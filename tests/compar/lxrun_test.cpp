@@ -110,5 +110,12 @@ TEST_F(Lxrun, WordIdentification) {
   EXPECT_EQ(out, ".T.\n.F.\n.T.\nNIL\nNIL\nNIL\n         1\ntadatedo\n         0\nNIL\n1 1 1\nNIL\n.F.\n");
 }
 
+// Without windows TREEBOX still refuses an empty tree; a filled one opens
+// nothing and says nothing.
+TEST_F(Lxrun, TreeboxChecksItsTree) {
+  EXPECT_EQ(lxrun({"TREEBOX(0, \"x\", {}, .T.)", "TREEBOX(0, \"x\", {{1.95, \"ENG\", \"English\"}}, .T.)"}), "NIL\nNIL\n");
+  EXPECT_EQ(readFile("stderr"), "Error: Empty tree, file structure may be wrong!\n");
+}
+
 }  // namespace
 }  // namespace lexmere::compar::test
