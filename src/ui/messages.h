@@ -19,6 +19,7 @@ constexpr Result kNotHandled = 1234567;
 
 constexpr unsigned kMsgClose = 0x0010;           // close box; frames turn it into command 1045
 constexpr unsigned kMsgSysColorChange = 0x0015;  // the colours changed (Part of the colour service)
+constexpr unsigned kMsgKeyDown = 0x0100;        // a key pressed, w = virtual key, l = modifier mask
 constexpr unsigned kMsgChar = 0x0102;            // a typed character, w = the character
 constexpr unsigned kMsgCommand = 0x0111;         // w = identifier | code << 16, l = the sending window (or 0)
 constexpr unsigned kMsgTimer = 0x0113;           // w = timer identifier

@@ -180,6 +180,41 @@ void screenshot(GtkWidget* w, const std::string& name) {
   g_object_unref(shot);
 }
 
+namespace {
+bool chosenIs(GtkFileChooser* fc, const std::string& path) {
+  gchar* n = gtk_file_chooser_get_filename(fc);
+  bool same = n && path == n;
+  g_free(n);
+  return same;
+}
+}  // namespace
+
+std::function<void(GtkDialog*)> chooseFile(std::string path, std::vector<std::string>* filters, int filter) {
+  return [path, filters, filter](GtkDialog* d) {
+    ASSERT_TRUE(GTK_IS_FILE_CHOOSER(d));
+    GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
+    GSList* list = gtk_file_chooser_list_filters(fc);
+    if (filters)
+      for (GSList* l = list; l; l = l->next) filters->push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(l->data)));
+    if (filter) gtk_file_chooser_set_filter(fc, GTK_FILE_FILTER(g_slist_nth_data(list, filter - 1)));
+    g_slist_free(list);
+    if (gtk_file_chooser_get_action(fc) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+      gchar* dirName = g_path_get_dirname(path.c_str());
+      gchar* base = g_path_get_basename(path.c_str());
+      gtk_file_chooser_set_current_folder(fc, dirName);
+      gtk_file_chooser_set_current_name(fc, base);
+      g_free(dirName);
+      g_free(base);
+    } else {
+      gtk_file_chooser_set_filename(fc, path.c_str());
+    }
+    // The chooser takes the name once it has read the folder; it refuses
+    // to answer before.
+    for (int i = 0; i < 10000 && !chosenIs(fc, path); ++i) g_main_context_iteration(nullptr, TRUE);
+    gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
+  };
+}
+
 std::function<void(GtkDialog*)> pressButton(int response) {
   return [response](GtkDialog* d) { gtk_dialog_response(d, response); };
 }

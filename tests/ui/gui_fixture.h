@@ -63,6 +63,12 @@ GtkWidget* findControl(GtkWidget* w, int id);
 // Keeps a picture of the window as build/tests/screenshots/<name>.png.
 void screenshot(GtkWidget* w, const std::string& name);
 
+// A dialog answer that chooses a path in a file dialog; with filters, the
+// dialog's filter names are kept there; with filter (1-based), that filter
+// is chosen first.
+std::function<void(GtkDialog*)> chooseFile(std::string path, std::vector<std::string>* filters = nullptr,
+                                           int filter = 0);
+
 // A dialog answer that presses a button.
 std::function<void(GtkDialog*)> pressButton(int response);
 std::string dialogText(GtkDialog* d);

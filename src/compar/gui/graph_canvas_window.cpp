@@ -33,18 +33,11 @@ GraphCanvasWindow::GraphCanvasWindow(ui::Window* owner, int width, int height, i
   GtkWidget* row = gtk_fixed_new();
   gtk_widget_set_size_request(row, -1, kCanvasPictureTop);
   for (const GraphCanvasButtonPlace& place : kCanvasButtons) {
-    GtkWidget* b = gtk_button_new();
+    GtkWidget* b = command_button_new(nullptr, place.id, this);
     gtk_button_set_image(GTK_BUTTON(b), canvas_button_image(place.id));
     gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
     gtk_widget_set_size_request(b, kCanvasButtonSize, kCanvasButtonSize);
     gtk_widget_set_can_focus(b, FALSE);
-    g_object_set_data(G_OBJECT(b), kButtonIdKey, GINT_TO_POINTER(place.id));
-    g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer self) {
-                       auto* canvas = static_cast<GraphCanvasWindow*>(self);
-                       ui::WindowPtr keep = canvas->ref().lock();
-                       canvas->buttonCommand(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), kButtonIdKey)));
-                     }),
-                     this);
     gtk_fixed_put(GTK_FIXED(row), b, place.x, 0);
   }
   gtk_box_pack_start(GTK_BOX(column), row, FALSE, FALSE, 0);
@@ -145,7 +138,13 @@ gboolean GraphCanvasWindow::onKeyPress(GtkWidget*, GdkEventKey* e, gpointer self
   auto* canvas = static_cast<GraphCanvasWindow*>(self);
   int vk = ui::virtualKeyOf(e);
   if (!vk) return FALSE;
-  return ui::send(canvas->owner_, kMsgKeyDown, ui::WParam(vk), 0) != ui::kNotHandled;
+  return ui::send(canvas->owner_, kMsgKeyDown, ui::WParam(vk), ui::LParam(ui::modifierMaskOf(e))) != ui::kNotHandled;
+}
+
+ui::Result GraphCanvasWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam) {
+  if (msg != ui::kMsgCommand) return ui::kNotHandled;
+  buttonCommand(int(ui::commandId(w)));
+  return 0;
 }
 
 void GraphCanvasWindow::buttonCommand(int id) {
@@ -180,6 +179,17 @@ std::shared_ptr<GraphCanvasWindow> graph_canvas_create(ui::Window* owner, int wi
   return ui::createWindow<GraphCanvasWindow>(owner, width, height, id, tree, kind);
 }
 
+GtkWidget* command_button_new(const char* text, int id, ui::Window* window) {
+  GtkWidget* b = text ? gtk_button_new_with_label(text) : gtk_button_new();
+  g_object_set_data(G_OBJECT(b), kButtonIdKey, GINT_TO_POINTER(id));
+  g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer self) {
+                     int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), kButtonIdKey));
+                     ui::send(static_cast<ui::Window*>(self), ui::kMsgCommand, ui::commandParam(id, 0), 0);
+                   }),
+                   window);
+  return b;
+}
+
 void set_colour_background(GtkWidget* w, int colour_index) {
   GtkCssProvider* css = gtk_css_provider_new();
   std::string rule = "* { background-color: " + ui::cssColor(ui::guiColor(colour_index)) + "; }";
@@ -192,7 +202,7 @@ void set_colour_background(GtkWidget* w, int colour_index) {
 gboolean forward_window_keys(GtkWidget* w, GdkEventKey* e, gpointer) {
   int vk = ui::virtualKeyOf(e);
   ui::Window* box = ui::Window::fromWidget(w);
-  return vk && box && ui::send(box, kMsgKeyDown, ui::WParam(vk), 0) != ui::kNotHandled;
+  return vk && box && ui::send(box, kMsgKeyDown, ui::WParam(vk), ui::LParam(ui::modifierMaskOf(e))) != ui::kNotHandled;
 }
 
 void screen_millimetres_per_pixel(GtkWidget* widget, double& x, double& y) {

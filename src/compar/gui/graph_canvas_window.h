@@ -15,8 +15,8 @@
 
 namespace lexmere::compar::gui {
 
-// The key message a canvas sends its owner: w = the virtual key.
-constexpr unsigned kMsgKeyDown = 0x0100;
+// The keys of the picture go to the canvas's owner as this message.
+using ui::kMsgKeyDown;
 
 class GraphCanvasWindow : public ui::Window, public GraphPicture {
  public:
@@ -27,6 +27,8 @@ class GraphCanvasWindow : public ui::Window, public GraphPicture {
   GraphView& view() { return *view_; }
   GtkWidget* picture() const { return picture_; }
   int id() const { return id_; }
+  // The buttons' commands.
+  ui::Result handleMessage(unsigned msg, ui::WParam w, ui::LParam l) override;
   // A button's action (11 ... 15).
   void buttonCommand(int id);
   // The tree shown changed (another reading, another file): laid out anew.
@@ -58,6 +60,10 @@ class GraphCanvasWindow : public ui::Window, public GraphPicture {
 // caller puts its widget in place. The width is the layout's width limit.
 std::shared_ptr<GraphCanvasWindow> graph_canvas_create(ui::Window* owner, int width, int height, int id, GraphTree* tree,
                                                        const std::string& kind);
+
+// A push button that sends its window the command id when clicked; the
+// id is kept with it as "lx-control-id".
+GtkWidget* command_button_new(const char* text, int id, ui::Window* window);
 
 // Gives a widget (itself, not its children) the background of a colour
 // index.

@@ -14,18 +14,12 @@ constexpr int kBottomMargin = 10;  // below the buttons
 
 // A button as large as 1.5 times its text.
 GtkWidget* step_button(const char* text, int id, ui::Window* box) {
-  GtkWidget* b = gtk_button_new_with_label(text);
+  GtkWidget* b = command_button_new(text, id, box);
   PangoLayout* layout = gtk_widget_create_pango_layout(b, text);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   g_object_unref(layout);
   gtk_widget_set_size_request(b, w * 3 / 2, h * 3 / 2);
-  g_object_set_data(G_OBJECT(b), "lx-control-id", GINT_TO_POINTER(id));
-  g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer self) {
-                     int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "lx-control-id"));
-                     ui::send(static_cast<ui::Window*>(self), ui::kMsgCommand, ui::commandParam(id, 0), 0);
-                   }),
-                   box);
   return b;
 }
 }  // namespace

@@ -13,14 +13,8 @@ constexpr int kButtonHeight = 25;
 constexpr int kHeaderHeight = 50;
 
 GtkWidget* command_button(const char* text, int id, ui::Window* box) {
-  GtkWidget* b = gtk_button_new_with_label(text);
+  GtkWidget* b = command_button_new(text, id, box);
   gtk_widget_set_size_request(b, -1, kButtonHeight);
-  g_object_set_data(G_OBJECT(b), "lx-control-id", GINT_TO_POINTER(id));
-  g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer self) {
-                     int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "lx-control-id"));
-                     ui::send(static_cast<ui::Window*>(self), ui::kMsgCommand, ui::commandParam(id, 0), 0);
-                   }),
-                   box);
   return b;
 }
 }  // namespace

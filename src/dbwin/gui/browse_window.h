@@ -20,7 +20,7 @@
 namespace lexmere::dbwin::gui {
 
 constexpr const char* kBrowseClass = "lxBrowse";
-constexpr unsigned kMsgKeyDown = 0x0100;  // w = virtual key, l = modifier mask
+using ui::kMsgKeyDown;
 
 class BrowseWindow : public ui::Window, public GridHost {
  public:

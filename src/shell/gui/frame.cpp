@@ -22,7 +22,7 @@
 namespace lexmere::gui {
 
 namespace {
-constexpr unsigned kMsgKeyDown = 0x0100;  // offered to the view first: w = virtual key, l = modifier mask
+using ui::kMsgKeyDown;  // offered to the view first
 constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
 
 // The commands every frame offers from the start.

@@ -102,31 +102,8 @@ void click(GtkWidget* picture, double x, double y) {
   gdk_event_free(e);
 }
 
-// Answers a file dialog with a path and, when given, a filter.
 std::function<void(GtkDialog*)> chooseFile(std::string path, int filter = 0) {
-  return [path, filter](GtkDialog* d) {
-    ASSERT_TRUE(GTK_IS_FILE_CHOOSER(d));
-    GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
-    if (filter) {
-      GSList* list = gtk_file_chooser_list_filters(fc);
-      gtk_file_chooser_set_filter(fc, GTK_FILE_FILTER(g_slist_nth_data(list, filter - 1)));
-      g_slist_free(list);
-    }
-    gchar* dir = g_path_get_dirname(path.c_str());
-    gchar* base = g_path_get_basename(path.c_str());
-    gtk_file_chooser_set_current_folder(fc, dir);
-    gtk_file_chooser_set_current_name(fc, base);
-    g_free(dir);
-    g_free(base);
-    for (int i = 0; i < 10000; ++i) {
-      gchar* n = gtk_file_chooser_get_filename(fc);
-      bool same = n && path == n;
-      g_free(n);
-      if (same) break;
-      g_main_context_iteration(nullptr, TRUE);
-    }
-    gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
-  };
+  return lxtest::chooseFile(std::move(path), nullptr, filter);
 }
 
 class ComparWindows : public lxtest::GuiTest {
