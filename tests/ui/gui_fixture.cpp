@@ -215,6 +215,17 @@ std::function<void(GtkDialog*)> chooseFile(std::string path, std::vector<std::st
   };
 }
 
+void pressMouse(GtkWidget* w, double x, double y, guint button) {
+  GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+  e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+  e->button.x = x;
+  e->button.y = y;
+  e->button.button = button;
+  gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(w, e);
+  gdk_event_free(e);
+}
+
 std::function<void(GtkDialog*)> pressButton(int response) {
   return [response](GtkDialog* d) { gtk_dialog_response(d, response); };
 }

@@ -69,6 +69,9 @@ void screenshot(GtkWidget* w, const std::string& name);
 std::function<void(GtkDialog*)> chooseFile(std::string path, std::vector<std::string>* filters = nullptr,
                                            int filter = 0);
 
+// A mouse button pressed at (x, y) of a widget, delivered at once.
+void pressMouse(GtkWidget* w, double x, double y, guint button);
+
 // A dialog answer that presses a button.
 std::function<void(GtkDialog*)> pressButton(int response);
 std::string dialogText(GtkDialog* d);

@@ -6,7 +6,6 @@
 #include <glib/gstdio.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "compar/graph_canvas.h"
 #include "compar/gui/compar_windows.h"
@@ -41,10 +40,11 @@ xb::Item fakeSyntax(xb::Args& a) {
 }
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  gchar* text = nullptr;
+  gsize n = 0;
+  std::string out = g_file_get_contents(path.c_str(), &text, &n, nullptr) ? std::string(text, n) : std::string();
+  g_free(text);
+  return out;
 }
 
 // The entries of a tree array as text.
@@ -91,16 +91,7 @@ void pressKey(ui::Window& box, GtkWidget* picture, guint keyval) {
 }
 
 // A left click at a point of the picture.
-void click(GtkWidget* picture, double x, double y) {
-  GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
-  e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(picture)));
-  e->button.x = x;
-  e->button.y = y;
-  e->button.button = 1;
-  gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_widget_event(picture, e);
-  gdk_event_free(e);
-}
+void click(GtkWidget* picture, double x, double y) { lxtest::pressMouse(picture, x, y, 1); }
 
 std::function<void(GtkDialog*)> chooseFile(std::string path, int filter = 0) {
   return lxtest::chooseFile(std::move(path), nullptr, filter);

@@ -139,14 +139,7 @@ class DatabaseViews : public lxtest::GuiTest {
   // A right click at (x, y) of a view's drawing area, and the labels of
   // the context menu it opened (its separators as "-"), which is closed.
   static std::vector<std::string> rightClickMenu(LxFrame& f, GtkWidget* area, int x, int y) {
-    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
-    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
-    e->button.x = x;
-    e->button.y = y;
-    e->button.button = 3;
-    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(area, e);
-    gdk_event_free(e);
+    lxtest::pressMouse(area, x, y, 3);
     pump();
     std::vector<std::string> labels;
     GList* menus = gtk_menu_get_for_attach_widget(f.widget());
