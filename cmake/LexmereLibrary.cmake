@@ -21,6 +21,8 @@ function(lexmere_test name)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${L_DEPS} GTest::gtest GTest::gtest_main)
+  # Helpers every test program may use (tests/support).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     LEXMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     LEXMERE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"

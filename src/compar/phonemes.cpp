@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 
 #include "compar/compar_messages.h"
@@ -10,8 +9,8 @@
 #include "compar/correspondences.h"
 #include "compar/table_access.h"
 #include "compar/word_identification.h"
-#include "db/temp_names.h"
 #include "runtime/core/blanks.h"
+#include "runtime/core/file_replace.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "shell/dialog_functions.h"
@@ -284,13 +283,8 @@ bool memcount(const std::string& l1In, const std::string& l2In, const std::strin
     }
   }
   std::string fon = folderOf(file) + lowerCase(l1 + l2) + ".fon";
-  std::string temp = db::create_unique_file(folderOf(fon).empty() ? "./" : folderOf(fon), ".fon_", ".tmp");
-  bool ok = !temp.empty();
-  if (ok) {
-    std::ofstream(temp, std::ios::binary) << text;
-    ok = std::rename(temp.c_str(), fon.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-  }
+  // A write that fails (a full disk) keeps the former counts whole.
+  const bool ok = xb::replaceFileContents(fon, text);
   shell::status_text("");
   return ok;
 }

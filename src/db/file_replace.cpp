@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "runtime/core/file_ops.h"
 #include "runtime/rdd/db_file.h"
+#include "runtime/rdd/path_util.h"
 
 namespace lexmere::db {
 
@@ -88,20 +91,26 @@ bool copy_file(const std::string& from, const std::string& to, int* osError) {
   return true;
 }
 
+bool keep_backup(const std::string& target, const std::string& backup, int* osError) {
+  std::string linked = linkBeside(target, backup);
+  if (linked.empty()) return copy_file(target, backup, osError);
+  if (xb::io::ops().rename(linked.c_str(), backup.c_str()) != 0) {
+    *osError = errno;
+    ::unlink(linked.c_str());
+    return false;
+  }
+  // A backup that already is a link of the target (a replacement failed
+  // after it was made) stays as it is: rename does nothing then, and the
+  // new link must go.
+  ::unlink(linked.c_str());
+  return true;
+}
+
 bool replace_with_backup(const std::string& replacement, const std::string& target, const std::string& backup,
                          int* osError) {
   struct stat st;
-  if (!backup.empty() && ::stat(target.c_str(), &st) == 0) {
-    std::string linked = linkBeside(target, backup);
-    if (linked.empty()) {
-      if (!copy_file(target, backup, osError)) return false;
-    } else if (::rename(linked.c_str(), backup.c_str()) != 0) {
-      *osError = errno;
-      ::unlink(linked.c_str());
-      return false;
-    }
-  }
-  if (::rename(replacement.c_str(), target.c_str()) != 0) {
+  if (!backup.empty() && ::stat(target.c_str(), &st) == 0 && !keep_backup(target, backup, osError)) return false;
+  if (xb::io::ops().rename(replacement.c_str(), target.c_str()) != 0) {
     *osError = errno;
     return false;
   }
@@ -109,14 +118,46 @@ bool replace_with_backup(const std::string& replacement, const std::string& targ
 }
 
 bool replace_all(const std::vector<FileSwap>& swaps, int* osError) {
+  std::vector<bool> existed;
+  for (const FileSwap& swap : swaps) {
+    struct stat st;
+    existed.push_back(::stat(swap.target.c_str(), &st) == 0);
+  }
   for (size_t i = 0; i < swaps.size(); ++i) {
     if (replace_with_backup(swaps[i].replacement, swaps[i].target, swaps[i].backup, osError)) continue;
+    // Back as before: a target that was there gets its old file again, one
+    // that was not goes. Only names move, which needs no room on the disk,
+    // so this is done even where writes fail.
     for (size_t j = 0; j < i; ++j) {
-      int ignored = 0;
-      copy_file(swaps[j].backup, swaps[j].target, &ignored);
+      if (existed[j]) ::rename(swaps[j].backup.c_str(), swaps[j].target.c_str());
+      else ::unlink(swaps[j].target.c_str());
     }
     return false;
   }
+  return true;
+}
+
+bool move_table_into_place(const std::string& builtDbf, const std::string& targetDbf,
+                           const std::vector<std::string>& companions, const std::vector<std::string>& keep,
+                           int* osError) {
+  SideFolder side(targetDbf);
+  if (!side.ok()) {
+    *osError = side.osError();
+    return false;
+  }
+  std::vector<FileSwap> swaps;
+  std::vector<std::string> stale;
+  struct stat st;
+  for (const std::string& ext : companions) {
+    std::string from = xb::rdd::replaceExtension(builtDbf, ext), to = xb::rdd::replaceExtension(targetDbf, ext);
+    if (::stat(from.c_str(), &st) == 0)
+      swaps.push_back({from, to, side.file("old" + ext)});
+    else if (std::find(keep.begin(), keep.end(), ext) == keep.end())
+      stale.push_back(to);
+  }
+  swaps.push_back({builtDbf, targetDbf, side.file("old.dbf")});
+  if (!replace_all(swaps, osError)) return false;
+  for (const std::string& file : stale) ::unlink(file.c_str());
   return true;
 }
 

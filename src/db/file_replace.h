@@ -36,6 +36,11 @@ class SideFolder {
 // (the target is then untouched).
 bool copy_file(const std::string& from, const std::string& to, int* osError);
 
+// Gives `target` the name `backup` as well (a hard link, or a copy where
+// the file system has none), replacing an older backup in one step; false
+// with *osError set when it cannot.
+bool keep_backup(const std::string& target, const std::string& backup, int* osError);
+
 // Keeps `target` under the name `backup` (an older backup is replaced;
 // the file is linked, or copied where links cannot be made) and then
 // renames `replacement` over `target`. With an empty backup name the
@@ -51,7 +56,18 @@ struct FileSwap {
   std::string backup;  // required: a failed swap puts the targets back from it
 };
 // Replaces every target or none: when one swap fails, the targets already
-// replaced get their former content back from their backups.
+// replaced get their former files back from their backups (which then
+// go), and those that did not exist before are removed.
 bool replace_all(const std::vector<FileSwap>& swaps, int* osError);
+
+// Gives the files of a table built elsewhere in the same file system the
+// names of the target table: each companion (an extension such as ".dbt")
+// the built table has, then the .dbf, all or none. Afterwards a companion
+// the built table lacks is removed from the target, except those named in
+// `keep`. false with *osError set when the target could not be replaced
+// (it is then as before).
+bool move_table_into_place(const std::string& builtDbf, const std::string& targetDbf,
+                           const std::vector<std::string>& companions, const std::vector<std::string>& keep,
+                           int* osError);
 
 }  // namespace lexmere::db

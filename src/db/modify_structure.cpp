@@ -11,6 +11,7 @@
 #include "db/structure_copy.h"
 #include "db/table_create.h"
 #include "db/table_layout.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/host.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
@@ -126,7 +127,7 @@ bool applyChange(xb::rdd::DbFile& locked, const std::string& table, const std::v
                   : shell::equals_nocase(ext, ".dbt") ? version == 0x83
                                                       : version == 0xF5;
     std::string bak = file + ".bak";
-    bool kept = needed ? copy_file(file, bak, &osError) : std::rename(file.c_str(), bak.c_str()) == 0;
+    bool kept = needed ? copy_file(file, bak, &osError) : xb::io::ops().rename(file.c_str(), bak.c_str()) == 0;
     if (!kept) shell::log_text("WARNING: Cannot back up " + file + " to " + bak);
   }
   return true;

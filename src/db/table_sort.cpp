@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "db/assist_support.h"
+#include "db/file_replace.h"
 #include "db/lxm_area.h"
 #include "db/progress_blocks.h"
 #include "db/table_use.h"
 #include "db/temp_names.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/table_ops.h"
@@ -57,11 +59,11 @@ bool restoreVarMarks(const std::string& copy, const std::string& originalHeader,
   for (size_t i : varFields) {
     size_t at = kDescriptorSize + kDescriptorSize * i + kMarkOffset;
     ok = ok && at + kMarkSize <= originalHeader.size() &&
-         ::pwrite(fd, originalHeader.data() + at, kMarkSize, static_cast<off_t>(at)) == static_cast<ssize_t>(kMarkSize);
+         xb::io::ops().pwrite(fd, originalHeader.data() + at, kMarkSize, static_cast<off_t>(at)) ==
+             static_cast<ssize_t>(kMarkSize);
   }
-  ok = ::fsync(fd) == 0 && ok;
-  ::close(fd);
-  return ok;
+  ok = ok && xb::io::ops().sync(fd, false) == 0;
+  return xb::io::ops().close(fd) == 0 && ok;
 }
 
 void removeTable(const std::string& stem) {
@@ -69,19 +71,13 @@ void removeTable(const std::string& stem) {
   for (const char* ext : kCompanions) std::remove((stem + ext).c_str());
 }
 
-// The sorted copy's files take the target's names, the .dbf last; a
-// companion the copy does not have is no longer the target's either.
+// The sorted copy's files take the target's names, all or none; a
+// companion the copy does not have is then no longer the target's either.
 bool moveIntoPlace(const std::string& tempStem, const std::string& target, bool keepTargetHeap) {
-  for (const char* ext : {".dbt", ".fpt", ".var", ".vdx"}) {
-    std::string from = tempStem + ext, to = target + ext;
-    bool isHeap = ext[1] == 'v';
-    if (xb::rdd::fileExists(from)) {
-      if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-    } else if (!(isHeap && keepTargetHeap)) {
-      std::remove(to.c_str());
-    }
-  }
-  return std::rename((tempStem + ".dbf").c_str(), (target + ".dbf").c_str()) == 0;
+  int osError = 0;
+  return move_table_into_place(tempStem + ".dbf", target + ".dbf", {".dbt", ".fpt", ".var", ".vdx"},
+                               keepTargetHeap ? std::vector<std::string>{".var", ".vdx"} : std::vector<std::string>{},
+                               &osError);
 }
 
 // The copy in index order into the temporary table; false when it failed

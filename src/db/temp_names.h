@@ -18,15 +18,8 @@ std::string create_unique_file(const std::string& folder, const std::string& pre
 std::string create_unique_table(const std::string& folder, const std::string& prefix,
                                 const std::vector<std::string>& companions);
 
-// Writes the data to disk (fsync) before a rename makes it visible.
-bool sync_file(const std::string& path);
-
 // Copies a file through a unique temporary file beside the target, which
 // then takes the target's name (an older target is replaced in one step).
 bool copy_file_safely(const std::string& from, const std::string& to);
-
-// Gives `file` the name `backup` as well (a hard link, or a copy where the
-// file system has none), replacing an older backup in one step.
-bool make_backup(const std::string& file, const std::string& backup);
 
 }  // namespace lexmere::db

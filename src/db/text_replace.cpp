@@ -1,12 +1,17 @@
 #include "db/text_replace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
 #include "db/assist_support.h"
+#include "db/file_replace.h"
 #include "db/progress_blocks.h"
 #include "db/table_use.h"
 #include "db/temp_names.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
 
@@ -190,8 +195,8 @@ bool replace_in_text_file(const std::string& file, const ReplacementPairs& pairs
     return false;
   }
   std::string temp = create_unique_file(xb::rdd::folderOf(file), "t_emp_", ".tmp");
-  std::FILE* out = temp.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
-  if (!out) {
+  int out = temp.empty() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  if (out < 0) {
     std::fclose(in);
     if (!temp.empty()) std::remove(temp.c_str());
     assist::error_box("File creation error!");
@@ -205,14 +210,17 @@ bool replace_in_text_file(const std::string& file, const ReplacementPairs& pairs
     std::string piece = nextPiece(in, carry, keepBreaks);
     if (piece.empty() && carry.empty()) break;
     piece = apply_replacement_pairs(std::move(piece), pairs);
-    ok = ok && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+    ok = ok && xb::io::writeAll(out, piece.data(), piece.size());
   }
   ok = ok && !std::ferror(in);
   std::fclose(in);
-  ok = std::fclose(out) == 0 && ok && sync_file(temp);
+  ok = ok && xb::io::ops().sync(out, false) == 0;
+  ok = xb::io::ops().close(out) == 0 && ok;
   std::error_code ec;
   std::filesystem::permissions(temp, std::filesystem::status(file, ec).permissions(), ec);
-  if (!ok || !make_backup(file, xb::rdd::replaceExtension(file, ".bak")) || std::rename(temp.c_str(), file.c_str()) != 0) {
+  int osError = 0;
+  if (!ok || !keep_backup(file, xb::rdd::replaceExtension(file, ".bak"), &osError) ||
+      xb::io::ops().rename(temp.c_str(), file.c_str()) != 0) {
     std::remove(temp.c_str());
     assist::error_box("File creation error!");
     return false;

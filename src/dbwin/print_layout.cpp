@@ -10,6 +10,7 @@
 #include "dbwin/link_resolver.h"
 #include "dbwin/script_calls.h"
 #include "runtime/core/error.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
@@ -231,7 +232,7 @@ bool check_print_layout(const std::string& databaseName) {
   std::string kept;
   if (exists) {
     kept = db::create_unique_file(folder, xb::rdd::fileStem(layout) + "_old_", ".prt");
-    if (kept.empty() || std::rename(layout.c_str(), kept.c_str()) != 0) {
+    if (kept.empty() || xb::io::ops().rename(layout.c_str(), kept.c_str()) != 0) {
       if (!kept.empty()) std::remove(kept.c_str());
       shell::log_text("ERROR: " + layout + ": the print layout cannot be renewed");
       return false;

@@ -17,6 +17,7 @@
 #include "procs/source_table.h"
 #include "procs/target_file.h"
 #include "procs/trapped.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/table_ops.h"
@@ -123,7 +124,7 @@ bool dbf_copy(const DbfCopyArgs& args) {
       &error);
   source.reset();
   if (!ok) return fail();
-  if (::rename(written.c_str(), target.c_str()) != 0) {
+  if (xb::io::ops().rename(written.c_str(), target.c_str()) != 0) {
     error = "Cannot replace " + target + ": " + std::strerror(errno);
     return fail();
   }

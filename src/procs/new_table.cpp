@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/file_replace.h"
 #include "db/table_create.h"
 #include "db/table_use.h"
 #include "procs/trapped.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr std::string_view kOwnDriver = "LXMRDD";
 // The files that make up a table's content, besides the .dbf itself.
 constexpr const char* kCompanions[] = {".var", ".vdx", ".dbt", ".fpt", ".inf"};
-
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
@@ -90,22 +89,11 @@ bool NewTable::close(std::string* error) {
 
 bool NewTable::commit(std::string* error) {
   if (!close(error)) return false;
-  for (const char* ext : kCompanions) {
-    const std::string from = xb::rdd::replaceExtension(built_, ext);
-    const std::string to = xb::rdd::replaceExtension(target_, ext);
-    if (exists(from)) {
-      if (std::rename(from.c_str(), to.c_str()) != 0) {
-        *error = "Cannot replace " + to + ": " + std::strerror(errno);
-        return false;
-      }
-    } else if (exists(to)) {
-      ::unlink(to.c_str());
-    }
-  }
-  // The .dbf last: until it is in place an older table stays whole enough
-  // to be opened.
-  if (std::rename(built_.c_str(), target_.c_str()) != 0) {
-    *error = "Cannot replace " + target_ + ": " + std::strerror(errno);
+  // All files or none: until the .dbf is in place an older table stays as
+  // it was.
+  int osError = 0;
+  if (!db::move_table_into_place(built_, target_, {std::begin(kCompanions), std::end(kCompanions)}, {}, &osError)) {
+    *error = "Cannot replace " + target_ + ": " + std::strerror(osError);
     return false;
   }
   return true;

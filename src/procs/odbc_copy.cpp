@@ -19,6 +19,7 @@
 #include "procs/odbc_statements.h"
 #include "procs/target_file.h"
 #include "procs/trapped.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
 #include "text/lxm_codec.h"
@@ -127,7 +128,7 @@ bool odbc_copy(const OdbcCopyArgs& args) {
   // A driver that took no notice of the file it was given wrote elsewhere.
   struct stat st;
   if (::stat(written.c_str(), &st) != 0) return fail("The ODBC driver wrote no file " + target);
-  if (::rename(written.c_str(), target.c_str()) != 0) return fail("Cannot replace " + target + ": " + std::strerror(errno));
+  if (xb::io::ops().rename(written.c_str(), target.c_str()) != 0) return fail("Cannot replace " + target + ": " + std::strerror(errno));
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/core/file_ops.h"
+
 namespace lexmere::procs {
 namespace {
 
@@ -49,7 +51,7 @@ std::string file_stem(const std::string& path) {
 TargetFile::~TargetFile() { discard(); }
 
 void TargetFile::discard() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) xb::io::ops().close(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
@@ -72,18 +74,10 @@ bool TargetFile::create(const std::string& path, std::string* error) {
 }
 
 bool TargetFile::flush_buffer(std::string* error) {
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = os_error("Cannot write", path_);
-      failed_ = true;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (!xb::io::writeAll(fd_, buffer_.data(), buffer_.size())) {
+    *error = os_error("Cannot write", path_);
+    failed_ = true;
+    return false;
   }
   buffer_.clear();
   return true;
@@ -99,14 +93,18 @@ bool TargetFile::write(std::string_view bytes, std::string* error) {
 bool TargetFile::commit(std::string* error) {
   if (failed_ || fd_ < 0) return false;
   if (!flush_buffer(error)) return false;
-  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-    fd_ = -1;
+  const bool synced = xb::io::ops().sync(fd_, false) == 0;
+  int err = errno;
+  const bool closed = xb::io::ops().close(fd_) == 0;
+  fd_ = -1;
+  if (!synced || !closed) {
+    if (synced) err = errno;
+    errno = err;
     *error = os_error("Cannot write", path_);
     failed_ = true;
     return false;
   }
-  fd_ = -1;
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+  if (xb::io::ops().rename(temp_.c_str(), path_.c_str()) != 0) {
     *error = os_error("Cannot replace", path_);
     failed_ = true;
     return false;

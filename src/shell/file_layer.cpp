@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/error.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/rtl/files.h"
 #include "shell/item_text.h"
@@ -59,16 +60,6 @@ void clearReadOnly(std::string_view name) {
   std::string path = files::resolvePath(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
-}
-
-bool writeAll(int fd, const char* data, size_t size, size_t& done) {
-  while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Reopens the file of a handle in place (the handle number stays), at the
@@ -239,9 +230,10 @@ xb::Item fnLxWrite(xb::Args& a) {
   std::string_view text = a.strAt(1);
   int fd = files::descriptor(h);
   size_t done = 0;
-  if (fd < 0 || !writeAll(fd, text.data(), text.size(), done)) {
+  if (fd < 0 || !xb::io::writeAll(fd, text.data(), text.size(), &done)) {
+    // A second try on the file opened afresh, from where the first stopped.
     off_t pos = fd < 0 ? 0 : ::lseek(fd, 0, SEEK_CUR);
-    if (!reopenAt(h, pos) || !writeAll(files::descriptor(h), text.data(), text.size(), done)) {
+    if (!reopenAt(h, pos) || !xb::io::writeAll(files::descriptor(h), text.data() + done, text.size() - done)) {
       log_text("WARNING: STWRITE(): Can't write to file " + registeredName(h));
       throw xb::Break{};
     }

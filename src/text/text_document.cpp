@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-
+#include "runtime/core/file_ops.h"
 #include "text/rtf_notes.h"
 #include "text/rtf_reader.h"
 #include "text/text_writer.h"
@@ -38,7 +38,7 @@ std::string folderOf(const std::string& file) {
   return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-long plainWrite(int fd, const void* data, unsigned long size) { return long(::write(fd, data, size)); }
+long plainWrite(int fd, const void* data, unsigned long size) { return long(xb::io::ops().write(fd, data, size)); }
 
 // A new file with a unique name in `folder` holding `bytes`, flushed to
 // disk; "" with *error set when any step fails (nothing is left behind).
@@ -63,9 +63,9 @@ std::string writeTemporary(const std::string& folder, std::string_view bytes, mo
     }
     done += size_t(n);
   }
-  ok = ok && ::fsync(fd) == 0;
+  ok = ok && xb::io::ops().sync(fd, false) == 0;
   int saved = errno;
-  if (::close(fd) != 0 && ok) {
+  if (xb::io::ops().close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
   }
@@ -235,14 +235,14 @@ bool text_file_replace(const std::string& path, std::string_view bytes, const st
   if (fresh.empty()) return false;
   std::string kept;
   if (exists && !backup.empty()) kept = keepOld(path, st);
-  if (::rename(fresh.c_str(), path.c_str()) != 0) {
+  if (xb::io::ops().rename(fresh.c_str(), path.c_str()) != 0) {
     *error = std::strerror(errno);
     ::unlink(fresh.c_str());
     if (!kept.empty()) ::unlink(kept.c_str());
     return false;
   }
   if (exists && !backup.empty()) {
-    bool made = !kept.empty() && ::rename(kept.c_str(), backup.c_str()) == 0;
+    bool made = !kept.empty() && xb::io::ops().rename(kept.c_str(), backup.c_str()) == 0;
     if (!made && !kept.empty()) ::unlink(kept.c_str());
     if (backupFailed) *backupFailed = !made;
   }

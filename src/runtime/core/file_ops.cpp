@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace xb::io {
 
 ssize_t FileOps::pwrite(int fd, const void* buf, size_t n, off_t off) { return ::pwrite(fd, buf, n, off); }
@@ -23,6 +25,24 @@ FileOps* setOps(FileOps* o) {
   FileOps* former = current;
   current = o ? o : &systemOps;
   return former;
+}
+
+bool writeAll(int fd, const void* buf, size_t n, size_t* written) {
+  const char* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  bool ok = true;
+  while (done < n) {
+    ssize_t r = ops().write(fd, p + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      if (r == 0) errno = ENOSPC;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(r);
+  }
+  if (written) *written = done;
+  return ok;
 }
 
 }  // namespace xb::io

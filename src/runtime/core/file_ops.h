@@ -28,4 +28,10 @@ FileOps& ops();
 // Not owned.
 FileOps* setOps(FileOps* o);
 
+// Writes all n bytes at the file's position through ops().write: a short
+// write goes on, an interrupted one is retried. False with errno set when
+// the file takes no more (ENOSPC for a write that writes nothing).
+// *written, when given: the bytes that went out.
+bool writeAll(int fd, const void* buf, size_t n, size_t* written = nullptr);
+
 }  // namespace xb::io

@@ -1,6 +1,7 @@
 // Replacing a file's contents safely: the data goes to a new temporary
 // file in the same folder (a unique name), is flushed, and is renamed over
-// the file. On any failure the old file stays as it was.
+// the file, which keeps its permissions (a new file gets the usual ones).
+// On any failure the old file stays as it was and no temporary remains.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runtime/core/error.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/rtl/files.h"
 #include "runtime/rtl/rtl.h"
@@ -111,17 +112,8 @@ Item fnFWrite(Args& a) {
   std::string_view data = a.strAt(1);
   if (a.isNumeric(2)) data = data.substr(0, static_cast<size_t>(std::clamp<int64_t>(a.intAt(2), 0, static_cast<int64_t>(data.size()))));
   size_t done = 0;
-  files::setLastError(0);
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      files::setErrorFromErrno();
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (io::writeAll(fd, data.data(), data.size(), &done)) files::setLastError(0);
+  else files::setErrorFromErrno();
   return Item::integer(static_cast<int64_t>(done));
 }
 

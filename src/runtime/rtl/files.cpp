@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/core/file_ops.h"
+#include "runtime/core/file_replace.h"
 
 namespace xb::files {
 
@@ -227,7 +228,7 @@ int create(std::string_view name, int attr) {
     ::close(fd);
     return -1;
   }
-  if (::ftruncate(fd, 0) != 0) {
+  if (io::ops().truncate(fd, 0) != 0) {
     setErrorFromErrno();
     ::close(fd);
     return -1;
@@ -252,7 +253,7 @@ bool close(int handle) {
     return false;
   }
   OpenFile& f = table()[static_cast<size_t>(handle)];
-  int rc = ::close(f.fd);
+  int rc = io::ops().close(f.fd);
   f = OpenFile();
   if (rc != 0) {
     setErrorFromErrno();
@@ -319,44 +320,8 @@ bool replaceContents(std::string_view name, std::string_view data) {
     setLastError(5);  // a read-only file stays as it is
     return false;
   }
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string tmp = joinPath(dir, "." + base + ".XXXXXX");
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  if (!replaceFileContents(target, data)) {
     setErrorFromErrno();
-    return false;
-  }
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = io::ops().write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  mode_t mode;
-  if (exists) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ok = ok && ::fchmod(fd, mode) == 0 && io::ops().sync(fd, false) == 0;
-  if (!ok) setErrorFromErrno();
-  if (io::ops().close(fd) != 0 && ok) {
-    setErrorFromErrno();
-    ok = false;
-  }
-  if (ok && io::ops().rename(tmp.c_str(), target.c_str()) != 0) {
-    setErrorFromErrno();
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
     return false;
   }
   setLastError(0);

@@ -3,6 +3,9 @@
 // untouched), as a full disk or a broken device would make it fail. At
 // every N: the failure is reported, the table still opens and reads every
 // value it held, no temporary file is left and no lock is kept.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -11,12 +14,6 @@
 
 namespace xb::rddtest {
 namespace {
-
-struct Fault {
-  int error;
-  bool halfWrite;
-};
-constexpr Fault kFaults[] = {{ENOSPC, false}, {EIO, false}, {ENOSPC, true}};
 
 class WriteFailure : public TableTest {
  protected:
@@ -56,22 +53,15 @@ class WriteFailure : public TableTest {
     return stray;
   }
 
-  // Runs the operation with call N failing for N = 1, 2, ... until it runs
-  // without meeting the fault; the operation answers whether it says it
-  // succeeded, `keeps` whether what the table reads afterwards keeps every
-  // value it held. The table is made anew after each run.
+  // Runs the operation with each of its file calls failing in turn (the
+  // table made anew after each run); the operation answers whether it says
+  // it succeeded, `keeps` whether what the table reads afterwards keeps
+  // every value it held. Any run error counts as a reported failure, and
+  // the areas are closed under the fault too.
   void failEachCall(const std::function<bool()>& operation, const std::function<bool(const std::string&)>& keeps) {
-    for (const Fault& fault : kFaults) {
-      long n = 1;
-      for (;; ++n) {
-        SCOPED_TRACE("error " + std::to_string(fault.error) + (fault.halfWrite ? " after half a write" : "") +
-                     " at call " + std::to_string(n));
-        ASSERT_LT(n, 500) << "the operation never completes";
-        bool ok = false;
-        bool fired = false;
-        {
-          iotest::FailingFileOps failing(n, fault.error, fault.halfWrite);
-          failing.install();
+    iotest::failEachCall(
+        [&] {
+          bool ok = false;
           ErrorBlockScope none{Item()};
           try {
             ok = operation();
@@ -83,23 +73,17 @@ class WriteFailure : public TableTest {
           } catch (const ErrorThrow&) {
             ok = false;
           }
-          fired = failing.fired();
-        }
-        if (!fired) {
-          EXPECT_TRUE(ok) << "the operation failed without a fault";
-          ASSERT_GT(n, 1) << "the operation never reached the file calls (the seam is bypassed)";
-          break;
-        }
-        EXPECT_FALSE(ok) << "a failed write was reported as success";
-        EXPECT_TRUE(strayFiles().empty()) << strayFiles()[0];
-        const std::string after = contents();
-        EXPECT_TRUE(keeps(after)) << after.substr(0, 300);
-        // No lock is left: the table opens exclusively.
-        EXPECT_TRUE(rdd::useArea(true, "DBFNTX", path("t"), "X", false, false)) << "the table is still held";
-        eval("DBCLOSEALL()");
-        makeTable();
-      }
-    }
+          return ok;
+        },
+        [&] {
+          EXPECT_TRUE(strayFiles().empty()) << strayFiles()[0];
+          const std::string after = contents();
+          EXPECT_TRUE(keeps(after)) << after.substr(0, 300);
+          // No lock is left: the table opens exclusively.
+          EXPECT_TRUE(rdd::useArea(true, "DBFNTX", path("t"), "X", false, false)) << "the table is still held";
+          eval("DBCLOSEALL()");
+        },
+        [&] { makeTable(); });
   }
 };
 
@@ -154,6 +138,106 @@ TEST_F(WriteFailure, MemoWritLeavesTheOldFileWholeAndSaysSo) {
         return eval("MEMOWRIT(" + lit("memo.txt") + ", REPLICATE('new ', 5000))").asLogical();
       },
                [&](const std::string&) { return readFile("memo.txt") == "the old text"; });
+}
+
+// FWRITE answers what went out and FERROR() right after it says why the
+// rest did not; the file holds exactly the bytes FWRITE counted.
+TEST_F(WriteFailure, FWriteCountsWhatWentOutAndSetsFError) {
+  constexpr int kSize = 70000;
+  long counted = 0;
+  iotest::failEachCall(
+      [&] {
+        counted = 0;
+        const int64_t h = eval("FCREATE(" + lit("out.txt") + ")").asInt();
+        if (h < 0) return false;
+        counted = static_cast<long>(eval("FWRITE(" + std::to_string(h) + ", REPLICATE('x', " +
+                                         std::to_string(kSize) + "))")
+                                        .asInt());
+        const bool clean = eval("FERROR()").asInt() == 0;
+        const bool closed = eval("FCLOSE(" + std::to_string(h) + ")").asLogical();
+        return counted == kSize && clean && closed;
+      },
+      [&] {
+        if (std::filesystem::exists(path("out.txt")))
+          EXPECT_EQ(static_cast<long>(std::filesystem::file_size(path("out.txt"))), counted);
+      },
+      [&] { std::filesystem::remove(path("out.txt")); });
+}
+
+// A process killed at any file call of an operation leaves each replaced
+// file wholly old or wholly new, and a table that opens and reads every
+// value it held.
+class KilledWriter : public WriteFailure {
+ protected:
+  // Runs the operation in a child that dies at its Nth file call, for
+  // N = 1, 2, ... until the child finishes; `check` after each death.
+  void killAtEachCall(const std::function<void()>& operation, const std::function<void()>& check,
+                      const std::function<void()>& reset) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE("killed at call " + std::to_string(n));
+      ASSERT_LT(n, 500) << "the operation never completes";
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        iotest::DyingFileOps dying(n);
+        ErrorBlockScope none{Item()};
+        try {
+          operation();
+          rdd::AreaTable::global().closeAll();
+        } catch (...) {
+          ::_exit(2);
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_GT(n, 1) << "the operation never reached the file calls (the seam is bypassed)";
+        return;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      check();
+      reset();
+    }
+  }
+};
+
+TEST_F(KilledWriter, MemoWritLeavesTheOldFileOrTheNewOne) {
+  const std::string fresh(30000, 'n');
+  writeFile("memo.txt", "the old text");
+  killAtEachCall([&] { eval("MEMOWRIT(" + lit("memo.txt") + ", REPLICATE('n', 30000))"); },
+                 [&] {
+                   const std::string now = readFile("memo.txt");
+                   EXPECT_TRUE(now == "the old text" || now == fresh) << now.size();
+                 },
+                 [&] { writeFile("memo.txt", "the old text"); });
+}
+
+TEST_F(KilledWriter, AppendWithMemoAndIndexKeepsEveryValueHeld) {
+  makeTable();
+  const std::string before = contents();
+  killAtEachCall(
+      [&] {
+        openTable();
+        eval("DBAPPEND()");
+        eval("FIELD->NAME := 'Abe'");
+        eval("FIELD->NOTE := REPLICATE('new', 300)");
+      },
+      [&] {
+        // The new record may be there, in part or not at all (the index
+        // may not know it); the records held read back whole.
+        ASSERT_TRUE(rdd::useArea(true, "DBFNTX", path("t"), "T", false, false));
+        std::string held;
+        for (eval("DBGOTOP()"); !eval("EOF()").asLogical() && eval("RECNO()").asInt() <= 3; eval("DBSKIP()"))
+          held += eval("TRIM(FIELD->NAME) + '=' + FIELD->NOTE + ';'").asString();
+        eval("DBCLOSEALL()");
+        EXPECT_EQ(held, before);
+      },
+      [&] {
+        eval("DBCLOSEALL()");
+        makeTable();
+      });
 }
 
 }  // namespace

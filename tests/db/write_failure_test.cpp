@@ -1,0 +1,108 @@
+// The table commands that replace files, with each of their file calls
+// failing in turn (a full disk, a broken device): SORT onto its own table
+// with a memo file, and REFORM of a text file. At every failure the command
+// says so, the files are wholly as before, and nothing new is left in the
+// folder.
+#include <filesystem>
+
+#include "assist_test_env.h"
+#include "failing_file_ops.h"
+
+namespace lexmere::dbtest {
+namespace {
+
+using xb::Item;
+
+class DbWriteFailure : public AssistTest {
+ protected:
+  std::set<std::string> names() const { return xb::iotest::namesIn(dir_); }
+  // Runs the command with any run error taken as its failure.
+  static bool succeeds(const std::function<bool()>& command) {
+    xb::ErrorBlockScope none{Item()};
+    try {
+      return command();
+    } catch (const xb::ErrorThrow&) {
+      return false;
+    }
+  }
+};
+
+TEST_F(DbWriteFailure, SortOntoItsOwnTableIsWhollyOldOrWhollySorted) {
+  auto make = [&] {
+    call("LXUSE");
+    eval("DBCREATE(" + lit("t") + ", {{'NAME','C',10,0},{'NOTE','M',10,0}}, 'DBFNTX')");
+    eval("DBUSEAREA(.T., 'DBFNTX', " + lit("t") + ", 'T', .F.)");
+    for (const char* name : {"Cy", "Ann", "Bob"}) {
+      eval("DBAPPEND()");
+      eval("FIELD->NAME := '" + std::string(name) + "'");
+      eval("FIELD->NOTE := REPLICATE('" + std::string(name) + "', 200)");
+    }
+    eval("DBCLOSEALL()");
+    openTable("t.dbf");
+    ASSERT_TRUE(call("INDEX", {xb::str(path("t.ntx")), xb::str("NAME")}).asLogical());
+  };
+  // The records in the order they are stored.
+  auto stored = [&] {
+    call("LXUSE");
+    EXPECT_TRUE(xb::rdd::useArea(true, "DBFNTX", path("t"), "R", false, false)) << "the table is held or broken";
+    std::string all;
+    for (eval("DBGOTOP()"); !eval("EOF()").asLogical(); eval("DBSKIP()"))
+      all += eval("TRIM(FIELD->NAME) + '=' + FIELD->NOTE + ';'").asString();
+    eval("DBCLOSEALL()");
+    return all;
+  };
+  make();
+  const std::string before = stored();
+  std::string sorted;
+  for (const char* name : {"Ann", "Bob", "Cy"}) {
+    std::string note;
+    for (int i = 0; i < 200; ++i) note += name;
+    sorted += std::string(name) + "=" + note + ";";
+  }
+  make();
+  const std::set<std::string> files = names();
+  xb::iotest::failEachCall(
+      [&] { return succeeds([&] { return !call("SORT", {xb::str(path("t")), xb::lgc(false)}).asString().empty(); }); },
+      [&] {
+        const std::string now = stored();
+        EXPECT_TRUE(now == before || now == sorted) << now.substr(0, 200);
+        EXPECT_EQ(names(), files);
+      },
+      make);
+}
+
+TEST_F(DbWriteFailure, ReformOfATextFileKeepsItWhole) {
+  const std::string text = "one line\r\nsecond line\r\n";
+  auto make = [&] {
+    // Fresh files: a backup left as a link of the text must not take its
+    // new content.
+    std::filesystem::remove(path("notes.txt"));
+    writeFile("notes.txt", text);
+    std::filesystem::remove(path("notes.bak"));
+    writeFile("notes.bak", "older backup");
+  };
+  make();
+  const std::set<std::string> files = names();
+  // After a failure at the last rename the backup is a link of the text
+  // itself; a second REFORM then still leaves no stray link.
+  {
+    xb::iotest::FailingFileOps failing(4, ENOSPC, false);
+    failing.install();
+    EXPECT_FALSE(succeeds([&] { return call("REFORM", {xb::str(path("notes.txt")), xb::str("line LINE")}).asLogical(); }));
+  }
+  EXPECT_TRUE(succeeds([&] { return call("REFORM", {xb::str(path("notes.txt")), xb::str("line LINE")}).asLogical(); }));
+  EXPECT_EQ(names(), files);
+  make();
+  xb::iotest::failEachCall(
+      [&] { return succeeds([&] { return call("REFORM", {xb::str(path("notes.txt")), xb::str("line LINE")}).asLogical(); }); },
+      [&] {
+        EXPECT_EQ(readFile("notes.txt"), text);
+        const std::string backup = readFile("notes.bak");
+        EXPECT_TRUE(backup == "older backup" || backup == text) << backup;
+        EXPECT_EQ(names(), files);
+      },
+      make);
+}
+
+}  // namespace
+}  // namespace lexmere::dbtest

@@ -1,0 +1,90 @@
+// The exports and imports with each of their file calls failing in turn
+// (a full disk, a broken device): every run that meets the fault answers
+// .F., the earlier target is byte for byte as it was, and nothing new is
+// left in the folder.
+#include <filesystem>
+#include <functional>
+
+#include "export_test_env.h"
+#include "failing_file_ops.h"
+#include "procs/export_functions.h"
+#include "procs/import_functions.h"
+#include "runtime/rdd/area_table.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+class ProcsWriteFailure : public ExportTest {
+ protected:
+  std::set<std::string> names() const { return xb::iotest::namesIn(dir_); }
+};
+
+TEST_F(ProcsWriteFailure, AFailedTargetLeavesTheOldFileAndNoTemporary) {
+  const std::string source = make_fixture_table();
+  write_file(path("words.csv"), "NAME,GLOSS\r\none,first\r\ntwo,second\r\n");
+  struct Case {
+    const char* what;
+    std::string target;
+    std::function<bool()> run;
+  };
+  const Case cases[] = {
+      {"EXPORT_SQL", path("out.sql"),
+       [&] {
+         ExportSqlArgs a;
+         a.source = source;
+         a.target = xb::str(path("out.sql"));
+         return export_sql(a);
+       }},
+      {"SDF copy", path("out.txt"),
+       [&] {
+         SdfCopyArgs a;
+         a.source = source;
+         a.target = path("out.txt");
+         return sdf_copy(a);
+       }},
+      {"DBF copy", path("out.dbf"),
+       [&] {
+         DbfCopyArgs a;
+         a.source = source;
+         a.target = path("out.dbf");
+         return dbf_copy(a);
+       }},
+      {"TEXT2DBF", path("imported.dbf"),
+       [&] {
+         Text2DbfArgs a;
+         a.source = path("words.csv");
+         a.target = path("imported.dbf");
+         a.delimiter = ",";
+         a.names = true;
+         return text_to_dbf(a);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string old = "the old file";
+    write_file(c.target, old);
+    const std::set<std::string> before = names();
+    xb::iotest::failEachCall(
+        [&] {
+          bool ok = false;
+          try {
+            ok = c.run();
+          } catch (...) {
+          }
+          xb::rdd::AreaTable::global().closeAll();
+          return ok;
+        },
+        [&] {
+          EXPECT_EQ(read_file(c.target), old);
+          EXPECT_EQ(names(), before);
+        },
+        [&] {
+          for (const std::string& n : names())
+            if (!before.count(n)) std::filesystem::remove_all(path(n));
+          write_file(c.target, old);
+        });
+  }
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
