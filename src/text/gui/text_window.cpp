@@ -111,7 +111,10 @@ TextWindow::TextWindow(LxFrame& frame) : ui::Window(kTextClass), frame_(frame.re
   gtk_box_pack_start(GTK_BOX(box), control_->widget(), TRUE, TRUE, 0);
   control_->setProp("bigText", 1);
   control_->notifyEvents(RE_ENM_SELCHANGE | RE_ENM_LINK | RE_ENM_PROTECTED);
-  control_->onSelectionChange = [](RichEdit& c) { c.showCharInfo(); };
+  control_->onSelectionChange = [this](RichEdit& c) {
+    c.showCharInfo();
+    showPage();
+  };
   control_->onMaxText = [](RichEdit&) { ui::lxErrorMessage("The maximum text length limit is reached"); };
   g_signal_connect(control_->view(), "button-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
@@ -200,6 +203,13 @@ bool TextWindow::openFile(const std::string& path, int& kind) {
   text::text_document_load(content, kind, doc_);
   control_->setRtf(doc_.buffer);
   return true;
+}
+
+void TextWindow::showPage() {
+  LxFrame* f = frame();
+  if (!f || pages_.count == 0) return;
+  f->setStatusPart(1, "Page " + std::to_string(text::text_page_of_pos(pages_, control_->selection().second)) + "/" +
+                          std::to_string(pages_.count));
 }
 
 bool TextWindow::unsaved() const { return control_->modified() || lastAutosave_ > lastSave_; }
@@ -397,6 +407,10 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
     case 2327:
     case 2328: textTool(int(ui::commandId(w))); return 1;
     case 2407: toggleHorizontalScrollbar(); return 1;
+    case 1041: pageSetup(); return 1;
+    case 1042: paginate(); showPage(); return 1;
+    case 1043:
+    case 2408: print(); return 1;
     case 2416: ui::showHelp("textedit.htm", gui::cfgText(gui::SLOT_HELPPATH), ""); return 1;
     default: return 0;
   }

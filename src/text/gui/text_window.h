@@ -17,6 +17,7 @@
 #include "shell/gui/frame.h"
 #include "text/gui/rich_edit.h"
 #include "text/text_document.h"
+#include "text/text_pages.h"
 
 namespace lexmere::textgui {
 
@@ -69,6 +70,15 @@ class TextWindow : public ui::Window {
   // The context menu (at the caret without an event).
   void contextMenu(const GdkEvent* event);
 
+  // Pagination on the default page: the page count.
+  long paginate();
+  // Prints through the print dialog, or into a PDF file without one (pages
+  // firstPage to lastPage when firstPage > 0). False when nothing was printed.
+  bool print(const std::string& exportPdf = {}, int firstPage = 0, int lastPage = 0);
+  void pageSetup();
+  const text::text_pages& pages() const { return pages_; }
+  text::text_pages& pages() { return pages_; }
+
  protected:
   void onDestroy() override;
 
@@ -82,6 +92,8 @@ class TextWindow : public ui::Window {
   void reloadMarkup(const std::string& text, unsigned loadFlags);
   bool keyDown(int key, unsigned mask);
   bool selectionEndsInTableRow();
+  // "Page n/count" in the status bar once the text was paginated.
+  void showPage();
   void toggleHorizontalScrollbar();
   bool notesDone(bool saved, ui::LParam from);
   // Closes the notes editor as its Exit does; false when it stays open.
@@ -101,6 +113,8 @@ class TextWindow : public ui::Window {
   ui::WindowRef partner_;                // a notes editor: the editor whose notes it shows
   bool notesEditor_ = false;
   bool hScroll_ = false;
+  text::text_pages pages_;
+  struct PrintJob;
 };
 
 // Installs the text view as the frames' text view opener.

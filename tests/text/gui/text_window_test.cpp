@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "rich_edit_fixture.h"
+#include "run_while_looping.h"
 #include "shell/gui/frame.h"
 #include "shell/gui/frame_commands.h"
 #include "text/gui/text_window.h"
@@ -324,6 +325,55 @@ TEST_F(TextWindowTest, TextToolsOnTheSelection) {
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[1], "Not available yet");
   }
+}
+
+// Printing into a PDF: as many pages as the pagination counts, numbers from
+// 5 with odd ones right and even ones left, and a range of pages only.
+TEST_F(TextWindowTest, PrintingFollowsThePagination) {
+  if (!lxtest::onPath("pdfinfo") || !lxtest::onPath("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  std::string text;
+  for (int i = 1; i <= 150; ++i) text += "Line " + std::to_string(i) + " of the document.\r\n";
+  std::string path = write("long.txt", text);
+  auto* w = open(path, 3);
+  ASSERT_NE(w, nullptr);
+  long count = w->paginate();
+  ASSERT_GE(count, 4);
+  w->pages().first_number = 5;
+  w->pages().odd_even = true;
+  std::string pdf = temp("all.pdf");
+  ASSERT_TRUE(w->print(pdf));
+  EXPECT_EQ(w->pages().count, 0);
+  auto pagesOf = [](const std::string& file) {
+    std::string info = lxtest::runWhileLooping({"pdfinfo", file}).output;
+    size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1L : std::stol(info.substr(at + 6));
+  };
+  EXPECT_EQ(pagesOf(pdf), count);
+
+  // The number of each page: its word in the bounding-box listing.
+  auto numberX = [](const std::string& bbox, const std::string& number, int page) -> double {
+    size_t at = 0;
+    for (int p = 0; p < page; ++p) at = bbox.find("<page ", at + 1);
+    size_t end = bbox.find("</page>", at);
+    std::string word = ">" + number + "</word>";
+    size_t hit = bbox.rfind(word, end);
+    if (hit == std::string::npos || hit < at) return -1;
+    size_t x = bbox.rfind("xMin=\"", hit);
+    return std::stod(bbox.substr(x + 6));
+  };
+  auto bbox = lxtest::runWhileLooping({"pdftotext", "-bbox", pdf, "-"}).output;
+  double five = numberX(bbox, "5", 1), six = numberX(bbox, "6", 2);
+  ASSERT_GT(five, 0) << bbox.substr(0, 2000);
+  ASSERT_GT(six, 0);
+  EXPECT_GT(five, 400);  // right on a page about 600 points wide
+  EXPECT_LT(six, 100);   // left, at the left margin
+
+  std::string part = temp("part.pdf");
+  ASSERT_TRUE(w->print(part, 3, 4));
+  EXPECT_EQ(pagesOf(part), 2);
+  bbox = lxtest::runWhileLooping({"pdftotext", "-bbox", part, "-"}).output;
+  EXPECT_GT(numberX(bbox, "5", 1), 400);
+  EXPECT_LT(numberX(bbox, "6", 2), 100);
 }
 
 }  // namespace
