@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dbwin/gui/browse_window.h"
+#include "dbwin/gui/database_commands.h"
 #include "dbwin/gui/record_window.h"
 #include "dbwin/gui/search_commands.h"
 #include "dbwin/hash_table.h"
@@ -531,6 +532,7 @@ lexmere::gui::FormFieldFactory recordEditorFactory() {
 void installDatabaseViews() {
   lexmere::gui::setRecordEditorFactory(recordEditorFactory());
   installSearchCommands();
+  installDatabaseCommands();
   viewOpeners().openDatabaseView = [](LxFrame& frame, unsigned mode, long record) {
     return db_view_open(frame, mode, record);
   };

@@ -1,0 +1,134 @@
+// The database dialogs and Assist commands played by a scripted user on a
+// table made by the test: refusals and their messages, the List's RTF,
+// Sum, Average and Count of a condition, and a Sort that is not allowed to
+// overwrite its target.
+#include "dbwin/database_dialogs.h"
+
+#include "dbwin/assist_dialogs.h"
+#include "dbwin/work_area_table.h"
+#include "dbwin_test_env.h"
+
+namespace lexmere::dbwin {
+namespace {
+
+using Turn = xb::ScriptedHost::FormTurn;
+
+class DatabaseDialogs : public test::DbwinTest {
+ protected:
+  std::unique_ptr<DbTable> words() {
+    std::string file = makeTable("words.dbf", "WORD,C,8:GLOSS,V,10:N1,N,5",
+                                 {{xb::str("kamen"), xb::str("a {stone}"), xb::num(2)},
+                                  {xb::str("voda"), xb::str("back\\slash"), xb::num(3)},
+                                  {xb::str("ruka"), xb::str("hand"), xb::num(5)}});
+    auto t = db_table_open(file, false, 1, std::nullopt, false);
+    if (t) t->field_list = {1, 2, 3};
+    return t;
+  }
+  std::string message(size_t i) { return i < host.shown.size() ? host.shown[i].text : ""; }
+};
+
+TEST_F(DatabaseDialogs, LengthAndNameChecks) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(field_check_length(*t, 1, "kamenkam   "));
+  EXPECT_FALSE(field_check_length(*t, 1, "kamenkamen"));
+  EXPECT_EQ(message(0).substr(0, 38), "The text you have entered is too long.");
+  EXPECT_TRUE(field_check_length(*t, 2, std::string(50, 'x')));  // not 'C'
+  for (const char* bad : {"a\\b", "a/b", ".", "..", ""}) EXPECT_TRUE(index_name_fault(bad).has_value()) << bad;
+  EXPECT_FALSE(index_name_fault("words1").has_value());
+  EXPECT_EQ(rename_fault(*t, 1, "GLOSS").value_or(""), "Field already defined!");
+  EXPECT_FALSE(rename_fault(*t, 1, "WORD").has_value());
+  EXPECT_EQ(rename_fault(*t, 1, "9X").value_or(""), "A field name must start with a letter or an underscore");
+}
+
+TEST_F(DatabaseDialogs, ARefusedRenameKeepsTheFormOpenAndCancelChangesNothing) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  Turn first;
+  first.edits = {{0, "gloss"}};
+  Turn second;
+  second.end = xb::ScriptedHost::FormEnd::Cancel;
+  host.forms = {first, second};
+  bool refreshed = false;
+  ViewSide v;
+  v.fields_changed = [&] { refreshed = true; };
+  field_rename_dialog(*t, v, 1);
+  EXPECT_EQ(message(0), "Field already defined!");
+  EXPECT_FALSE(refreshed);
+  EXPECT_EQ(t->fields[0].name, "WORD");
+}
+
+TEST_F(DatabaseDialogs, TheListEscapesItsValuesAndRepeatsItsHeader) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  std::string out = path("list.rtf");
+  ASSERT_TRUE(list_records_rtf(*t, out, "N1 > 2", true));
+  std::string rtf = readFile("list.rtf");
+  EXPECT_NE(rtf.find("\\trhdr"), std::string::npos);
+  EXPECT_NE(rtf.find("RecNo()\\cell"), std::string::npos);
+  EXPECT_EQ(rtf.find("a \\{stone\\}"), std::string::npos);  // record 1 fails the condition
+  EXPECT_NE(rtf.find("{2}\\cell"), std::string::npos);
+  EXPECT_NE(rtf.find("{3}\\cell"), std::string::npos);
+  EXPECT_EQ(rtf.substr(rtf.size() - 10), "\\pard\\par}");
+  ASSERT_TRUE(list_records_rtf(*t, out, "", false));
+  rtf = readFile("list.rtf");
+  EXPECT_NE(rtf.find("a \\{stone\\}"), std::string::npos);
+  std::string unrtf = test::commandOutput("command -v unrtf");
+  if (unrtf.empty()) GTEST_SKIP() << "unrtf is not installed";
+  std::string text = test::commandOutput("unrtf --text " + out + " 2>/dev/null");
+  EXPECT_NE(text.find("a {stone}"), std::string::npos) << text;
+  EXPECT_NE(text.find("back"), std::string::npos) << text;
+}
+
+TEST_F(DatabaseDialogs, SumAverageAndCountOfACondition) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  Turn sum;
+  sum.edits = {{0, "N1 > 2"}, {1, "N1"}};
+  Turn average = sum;
+  Turn count;
+  count.edits = {{0, "N1 > 2"}};
+  Turn none;  // the default condition: empty
+  host.forms = {sum, average, count, none};
+  assist_sum(*t);
+  assist_average(*t);
+  assist_count(*t);
+  assist_count(*t);
+  ASSERT_EQ(host.shown.size(), 4u);
+  EXPECT_EQ(host.shown[0].title, "Sum result");
+  EXPECT_NE(message(0).find("8"), std::string::npos) << message(0);
+  EXPECT_NE(message(1).find("4"), std::string::npos) << message(1);
+  EXPECT_NE(message(2).find("2"), std::string::npos) << message(2);
+  EXPECT_NE(message(3).find("0"), std::string::npos) << message(3);
+}
+
+TEST_F(DatabaseDialogs, AConditionThatIsNoExpressionIsRefused) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  Turn bad;
+  bad.edits = {{0, "N1 >"}};
+  Turn cancel;
+  cancel.end = xb::ScriptedHost::FormEnd::Cancel;
+  host.forms = {bad, cancel};
+  assist_delete_for(*t);
+  EXPECT_EQ(message(0), "Not a logical expression:\n  N1 >");
+}
+
+TEST_F(DatabaseDialogs, SortAnsweredNoLeavesTheTargetAsItWas) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  writeFile("sorted.dbf", "not touched");
+  Turn sort;
+  sort.edits = {{0, path("sorted.dbf")}, {1, "WORD"}};
+  host.forms = {sort};
+  host.answers = {xb::ID_NO};
+  bool opened = false;
+  assist_sort(*t, [&](const std::string&) { opened = true; }, {});
+  EXPECT_EQ(message(0), "File " + path("sorted.dbf") + " exists, overwrite?");
+  EXPECT_EQ(readFile("sorted.dbf"), "not touched");
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(sort_index_path("/a/b.c/sorted.dbf"), "/a/b.c/sorted.ntx");
+}
+
+}  // namespace
+}  // namespace lexmere::dbwin
