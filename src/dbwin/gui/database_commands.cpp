@@ -2,6 +2,7 @@
 
 #include "dbwin/assist_dialogs.h"
 #include "dbwin/gui/database_views.h"
+#include "dbwin/gui/link_dialog.h"
 #include "dbwin/gui/structure_editor.h"
 #include "dbwin/print_records.h"
 #include "dbwin/print_templates.h"
@@ -331,6 +332,7 @@ void clipboard_take_text() {
 
 void installDatabaseCommands() {
   installStructureEditor();
+  installLinkDialog();
   ViewHooks& h = viewHooks();
   h.records_cut = recordsCut;
   h.records_paste = recordsPaste;

@@ -1,0 +1,102 @@
+// Database commands in real frames: the structure editor applied on Exit
+// (its owner frame replaced while it handles the message), records copied
+// in one table and pasted with insertion into another through the system
+// clipboard, and Print a range opening its RTF.
+#include "dbwin/gui/database_commands.h"
+
+#include "database_frames_fixture.h"
+#include "dbwin/structure_checks.h"
+#include "dbwin/work_area_table.h"
+#include "ui/clipboard.h"
+
+namespace lexmere::dbwin::gui::test {
+namespace {
+
+using lexmere::gui::LxFrame;
+using lexmere::gui::MODE_BROWSE;
+using lexmere::gui::MODE_STRUCTURE;
+
+class DatabaseCommands : public DatabaseFrames {
+ protected:
+  static LxFrame* frameOfMode(unsigned mode) {
+    for (auto& f : lexmere::gui::frames::all())
+      if (f->mode == mode) return f.get();
+    return nullptr;
+  }
+};
+
+TEST_F(DatabaseCommands, AnEditedStructureIsAppliedOnExit) {
+  std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'kamen'", "'stone'"}, {"'voda'", "'water'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, lexmere::gui::ID_FILE_STRUCTURE);
+  LxFrame* editor = frameOfMode(MODE_STRUCTURE);
+  ASSERT_NE(editor, nullptr);
+  DbTable* s = tableOf(*editor);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->field_list, (std::vector<int>{1, 6, 2, 3, 4}));
+  lxtest::screenshot(editor->widget(), "structure_editor");
+  s->select_area();
+  s->go_to(2);
+  s->current_record = 2;
+  ASSERT_TRUE(structure_check_name(*s, "meaning"));
+  ASSERT_TRUE(structure_check_length(*s, "30"));
+  answerDialogs({lxtest::pressButton(xb::ID_YES)});
+  command(*editor, lexmere::gui::ID_EXIT);
+  pump();
+  EXPECT_EQ(frameOfMode(MODE_STRUCTURE), nullptr);
+  LxFrame* reopened = frameOfMode(MODE_BROWSE);
+  ASSERT_NE(reopened, nullptr);
+  DbTable* t = tableOf(*reopened);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->field_count(), 2);
+  EXPECT_EQ(t->fields[1].name, "MEANING");
+  EXPECT_EQ(t->fields[1].length, 30);
+  EXPECT_FALSE(g_file_test((dir + "/words.struct").c_str(), G_FILE_TEST_EXISTS));
+  eval("DBCLOSEALL()");
+  if (haveDbfread()) EXPECT_EQ(fieldOnDisk(file, 2, "MEANING"), "water");
+}
+
+TEST_F(DatabaseCommands, TwoCopiedRecordsArePastedIntoAnotherTable) {
+  std::string from = makeTable("from.dbf", "WORD,C,12:GLOSS,C,20", {{"'kamen'", "'stone'"}, {"'voda'", "'water'"}});
+  std::string to = makeTable("to.dbf", "WORD,C,12:NOTE,V,10", {{"'nebo'", "'sky'"}});
+  LxFrame* a = open(from, MODE_BROWSE);
+  ASSERT_NE(a, nullptr);
+  DbTable* ta = tableOf(*a);
+  ta->select_first = 1;
+  ta->select_last = 2;
+  command(*a, 2262);
+  auto rtf = ui::clipboardGetRichText();
+  ASSERT_TRUE(rtf.has_value());
+  EXPECT_EQ(rtf->rfind("{\\rtf", 0), 0u);
+  LxFrame* b = open(to, MODE_BROWSE);
+  ASSERT_NE(b, nullptr);
+  command(*b, 2264);
+  DbTable* tb = tableOf(*b);
+  tb->refresh_counts();
+  EXPECT_EQ(tb->record_count, 3);
+  eval("DBCLOSEALL()");
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  EXPECT_EQ(fieldOnDisk(to, 1, "WORD"), "kamen");
+  EXPECT_EQ(fieldOnDisk(to, 2, "WORD"), "voda");
+  EXPECT_EQ(fieldOnDisk(to, 3, "WORD"), "nebo");
+}
+
+TEST_F(DatabaseCommands, TabSeparatedTextPastesAsCells) {
+  std::string to = makeTable("to.dbf", "WORD,C,12:GLOSS,C,20", {{"'nebo'", "'sky'"}});
+  LxFrame* b = open(to, MODE_BROWSE);
+  ASSERT_NE(b, nullptr);
+  GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(cb, "ruka\thand\nnoga\tfoot\n", -1);
+  pump();
+  command(*b, 2264);
+  DbTable* tb = tableOf(*b);
+  tb->refresh_counts();
+  EXPECT_EQ(tb->record_count, 3);
+  eval("DBCLOSEALL()");
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  EXPECT_EQ(fieldOnDisk(to, 2, "GLOSS"), "foot");
+}
+
+}  // namespace
+}  // namespace lexmere::dbwin::gui::test
