@@ -2,6 +2,7 @@
 
 #include "dbwin/assist_dialogs.h"
 #include "dbwin/gui/database_views.h"
+#include "dbwin/gui/field_chooser.h"
 #include "dbwin/gui/link_dialog.h"
 #include "dbwin/gui/structure_editor.h"
 #include "dbwin/print_records.h"
@@ -390,6 +391,7 @@ void installDatabaseCommands() {
     t.transpose(t.select_first, t.select_last);
     refreshRows(f);
   });
+  on(2281, [](LxFrame& f, DbTable& t) { field_chooser_run(t, GTK_WINDOW(f.widget())); });
   on(2283, [](LxFrame& f, DbTable& t) { field_rename_dialog(t, viewSideOf(f), db_view_current_field(f)); });
   on(2289, [](LxFrame&, DbTable& t) {
     t.select_area();

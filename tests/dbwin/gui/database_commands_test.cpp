@@ -3,6 +3,7 @@
 // in one table and pasted with insertion into another through the system
 // clipboard, and Print a range opening its RTF.
 #include "dbwin/gui/database_commands.h"
+#include "dbwin/gui/field_chooser.h"
 
 #include "database_frames_fixture.h"
 #include "dbwin/structure_checks.h"
@@ -96,6 +97,36 @@ TEST_F(DatabaseCommands, TabSeparatedTextPastesAsCells) {
   eval("DBCLOSEALL()");
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
   EXPECT_EQ(fieldOnDisk(to, 2, "GLOSS"), "foot");
+}
+
+TEST_F(DatabaseCommands, TheFieldChooserSetsTheVisibleFieldsAndRefusesNone) {
+  std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20:N1,N,5", {{"'kamen'", "'stone'", "1"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  GtkTreeView* view = nullptr;
+  setFieldChooserObserver([&](GtkDialog*, GtkTreeView* v) { view = v; });
+  auto tick = [&](std::vector<bool> on) {
+    return [&view, on](GtkDialog* d) {
+      GtkTreeModel* m = gtk_tree_view_get_model(view);
+      GtkTreeIter it;
+      size_t i = 0;
+      for (gboolean ok = gtk_tree_model_get_iter_first(m, &it); ok && i < on.size();
+           ok = gtk_tree_model_iter_next(m, &it), ++i)
+        gtk_list_store_set(GTK_LIST_STORE(m), &it, 4, gboolean(on[i]), -1);
+      lxtest::screenshot(GTK_WIDGET(d), "field_chooser");
+      gtk_dialog_response(d, GTK_RESPONSE_OK);
+    };
+  };
+  // Nothing ticked: refused, then GLOSS alone.
+  answerDialogs({tick({false, false, false}), lxtest::pressButton(xb::ID_OK), tick({false, true, false})});
+  command(*f, 2281);
+  setFieldChooserObserver({});
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].second, "Select a field to display");
+  DbTable* t = tableOf(*f);
+  EXPECT_EQ(t->field_list, (std::vector<int>{2}));
+  t->select_area();
+  EXPECT_EQ(t->inf_read("field_list"), "GLOSS");
 }
 
 }  // namespace
