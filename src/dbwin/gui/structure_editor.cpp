@@ -16,6 +16,7 @@
 #include "shell/gui/shell_services.h"
 #include "shell/gui/view_links.h"
 #include "shell/paths.h"
+#include "text/gui/text_window.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -137,7 +138,11 @@ void printDialog(LxFrame& owner) {
   std::string rtf = print_records_layout(*t, o);
   if (rtf.empty()) return;
   if (shellServices().historySkipNext) shellServices().historySkipNext();
-  if (LxFrame* f = frameOpenFile(&owner, rtf, MODE_TEXT, 1, 0)) ui::send(f->view, ui::kMsgAppPosted2, 1, 0);
+  if (LxFrame* f = frameOpenFile(&owner, rtf, MODE_TEXT, 1, 0)) {
+    // A printout not saved yet under the database's name.
+    auto v = f->view.lock();
+    if (v && v->className() == textgui::kTextClass) static_cast<textgui::TextWindow*>(v.get())->control().setModified(true);
+  }
 }
 
 void childClosed(LxFrame& owner, int kind, const std::string& path) {
