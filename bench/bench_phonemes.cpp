@@ -25,13 +25,21 @@ namespace {
 constexpr int kRecords = 100000;
 std::string g_dir, g_lxrun;
 
-// A word of two or three syllables chosen by the record and the language.
+// A word of one or two syllables chosen by the record and the language:
+// a consonant of 26 and a vowel of 20, so that no phoneme is met more
+// often than the frequency field holds (9,999) and the pair counts have
+// about a thousand pairs to keep apart.
 std::string word(int record, int language) {
-  static const char* syllables[] = {"ta", "dza", "tha", "ko", "ri", "mu", "se", "pha", "lo", "ne", "ku", "sha"};
+  static const char* consonants[] = {"b", "c", "d", "f", "g", "k", "l", "m", "n", "p", "q", "r", "s",
+                                     "t", "v", "w", "x", "z", "j", "y", "ch", "sh", "th", "kh", "ph", "dz"};
+  static const char* vowels[] = {"a", "e", "i", "o", "u"};
+  static const char* marks[] = {"", ":", "'", "`"};
   std::string w;
   unsigned x = static_cast<unsigned>(record * 2654435761u + language * 40503u);
-  for (int s = 0; s < 2 + static_cast<int>(x % 2); ++s) {
-    w += syllables[x % 12];
+  for (int s = 0; s < 1 + static_cast<int>((x >> 7) % 2); ++s) {
+    w += consonants[x % 26];
+    x = x * 1103515245u + 12345u;
+    w += std::string(vowels[(x >> 8) % 5]) + marks[(x >> 12) % 4];
     x = x * 1103515245u + 12345u;
   }
   return w;
@@ -63,7 +71,10 @@ void BM_FrequencAndMemcount(benchmark::State& state) {
                         " -e \"MEMCOUNT('AAA', 'BBB', 'ph.dbf')\" >/dev/null 2>&1";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("lxrun failed");
-  if (!std::filesystem::exists(g_dir + "/aaabbb.fon")) state.SkipWithError("no pair counts written");
+  // Both inventories made (no count too large for its field) and pairs counted.
+  if (!std::filesystem::exists(g_dir + "/aaafr.dbf") || !std::filesystem::exists(g_dir + "/bbbfr.dbf") ||
+      std::filesystem::file_size(g_dir + "/aaabbb.fon") < 10000)
+    state.SkipWithError("the analysis did not run through");
 }
 BENCHMARK(BM_FrequencAndMemcount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

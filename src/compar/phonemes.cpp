@@ -1,12 +1,15 @@
 #include "compar/phonemes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "compar/compar_messages.h"
 #include "compar/compar_prompts.h"
 #include "compar/correspondences.h"
+#include "compar/phoneme_inventory.h"
 #include "compar/table_access.h"
 #include "compar/word_identification.h"
 #include "runtime/core/blanks.h"
@@ -35,26 +38,100 @@ bool isLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x80 && c <= 0xAF) || (c >= 0xE0 && c <= 0xEF);
 }
 
-bool known(std::string_view inventory, std::string_view phoneme) {
-  std::string needle = " " + std::string(phoneme) + " ";
-  return inventory.find(needle) != std::string_view::npos;
-}
-
-// The texts of a language field in every record of the file.
-std::vector<std::string> languageTexts(const std::string& file, const std::string& language, bool fromRecord2) {
-  std::vector<std::string> out;
+// Calls found(texts) for every record of the file (from record 2 when the
+// first is a header) with the trimmed texts of the language fields, read
+// in one pass; a field the table lacks reads as "". false when the table
+// does not open.
+template <size_t N, class Found>
+bool forEachRecord(const std::string& file, const std::array<std::string, N>& languages, bool fromRecord2,
+                   Found found) {
   KeepSelectedArea keep;
   int area = openTable(tableFileName(file), "", true, true);
-  if (!area) return out;
+  if (!area) return false;
   WorkArea& a = *areaAt(area);
-  int pos = fieldPos(a, language);
-  for (uint32_t r = fromRecord2 ? 2 : 1, c = a.recCount(); pos && r <= c; ++r) {
+  std::array<int, N> pos;
+  for (size_t i = 0; i < N; ++i) pos[i] = fieldPos(a, languages[i]);
+  std::array<std::string, N> raw;
+  std::array<std::string_view, N> texts;
+  for (uint32_t r = fromRecord2 ? 2 : 1, count = a.recCount(); r <= count; ++r) {
     a.goTo(r);
-    out.push_back(xb::trimmedSpaces(fieldText(a, pos)));
+    for (size_t i = 0; i < N; ++i) {
+      raw[i] = fieldText(a, pos[i]);
+      std::string_view t = raw[i];
+      size_t b = t.find_first_not_of(' ');
+      texts[i] = b == std::string_view::npos ? std::string_view() : t.substr(b);
+    }
+    found(texts);
   }
   closeArea(area);
-  return out;
+  return true;
 }
+
+// Pair counts of two inventories in the order the pairs were first met:
+// every phoneme of the first word with every phoneme of the second of the
+// same class.
+class PairTally {
+ public:
+  PairTally(const PhonemeInventory& from, const PhonemeInventory& to)
+      : from_(from), to_(to), slots_(from.size() * to.size(), -1) {}
+  void add(const std::vector<int>& word1, const std::vector<int>& word2) {
+    for (int a : word1)
+      for (int b : word2) {
+        if (from_.vowel(a) != to_.vowel(b)) continue;
+        int& slot = slots_[static_cast<size_t>(a) * to_.size() + static_cast<size_t>(b)];
+        if (slot < 0) {
+          slot = static_cast<int>(met_.size());
+          met_.push_back({a, b, 0});
+        }
+        ++met_[static_cast<size_t>(slot)].count;
+      }
+  }
+  // The lines of the pair-count file.
+  void write(std::string& text) const {
+    char count[24];
+    for (const Met& m : met_) {
+      std::snprintf(count, sizeof count, "%10ld", m.count);
+      text += from_.phoneme(m.a) + " " + to_.phoneme(m.b) + ": " + count + "\r\n";
+    }
+  }
+
+ private:
+  struct Met {
+    int a, b;
+    long count;
+  };
+  const PhonemeInventory& from_;
+  const PhonemeInventory& to_;
+  std::vector<int> slots_;  // a × |to| + b → index in met_
+  std::vector<Met> met_;
+};
+
+// The phonemes of a text in the order met, as the first count of a
+// language finds them.
+template <class Found>
+void scanPhonemes(std::string_view text, Found found) {
+  size_t i = 0, n = text.size();
+  auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  while (i < n) {
+    unsigned char c = at(i);
+    if (isSkipped(c)) {
+      ++i;
+      continue;
+    }
+    size_t start = i++;
+    if (isLetter(c)) {
+      if (c == 'd' && i < n && text[i] == 'z') ++i;
+      while (i < n && !isSkipped(at(i))) {
+        unsigned char next = at(i);
+        bool takes = !isLetter(next) || (next == 'h' && !is_vowel_phoneme(text.substr(start, i - start)));
+        if (!takes) break;
+        ++i;
+      }
+    }
+    found(text.substr(start, i - start));
+  }
+}
+
 
 // Writes the phoneme table, sorted on the phoneme; false (after a message)
 // for a count that does not fit.
@@ -151,28 +228,7 @@ PhonemeCounts read_phoneme_table(const std::string& table) {
 
 std::vector<std::string> scan_phonemes(std::string_view text) {
   std::vector<std::string> out;
-  size_t i = 0, n = text.size();
-  auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  while (i < n) {
-    unsigned char c = at(i);
-    if (isSkipped(c)) {
-      ++i;
-      continue;
-    }
-    std::string phoneme(1, static_cast<char>(c));
-    ++i;
-    if (isLetter(c)) {
-      if (c == 'd' && i < n && text[i] == 'z') phoneme += text[i++];
-      while (i < n && !isSkipped(at(i))) {
-        unsigned char next = at(i);
-        bool takes = !isLetter(next) || (next == 'h' && !is_vowel_phoneme(phoneme));
-        if (!takes) break;
-        phoneme += static_cast<char>(next);
-        ++i;
-      }
-    }
-    out.push_back(std::move(phoneme));
-  }
+  scanPhonemes(text, [&](std::string_view p) { out.emplace_back(p); });
   return out;
 }
 
@@ -190,35 +246,28 @@ std::vector<std::string> split_phonemes(std::string_view split) {
 }
 
 std::string spfill(std::string_view word, std::string_view inventory) {
+  PhonemeInventory known = PhonemeInventory::fromText(inventory);
+  std::vector<int> ids;
+  known.split(word, ids);
   std::string out = " ";
-  size_t i = 0;
-  while (i < word.size()) {
-    size_t taken = 0;
-    for (size_t len = 4; len >= 1 && !taken; --len)
-      if (i + len <= word.size() && known(inventory, word.substr(i, len))) taken = len;
-    if (taken) {
-      out += std::string(word.substr(i, taken)) + " ";
-      i += taken;
-    } else {
-      ++i;
-    }
-  }
+  for (int id : ids) out += known.phoneme(id) + " ";
   return out;
 }
 
 void phcount(std::string_view split1, std::string_view split2, std::string_view inventory1,
              std::string_view inventory2, PairCounts& counts) {
+  PhonemeInventory known1 = PhonemeInventory::fromText(inventory1), known2 = PhonemeInventory::fromText(inventory2);
+  std::unordered_map<std::string, size_t> index;
+  for (size_t i = 0; i < counts.size(); ++i) index.emplace(counts[i].first, i);
   for (const std::string& a : split_phonemes(split1)) {
-    if (!known(inventory1, a)) continue;
+    int idA = known1.find(a);
+    if (idA < 0) continue;
     for (const std::string& b : split_phonemes(split2)) {
-      if (!known(inventory2, b) || is_vowel_phoneme(a) != is_vowel_phoneme(b)) continue;
-      std::string pair = a + " " + b;
-      auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == pair; });
-      if (it == counts.end()) {
-        counts.emplace_back(pair, 0);
-        it = counts.end() - 1;
-      }
-      ++it->second;
+      int idB = known2.find(b);
+      if (idB < 0 || known1.vowel(idA) != known2.vowel(idB)) continue;
+      auto [it, fresh] = index.emplace(a + " " + b, counts.size());
+      if (fresh) counts.emplace_back(it->first, 0);
+      ++counts[it->second].second;
     }
   }
 }
@@ -237,25 +286,22 @@ bool frequenc(const std::string& file, const std::string& language) {
     if (showMessage("Recalculate phoneme frequencies for " + language + "?", language + " processed",
                     xb::Buttons::YesNo, xb::Icon::Question) != xb::ID_YES)
       return false;
-    PhonemeCounts stored = read_phoneme_table(existingTable(table));
-    std::string inventory = stored.inventory();
-    counts = stored.phonemes;
-    for (auto& c : counts) c.second = 0;
-    for (const std::string& text : languageTexts(file, language, false)) {
-      std::string split = spfill(text, inventory);
-      for (auto& [p, n] : counts) {
-        std::string needle = " " + p + " ";
-        for (size_t at = split.find(needle); at != std::string::npos; at = split.find(needle, at + 1)) ++n;
-      }
-    }
+    PhonemeInventory known(read_phoneme_table(existingTable(table)));
+    for (size_t id = 0; id < known.size(); ++id) counts.emplace_back(known.phoneme(static_cast<int>(id)), 0);
+    std::vector<int> ids;
+    forEachRecord<1>(file, {language}, false, [&](const auto& text) {
+      known.split(text[0], ids);
+      for (int id : ids) ++counts[static_cast<size_t>(id)].second;
+    });
   } else {
-    for (const std::string& text : languageTexts(file, language, false)) {
-      for (const std::string& p : scan_phonemes(text + " ")) {
-        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p; });
-        if (it == counts.end()) counts.emplace_back(p, 1);
-        else ++it->second;
-      }
-    }
+    PhonemeInventory met;
+    forEachRecord<1>(file, {language}, false, [&](const auto& text) {
+      scanPhonemes(text[0], [&](std::string_view p) {
+        size_t id = static_cast<size_t>(met.add(p));
+        if (id == counts.size()) counts.emplace_back(met.phoneme(static_cast<int>(id)), 0);
+        ++counts[id].second;
+      });
+    });
   }
   return writeInventory(table, language, std::move(counts));
 }
@@ -263,25 +309,21 @@ bool frequenc(const std::string& file, const std::string& language) {
 bool memcount(const std::string& l1In, const std::string& l2In, const std::string& file) {
   std::string l1 = std::min(l1In, l2In), l2 = std::max(l1In, l2In);
   shell::status_text("Calculating phoneme frequencies...");
-  std::string inventory1 = read_phoneme_table(phoneme_table(file, l1)).inventory();
-  std::string inventory2 = read_phoneme_table(phoneme_table(file, l2)).inventory();
-  std::vector<std::string> texts1 = languageTexts(file, l1, true), texts2 = languageTexts(file, l2, true);
-  PairCounts a, b;
-  for (size_t r = 0; r < texts1.size() && r < texts2.size(); ++r) {
-    if (texts1[r].empty() || texts2[r].empty()) continue;
-    std::string s1 = spfill(texts1[r], inventory1), s2 = spfill(texts2[r], inventory2);
-    phcount(s1, s2, inventory1, inventory2, a);
-    phcount(s2, s1, inventory2, inventory1, b);
-  }
+  PhonemeInventory known1(read_phoneme_table(phoneme_table(file, l1)));
+  PhonemeInventory known2(read_phoneme_table(phoneme_table(file, l2)));
+  PairTally a(known1, known2), b(known2, known1);
+  std::vector<int> w1, w2;
+  forEachRecord<2>(file, {l1, l2}, true, [&](const auto& texts) {
+    if (texts[0].empty() || texts[1].empty()) return;
+    known1.split(texts[0], w1);
+    known2.split(texts[1], w2);
+    a.add(w1, w2);
+    b.add(w2, w1);
+  });
   std::string text;
-  char count[16];
-  for (const PairCounts* list : {&a, &b}) {
-    if (list == &b) text += "###\r\n";
-    for (const auto& [pair, n] : *list) {
-      std::snprintf(count, sizeof count, "%10ld", n);
-      text += pair + ": " + count + "\r\n";
-    }
-  }
+  a.write(text);
+  text += "###\r\n";
+  b.write(text);
   std::string fon = folderOf(file) + lowerCase(l1 + l2) + ".fon";
   // A write that fails (a full disk) keeps the former counts whole.
   const bool ok = xb::replaceFileContents(fon, text);

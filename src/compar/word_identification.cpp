@@ -6,6 +6,7 @@
 
 #include "compar/compar_messages.h"
 #include "compar/compar_prompts.h"
+#include "compar/phoneme_inventory.h"
 #include "compar/phonemes.h"
 #include "compar/table_access.h"
 #include "db/table_backup.h"
@@ -24,7 +25,7 @@ using xb::rdd::WorkArea;
 constexpr int kNoWord = -666;
 
 struct Language {
-  std::string inventory;  // " a b ... "
+  PhonemeInventory known;
   PhonemeCounts counts;
   double share(const std::string& p) const {
     return counts.total ? static_cast<double>(counts.count(p)) / static_cast<double>(counts.total) : 0;
@@ -64,16 +65,17 @@ bool sameFirstCharacter(std::string_view w1, std::string_view w2) {
 // correspondence among the phonemes of w2 in Y.
 bool correspondingPhonemes(std::string_view w1, std::string_view w2, const Language& x, const Language& y,
                            const std::string& list, double sameInitial) {
-  std::vector<std::string> p1 = split_phonemes(spfill(w1, x.inventory));
-  std::vector<std::string> p2 = split_phonemes(spfill(w2, y.inventory));
+  std::vector<int> p1, p2;
+  x.known.split(w1, p1);
+  y.known.split(w2, p2);
   if (p1.empty()) return false;
   double weight = sameInitial < 0.3 ? 1.1 : 1, m = 0;
   std::string lastP, lastQ;
-  for (const std::string& p : p1) {
-    lastP = p;
-    for (const std::string& q : p2) {
-      lastQ = q;
-      if (list.find(";" + p + " : " + q + ";") != std::string::npos) {
+  for (int idP : p1) {
+    lastP = x.known.phoneme(idP);
+    for (int idQ : p2) {
+      lastQ = y.known.phoneme(idQ);
+      if (list.find(";" + lastP + " : " + lastQ + ";") != std::string::npos) {
         m += weight;
         break;
       }
@@ -218,7 +220,7 @@ bool prepare(const std::string& file, Cells& t, const std::vector<std::string>& 
     }
     Language& lang = id.languages[l];
     lang.counts = read_phoneme_table(table);
-    lang.inventory = lang.counts.inventory();
+    lang.known = PhonemeInventory(lang.counts);
   }
   std::string corr = tableFileName(stripExtension(file) + "corr");
   for (size_t i = 0; i < languages.size(); ++i) {
