@@ -68,6 +68,12 @@ bool recovery(const std::string& heap_file, const std::string& target, const Pro
 // heap and memo file together. bStatus(text) before each of the two passes.
 bool notefield(const std::string& file, const std::string& field, const Progress& progress);
 
+// RENUMBER: every record's NUMBER becomes its record number, after the
+// references to it in the linked tables of an etymological database have
+// been made record numbers too. bStatus(text) tells each step. A failure
+// puts every table changed so far back as it was.
+bool renumber(const std::string& file, const Progress& progress);
+
 // TOFIELD: letters upper-cased, each digit preceded by "_", any other
 // character "_", stopping once the name is longer than 9 characters.
 std::string field_name_from(const std::string& text);

@@ -157,6 +157,14 @@ xb::Item fnNoteField(xb::Args& a) {
   return xb::lgc(notefield(text_arg(a, 0), text_arg(a, 1), Progress{xb::Item(), a[2]}));
 }
 
+// RENUMBER(cFile, bStatus) -> logical
+xb::Item fnRenumber(xb::Args& a) {
+  if (a.size() == 0 || text_arg(a, 0).empty()) {
+    if (auto answer = run_dialog("LXMPROC_RENUMBER_UI")) return *answer;
+  }
+  return xb::lgc(renumber(text_arg(a, 0), Progress{xb::Item(), a[1]}));
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -177,6 +185,7 @@ void register_text_procedures() {
       {"RUSLET", fnRusLet},
       {"SUSETOP", fnSuSetTop, xb::kSideEffect},
       {"NOTEFIELD", fnNoteField, xb::kSideEffect},
+      {"RENUMBER", fnRenumber, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

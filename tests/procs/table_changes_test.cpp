@@ -216,5 +216,51 @@ TEST_F(TableChangesTest, NotefieldThroughLxrun) {
   EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "NIL", "two/second", ""}));
 }
 
+TEST_F(TableChangesTest, RenumberRewritesTheReferencesOfEveryLinkedTable) {
+  auto n = [](const char* name) { return std::vector<Item>{xb::str(name), xb::str("N"), xb::num(5), xb::num(0)}; };
+  auto c = [](const char* name) { return std::vector<Item>{xb::str(name), xb::str("C"), xb::num(8), xb::num(0)}; };
+  // rootet: PRNUM points by NUMBER into the proto table its family table
+  // names, SUBREC by record number into sub, LANGNUM by NUMBER into the
+  // table of its .inf link.
+  make_table("rootet.dbf", {n("NUMBER"), c("WORD"), n("PRNUM"), n("SUBREC"), n("LANGNUM")},
+             {{xb::num(30), xb::str("alpha"), xb::num(7), xb::num(2), xb::num(100)},
+              {xb::num(10), xb::str("beta"), xb::num(5), xb::num(1), xb::num(0)}});
+  write_file(path("rootet.inf"), "[LINKS]\r\nLANG=.\\langet\r\n");
+  make_table("root1.dbf", {c("FAMILY")}, {{xb::str("Proto")}});
+  make_table("protoet.dbf", {n("NUMBER"), c("WORD"), n("ROOTNUM")},
+             {{xb::num(5), xb::str("*b"), xb::num(10)}, {xb::num(7), xb::str("*a"), xb::num(0)}, {xb::num(9), xb::str("*x"), xb::num(44)}});
+  make_table("langet.dbf", {n("NUMBER"), c("WORD"), n("ROOTETNUM")}, {{xb::num(100), xb::str("lang"), xb::num(30)}});
+  // A linked table that does not open, after the proto table was changed:
+  // both tables are put back as they were.
+  write_file(path("sub.dbf"), "not a table");
+  const std::string proto = read_file(path("protoet.dbf")), root = read_file(path("rootet.dbf"));
+  EXPECT_FALSE(renumber(path("rootet.dbf"), Progress{}));
+  EXPECT_NE(last_message().find("every table was put back"), std::string::npos) << last_message();
+  EXPECT_EQ(read_file(path("protoet.dbf")), proto);
+  EXPECT_EQ(read_file(path("rootet.dbf")), root);
+  std::remove(path("sub.dbf").c_str());
+  make_table("sub.dbf", {c("WORD"), n("ROOTETREC")}, {{xb::str("s1"), xb::num(0)}, {xb::str("s2"), xb::num(0)}});
+  ASSERT_TRUE(renumber(path("rootet.dbf"), Progress{}));
+  EXPECT_EQ(column(path("rootet.dbf")), (std::vector<std::string>{"1.000000", "2.000000"}));
+  // Each linked record now names its entry by record number; a reference
+  // that named another entry (44) is left alone.
+  EXPECT_EQ(column(path("protoet.dbf"), 2), (std::vector<std::string>{"2.000000", "1.000000", "44.000000"}));
+  EXPECT_EQ(column(path("sub.dbf"), 1), (std::vector<std::string>{"2.000000", "1.000000"}));
+  EXPECT_EQ(column(path("langet.dbf"), 2), (std::vector<std::string>{"1.000000"}));
+
+  EXPECT_FALSE(renumber(path("none"), Progress{}));
+  EXPECT_EQ(last_message(), "File " + path("none") + " doesn't exist!");
+}
+
+TEST_F(TableChangesTest, RenumberThroughLxrun) {
+  make_table("plain.dbf", {{xb::str("NUMBER"), xb::str("N"), xb::num(5), xb::num(0)}}, {{xb::num(8)}, {xb::num(3)}});
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "RENUMBER('" + path("plain") + "')", "-e",
+                               "DBUSEAREA(.T.,, '" + path("plain.dbf") + "')", "-e", "DBGOTO(2)", "-e", "NUMBER"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "NIL", "    2", ""}));
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test
