@@ -2,7 +2,8 @@
 // they occur in. The reference table's words are looked up in memory, as
 // the word column holds them (20 characters, trailing blanks ignored), so
 // no index file is made beside the tables; a word seen again gets its
-// reference added unless its list holds that very reference already.
+// reference added unless its list holds that very reference already. An
+// existing reference table is extended in place.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "procs/export_values.h"
-#include "procs/new_table.h"
+#include "procs/filled_table.h"
 #include "procs/source_table.h"
 #include "procs/table_names.h"
 #include "procs/table_procedures.h"
@@ -154,30 +155,18 @@ bool reference(const std::string& file, const std::string& ref_file, const std::
   const bool word_mode = cut_at.empty();
   if (word_mode) cut_at = std::string(1, kWordMarker);
 
-  // The reference table: an existing one is changed in place (held
-  // exclusively), a new one is made aside and moved into place at the end.
-  NewTable created;
-  const std::optional<std::string> ref_path = find_source_file(ref_file);
-  std::optional<SourceTable> existing =
-      ref_path ? SourceTable::open_to_write(*ref_path, "_SYSREFERENCE2", false, &error) : std::nullopt;
-  xb::rdd::WorkArea* area = nullptr;
-  if (existing) {
-    area = &existing->work_area();
-  } else if (!ref_path && created.prepare(ref_file, &error) &&
-             created.create(xb::str(word_column + ",C,20:" + ref_column + ",V,6:"), 0, &error) &&
-             created.open("_SYSREFERENCE2", &error)) {
-    area = &created.area();
-  }
-  if (!area) {
+  FilledTable table;
+  if (!table.open(ref_file, word_column + ",C,20:" + ref_column + ",V,6:", "_SYSREFERENCE2", &error)) {
     tell_user("Cannot open " + ref_file + (error.empty() ? std::string("!") : ": " + error));
     return false;
   }
-  const int word_pos = existing ? existing->field_position(word_column) : 1;
-  const int list_pos = existing ? existing->field_position(ref_column) : 2;
+  const int word_pos = table.field_position(word_column);
+  const int list_pos = table.field_position(ref_column);
   if (!word_pos || !list_pos) {
     tell_user(ref_file + " has no field " + (word_pos ? ref_column : word_column) + "!");
     return false;
   }
+  xb::rdd::WorkArea* area = &table.area();
   Concordance words;
   bool ok = trapped(
       [&] {
@@ -193,7 +182,7 @@ bool reference(const std::string& file, const std::string& ref_file, const std::
         return words.store(*area, word_pos, list_pos);
       },
       &error);
-  ok = ok && (existing || created.commit(&error));
+  ok = ok && table.commit(&error);
   if (!ok) {
     tell_user("Cannot write the references into " + ref_file + (error.empty() ? std::string("!") : ": " + error));
     return false;

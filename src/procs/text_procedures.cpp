@@ -8,6 +8,7 @@
 #include "procs/table_procedures.h"
 #include "procs/text_procedures.h"
 #include "procs/text_words.h"
+#include "procs/user_message.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/workarea.h"
@@ -165,6 +166,23 @@ xb::Item fnRenumber(xb::Args& a) {
   return xb::lgc(renumber(text_arg(a, 0), Progress{xb::Item(), a[1]}));
 }
 
+// LANGINDEX(aItems, [cExtract], bStatus) -> logical; aItems holds {text
+// file, opening delimiter, closing delimiter, first page, reference table}.
+xb::Item fnLangIndex(xb::Args& a) {
+  if (a.size() == 0) {
+    if (auto answer = run_dialog("LXMPROC_LANGINDEX_UI")) return *answer;
+  }
+  if (!a[0].isArray() || a[0].arrayLen() == 0) {
+    tell_user("No items specified!");
+    return xb::lgc(false);
+  }
+  const std::span<xb::Item> v = a[0].elements();
+  auto text = [&](size_t i) { return i < v.size() && v[i].isString() ? v[i].asString() : std::string(); };
+  LangIndexItems items{text(0), text(1), text(2), 1, text(4)};
+  if (v.size() > 3 && v[3].isNumeric() && v[3].asInt() != 0) items.first_page = static_cast<long>(v[3].asInt());
+  return xb::lgc(langindex(items, text_arg(a, 1), Progress{xb::Item(), a[2]}));
+}
+
 }  // namespace
 
 void register_text_procedures() {
@@ -186,6 +204,7 @@ void register_text_procedures() {
       {"SUSETOP", fnSuSetTop, xb::kSideEffect},
       {"NOTEFIELD", fnNoteField, xb::kSideEffect},
       {"RENUMBER", fnRenumber, xb::kSideEffect},
+      {"LANGINDEX", fnLangIndex, xb::kSideEffect},
   };
   xb::Registry::global().add(defs);
 }

@@ -14,6 +14,22 @@ namespace lexmere::procs {
 // cell preceded by 0x14 and padded or cut to page_width / columns bytes.
 bool columns(const std::string& source, const std::string& target, long columns, long page_width, long page_length);
 
+// The form's answers of LANGINDEX.
+struct LangIndexItems {
+  std::string text_file;
+  std::string opening;          // the delimiter that marks a cited word
+  std::string closing;          // a blank: the cited word is one word
+  long first_page = 1;
+  std::string reference_table;  // made when missing
+};
+// LANGINDEX: the words the text cites, each under the language (or every
+// language of the list of names) named before it, with the pages it is
+// cited on, into the reference table (LANGNAME, WORD, PAGES). Names the
+// table does not know are left out when it knows any. With extract, the
+// word without the extract texts (comma-separated) and commas is the key.
+// bStatus("Page n") at each page.
+bool langindex(const LangIndexItems& items, const std::string& extract, const Progress& progress);
+
 // SUBJINDEX: the pages of the search file (ended by form feeds, the first
 // numbered first_page) on which each term of the list file occurs are
 // added to the term's line of the list ("term  3,5"). With upper, terms and

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "procs/table_procedures.h"
+#include "procs/text_procedures.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/workarea.h"
 #include "table_procedures_fixture.h"
@@ -260,6 +261,58 @@ TEST_F(TableChangesTest, RenumberThroughLxrun) {
                               &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "NIL", "    2", ""}));
+}
+
+TEST_F(TableChangesTest, LangindexIndexesCitedWordsByLanguage) {
+  // "Greek, Gothic" is a running list of names; a quotation, numbers and
+  // 0xDA are skipped; "cf." ends the list; the second page starts at the
+  // form feed.
+  write_file(path("book.txt"), "Latin \\Ipater\\i Greek, Gothic \\Ifadar\\i 'quoted words' 12 \xDA cf. English \\Itwo\r\n"
+                               "words\\i \x0CLatin \\Ipater\\i");
+  auto w = [](std::string s, size_t width) { return s.append(width - s.size(), ' '); };
+  ASSERT_TRUE(langindex({path("book.txt"), "\\I", "\\i", 3, path("index")}, "", Progress{}));
+  expect_rows(table_rows(path("index.dbf")),
+              {{w("Latin", 20), w("\\Ipater\\i", 50), w("3,4", 50)},
+               {w("Greek", 20), w("\\Ifadar\\i", 50), w("3", 50)},
+               {w("Gothic", 20), w("\\Ifadar\\i", 50), w("3", 50)},
+               {w("English", 20), w("\\Itwo words\\i", 50), w("3", 50)}},
+              "by language");
+  // Only the languages the table knows are indexed into it.
+  write_file(path("more.txt"), "Welsh \\Ipater\\i Latin \\Inew\\i");
+  ASSERT_TRUE(langindex({path("more.txt"), "\\I", " ", 1, path("index.dbf")}, "", Progress{}));
+  EXPECT_EQ(column(path("index.dbf"), 1).back(), w("\\Inew\\i", 50));
+  EXPECT_EQ(column(path("index.dbf")).size(), 5u);
+
+  // Extract mode: the cleaned word is the key, whatever the language.
+  ASSERT_TRUE(langindex({path("book.txt"), "\\I", "\\i", 1, path("words")}, "\\I,\\i", Progress{}));
+  expect_rows(table_rows(path("words.dbf")),
+              {{w("Latin", 20), w("pater", 50), w("1,2", 50)},
+               {w("Greek", 20), w("fadar", 50), w("1,1", 50)},
+               {w("English", 20), w("two words", 50), w("1", 50)}},
+              "extract mode");
+
+  const struct {
+    LangIndexItems items;
+    std::string message;
+  } refused[] = {
+      {{path("none.txt"), "\\I", "", 1, path("x")}, "File not found!"},
+      {{path("book.txt"), "", "", 1, path("x")}, "No opening delimiter specified!"},
+      {{path("book.txt"), "\\I", "", 1, ""}, "No reference file specified!"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(langindex(c.items, "", Progress{}));
+    EXPECT_EQ(last_message(), c.message);
+  }
+}
+
+TEST_F(TableChangesTest, LangindexThroughLxrun) {
+  write_file(path("book.txt"), "Latin *pater");
+  int status = -1;
+  const std::string out = run({LEXMERE_LXRUN, "-e", "LANGINDEX({'" + path("book.txt") + "', '*', '', 2, '" + path("ix") + "'})", "-e",
+                               "DBUSEAREA(.T.,, '" + path("ix.dbf") + "')", "-e", "TRIM(LANGNAME) + TRIM(WORD) + TRIM(PAGES)"},
+                              &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{".T.", "NIL", "Latin*pater2", ""}));
 }
 
 }  // namespace
