@@ -20,9 +20,11 @@ inline std::string benchLe32(uint32_t v) {
   return s;
 }
 
-// value(r) gives record r's TEXT (at most 255 bytes); deleted(r) marks it.
+// value(r) gives record r's TEXT (at most 255 bytes); deleted(r) marks it;
+// key(r) gives its KEY (the record number when there is no key function).
 inline void writeVarTable(const std::string& file, long records, const std::function<std::string(long)>& value,
-                          const std::function<bool(long)>& deleted = {}) {
+                          const std::function<bool(long)>& deleted = {},
+                          const std::function<std::string(long)>& key_of = {}) {
   xb::macro::eval("LXDBCREATE('" + file + "', 'KEY,C,8:FLAG,C,1:TEXT,V,6:')");
   std::string dbf;
   {
@@ -42,7 +44,7 @@ inline void writeVarTable(const std::string& file, long records, const std::func
     std::string tail = benchLe32(static_cast<uint32_t>(r)) + "\x12";
     heap.write(tail.data(), 5);
     char key[24];
-    std::snprintf(key, sizeof key, "%-8ld", r);
+    std::snprintf(key, sizeof key, "%-8.8s", key_of ? key_of(r).c_str() : std::to_string(r).c_str());
     rows += deleted && deleted(r) ? '*' : ' ';
     rows.append(key, 8);
     rows += ' ';

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -59,8 +58,8 @@ struct Entry {
   uint32_t recno = 0;  // 0: not in the table yet
   std::string word;
   std::string refs;
-  std::set<std::string> held;
   bool changed = false;
+  std::vector<uint32_t> held;  // the references listed, as numbers (ref_id)
 };
 
 class Concordance {
@@ -69,26 +68,39 @@ class Concordance {
   bool load(xb::rdd::WorkArea& area, int word_pos, int ref_pos) {
     for (uint32_t r = 1; r <= area.recCount(); ++r) {
       if (!area.goTo(r)) return false;
-      Entry e{r, text_of(field_value(area, word_pos)), text_of(field_value(area, ref_pos)), {}, false};
+      Entry e{r, text_of(field_value(area, word_pos)), text_of(field_value(area, ref_pos)), false, {}};
       std::istringstream in(e.refs);
-      for (std::string ref; in >> ref;) e.held.insert(ref);
+      for (std::string ref; in >> ref;) e.held.push_back(ref_id(ref));
       index_.emplace(column_key(e.word), entries_.size());
       entries_.push_back(std::move(e));
     }
     return true;
   }
 
-  void add(const std::string& word, const std::string& ref) {
+  // The reference of the words that follow.
+  void refer_to(const std::string& ref) {
+    ref_ = ref;
+    const size_t known = ref_ids_.size();
+    id_ = ref_id(ref);
+    seen_before_ = ref_ids_.size() == known;
+  }
+
+  void add(const std::string& word) {
     const std::string key = column_key(word);
     if (key.empty()) return;
     auto [it, fresh] = index_.emplace(key, entries_.size());
     if (fresh) {
-      entries_.push_back(Entry{0, word, ref, {ref}, true});
+      entries_.push_back(Entry{0, word, ref_, true, {id_}});
       return;
     }
     Entry& e = entries_[it->second];
-    if (!e.held.insert(ref).second) return;
-    e.refs += " " + ref;
+    // A reference met for the first time can only be the entry's last one.
+    if (e.held.empty() ? false
+                       : seen_before_ ? std::find(e.held.begin(), e.held.end(), id_) != e.held.end()
+                                      : e.held.back() == id_)
+      return;
+    e.held.push_back(id_);
+    e.refs += " " + ref_;
     e.changed = true;
   }
 
@@ -106,19 +118,27 @@ class Concordance {
   }
 
  private:
+  uint32_t ref_id(const std::string& ref) { return ref_ids_.emplace(ref, static_cast<uint32_t>(ref_ids_.size())).first->second; }
+
   std::vector<Entry> entries_;
   std::unordered_map<std::string, size_t> index_;
+  // Each reference as a number: "already holds it" compares whole
+  // references.
+  std::unordered_map<std::string, uint32_t> ref_ids_;
+  std::string ref_;
+  uint32_t id_ = 0;
+  bool seen_before_ = false;  // ref_ was met in an earlier record
 };
 
 // Each word after a marker (up to the next blank), without "," and ";".
-void collect(const std::string& text, const std::string& marker, const std::string& ref, Concordance& words) {
+void collect(const std::string& text, const std::string& marker, Concordance& words) {
   for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
     at += marker.size();
     const size_t end = std::min(text.find(' ', at), text.size());
     std::string word;
     for (size_t i = at; i < end; ++i)
       if (text[i] != ',' && text[i] != ';') word += text[i];
-    words.add(word, ref);
+    words.add(word);
   }
 }
 
@@ -177,7 +197,8 @@ bool reference(const std::string& file, const std::string& ref_file, const std::
           if (!source->go_to(r)) return false;
           const std::string text = text_of(source->value(text_pos));
           const std::string ref = ref_pos ? text_of(source->value(ref_pos)) : std::to_string(r);
-          collect(word_mode ? words_marked(text) : text, cut_at, ref, words);
+          words.refer_to(ref);
+          collect(word_mode ? words_marked(text) : text, cut_at, words);
         }
         return words.store(*area, word_pos, list_pos);
       },
