@@ -1,5 +1,7 @@
 #include "procs/export_values.h"
 
+#include "text/value_text.h"
+
 #include <cstdio>
 
 #include "runtime/rtl/dates.h"
@@ -90,6 +92,11 @@ std::string utf8_from_ucs2(std::u16string_view units) {
     text::append_utf8(out, c);
   }
   return out;
+}
+
+std::string value_text(const xb::Item& value) {
+  const xb::Item t = text::to_text(value);
+  return t.isString() ? trim_right_blanks(t.asString()) : std::string();
 }
 
 }  // namespace lexmere::procs

@@ -25,6 +25,9 @@ std::string escape_ascii_marks(std::string_view text);
 std::string trim_right_blanks(std::string_view text);
 // Without leading and trailing blanks.
 std::string trim_blanks(std::string_view text);
+// A field value as text (TOSTRING) without trailing blanks; "" for a value
+// that has no text.
+std::string value_text(const xb::Item& value);
 // A NUL byte ends a marked-up text: inside a value it becomes a blank.
 void replace_nul_bytes(std::string& text);
 

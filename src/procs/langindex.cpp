@@ -21,7 +21,6 @@
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
 #include "text/string_functions.h"
-#include "text/value_text.h"
 
 namespace lexmere::procs {
 namespace {
@@ -36,11 +35,6 @@ bool holds(const std::string& word, const std::string& part) {
 std::string cut(std::string s, size_t width) {
   if (s.size() > width) s.resize(width);
   return trim_right_blanks(s);
-}
-
-std::string text_of(const xb::Item& v) {
-  const xb::Item t = text::to_text(v);
-  return t.isString() ? trim_right_blanks(t.asString()) : std::string();
 }
 
 struct IndexEntry {
@@ -62,8 +56,8 @@ class LanguageIndex {
     xb::rdd::WorkArea& area = table.area();
     for (uint32_t r = 1; r <= area.recCount(); ++r) {
       if (!area.goTo(r)) return false;
-      IndexEntry e{r, text_of(area.getValue(name_pos_)), text_of(area.getValue(word_pos_)),
-                   text_of(area.getValue(pages_pos_)), false};
+      IndexEntry e{r, value_text(area.getValue(name_pos_)), value_text(area.getValue(word_pos_)),
+                   value_text(area.getValue(pages_pos_)), false};
       known_.insert(xb::upperAscii(trim_blanks(e.name)));
       index_.emplace(key(e.name, e.word), entries_.size());
       entries_.push_back(std::move(e));

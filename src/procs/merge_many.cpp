@@ -10,7 +10,6 @@
 #include "procs/trapped.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/workarea.h"
-#include "text/value_text.h"
 
 namespace lexmere::procs {
 namespace {
@@ -20,11 +19,6 @@ namespace {
 std::string mismatch(const char* what, const std::string& first, const std::string& first_field,
                      const std::string& other, const std::string& other_field) {
   return std::string(what) + " mismatch:  " + first + ": " + first_field + "\\r\\n" + other + ": " + other_field;
-}
-
-std::string text_of(const xb::Item& v) {
-  const xb::Item t = text::to_text(v);
-  return t.isString() ? trim_right_blanks(t.asString()) : std::string();
 }
 
 // An empty text is a substring of nothing.
@@ -109,13 +103,13 @@ bool merge_many(const std::vector<std::string>& files, const std::string& target
                      if (go_on.isLogical() && !go_on.asLogical()) break;
                      std::vector<std::string> texts(first.size());
                      if (!sources[0].at_end) {
-                       for (size_t f = 0; f < first.size(); ++f) texts[f] = text_of(sources[0].table.value(static_cast<int>(f + 1)));
+                       for (size_t f = 0; f < first.size(); ++f) texts[f] = value_text(sources[0].table.value(static_cast<int>(f + 1)));
                        sources[0].at_end = !sources[0].table.skip();
                      }
                      for (size_t i = 1; i < sources.size(); ++i) {
                        if (sources[i].at_end) continue;
                        for (size_t f = 0; f < first.size(); ++f)
-                         merge_text(texts[f], text_of(sources[i].table.value(static_cast<int>(f + 1))));
+                         merge_text(texts[f], value_text(sources[i].table.value(static_cast<int>(f + 1))));
                        sources[i].at_end = !sources[i].table.skip();
                      }
                      xb::rdd::WorkArea& area = table.area();

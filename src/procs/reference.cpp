@@ -21,7 +21,6 @@
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
 #include "text/string_functions.h"
-#include "text/value_text.h"
 
 namespace lexmere::procs {
 namespace {
@@ -29,10 +28,7 @@ namespace {
 constexpr size_t kWordWidth = 20;
 constexpr char kWordMarker = '\x10';
 
-std::string text_of(const xb::Item& v) {
-  const xb::Item t = text::to_text(v);
-  return t.isString() ? trim_blanks(t.asString()) : std::string();
-}
+std::string text_of(const xb::Item& v) { return trim_blanks(value_text(v)); }
 
 // Word mode: every word marked, brackets gone, lower case, no final
 // sentence mark.

@@ -32,7 +32,6 @@
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
-#include "text/value_text.h"
 
 namespace lexmere::procs {
 namespace {
@@ -156,8 +155,7 @@ class Renumbering {
     std::optional<SourceTable> t = SourceTable::open(family, "_SYSRENUMFAM", &error);
     const int pos = t ? t->field_position("FAMILY") : 0;
     if (!pos || !t->go_top()) return;
-    const xb::Item v = text::to_text(t->value(pos));
-    std::string fam = v.isString() ? trim_blanks(v.asString()) : std::string();
+    std::string fam = trim_blanks(value_text(t->value(pos)));
     for (char& c : fam) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!fam.empty()) links_["PROTO"] = link_path(fam + "et", folder_);
   }

@@ -16,7 +16,6 @@
 #include "procs/trapped.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/workarea.h"
-#include "text/value_text.h"
 
 namespace lexmere::procs {
 namespace {
@@ -45,11 +44,6 @@ std::optional<std::string> free_name(std::string name, const std::set<std::strin
     name = next_variant(name);
   }
   return name;
-}
-
-std::string as_text(const xb::Item& v) {
-  const xb::Item t = text::to_text(v);
-  return t.isString() ? trim_right_blanks(t.asString()) : std::string();
 }
 
 }  // namespace
@@ -104,7 +98,7 @@ bool rever(const std::string& source_name, const std::string& target, const Prog
             ++left_out;
             continue;
           }
-          std::string name = field_name_from(trim_blanks(as_text(source->value(1))));
+          std::string name = field_name_from(trim_blanks(value_text(source->value(1))));
           if (name.empty()) name = "__" + std::to_string(++unnamed);
           const std::optional<std::string> free = free_name(name, used);
           if (!free) {
@@ -132,7 +126,7 @@ bool rever(const std::string& source_name, const std::string& target, const Prog
                      if (!source->go_to(records[column])) return false;
                      for (size_t f = 1; f < fields.size(); ++f) {
                        if (!area.goTo(static_cast<uint32_t>(f))) return false;
-                       if (!area.putValue(static_cast<int>(column + 2), xb::str(as_text(source->value(static_cast<int>(f + 1))))))
+                       if (!area.putValue(static_cast<int>(column + 2), xb::str(value_text(source->value(static_cast<int>(f + 1))))))
                          return false;
                      }
                    }

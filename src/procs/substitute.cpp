@@ -14,7 +14,6 @@
 #include "procs/trapped.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
-#include "text/value_text.h"
 
 namespace lexmere::procs {
 namespace {
@@ -62,8 +61,7 @@ class Substitution {
  private:
   bool read(uint32_t recno) {
     if (!table_.go_to(recno)) return false;
-    const xb::Item t = text::to_text(table_.value(field_));
-    marked_ = cut_at_marker(t.isString() ? trim_right_blanks(t.asString()) : std::string(), marker_);
+    marked_ = cut_at_marker(value_text(table_.value(field_)), marker_);
     return true;
   }
 
