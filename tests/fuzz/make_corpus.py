@@ -69,6 +69,13 @@ def tables(lxrun, tmp):
     put("table", "fpt_block_size_zero", join(f, patch(fpt, 6, b"\x00\x00")))
     put("table", "ntx_root_past_end", join(a, dbt, patch(ntx, 4, struct.pack("<I", 0x10000000))))
     put("table", "heap_truncated", join(v, b"", vntx, var[: len(var) // 2]))
+    # The files alone, for the readers of each part.
+    packed = b"\x00\x05\x00\x03\x01\x02\x0a\x0d"
+    put("parts", "whole", join(ntx, dbt, fpt, var, v, packed))
+    put("parts", "ntx_key_size_huge", join(patch(ntx, 12, struct.pack("<H", 0xFFFF)), b"", b"", b"", b"", b""))
+    put("parts", "dbt_next_free_zero", join(b"", patch(dbt, 0, b"\x00\x00\x00\x00"), b"", b"", b"", b""))
+    put("parts", "fpt_length_huge", join(b"", b"", patch(fpt, 512 + 4, b"\x7f\xff\xff\xff"), b"", b"", b""))
+    put("parts", "heap_header_only", join(b"", b"", b"", var[:8], v, b"\x0a\x0d"))
 
 
 def texts():
@@ -91,11 +98,28 @@ def texts():
     put("code", "nested", join(b"IIF(.T., {|x| x + 1}, NIL)" + b"(" * 40 + b")" * 40, b"", b""))
 
 
+def lookups():
+    put("codes", "font_table",
+        join(b"* a small font\n\x80 = U+0410\n\x81 = U+0416\nt~ = U+0167\n\x11' = U+02C8\n\x82 =\nsh = U+0448 U+0448\n",
+             b"", b"\x80\x81 t~ k'a \x82 sh \\u1046? \x01\x12x", b"[0400-04FF|0100-017F"))
+    put("codes", "bad_lines", join(b"= U+0041\n\x80 = 192\n\x80\n" + b"x" * 70 + b" = U+0041\n", b"\x00" * 64,
+                                   b"\xff\xfe\x80", b"[zz-"))
+    header = b"ABA ABC AD\r\nBA BE\r\n\r\nVA\r\n"
+    block = (b"\r\nABA \x04one translation\r\nABC +text #remark\r\nABC homonym\r\nAD 1 2 3\r\n"
+             b"BA gram\x04tr\r\nBE")
+    put("dictionary", "entries", join(header, block, b"ABA\nABC\nBE\nZZ\n"))
+    put("dictionary", "no_breaks", join(b"A" * 300, b"\r\nA" * 50, b"A\n\n"))
+    tree = open(os.path.join(HERE, "..", "fixtures", "compar", "germanic.tree"), "rb").read()
+    put("tree", "germanic", join(tree, b"((A:1,B:1.5):2,C:3);"))
+    put("tree", "unbalanced", join(tree[: len(tree) // 2], b"(" * 64 + b"A:1"))
+
+
 def main():
     lxrun = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="lexmere-corpus-") as tmp:
         tables(lxrun, tmp)
     texts()
+    lookups()
 
 
 if __name__ == "__main__":
