@@ -338,6 +338,31 @@ TEST_F(DatabaseViews, ContextMenusOfferTheRelatedCallAndTheFieldRename) {
   EXPECT_EQ(menu[0], "Related database call (off)");
 }
 
+TEST_F(DatabaseViews, SaveAsCopiesTheTableAndTheViewFollowsTheCopy) {
+  std::string file = makeWordList(3);
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  std::string copy = dir + "/copy.dbf";
+  answerDialogs({lxtest::chooseFile(copy)});
+  lexmere::gui::frameCommand(*f, lexmere::gui::ID_SAVE_AS, 0, 0);
+  pump();
+  EXPECT_EQ(f->file, copy);
+  EXPECT_TRUE(g_str_has_prefix(f->title().c_str(), "copy.dbf"));
+  EXPECT_TRUE(g_file_test(copy.c_str(), G_FILE_TEST_EXISTS));
+  ASSERT_NE(browse(*f), nullptr);
+  EXPECT_EQ(tableOf(*f)->record_count, 3);
+  // Over an existing file, declined: nothing is written, and it is said.
+  std::ofstream(dir + "/other.dbf") << "keep";
+  answerDialogs({lxtest::chooseFile(dir + "/other.dbf"), lxtest::pressButton(xb::ID_NO), lxtest::pressButton(xb::ID_OK)});
+  lexmere::gui::frameCommand(*f, lexmere::gui::ID_SAVE_AS, 0, 0);
+  pump();
+  EXPECT_EQ(f->file, copy);
+  std::ifstream kept(dir + "/other.dbf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().second, "The table was not saved as " + dir + "/other.dbf");
+}
+
 TEST_F(DatabaseViews, ATableThatCannotOpenSaysSoAndTheFrameCloses) {
   std::string file = dir + "/broken.dbf";
   std::ofstream(file, std::ios::binary) << std::string("\x03\x7d\x01\x01", 4) << std::string(60, '\xff');
