@@ -11,6 +11,7 @@
 #include "shell/gui/frame_utilities.h"
 #include "text/encoding_registry.h"
 #include "text/gui/rich_edit_impl.h"
+#include "text/gui/text_print.h"
 #include "text/gui/text_window.h"
 #include "text/text_writer.h"
 #include "ui/message_box.h"
@@ -102,14 +103,13 @@ std::vector<text::page_line> layoutLines(const PrintLayout& p) {
   return lines;
 }
 
-}  // namespace
-
 // One print or pagination run: the layout, the page geometry in points,
 // the page starts.
-struct TextWindow::PrintJob {
-  TextWindow* editor;
-  ui::WindowRef editorRef;
-  bool paginateOnly;
+struct PrintJob {
+  RichEdit* control;
+  ui::WindowRef editorRef;  // printing stops when the editor is gone
+  int margins[4];
+  text::text_pages numbering;
   PrintLayout layout;
   std::vector<text::page_line> lines;
   std::vector<long> starts;
@@ -117,7 +117,7 @@ struct TextWindow::PrintJob {
   double left = 72, right = 72, top = 72, bottom = 72, pageWidth = 0, pageHeight = 0;
 
   void measure(PangoLayout* l, double width, double height) {
-    const int* m = editor->doc_.margins;
+    const int* m = margins;
     // Margins still 0 become an inch.
     left = (m[0] ? m[0] : 1440) * kPointsPerTwip;
     right = (m[1] ? m[1] : 1440) * kPointsPerTwip;
@@ -125,7 +125,7 @@ struct TextWindow::PrintJob {
     bottom = (m[3] ? m[3] : 1440) * kPointsPerTwip;
     pageWidth = width;
     pageHeight = height;
-    fillLayout(layout, *editor->control_, l, std::max(1.0, width - left - right));
+    fillLayout(layout, *control, l, std::max(1.0, width - left - right));
     lines = layoutLines(layout);
     starts = text::paginate_lines(lines, std::max(1.0, height - top - bottom), layout.end);
   }
@@ -156,7 +156,7 @@ struct TextWindow::PrintJob {
       }
       pango_layout_iter_free(it);
     }
-    const text::text_pages& pages = editor->pages_;
+    const text::text_pages& pages = numbering;
     if (pages.first_number == 0) return;
     const long number = pages.first_number + long(page) + 1 - fromPage;
     PangoLayout* n = pango_cairo_create_layout(cr);
@@ -177,9 +177,9 @@ struct TextWindow::PrintJob {
   }
 };
 
-long TextWindow::paginate() {
-  LxFrame* f = frame();
-  if (!f) return 0;
+}  // namespace
+
+std::vector<long> paginateControl(RichEdit& control, const int margins[4]) {
   GtkPageSetup* setup = gtk_page_setup_new();
   const double width = gtk_page_setup_get_paper_width(setup, GTK_UNIT_POINTS);
   const double height = gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);
@@ -195,13 +195,17 @@ long TextWindow::paginate() {
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   pango_cairo_context_set_font_options(pc, options);
   cairo_font_options_destroy(options);
-  PrintJob job{this, ref(), true};
+  PrintJob job{&control, {}, {margins[0], margins[1], margins[2], margins[3]}};
   job.measure(pango_layout_new(pc), width, height);
   g_object_unref(pc);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  pages_.starts = job.starts;
-  pages_.count = long(job.starts.size());
+  return job.starts;
+}
+
+long TextWindow::paginate() {
+  pages_.starts = paginateControl(*control_, doc_.margins);
+  pages_.count = long(pages_.starts.size());
   return pages_.count;
 }
 
@@ -217,7 +221,8 @@ bool TextWindow::print(const std::string& exportPdf, int firstPage, int lastPage
   gtk_print_operation_set_default_page_setup(op, setup);
   g_object_unref(setup);
   gtk_print_operation_set_job_name(op, f->file.c_str());
-  auto job = std::make_shared<PrintJob>(PrintJob{this, ref(), false});
+  auto job = std::make_shared<PrintJob>(
+      PrintJob{control_.get(), ref(), {doc_.margins[0], doc_.margins[1], doc_.margins[2], doc_.margins[3]}, pages_});
   // The print dialog applies the range the user chooses; an export, which
   // has no dialog, prints the pages asked for here.
   if (firstPage > 0) {

@@ -27,6 +27,8 @@ namespace {
 
 constexpr long kDefaultLimit = 0x20000;
 constexpr int kDefaultAutosaveSeconds = 300;
+constexpr unsigned kFindNotifyCode = 4108;
+constexpr unsigned kFindReplace = 4122, kFindReplaceAll = 4123;
 constexpr const char* kSaveAsFilters =
     "*.rtf;*.txt;Raw / All files:*;*.html;UTF-8 text file:*;UTF-8 text file with BOM:*";
 
@@ -382,7 +384,14 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
       if (w != 0) control_->findAndPlaceCaret("**" + std::to_string(w) + "**");
       return 0;
     case kMsgNotesDone: return notesDone(w != 0, l) ? 1 : 0;
-    case ui::kMsgCommand: break;
+    case ui::kMsgCommand:
+      // Replace and Replace All of the Find dialog.
+      if (ui::commandCode(w) == kFindNotifyCode &&
+          (ui::commandId(w) == kFindReplace || ui::commandId(w) == kFindReplaceAll)) {
+        replace(ui::commandId(w) == kFindReplaceAll);
+        return 1;
+      }
+      break;
     default: return ui::kNotHandled;
   }
   switch (int(ui::commandId(w))) {
@@ -407,6 +416,9 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
     case 2327:
     case 2328: textTool(int(ui::commandId(w))); return 1;
     case 2407: toggleHorizontalScrollbar(); return 1;
+    case 2284: return 0;  // the frame opens its Find dialog
+    case 2287: search(true, false); return 1;
+    case 2288: search(true, true); return 1;
     case 1041: pageSetup(); return 1;
     case 1042: paginate(); showPage(); return 1;
     case 1043:

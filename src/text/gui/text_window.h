@@ -70,6 +70,13 @@ class TextWindow : public ui::Window {
   // The context menu (at the caret without an event).
   void contextMenu(const GdkEvent* event);
 
+  // text_search: Continue (forward or backward) with the Find dialog's
+  // settings; without a search text the frame's Find dialog opens. False
+  // without a hit.
+  bool search(bool continuing, bool backward);
+  // Replace / Replace All from the Find dialog (the selection must be a hit).
+  void replace(bool all);
+
   // Pagination on the default page: the page count.
   long paginate();
   // Prints through the print dialog, or into a PDF file without one (pages
@@ -92,6 +99,8 @@ class TextWindow : public ui::Window {
   void reloadMarkup(const std::string& text, unsigned loadFlags);
   bool keyDown(int key, unsigned mask);
   bool selectionEndsInTableRow();
+  bool selectionMatchesSearch();
+  void keepDialogOffHit(GtkWidget* dialog);
   // "Page n/count" in the status bar once the text was paginated.
   void showPage();
   void toggleHorizontalScrollbar();
@@ -114,7 +123,6 @@ class TextWindow : public ui::Window {
   bool notesEditor_ = false;
   bool hScroll_ = false;
   text::text_pages pages_;
-  struct PrintJob;
 };
 
 // Installs the text view as the frames' text view opener.

@@ -7,6 +7,7 @@
 
 #include "rich_edit_fixture.h"
 #include "run_while_looping.h"
+#include "dbwin/find_state.h"
 #include "shell/gui/frame.h"
 #include "shell/gui/frame_commands.h"
 #include "text/gui/text_window.h"
@@ -325,6 +326,46 @@ TEST_F(TextWindowTest, TextToolsOnTheSelection) {
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[1], "Not available yet");
   }
+}
+
+// Continue forward and backward with the Find dialog's settings, Replace,
+// and Replace All with a replacement that holds the search text.
+TEST_F(TextWindowTest, SearchAndReplace) {
+  std::string path = write("find.txt", "alpha beta alpha gamma alpha\r\n");
+  auto* w = open(path, 3);
+  ASSERT_NE(w, nullptr);
+  dbwin::SearchState& s = dbwin::search_state();
+  s = dbwin::SearchState{};
+  s.text = "alpha";
+  w->control().setCaret(0);
+  gui::frameCommand(*frame_, 2287, 0, 0);
+  EXPECT_EQ(w->control().selection(), std::make_pair(0L, 5L));
+  gui::frameCommand(*frame_, 2287, 0, 0);  // from one after the hit's start
+  EXPECT_EQ(w->control().selection(), std::make_pair(11L, 16L));
+  gui::frameCommand(*frame_, 2288, 0, 0);  // backward: the nearest earlier hit
+  EXPECT_EQ(w->control().selection(), std::make_pair(0L, 5L));
+  w->control().setSelection(23, 28);
+  gui::frameCommand(*frame_, 2287, 0, 0);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"End of search."});
+  EXPECT_EQ(w->control().selection(), std::make_pair(23L, 28L));
+
+  // Replace: the hit becomes the replacement and the next hit is selected.
+  s.replacement = "omega";
+  w->control().setSelection(0, 5);
+  ui::send(w, ui::kMsgCommand, ui::commandParam(4122, 4108), 0);
+  EXPECT_EQ(w->control().chars(0, -1), "omega beta alpha gamma alpha\n");
+  EXPECT_EQ(w->control().selection(), std::make_pair(11L, 16L));
+  // A selection that is no hit is left alone.
+  w->control().setSelection(6, 10);
+  ui::send(w, ui::kMsgCommand, ui::commandParam(4122, 4108), 0);
+  EXPECT_EQ(w->control().chars(0, -1), "omega beta alpha gamma alpha\n");
+  // Replace All goes on after each replacement, which holds the search text.
+  s.replacement = "alpha alpha";
+  w->control().setSelection(11, 16);
+  ui::send(w, ui::kMsgCommand, ui::commandParam(4123, 4108), 0);
+  EXPECT_EQ(w->control().chars(0, -1), "omega beta alpha alpha gamma alpha alpha\n");
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_TRUE(w->unsaved());
 }
 
 // Printing into a PDF: as many pages as the pagination counts, numbers from
