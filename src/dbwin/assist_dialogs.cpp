@@ -17,27 +17,8 @@ constexpr int kOtherArea = 11;  // the work area of a second table
 using shell::dialog_item_new;
 using shell::ValueCell;
 
-ValueCell textCell(const std::string& s) {
-  ValueCell c;
-  c.text = s;
-  return c;
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
-  return s;
-}
-
-shell::Validator conditionCheck(DbTable& t) {
-  return [&t](ValueCell& c, shell::Dialog&, size_t) {
-    if (t.is_valid_expression(rtrim(c.text))) return true;
-    xb::host().messageBox("Not a logical expression:\n  " + c.text, "Error", xb::Buttons::Ok, xb::Icon::Error);
-    return false;
-  };
-}
-
 shell::DialogItem conditionItem(DbTable& t, const char* prompt) {
-  return dialog_item_new(shell::DI_TEXT, prompt, textCell(t.filter.value_or("")), {}, conditionCheck(t));
+  return dialog_item_new(shell::DI_TEXT, prompt, text_cell(t.filter.value_or("")), {}, condition_validate(t));
 }
 
 void resultBox(const std::string& text, const char* title) {
@@ -53,7 +34,7 @@ bool& suppressErrors() {
 std::optional<std::string> askCondition(DbTable& t, const char* title, const char* help, const char* prompt) {
   auto v = shell::dialog_run(title, help, {conditionItem(t, prompt)});
   if (!v) return std::nullopt;
-  return rtrim((*v)[0].text);
+  return trim_end((*v)[0].text);
 }
 
 }  // namespace
@@ -75,13 +56,13 @@ std::string sort_index_path(const std::string& target) {
 
 void assist_replace(DbTable& t) {
   if (refuse_while_busy()) return;
-  auto scopeCheck = [](ValueCell& c, shell::Dialog&, size_t) { return rtrim(c.text).empty() || shell::prg_validScope(c.text); };
+  auto scopeCheck = [](ValueCell& c, shell::Dialog&, size_t) { return trim_end(c.text).empty() || shell::prg_validScope(c.text); };
   ValueCell suppress;
   suppress.integer = suppressErrors() ? 1 : 0;
   std::vector<shell::DialogItem> items;
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Field(s) to replace", {}));
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Scope [current record]", {}, {}, scopeCheck));
-  items.push_back(dialog_item_new(shell::DI_TEXT, "_Condition", textCell(t.filter.value_or(".T.")), {}, conditionCheck(t)));
+  items.push_back(dialog_item_new(shell::DI_TEXT, "_Condition", text_cell(t.filter.value_or(".T.")), {}, condition_validate(t)));
   items.push_back(dialog_item_new(shell::DI_CHECK, "S_uppress errors", suppress));
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Expression", {}));
   auto v = shell::dialog_run("Replace field contents", "replace.htm", std::move(items));
@@ -100,7 +81,7 @@ void assist_sort(DbTable& t, const std::function<void(const std::string&)>& open
   items.push_back(dialog_item_new(shell::DI_CHECK, "_Rewrite references in registered files", {}));
   auto values = shell::dialog_run("Sort", "sort.htm", std::move(items));
   if (!values) return;
-  std::string target = rtrim((*values)[0].text);
+  std::string target = trim_end((*values)[0].text);
   if (target.empty()) return;
   if (!shell::path_has_extension(target)) target += ".dbf";
   if (shell::path_exists(target)) {
@@ -124,7 +105,7 @@ void assist_sum(DbTable& t) {
   auto v = shell::dialog_run("Sum", "sum.htm", std::move(items));
   if (!v) return;
   // SUM takes the expression first, the condition after the progress blocks.
-  resultBox(t.call_function("SUM", (*v)[1].text, xb::Item::string(rtrim((*v)[0].text))), "Sum result");
+  resultBox(t.call_function("SUM", (*v)[1].text, xb::Item::string(trim_end((*v)[0].text))), "Sum result");
 }
 
 void assist_average(DbTable& t) {
@@ -133,7 +114,7 @@ void assist_average(DbTable& t) {
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Average expression", {}));
   auto v = shell::dialog_run("Average", "average.htm", std::move(items));
   if (!v) return;
-  resultBox(t.call_function("AVERAGE", (*v)[1].text, xb::Item::string(rtrim((*v)[0].text))), "Average result");
+  resultBox(t.call_function("AVERAGE", (*v)[1].text, xb::Item::string(trim_end((*v)[0].text))), "Average result");
 }
 
 void assist_count(DbTable& t) {
@@ -185,12 +166,12 @@ void assist_update(DbTable& t, const ViewSide& v) {
     return e;
   };
   std::vector<shell::DialogItem> items;
-  items.push_back(dialog_item_new(shell::DI_CHOICE, "_On key (field)", textCell("RecNo()"), choice(keys)));
+  items.push_back(dialog_item_new(shell::DI_CHOICE, "_On key (field)", text_cell("RecNo()"), choice(keys)));
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Scope [all records]", {}));
   items.push_back(dialog_item_new(shell::DI_CHOICE, "Field to be _updated (ignored if * is chosen below)",
-                                  textCell(mine.empty() ? "" : mine[0]), choice(mine)));
+                                  text_cell(mine.empty() ? "" : mine[0]), choice(mine)));
   items.push_back(dialog_item_new(shell::DI_CHOICE, "_Field to update from (choose * to update all common fields)",
-                                  textCell("*"), choice(from)));
+                                  text_cell("*"), choice(from)));
   auto values = shell::dialog_run("Update database", "update.htm", std::move(items));
   if (!values) return;
   t.update_from(*other, (*values)[0].text, (*values)[1].text, (*values)[2].text, (*values)[3].text);

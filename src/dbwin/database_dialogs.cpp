@@ -24,30 +24,18 @@ namespace {
 using shell::dialog_item_new;
 using shell::ValueCell;
 
-void refuse(const std::string& text) { xb::host().messageBox(text, "Error", xb::Buttons::Ok, xb::Icon::Error); }
-
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
   return s;
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
-  return s;
-}
-
-ValueCell textCell(const std::string& s) {
-  ValueCell c;
-  c.text = s;
-  return c;
-}
 ValueCell intCell(long n) {
   ValueCell c;
   c.integer = int32_t(n);
   return c;
 }
 
-bool notEmptyText(ValueCell& c, shell::Dialog&, size_t) { return !rtrim(c.text).empty(); }
+bool notEmptyText(ValueCell& c, shell::Dialog&, size_t) { return !trim_end(c.text).empty(); }
 
 // The condition of the Go to dialog, kept for the process.
 std::string& gotoCondition() {
@@ -79,18 +67,32 @@ bool writeReplacing(const std::string& path, const std::string& data) {
 
 }  // namespace
 
+ValueCell text_cell(const std::string& text) {
+  ValueCell c;
+  c.text = text;
+  return c;
+}
+
+shell::Validator condition_validate(DbTable& t) {
+  return [&t](ValueCell& c, shell::Dialog&, size_t) {
+    if (t.is_valid_expression(trim_end(c.text))) return true;
+    show_error("Not a logical expression:\n  " + c.text);
+    return false;
+  };
+}
+
 bool field_check_length(DbTable& t, int field, const std::string& text) {
   if (field < 1 || field > t.field_count()) return true;
   const DbField& f = t.fields[size_t(field - 1)];
   if (f.type != 'C') return true;
-  if (long(rtrim(text).size()) <= f.length) return true;
-  refuse("The text you have entered is too long.\nPlease consider using Variable length fields:\n"
+  if (long(trim_end(text).size()) <= f.length) return true;
+  show_error("The text you have entered is too long.\nPlease consider using Variable length fields:\n"
          "Go to File structure and change C to V.");
   return false;
 }
 
 std::optional<std::string> index_name_fault(const std::string& name) {
-  std::string n = rtrim(name);
+  std::string n = trim_end(name);
   if (n.empty() || n.find('\\') != std::string::npos || n.find('/') != std::string::npos || n == "." || n == "..")
     return std::string("Invalid index name!");
   return std::nullopt;
@@ -106,9 +108,9 @@ void field_rename_dialog(DbTable& t, const ViewSide& v, int field) {
   if (field < 1 || field > t.field_count()) return;
   const DbField& f = t.fields[size_t(field - 1)];
   auto nameCheck = [&t, field](ValueCell& c, shell::Dialog&, size_t) {
-    c.text = upper(rtrim(c.text));
+    c.text = upper(trim_end(c.text));
     if (auto fault = rename_fault(t, field, c.text)) {
-      refuse(*fault);
+      show_error(*fault);
       return false;
     }
     return true;
@@ -116,12 +118,12 @@ void field_rename_dialog(DbTable& t, const ViewSide& v, int field) {
   shell::ItemExtra eleven;
   eleven.number = 11;
   std::vector<shell::DialogItem> items;
-  items.push_back(dialog_item_new(shell::DI_TEXT, "Field &name", textCell(f.name), eleven, nameCheck));
-  items.push_back(dialog_item_new(shell::DI_TEXT, "Field &alias", textCell(t.field_alias_part(field, false, true))));
+  items.push_back(dialog_item_new(shell::DI_TEXT, "Field &name", text_cell(f.name), eleven, nameCheck));
+  items.push_back(dialog_item_new(shell::DI_TEXT, "Field &alias", text_cell(t.field_alias_part(field, false, true))));
   items.push_back(dialog_item_new(shell::DI_INTEGER, "Active alias &set", intCell(t.alias_set)));
   auto values = shell::dialog_run("Change field name or alias", "", std::move(items));
   if (!values) return;
-  t.set_field_name(field, upper(rtrim((*values)[0].text)), (*values)[1].text, (*values)[2].integer);
+  t.set_field_name(field, upper(trim_end((*values)[0].text)), (*values)[1].text, (*values)[2].integer);
   if (v.fields_changed) v.fields_changed();
 }
 
@@ -136,11 +138,11 @@ void goto_dialog(DbTable& t, const ViewSide& v) {
   std::vector<shell::DialogItem> items;
   items.push_back(dialog_item_new(shell::DI_INTEGER, "&Record number to go to:", intCell(t.current_record), {}, inRange));
   items.push_back(dialog_item_new(shell::DI_LIST, "&Field name to go to:",
-                                  textCell(current >= 1 && current <= t.field_count() ? names[size_t(current - 1)] : ""),
+                                  text_cell(current >= 1 && current <= t.field_count() ? names[size_t(current - 1)] : ""),
                                   choice));
   items.push_back(dialog_item_new(shell::DI_TEXT,
                                   "&Find a field in this record using a condition. Use any() for field name, e. g. x $ any()",
-                                  textCell(gotoCondition())));
+                                  text_cell(gotoCondition())));
   auto values = shell::dialog_run("Go to a specific position in database file", "", std::move(items));
   if (!values) return;
   long record = (*values)[0].integer;
@@ -148,13 +150,13 @@ void goto_dialog(DbTable& t, const ViewSide& v) {
   t.go_to(record);
   t.current_record = record;
   if (t.on_change) t.on_change(t, 0);
-  std::string name = rtrim((*values)[1].text);
+  std::string name = trim_end((*values)[1].text);
   if (!name.empty()) {
     int field = t.field_pos(name);
     if (field > 0 && v.goto_field) v.goto_field(field);
   }
   gotoCondition() = (*values)[2].text;
-  std::string condition = rtrim(gotoCondition());
+  std::string condition = trim_end(gotoCondition());
   if (!condition.empty()) {
     int from = (v.current_field ? v.current_field() : 0) + 1;
     t.select_area();
@@ -194,15 +196,15 @@ void append_from_dialog(DbTable& t, const ViewSide& v) {
   if (shell::prg_trueDBF(file)) {
     std::vector<shell::DialogItem> items;
     items.push_back(dialog_item_new(shell::DI_TEXT, "&Scope", {}));
-    items.push_back(dialog_item_new(shell::DI_TEXT, "&Condition [.T.]", textCell(".T.")));
+    items.push_back(dialog_item_new(shell::DI_TEXT, "&Condition [.T.]", text_cell(".T.")));
     auto values = shell::dialog_run("Append from a database", "appfrom.htm", std::move(items));
     if (!values) return;
-    std::string condition = rtrim((*values)[1].text);
+    std::string condition = trim_end((*values)[1].text);
     t.append_from(file, condition.empty() ? ".T." : condition, (*values)[0].text);
   } else {
     std::vector<shell::DialogItem> items;
-    items.push_back(dialog_item_new(shell::DI_TEXT, "&Delimiter", textCell(",")));
-    items.push_back(dialog_item_new(shell::DI_TEXT, "&Parentheses", textCell("\"")));
+    items.push_back(dialog_item_new(shell::DI_TEXT, "&Delimiter", text_cell(",")));
+    items.push_back(dialog_item_new(shell::DI_TEXT, "&Parentheses", text_cell("\"")));
     auto values = shell::dialog_run("Append from a delimited text", "appfrom.htm", std::move(items));
     if (!values) return;
     t.append_delimited(file, (*values)[0].text, (*values)[1].text);
@@ -211,9 +213,9 @@ void append_from_dialog(DbTable& t, const ViewSide& v) {
 
 void index_dialog(DbTable& t, const ViewSide& v) {
   auto nameCheck = [](ValueCell& c, shell::Dialog&, size_t) {
-    if (rtrim(c.text).empty()) return false;
+    if (trim_end(c.text).empty()) return false;
     if (auto fault = index_name_fault(c.text)) {
-      refuse(*fault);
+      show_error(*fault);
       return false;
     }
     return true;
@@ -225,7 +227,7 @@ void index_dialog(DbTable& t, const ViewSide& v) {
   items.push_back(dialog_item_new(shell::DI_TEXT, "&Key expression", {}, {}, notEmptyText));
   auto values = shell::dialog_run("Index", "index.htm", std::move(items));
   if (!values) return;
-  std::string path = t.directory + rtrim((*values)[0].text);
+  std::string path = t.directory + trim_end((*values)[0].text);
   if (!shell::path_has_extension(path)) path += ".ntx";
   if (v.status) v.status("Indexing...");
   t.create_index(path, (*values)[1].text);
@@ -248,7 +250,7 @@ bool list_records_rtf(DbTable& t, const std::string& path, const std::string& co
   if (numbers) rtf += "RecNo()\\cell ";
   for (int f : fields) rtf += text::lxm_to_rtf(t.field_alias_part(f, true, true), text::kRtfUtf8Input) + "\\cell ";
   rtf += "\\row\n";
-  std::string cond = rtrim(condition);
+  std::string cond = trim_end(condition);
   if (cond.empty()) cond = ".T.";
   t.select_area();
   long keep = t.current_record;
@@ -276,7 +278,7 @@ bool list_records_rtf(DbTable& t, const std::string& path, const std::string& co
       }
       for (int f : fields) {
         char type = 'C';
-        std::string value = rtrim(t.field_get_edit(f, type).value_or(""));
+        std::string value = trim_end(t.field_get_edit(f, type).value_or(""));
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
         rtf += text::lxm_to_rtf(value, 0) + "\\cell ";
       }
@@ -302,21 +304,16 @@ void list_dialog(DbTable& t, const ViewSide& v) {
   if (auto dot = proposed.rfind('.'); dot != std::string::npos && proposed.find('/', dot) == std::string::npos)
     proposed.resize(dot);
   proposed += ".rtf";
-  auto condition = [&t](ValueCell& c, shell::Dialog&, size_t) {
-    if (t.is_valid_expression(rtrim(c.text))) return true;
-    refuse("Not a logical expression:\n  " + c.text);
-    return false;
-  };
   std::vector<shell::DialogItem> items;
-  items.push_back(dialog_item_new(shell::DI_OUTPUT_FILE, "&Output file name...", textCell(proposed), rtfFilter, notEmptyText));
-  items.push_back(dialog_item_new(shell::DI_TEXT, "&Condition", textCell(t.filter.value_or("")), {}, condition));
+  items.push_back(dialog_item_new(shell::DI_OUTPUT_FILE, "&Output file name...", text_cell(proposed), rtfFilter, notEmptyText));
+  items.push_back(dialog_item_new(shell::DI_TEXT, "&Condition", text_cell(t.filter.value_or("")), {}, condition_validate(t)));
   items.push_back(dialog_item_new(shell::DI_CHECK, "&List record numbers", intCell(0)));
   auto values = shell::dialog_run("List", "list.htm", std::move(items));
   if (!values) return;
-  std::string path = rtrim((*values)[0].text);
+  std::string path = trim_end((*values)[0].text);
   if (!shell::path_has_extension(path)) path += ".rtf";
   if (!list_records_rtf(t, path, (*values)[1].text, (*values)[2].integer != 0, v.status)) {
-    refuse("Cannot write file " + path);
+    show_error("Cannot write file " + path);
     return;
   }
   if (v.open_text) v.open_text(path);

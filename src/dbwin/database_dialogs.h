@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dbwin/db_table.h"
+#include "shell/dialog_model.h"
 
 namespace lexmere::dbwin {
 
@@ -25,6 +26,12 @@ struct ViewSide {
   // The view's mode (18: the structure table).
   unsigned mode = 2;
 };
+
+// A form's text cell.
+shell::ValueCell text_cell(const std::string& text);
+// condition_validate: a condition the table accepts (empty, or a logical
+// expression); otherwise "Not a logical expression:" and the text.
+shell::Validator condition_validate(DbTable& t);
 
 // Edits of character fields longer than the field are refused with the
 // message; other types pass.

@@ -15,6 +15,13 @@ xb::Item call(std::string_view name, std::initializer_list<xb::Item> args) {
 
 xb::Item call(std::string_view name, const std::vector<xb::Item>& args) { return shell::xppf(name, args); }
 
+void show_error(const std::string& text) { xb::host().messageBox(text, "Error", xb::Buttons::Ok, xb::Icon::Error); }
+
+std::string trim_end(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  return s;
+}
+
 void show_message(const std::string& text, const std::string& title) {
   if (!shell::call_registered("LXMESSAGE", {xb::str(text), xb::str(title)}))
     xb::host().messageBox(text, title, xb::Buttons::Ok, xb::Icon::Information);

@@ -27,6 +27,12 @@ void show_message(const std::string& text, const std::string& title);
 // text.
 bool ask_yes_no(const std::string& text, const std::string& title, bool as_form = false);
 
+// An error message box (caption "Error", error icon) through the host.
+void show_error(const std::string& text);
+
+// The text without its trailing blanks and line ends.
+std::string trim_end(std::string text);
+
 // A string's text; "" for any other value.
 inline std::string text_of(const xb::Item& v) { return v.isString() ? v.asString() : std::string(); }
 

@@ -14,13 +14,6 @@ namespace {
 
 enum StructField { kName = 1, kType = 2, kLen = 3, kDec = 4, kAlias = 6 };
 
-void refuse(const std::string& text) { xb::host().messageBox(text, "Error", xb::Buttons::Ok, xb::Icon::Error); }
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
-  return s;
-}
-
 xb::Item value(DbTable& t, const char* field) { return t.eval_block(field); }
 long number(DbTable& t, const char* field) {
   xb::Item v = value(t, field);
@@ -48,7 +41,7 @@ struct RowImage {
   bool operator==(const RowImage&) const = default;
 };
 RowImage image(DbTable& t) {
-  return {text(t, "FIELD_TYPE"), number(t, "FIELD_LEN"), number(t, "FIELD_DEC"), rtrim(text(t, "FIELD_NAME")),
+  return {text(t, "FIELD_TYPE"), number(t, "FIELD_LEN"), number(t, "FIELD_DEC"), trim_end(text(t, "FIELD_NAME")),
           text(t, "FieldGet(6)")};
 }
 template <class Fn>
@@ -123,11 +116,11 @@ long typed_count(const std::string& text) {
 }
 
 bool structure_check_name(DbTable& t, const std::string& typed) {
-  std::string name = rtrim(typed);
+  std::string name = trim_end(typed);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
   // The characters first: only letters, digits and "_" reach the condition.
   if (auto fault = field_name_fault(name)) {
-    refuse(*fault);
+    show_error(*fault);
     return false;
   }
   long current = t.current_record;
@@ -138,7 +131,7 @@ bool structure_check_name(DbTable& t, const std::string& typed) {
   bool duplicate = !t.eof() && t.rec_no() != current && t.rec_no() > 0;
   t.go_to(current);
   if (duplicate) {
-    refuse("Duplicate field name!");
+    show_error("Duplicate field name!");
     return false;
   }
   counted(t, [&] { replace(t, "FIELD_NAME", xb::Item::string(name)); });
@@ -146,7 +139,7 @@ bool structure_check_name(DbTable& t, const std::string& typed) {
 }
 
 bool structure_check_type(DbTable& t, const std::string& typed) {
-  std::string s = rtrim(typed);
+  std::string s = trim_end(typed);
   while (!s.empty() && s.front() == ' ') s.erase(0, 1);
   char first = s.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(s[0])));
   bool unicode = s.size() >= 2 && (s[1] == 'U' || s[1] == 'u');
@@ -184,7 +177,7 @@ bool structure_check_type(DbTable& t, const std::string& typed) {
     default: break;
   }
   if (!type) {
-    refuse(kTypeMessage);
+    show_error(kTypeMessage);
     return false;
   }
   counted(t, [&] {
@@ -251,7 +244,7 @@ std::optional<StructureFault> structure_validate(DbTable& t) {
   t.select_area();
   t.refresh_counts();
   if (t.record_count <= 0) {
-    refuse("A database must have at least one field defined!");
+    show_error("A database must have at least one field defined!");
     t.current_record = 1;
     return StructureFault{1, 1};
   }
@@ -269,7 +262,7 @@ std::optional<StructureFault> structure_validate(DbTable& t) {
       char msg[200];
       std::snprintf(msg, sizeof msg, "The record is longer than %ld bytes from the field %s on.", kMaxRecordLength,
                     name.c_str());
-      refuse(msg);
+      show_error(msg);
       return StructureFault{r, kLen};
     }
   }

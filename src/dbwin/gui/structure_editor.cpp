@@ -26,12 +26,9 @@ using namespace lexmere::gui;
 
 namespace {
 
-std::string withExtension(const std::string& path, const char* ext) {
-  gchar* base = g_path_get_basename(path.c_str());
-  const char* dot = std::strrchr(base, '.');
-  std::string out = dot ? path.substr(0, path.size() - std::strlen(dot)) : path;
-  g_free(base);
-  return out + ext;
+std::string withExtension(std::string path, const char* ext) {
+  shell::path_set_extension(path, ext);
+  return path;
 }
 
 // Runs after the current handler returns (the closing frame is gone then).
