@@ -5,6 +5,7 @@
 #include "dbwin/find_state.h"
 #include "dbwin/gui/database_views.h"
 #include "dbwin/gui/find_dialog.h"
+#include "dbwin/gui/record_window.h"
 #include "dbwin/script_calls.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/frame_utilities.h"
@@ -39,6 +40,26 @@ void showRecord(LxFrame& frame, DbTable& t, long record) {
   ui::send(frame.view, ui::kMsgAppTableChanged, 0, 0);
 }
 
+RecordWindow* recordViewOf(LxFrame& frame) {
+  auto v = frame.view.lock();
+  return v && v->className() == kRecordClass ? static_cast<RecordWindow*>(v.get()) : nullptr;
+}
+
+// search_text_view: the record view's field editor (opened first when none
+// is) searched for the text from one place after the selection's start.
+bool searchTextView(LxFrame& frame, int direction, bool fromStart) {
+  RecordWindow* r = recordViewOf(frame);
+  if (!r) return false;
+  if (!r->editor()) ui::send(frame.view, ui::kMsgCommand, ui::commandParam(2406, 0), 0);
+  FieldEditor* e = r->editor();
+  lexmere::textgui::RichEdit* c = e ? lexmere::textgui::RichEdit::fromWidget(e->widget()) : nullptr;
+  if (!c) return false;
+  const SearchState& s = search_state();
+  auto [start, end] = c->selection();
+  long from = fromStart ? 0 : (start != end ? start + 1 : start);
+  return c->search(s.text, s.wildcards != 0, s.insensitive == 0, direction != 0, from, -1);
+}
+
 // Goes to the fields of the current record that hold the search, from
 // `first` on: a visible one becomes current; a hidden one is offered to be
 // shown. True when the view went to a field.
@@ -52,6 +73,7 @@ bool gotoMatchingField(LxFrame& frame, DbTable& t, int first) {
     if (f < 1 || f > t.field_count()) return false;
     if (db_table_field_listed(t, f)) {
       db_view_goto_field(frame, f);
+      if (s.mode == SEARCH_TEXT) searchTextView(frame, 0, true);
       return true;
     }
     if (!s.ignore_hidden) {
@@ -111,6 +133,7 @@ void search_continue(LxFrame& frame, int direction, bool firstField) {
   SearchState& s = search_state();
   t->select_area();
   t->go_to(t->current_record);
+  if (!firstField && s.mode == SEARCH_TEXT && searchTextView(frame, direction, false)) return;
   if (direction == 0) {
     int first = firstField ? 1 : db_view_current_field(frame) + 1;
     if (gotoMatchingField(frame, *t, first)) return;

@@ -8,6 +8,7 @@
 #include "database_frames_fixture.h"
 #include "dbwin/find_state.h"
 #include "dbwin/gui/find_dialog.h"
+#include "dbwin/gui/record_window.h"
 
 namespace lexmere::dbwin::gui::test {
 namespace {
@@ -65,6 +66,27 @@ TEST_F(SearchCommands, SearchContinueAndBackwardsWalkTheHits) {
   command(*f, 2288);
   command(*f, 2288);
   EXPECT_EQ(currentRecord(*f), 2);  // the first hit stays
+}
+
+TEST_F(SearchCommands, TheRecordViewSelectsTheMatchInItsField) {
+  std::string file = makeTable("notes.dbf", "WORD,C,12:NOTE,V,10",
+                               {{"'kamen'", "'a stone and a stone'"}, {"'voda'", "'water'"}, {"'stone'", "''"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  command(*f, 2284);
+  find(*f, "stone");
+  EXPECT_EQ(currentRecord(*f), 1);
+  EXPECT_EQ(currentField(*f), 2);
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->editor(), nullptr);
+  auto* c = lexmere::textgui::RichEdit::fromWidget(r->editor()->widget());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->selection(), (std::pair<long, long>{2, 7}));
+  // Continue finds the second "stone" of the same note first.
+  command(*f, 2287);
+  EXPECT_EQ(currentRecord(*f), 1);
+  EXPECT_EQ(c->selection(), (std::pair<long, long>{14, 19}));
 }
 
 TEST_F(SearchCommands, AHitInAHiddenFieldIsOfferedAndShown) {
