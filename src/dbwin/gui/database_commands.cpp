@@ -10,7 +10,9 @@
 #include "dbwin/record_move_run.h"
 #include "dbwin/relink.h"
 #include "dbwin/script_calls.h"
+#include "shell/cfg_dialog.h"
 #include "shell/dialog_model.h"
+#include "shell/gui/config_window.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/frame_utilities.h"
@@ -304,6 +306,30 @@ ViewSide viewSideOf(LxFrame& frame) {
   return v;
 }
 
+GtkWidget* db_info_dialog(LxFrame& frame, size_t page, ui::WindowPtr dataWindow) {
+  DbTable* t = tableOf(frame);
+  if (!t) return nullptr;
+  t->select_area();
+  // The working copy is the table's .inf record: {lines, path, ...}; its
+  // keys live in the lines (item 1).
+  constexpr int kLines = 1;
+  auto model = std::make_unique<shell::CfgDialog>("File configuration", "db_param(1, .T.)");
+  shell::CfgPage info{"Database info", {}};
+  shell::CfgDialog::addList(info, shell::CfgClass::Aliases, "field_alias", kLines);
+  model->addPage(std::move(info));
+  shell::CfgPage lookups{"Lookup databases", {}};
+  shell::CfgDialog::addList(lookups, shell::CfgClass::Lookups, "lookup", kLines);
+  model->addPage(std::move(lookups));
+  ui::WindowRef ref = frame.ref();
+  model->editInfAsText = [ref] {
+    if (auto f = ref.lock()) frameCommand(*static_cast<LxFrame*>(f.get()), ID_INF_EDIT, 0, 0);
+  };
+  model->editDescription = [ref] {
+    if (auto f = ref.lock()) frameCommand(*static_cast<LxFrame*>(f.get()), ID_FILE_DESCRIPTION, 0, 0);
+  };
+  return cfgDialogShow(std::move(model), &frame, std::move(dataWindow), page);
+}
+
 void records_copy_to_clipboard(DbTable& t) {
   t.select_area();
   std::string text = t.clipboard_text();
@@ -342,6 +368,10 @@ void installDatabaseCommands() {
   h.record_move_finish = moveFinish;
   h.record_append_confirm = appendConfirm;
 
+  setCommandHandler(ID_FILE_CONFIGURATION, [](LxFrame& f, int, int) -> ui::Result {
+    db_info_dialog(f, 0);
+    return 0;
+  });
   on(2261, recordsCut);
   on(2262, [](LxFrame& f, DbTable& t) { recordsCopy(f, t); });
   on(2263, [](LxFrame& f, DbTable& t) {

@@ -24,6 +24,11 @@ void records_copy_to_clipboard(DbTable& t);
 // while the system clipboard holds this program's last copy.
 void clipboard_take_text();
 
+// File configuration (1034): the configuration dialog over the table's
+// .inf, at a page (0 its text, 1 "Database info", 2 "Lookup databases");
+// dataWindow (may be null) is told after each Apply. Answers the window.
+GtkWidget* db_info_dialog(LxFrame& frame, size_t page, ui::WindowPtr dataWindow = nullptr);
+
 void installDatabaseCommands();
 
 }  // namespace lexmere::dbwin::gui

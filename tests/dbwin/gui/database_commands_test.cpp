@@ -4,6 +4,8 @@
 // clipboard, and Print a range opening its RTF.
 #include "dbwin/gui/database_commands.h"
 #include "dbwin/gui/field_chooser.h"
+#include "shell/cfg_dialog.h"
+#include "shell/gui/config_window.h"
 
 #include "database_frames_fixture.h"
 #include "dbwin/structure_checks.h"
@@ -127,6 +129,24 @@ TEST_F(DatabaseCommands, TheFieldChooserSetsTheVisibleFieldsAndRefusesNone) {
   EXPECT_EQ(t->field_list, (std::vector<int>{2}));
   t->select_area();
   EXPECT_EQ(t->inf_read("field_list"), "GLOSS");
+}
+
+TEST_F(DatabaseCommands, FileConfigurationEditsTheTablesInf) {
+  std::string file = makeTable("words.dbf", "WORD,C,12", {{"'kamen'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  GtkWidget* w = db_info_dialog(*f, 2);
+  ASSERT_NE(w, nullptr);
+  shell::CfgDialog* m = lexmere::gui::cfgDialogModel(w);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->pages().size(), 3u);
+  EXPECT_EQ(m->pages()[1].title, "Database info");
+  EXPECT_EQ(m->pages()[2].title, "Lookup databases");
+  EXPECT_NE(m->infPath().find("words.inf"), std::string::npos);
+  pump();
+  lxtest::screenshot(w, "file_configuration");
+  gtk_widget_destroy(w);
+  pump();
 }
 
 }  // namespace
