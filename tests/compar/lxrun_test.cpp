@@ -106,8 +106,10 @@ TEST_F(Lxrun, WordIdentification) {
       "STR(M, 1) + STR(FIELDGET(4), 2) + STR(FIELDGET(6), 2)",
       "ENUMER()",
       "IDENT(\"nosuch\")",
+      "IDENTMENU(\"nosuch\", \"AAA\", \"BBB\")",
+      "RECHERCH(\"nosuch\", \"AAA\", \"BBB\", 3, \"t\", 1, .F., \"a\", {}, {})",
   });
-  EXPECT_EQ(out, ".T.\n.F.\n.T.\nNIL\nNIL\nNIL\n         1\ntadatedo\n         0\nNIL\n1 1 1\nNIL\n.F.\n");
+  EXPECT_EQ(out, ".T.\n.F.\n.T.\nNIL\nNIL\nNIL\n         1\ntadatedo\n         0\nNIL\n1 1 1\nNIL\n.F.\nNIL\nNIL\n");
 }
 
 // Without windows TREEBOX still refuses an empty tree; a filled one opens

@@ -1,8 +1,7 @@
 // Identifying words: the cognate test, the class numbers of a small
 // wordlist worked out by hand, the two-language extract, and the backup
 // that gives the wordlist its numbers back.
-#include <map>
-#include <set>
+#include <cstdio>
 
 #include "compar/phonemes.h"
 #include "compar/word_identification.h"
@@ -144,17 +143,24 @@ TEST_F(Identification, WholeFileClassesAndBackup) {
   // AAA's lone word of meaning 4 → 5, BBB none → -666.
   EXPECT_EQ(column("fam.dbf", 4), (Numbers{"1", "2", "3", "0", "5"}));
   EXPECT_EQ(column("fam.dbf", 6), (Numbers{"1", "2", "4", "4", "-666"}));
-  // No class number spans two meanings.
-  std::map<long, int> meaningOf;
-  std::vector<std::string> numbers = column("fam.dbf", 1);
-  for (int f : {4, 6}) {
-    std::vector<std::string> c = column("fam.dbf", f);
-    for (size_t i = 0; i < c.size(); ++i) {
-      long n = std::stol(c[i]);
-      if (n <= 0) continue;
-      auto [it, fresh] = meaningOf.emplace(n, std::stoi(numbers[i]));
-      EXPECT_EQ(it->second, std::stoi(numbers[i])) << "class " << n;
-    }
+  // No class number spans two meanings, as an independent reader sees the file.
+  if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0) {
+    writeFile("classes.py", R"PY(
+import dbfread, sys
+meaning_of = {}
+for r in list(dbfread.DBF(sys.argv[1], char_decode_errors='ignore'))[1:]:
+    for f in ('AAANUM', 'BBBNUM'):
+        if r[f] > 0 and meaning_of.setdefault(r[f], r['NUMBER']) != r['NUMBER']:
+            print('class', r[f], 'in meanings', meaning_of[r[f]], 'and', r['NUMBER'])
+print(len(meaning_of), 'classes')
+)PY");
+    std::string cmd = "/usr/bin/python3 " + path("classes.py") + " " + path("fam.dbf") + " 2>&1";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    EXPECT_EQ(out, "5 classes\n");
   }
   // The backup opens as the wordlist did, variable-length field included.
   ASSERT_TRUE(std::filesystem::exists(path("fam.bak")));
