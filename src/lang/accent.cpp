@@ -59,7 +59,7 @@ LegacyText accentWord(LegacyView word) {
   LegacyText analysis = r.isString() ? LegacyText(r.str()) : LegacyText();
   LegacyText lower = lexmere::text::rlower(trimmed(word));
   if (!polyvoc(lower) && unstressedWordSeen()) return LegacyText(word);
-  if (analysis.starts_with("\x10")) return analysis;
+  if (analysis.starts_with("\x10")) return "\x10" + LegacyText(word);
   for (size_t at; (at = analysis.find("//")) != LegacyText::npos;) analysis.replace(at, 2, ";");
   std::vector<LegacyText> forms = formsOf(analysis);
   LegacyText marked(word);

@@ -54,10 +54,6 @@ Verdict check(LegacyView letters, bool markup) {
   return v;
 }
 
-void showBox(const std::string& text, const char* title, int type) {
-  std::vector<xb::Item> args{xb::Item::string(text), xb::str(title), xb::num(type)};
-  xb::callByName("LXMESSAGE", args);
-}
 
 }  // namespace
 
@@ -144,6 +140,8 @@ SpellOutcome markMisspellings(LegacyView line, LegacyView opening, LegacyView cl
     }
     out.text += addMarks(t.token, valid, opening, closing) + t.after;
   }
+  // The blank the cutting added after the last word is not the line's.
+  if (!tokens.tokens.empty() && out.text.ends_with(" ")) out.text.pop_back();
   return out;
 }
 
@@ -152,11 +150,11 @@ void reportSpellTrouble(const SpellOutcome& outcome, bool box) {
   if (outcome.userDictionaryFailed) {
     std::string text = "The user dictionary \"user.dic\" could not be opened; the text was not checked.";
     lexmere::shell::log_text("ERROR: " + text);
-    if (gui) showBox(text, "Error", 0x10);
+    if (gui) xb::host().messageBox(text, "Error", xb::Buttons::Ok, xb::Icon::Error);
   } else if (outcome.noDictionary) {
     std::string text = "No dictionary is installed: every word counts as valid.";
     lexmere::shell::log_text("WARNING: " + text);
-    if (gui) showBox(text, "Warning", 0x30);
+    if (gui) xb::host().messageBox(text, "Warning", xb::Buttons::Ok, xb::Icon::Warning);
   }
 }
 
