@@ -68,9 +68,7 @@ bool DbtMemo::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, u
   buf[value.size() + 1] = 0x1A;
   if (!lockAlloc()) return false;
   uint32_t at = 0;
-  auto own = owners_.find(oldBlock);
-  bool ours = oldBlock && own != owners_.end() && own->second.recNo == recNo;
-  if (ours && own->second.blocks >= need) {
+  if (mayRewrite(oldBlock, recNo, need)) {
     at = oldBlock;
     // Rewriting in place: only the value and its end mark change.
     buf.resize(value.size() + 2);
@@ -81,10 +79,7 @@ bool DbtMemo::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, u
   bool ok = file_->writeAt(static_cast<uint64_t>(at) * kBlockSize, buf.data(), buf.size());
   unlockAlloc();
   if (!ok) return false;
-  if (at != oldBlock) {
-    if (ours) owners_.erase(own);
-    owners_[at] = Owned{recNo, need};
-  }
+  wroteAt(oldBlock, at, recNo, need);
   newBlock = at;
   return true;
 }

@@ -18,7 +18,6 @@
 // this open wrote for the same record, and otherwise goes to the end.
 #pragma once
 
-#include <unordered_map>
 
 #include "runtime/rdd/memo_file.h"
 
@@ -39,17 +38,10 @@ class DbtMemo final : public MemoFile {
   bool canHold(std::string_view value) const override;
   const char* extension() const override { return ".dbt"; }
   int blockSize() const override { return kBlockSize; }
-  void forgetOwners() override { owners_.clear(); }
 
  private:
   bool allocate(uint32_t blocks, uint32_t& first);
 
-  struct Owned {
-    uint32_t recNo;
-    uint32_t blocks;
-  };
-  // The values this open wrote: first block -> record and blocks taken.
-  std::unordered_map<uint32_t, Owned> owners_;
 };
 
 }  // namespace xb::rdd

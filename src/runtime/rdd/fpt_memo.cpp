@@ -66,7 +66,7 @@ bool FptMemo::allocate(uint32_t blocks, uint32_t& first) {
   return file_->writeAt(0, hdr, 4);
 }
 
-bool FptMemo::write(uint32_t oldBlock, std::string_view value, uint32_t, uint32_t& newBlock) {
+bool FptMemo::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) {
   if (value.empty()) {
     newBlock = 0;
     return true;
@@ -74,17 +74,7 @@ bool FptMemo::write(uint32_t oldBlock, std::string_view value, uint32_t, uint32_
   uint64_t bs = static_cast<uint64_t>(blockSize_);
   uint32_t need = static_cast<uint32_t>((value.size() + 8 + bs - 1) / bs);
   if (!lockAlloc()) return false;
-  uint32_t at = 0;
-  if (oldBlock) {
-    int64_t size = file_->size();
-    uint64_t start = static_cast<uint64_t>(oldBlock) * bs;
-    uint8_t head[8];
-    if (size >= 0 && start >= kHeaderSize && start + 8 <= static_cast<uint64_t>(size) &&
-        file_->readAt(start, head, 8)) {
-      uint64_t oldLen = codec::be32(head + 4);
-      if (oldLen <= static_cast<uint64_t>(size) - start - 8 && (oldLen + 8 + bs - 1) / bs >= need) at = oldBlock;
-    }
-  }
+  uint32_t at = mayRewrite(oldBlock, recNo, need) ? oldBlock : 0;
   if (!at && !allocate(need, at)) {
     unlockAlloc();
     return false;
@@ -98,8 +88,10 @@ bool FptMemo::write(uint32_t oldBlock, std::string_view value, uint32_t, uint32_
   if (at != oldBlock) buf.resize(static_cast<size_t>(need * bs), 0);
   bool ok = file_->writeAt(static_cast<uint64_t>(at) * bs, buf.data(), buf.size());
   unlockAlloc();
-  if (ok) newBlock = at;
-  return ok;
+  if (!ok) return false;
+  wroteAt(oldBlock, at, recNo, need);
+  newBlock = at;
+  return true;
 }
 
 }  // namespace xb::rdd

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "runtime/rdd/db_file.h"
 
@@ -33,7 +34,7 @@ class MemoFile {
   virtual int blockSize() const = 0;
   // The records have been renumbered or the file emptied: what this open
   // knew of the owners of blocks no longer holds.
-  virtual void forgetOwners() {}
+  void forgetOwners() { owners_.clear(); }
 
   DbFile& file() { return *file_; }
   int lastError() const { return ownError_ ? ownError_ : file_ ? file_->lastError() : 0; }
@@ -64,9 +65,33 @@ class MemoFile {
     first = static_cast<uint32_t>(end);
     return true;
   }
+  // Blocks name no owner, and a record's block number may be damaged to
+  // name another record's value: a value is rewritten in place only where
+  // this open itself wrote it for the same record, with room enough.
+  bool mayRewrite(uint32_t block, uint32_t recNo, uint32_t blocksNeeded) const {
+    auto own = owners_.find(block);
+    return block && own != owners_.end() && own->second.recNo == recNo && own->second.blocks >= blocksNeeded;
+  }
+  // Records that the value of `recNo` now lies at `block` (of `blocks`
+  // blocks) instead of at `oldBlock`.
+  void wroteAt(uint32_t oldBlock, uint32_t block, uint32_t recNo, uint32_t blocks) {
+    if (block == oldBlock) return;
+    auto own = owners_.find(oldBlock);
+    if (own != owners_.end() && own->second.recNo == recNo) owners_.erase(own);
+    owners_[block] = Owned{recNo, blocks};
+  }
+
   std::unique_ptr<DbFile> file_;
   bool shared_;
   int ownError_ = 0;
+
+ private:
+  struct Owned {
+    uint32_t recNo;
+    uint32_t blocks;
+  };
+  // The values this open wrote: first block -> record and blocks taken.
+  std::unordered_map<uint32_t, Owned> owners_;
 };
 
 }  // namespace xb::rdd

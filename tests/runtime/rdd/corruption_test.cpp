@@ -236,6 +236,71 @@ TEST_F(Corruption, AMemoPointerIntoAnotherRecordsBlocksIsNotWrittenThrough) {
   EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/short", "gamma/note gamma"}));
 }
 
+// The same table with an FPT memo file: a header that cannot be one is
+// refused with what is wrong; a value whose length runs past the file's
+// end, or a file cut inside a value, reads as empty and the others read.
+TEST_F(Corruption, DamagedFptFilesAreReportedOrReadAsEmpty) {
+  rdd::Driver* ntx = rdd::findDriver("DBFNTX");
+  const int savedType = ntx->memoType;
+  // Block size 64 (header 512, values from byte 1024): alpha's note at
+  // block 16, beta's at 17, gamma's at 18.
+  struct FptCase {
+    const char* name;
+    long offset;  // -1: cut the file to `cutTo` bytes
+    std::string bytes;
+    size_t cutTo;
+    const char* refusal;  // part of the open's error, or null: it opens
+    std::vector<std::string> reads;
+  };
+  const std::vector<std::string> whole = {"alpha/note alpha", "beta/note beta", "gamma/note gamma"};
+  const FptCase cases[] = {
+      {"shorter than a header", -1, "", 5, "shorter than its 512-byte header", {}},
+      {"block size 0", 6, std::string(2, '\0'), 0, "block size is 0", {}},
+      {"length of gigabytes", 17 * 64 + 4, "\x7F\xFF\xFF\xFF", 0, nullptr,
+       {"alpha/note alpha", "beta/", "gamma/note gamma"}},
+      {"cut inside the last value", -1, "", 18 * 64 + 10, nullptr, {"alpha/note alpha", "beta/note beta", "gamma/"}},
+      {"next free block 0", 0, std::string(4, '\0'), 0, nullptr, whole},
+  };
+  for (const FptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ntx->memoType = rdd::DB_MEMO_FPT;
+    build();
+    ntx->memoType = savedType;
+    if (c.offset < 0) truncateFile("t.fpt", c.cutTo);
+    else patch("t.fpt", static_cast<size_t>(c.offset), c.bytes);
+    Ref<ErrorObj> e = reopen(false);
+    if (c.refusal) {
+      ASSERT_TRUE(e);
+      EXPECT_NE(e->description.find(c.refusal), std::string::npos) << e->description;
+    } else {
+      ASSERT_FALSE(e) << e->description;
+      EXPECT_EQ(readAll(), c.reads);
+    }
+    AreaTable::global().closeAll();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+}
+
+// FPT blocks name no owner either: a record pointer damaged to name
+// another record's value must not make a replace write over it.
+TEST_F(Corruption, AnFptPointerIntoAnotherRecordsValueIsNotWrittenThrough) {
+  rdd::Driver* ntx = rdd::findDriver("DBFNTX");
+  const int savedType = ntx->memoType;
+  ntx->memoType = rdd::DB_MEMO_FPT;
+  build();
+  ntx->memoType = savedType;
+  patch("t.dbf", kHeader + kRecord + 16, "        16");  // beta's note -> alpha's block
+  ASSERT_FALSE(reopen(false));
+  bool granted = false;
+  area()->lock(rdd::LockKind::Record, 2, granted);
+  ASSERT_TRUE(area()->goTo(2));
+  ASSERT_TRUE(area()->putValue(3, Item::string("short")));
+  AreaTable::global().closeAll();
+  ASSERT_FALSE(reopen(false));
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/short", "gamma/note gamma"}));
+}
+
 // The byte 0x1A ends a DBT value: a value holding it is refused, not cut.
 TEST_F(Corruption, AValueADbtCannotHoldIsRefused) {
   build();
