@@ -7,10 +7,12 @@
 // The links come from the table's .inf ("NAME=file" lines; other lines are
 // not links) and from the names of its fields (see link steps below). Every
 // table is read and written through the system's driver, held exclusively;
-// NUMBER values are looked up in memory, so no index file is made. A copy
-// of each table is kept in a private folder before its first write, and a
-// failure part-way puts every table back as it was.
+// NUMBER values are looked up in memory, so no index file is made. The
+// changes are made in copies of the tables in a private folder, which
+// replace the tables together at the end: a failure part-way leaves every
+// table as it was.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -98,8 +100,9 @@ class Renumbering {
   bool run(std::string* error) {
     links_ = read_links(path_);
     family_link();
-    if (!keep_copy(path_, error)) return false;
-    std::optional<SourceTable> opened = SourceTable::open_to_write(path_, "_SYSRENUMBER", false, error);
+    const std::optional<std::string> copy = working_copy(path_, error);
+    std::optional<SourceTable> opened =
+        copy ? SourceTable::open_to_write(*copy, "_SYSRENUMBER", false, error) : std::nullopt;
     if (!opened) return false;
     table_.emplace(std::move(*opened));
     const std::vector<SourceField> fields = table_->fields();
@@ -128,14 +131,12 @@ class Renumbering {
         if (!area.goTo(r) || !area.putValue(number_pos_, xb::num(r))) return fail("Cannot write " + path_, error);
     }
     table_.reset();
+    // Every table takes its renumbered copy's place, or none does.
+    std::vector<db::FileSwap> swaps;
+    for (const auto& [table, copy] : copies_) swaps.push_back({copy, table, copy + ".old"});
+    int os_error = 0;
+    if (!db::replace_all(swaps, &os_error)) return fail(std::string("Cannot replace the tables: ") + std::strerror(os_error), error);
     return true;
-  }
-
-  // Every table changed so far gets its copy back.
-  void put_back() {
-    table_.reset();
-    int ignored = 0;
-    for (const auto& [table, copy] : copies_) db::copy_file(copy, table, &ignored);
   }
 
  private:
@@ -160,19 +161,29 @@ class Renumbering {
     if (!fam.empty()) links_["PROTO"] = link_path(fam + "et", folder_);
   }
 
-  bool keep_copy(const std::string& table, std::string* error) {
-    if (copies_.count(table)) return true;
-    if (!folder_made_ && !(folder_made_ = copies_folder_.create(path_, error))) return false;
-    const std::string copy = copies_folder_.folder() + "/" + std::to_string(copies_.size()) + ".dbf";
-    int os_error = 0;
-    if (!db::copy_file(table, copy, &os_error)) return fail("Cannot keep a copy of " + table, error);
+  // The working copy of a table (with its heap and memo file), made in the
+  // private folder before the table is first opened: the changes are made
+  // there, and the copies replace the tables only once all are done.
+  std::optional<std::string> working_copy(const std::string& table, std::string* error) {
+    if (const auto known = copies_.find(table); known != copies_.end()) return known->second;
+    if (!folder_made_ && !(folder_made_ = work_folder_.create(path_, error))) return std::nullopt;
+    const std::string copy = work_folder_.folder() + "/" + std::to_string(copies_.size()) + ".dbf";
+    for (const char* ext : {".var", ".dbt", ".fpt", ".dbf"}) {
+      const std::string from = xb::rdd::findExisting(xb::rdd::replaceExtension(table, ext));
+      int os_error = 0;
+      if (exists(from) && !db::copy_file(from, xb::rdd::replaceExtension(copy, ext), &os_error)) {
+        fail("Cannot copy " + from + ": " + std::strerror(os_error), error);
+        return std::nullopt;
+      }
+    }
     copies_[table] = copy;
-    return true;
+    return copy;
   }
 
   std::optional<SourceTable> open_linked(const std::string& table, std::string* error) {
-    if (!keep_copy(table, error)) return std::nullopt;
-    return SourceTable::open_to_write(table, "_SYSRENUMLINK", false, error);
+    const std::optional<std::string> copy = working_copy(table, error);
+    if (!copy) return std::nullopt;
+    return SourceTable::open_to_write(*copy, "_SYSRENUMLINK", false, error);
   }
 
   // NUMBER value -> record numbers of a linked table.
@@ -307,9 +318,9 @@ class Renumbering {
   std::map<std::string, std::string> links_;
   std::optional<SourceTable> table_;
   int number_pos_ = 0;
-  TempFolderBeside copies_folder_;
+  TempFolderBeside work_folder_;
   bool folder_made_ = false;
-  std::map<std::string, std::string> copies_;  // table -> its copy
+  std::map<std::string, std::string> copies_;  // table -> its working copy
 };
 
 }  // namespace
@@ -329,8 +340,7 @@ bool renumber(const std::string& file, const Progress& progress) {
   std::string error;
   Renumbering renumbering(xb::rdd::normalisePath(*table), progress);
   if (!trapped([&] { return renumbering.run(&error); }, &error)) {
-    renumbering.put_back();
-    tell_user("Renumbering " + *table + " failed; every table was put back as it was. " + error);
+    tell_user("Renumbering " + *table + " failed; every table is as it was. " + error);
     return false;
   }
   return true;

@@ -70,8 +70,8 @@ bool notefield(const std::string& file, const std::string& field, const Progress
 
 // RENUMBER: every record's NUMBER becomes its record number, after the
 // references to it in the linked tables of an etymological database have
-// been made record numbers too. bStatus(text) tells each step. A failure
-// puts every table changed so far back as it was.
+// been made record numbers too. bStatus(text) tells each step. The tables
+// are changed together or not at all.
 bool renumber(const std::string& file, const Progress& progress);
 
 // TOFIELD: letters upper-cased, each digit preceded by "_", any other

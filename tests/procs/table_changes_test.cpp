@@ -236,7 +236,7 @@ TEST_F(TableChangesTest, RenumberRewritesTheReferencesOfEveryLinkedTable) {
   write_file(path("sub.dbf"), "not a table");
   const std::string proto = read_file(path("protoet.dbf")), root = read_file(path("rootet.dbf"));
   EXPECT_FALSE(renumber(path("rootet.dbf"), Progress{}));
-  EXPECT_NE(last_message().find("every table was put back"), std::string::npos) << last_message();
+  EXPECT_NE(last_message().find("every table is as it was"), std::string::npos) << last_message();
   EXPECT_EQ(read_file(path("protoet.dbf")), proto);
   EXPECT_EQ(read_file(path("rootet.dbf")), root);
   std::remove(path("sub.dbf").c_str());

@@ -4,11 +4,13 @@
 // left in the folder.
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "export_test_env.h"
 #include "failing_file_ops.h"
 #include "procs/export_functions.h"
 #include "procs/import_functions.h"
+#include "procs/table_procedures.h"
 #include "runtime/rdd/area_table.h"
 
 namespace lexmere::procs::test {
@@ -82,6 +84,53 @@ TEST_F(ProcsWriteFailure, AFailedTargetLeavesTheOldFileAndNoTemporary) {
           for (const std::string& n : names())
             if (!before.count(n)) std::filesystem::remove_all(path(n));
           write_file(c.target, old);
+        });
+  }
+}
+
+// The procedures that change tables in place: a failure leaves every file
+// of every table as it was.
+TEST_F(ProcsWriteFailure, TablesChangedInPlaceStayWholeOrUnchanged) {
+  auto n = [](const char* name) { return std::vector<xb::Item>{xb::str(name), xb::str("N"), xb::num(5), xb::num(0)}; };
+  make_table("noted.dbf",
+             {{xb::str("NAME"), xb::str("C"), xb::num(5), xb::num(0)},
+              {xb::str("GLOSS"), xb::str("V"), xb::num(6), xb::num(0)},
+              {xb::str("MEMO"), xb::str("M"), xb::num(10), xb::num(0)}},
+             {{xb::str("a"), xb::str("gloss one"), xb::str("memo one")}, {xb::str("b"), xb::str("gloss two"), xb::str("")}});
+  write_file(path("noted.stm"), "RECORD    2\r\nthe note");
+  make_table("rootet.dbf", {n("NUMBER"), n("SUBREC")}, {{xb::num(30), xb::num(2)}, {xb::num(10), xb::num(1)}});
+  make_table("sub.dbf", {n("ROOTETREC")}, {{xb::num(0)}, {xb::num(0)}});
+  struct Case {
+    const char* what;
+    std::function<bool()> run;
+  };
+  const Case cases[] = {
+      {"NOTEFIELD", [&] { return notefield(path("noted"), "NOTES", Progress{}); }},
+      {"RENUMBER", [&] { return renumber(path("rootet"), Progress{}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::set<std::string> before = names();
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : before) kept[name] = read_file(path(name));
+    xb::iotest::failEachCall(
+        [&] {
+          bool ok = false;
+          try {
+            ok = c.run();
+          } catch (...) {
+          }
+          xb::rdd::AreaTable::global().closeAll();
+          return ok;
+        },
+        [&] {
+          EXPECT_EQ(names(), before);
+          for (const auto& [name, bytes] : kept) EXPECT_EQ(read_file(path(name)), bytes) << name;
+        },
+        [&] {
+          for (const std::string& name : names())
+            if (!before.count(name)) std::filesystem::remove_all(path(name));
+          for (const auto& [name, bytes] : kept) write_file(path(name), bytes);
         });
   }
 }
