@@ -244,5 +244,29 @@ TEST_F(ComparWindows, SyntaxBoxPagesThroughItsReadings) {
   EXPECT_FALSE(findBox<SyntaxBoxWindow>("nothing"));
 }
 
+TEST_F(ComparWindows, LstreeCommandAndTheSyntaxMetafileButton) {
+  std::string file = makeFile("pair.lstree", "((A:1,B:1):2,C:3)");
+  frame_ = lexmere::gui::frameNew(std::nullopt, false);
+  answerDialogs({chooseFile(file)});
+  lexmere::gui::frameCommand(*frame_, lexmere::gui::ID_LOAD_LSTREE, 0, 0);
+  auto tree = findBox<TreeBoxWindow>("Genealogy of " + dir + "/pair");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->canvas()->view().kind, "genealogyList");
+  EXPECT_EQ(tree->record().graph->date_labels, 0);
+
+  g_readings = {"{PRED.} one 1.1|[1.1]{obj}>thing 2.1|"};
+  xb::macro::eval("CSYNTBOX('one thing')");
+  auto box = findBox<SyntaxBoxWindow>("one thing");
+  ASSERT_TRUE(box);
+  const std::string wmf = dir + "/tree.wmf";
+  answerDialogs({[&](GtkDialog* d) {
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "WMF file name");
+    gtk_entry_set_text(GTK_ENTRY(lxtest::findControl(GTK_WIDGET(d), 20)), wmf.c_str());
+    gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+  }});
+  gtk_button_clicked(GTK_BUTTON(lxtest::findControl(box->canvas()->widget(), kCanvasMetafile)));
+  EXPECT_EQ(readFile(wmf).substr(40, 4), " EMF");
+}
+
 }  // namespace
 }  // namespace lexmere::compar::gui
