@@ -1,5 +1,7 @@
 #include "text/text_functions.h"
 
+#include "text/office_convert.h"
+
 namespace lexmere::text {
 
 void registerTextFunctions() {
@@ -7,6 +9,7 @@ void registerTextFunctions() {
   register_string_functions();
   register_process_functions();
   register_utility_functions();
+  register_office_functions();
 }
 
 }  // namespace lexmere::text

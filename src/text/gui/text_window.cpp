@@ -14,6 +14,7 @@
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
 #include "text/gui/editor_folder.h"
+#include "text/office_convert.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -176,23 +177,38 @@ void TextWindow::load() {
     control_->setRtf(doc_.buffer);
   }
   f->textKind = kind;
-  control_->setModified(false);
+  // A converted document is not saved anywhere yet.
+  control_->setModified(converted_);
   long seconds = kDefaultAutosaveSeconds;
   if (auto item = shell::cfg_get_item(shell::CFG_AUTOSAVE)) seconds = shell::cfg_get_int(shell::CFG_AUTOSAVE);
   setAutosave(int(seconds));
 }
 
 bool TextWindow::openFile(const std::string& path, int& kind) {
+  std::string readPath = path;
+  converted_ = false;
   if (kind == text::kKindWord || kind == text::kKindOpenDocument) {
-    ui::messageBox(kind == text::kKindWord
-                       ? "Could not open Word document. Check if you have Word installed."
-                       : "Could not open Open Document Format document. Check if you have LibreOffice / OpenOffice "
-                         "installed.",
-                   "Error", xb::Buttons::Ok, xb::Icon::Error);
-    return false;
+    // The file itself is never written back: a save goes through Save as.
+    mustSaveAs_ = true;
+    std::string error, detail;
+    if (!ensureFolder(&error)) {
+      ui::lxErrorMessage("Cannot make a folder for the converted document: %s", error.c_str());
+      return false;
+    }
+    readPath = folder_->file(baseName(withExtension(path, ".rtf")));
+    if (text::office_convert_to_rtf(path, readPath, &detail) != text::office_result::converted) {
+      ui::messageBox(kind == text::kKindWord
+                         ? "Could not open Word document. Check if you have Word installed."
+                         : "Could not open Open Document Format document. Check if you have LibreOffice / OpenOffice "
+                           "installed.",
+                     "Error", xb::Buttons::Ok, xb::Icon::Error);
+      return false;
+    }
+    kind = text::kKindRtf;
+    converted_ = true;
   }
   std::string content, reason;
-  if (!readFile(path, content, reason)) {
+  if (!readFile(readPath, content, reason)) {
     if (!reason.empty()) {
       // The file exists: a save must not silently put an empty text over it.
       mustSaveAs_ = true;
@@ -201,7 +217,7 @@ bool TextWindow::openFile(const std::string& path, int& kind) {
     return false;
   }
   control_->setLimit(std::max<long>(kDefaultLimit, long(content.size() + content.size() / 2)));
-  kind = text::text_kind_for_load(path, content, kind);
+  kind = text::text_kind_for_load(readPath, content, kind);
   text::text_document_load(content, kind, doc_);
   control_->setRtf(doc_.buffer);
   return true;
@@ -301,9 +317,9 @@ bool TextWindow::exit() {
 bool TextWindow::saveAs() {
   LxFrame* f = frame();
   if (!f) return false;
-  std::string path = f->file;
+  std::string path = converted_ ? withExtension(f->file, ".rtf") : f->file;
   int chosen = ui::fileDialogRun("Save file as...", kSaveAsFilters, path, true,
-                                 std::clamp(f->textKind, 1, 6), f->directory);
+                                 converted_ ? int(text::kKindRtf) : std::clamp(f->textKind, 1, 6), f->directory);
   if (chosen == 0 || path.empty()) return false;
   if (chosen == text::kKindRtf) path = withExtension(path, ".rtf");
   if (chosen == text::kKindMarkup) path = withExtension(path, ".txt");
@@ -318,6 +334,7 @@ bool TextWindow::saveAs() {
   gui::frameSetFileName(*f, path);
   f->textKind = chosen;
   mustSaveAs_ = false;
+  converted_ = false;
   setTitle();
   control_->setModified(true);
   if (gui::shellServices().historyAddPath) gui::shellServices().historyAddPath(path);

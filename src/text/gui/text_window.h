@@ -99,6 +99,8 @@ class TextWindow : public ui::Window {
   void reloadMarkup(const std::string& text, unsigned loadFlags);
   bool keyDown(int key, unsigned mask);
   bool selectionEndsInTableRow();
+  // The editor's own folder, made on first use.
+  bool ensureFolder(std::string* error);
   bool selectionMatchesSearch();
   void keepDialogOffHit(GtkWidget* dialog);
   // "Page n/count" in the status bar once the text was paginated.
@@ -115,6 +117,7 @@ class TextWindow : public ui::Window {
   std::shared_ptr<RichEdit> control_;
   text::rtf_out doc_;
   bool mustSaveAs_ = false;  // the file could not be read, or was converted
+  bool converted_ = false;   // the text came from a word-processor or OpenDocument file
   long long lastSave_ = 0, lastAutosave_ = 0;
   bool saved_ = false;                   // a save was made since loading
   std::shared_ptr<EditorFolder> folder_; // shared with the notes editor

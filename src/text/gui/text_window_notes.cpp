@@ -29,6 +29,11 @@ TextWindow* textViewOf(LxFrame* f) {
 
 }  // namespace
 
+bool TextWindow::ensureFolder(std::string* error) {
+  if (!folder_) folder_ = EditorFolder::make(error);
+  return folder_ != nullptr;
+}
+
 LxFrame* TextWindow::notesFrame() const {
   auto f = notesFrame_.lock();
   return f && !f->destroyed() ? static_cast<LxFrame*>(f.get()) : nullptr;
@@ -56,13 +61,9 @@ bool TextWindow::footnotesEdit(bool editOnly) {
   LxFrame* f = frame();
   // Notes of notes would be folded into the note text: a notes editor has none.
   if (!f || f->textMode || notesFrame() || notesEditor_) return false;
-  if (!folder_) {
-    std::string error;
-    folder_ = EditorFolder::make(&error);
-    if (!folder_) {
-      ui::lxErrorMessage("Cannot make a folder for the notes: %s", error.c_str());
-      return false;
-    }
+  if (std::string error; !ensureFolder(&error)) {
+    ui::lxErrorMessage("Cannot make a folder for the notes: %s", error.c_str());
+    return false;
   }
   long number = 0;
   if (!editOnly) {

@@ -13,6 +13,7 @@
 #include "text/gui/text_window.h"
 #include "runtime/core/host.h"
 #include "ui/dialog_run.h"
+#include "text/office_convert.h"
 #include "text/rtf_notes.h"
 #include "text/rtf_reader.h"
 #include "text/string_functions.h"
@@ -366,6 +367,45 @@ TEST_F(TextWindowTest, SearchAndReplace) {
   EXPECT_EQ(w->control().chars(0, -1), "omega beta alpha alpha gamma alpha alpha\n");
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_TRUE(w->unsaved());
+}
+
+// An OpenDocument file opens through the office suite as RTF; a save never
+// writes over it (Save as is asked, here cancelled). Without the suite the
+// editor says so and shows an empty text.
+TEST_F(TextWindowTest, AnOpenDocumentFileIsConvertedAndNeverWrittenBack) {
+  std::string odt = temp("letter.odt");
+  std::string script =
+      "import zipfile, sys\n"
+      "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+      "z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.text')\n"
+      "z.writestr('META-INF/manifest.xml', '<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+      "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+      "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>')\n"
+      "z.writestr('content.xml', '<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\"><office:body>"
+      "<office:text><text:p>Hello from the office</text:p></office:text></office:body></office:document-content>')\n"
+      "z.close()\n";
+  if (!lxtest::onPath("python3")) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_TRUE(lxtest::runWhileLooping({"python3", "-c", script, odt}).exitedWell);
+  const std::string before = read_file(odt);
+  auto* w = open(odt, kKindOpenDocument);
+  ASSERT_NE(w, nullptr);
+  if (office_program().empty()) {
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0],
+              "Could not open Open Document Format document. Check if you have LibreOffice / OpenOffice installed.");
+    EXPECT_EQ(frame_->textKind, kKindMarkup);
+  } else {
+    EXPECT_EQ(frame_->textKind, kKindRtf);
+    EXPECT_NE(w->control().chars(0, -1).find("Hello from the office"), std::string::npos);
+    EXPECT_TRUE(w->unsaved());
+  }
+  answer_ = GTK_RESPONSE_CANCEL;
+  gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+  EXPECT_EQ(read_file(odt), before);
+  EXPECT_FALSE(g_file_test((odt + "~").c_str(), G_FILE_TEST_EXISTS));
 }
 
 // Printing into a PDF: as many pages as the pagination counts, numbers from

@@ -1,0 +1,96 @@
+// Office documents to RTF: the converter is found on PATH, run from an
+// argument vector, given a profile folder of its own, and counted only
+// when it ended well and left the document. Stand-in converters (small
+// shell scripts) show each way it can go.
+#include <gtest/gtest.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "text/office_convert.h"
+#include "text_fixture.h"
+
+namespace lexmere::text::testing {
+namespace {
+
+class OfficeConvertTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    ::mkdir(temp("bin").c_str(), 0755);
+    setenv("PATH", temp("bin").c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    TextTest::TearDown();
+  }
+  // A stand-in "soffice": the shell script's body gets the arguments.
+  void converter(const std::string& body) {
+    const std::string path = temp("bin/soffice");
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(path.c_str(), 0755);
+  }
+  std::string oldPath_;
+};
+
+TEST_F(OfficeConvertTest, EachWayTheConverterCanGo) {
+  std::string source = write("letter.odt", "not really a document");
+  std::string target = temp("out.rtf");
+  std::string detail;
+  EXPECT_EQ(office_convert_to_rtf(source, target, &detail), office_result::no_suite);
+
+  // Writes the RTF where it was told (the last but one argument is the
+  // output folder) and checks that it has a profile of its own.
+  converter(
+      "case \"$1\" in -env:UserInstallation=file:///*) ;; *) exit 3;; esac\n"
+      "for a; do last2=$prev; prev=$a; done\n"
+      "printf '{\\\\rtf1 converted}' > \"$last2/letter.rtf\"");
+  write("out.rtf", "stale");
+  ASSERT_EQ(office_convert_to_rtf(source, target, &detail), office_result::converted) << detail;
+  EXPECT_EQ(read_file(target), "{\\rtf1 converted}");
+
+  converter("exit 0");
+  EXPECT_EQ(office_convert_to_rtf(source, target, &detail), office_result::no_document);
+  EXPECT_EQ(read_file(target), "");  // the stale result went first
+
+  converter("exit 77");
+  EXPECT_EQ(office_convert_to_rtf(source, target, &detail), office_result::not_started);
+  EXPECT_NE(detail.find("77"), std::string::npos) << detail;
+
+  converter("exec /bin/sleep 30");
+  gint64 start = g_get_monotonic_time();
+  EXPECT_EQ(office_convert_to_rtf(source, target, &detail, 1), office_result::not_started);
+  EXPECT_LT(g_get_monotonic_time() - start, 10 * G_USEC_PER_SEC);
+  EXPECT_NE(detail.find("out of time"), std::string::npos) << detail;
+}
+
+// The script-level functions, as a user expression reaches them.
+TEST_F(OfficeConvertTest, ScriptFunctionsThroughLxrun) {
+  if (!g_file_test(LEXMERE_LXRUN, G_FILE_TEST_IS_EXECUTABLE)) GTEST_SKIP() << "lxrun is not built";
+  write("letter.doc", "not really a document");
+  auto lxrun = [&](const std::string& expression) {
+    gchar* out = nullptr;
+    std::string dir = temp("");
+    const gchar* argv[] = {LEXMERE_LXRUN, "-e", expression.c_str(), nullptr};
+    g_spawn_sync(dir.c_str(), const_cast<gchar**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out,
+                 nullptr, nullptr, nullptr);
+    std::string r = out ? out : "";
+    g_free(out);
+    return r;
+  };
+  EXPECT_EQ(lxrun("OLE_WORD_TO_RTF(\"letter.doc\", \"a.rtf\")"), ".F.\n");
+  converter("for a; do last2=$prev; prev=$a; done\nprintf '{\\\\rtf1 x}' > \"$last2/letter.rtf\"");
+  EXPECT_EQ(lxrun("OLE_WORD_TO_RTF(\"letter.doc\", \"a.rtf\")"), ".T.\n");
+  EXPECT_EQ(read_file(temp("a.rtf")), "{\\rtf1 x}");
+  converter("exit 0");
+  EXPECT_EQ(lxrun("OLE_ODT_TO_RTF(\"letter.doc\", \"b.rtf\")"), ".F.\n");
+}
+
+}  // namespace
+}  // namespace lexmere::text::testing
