@@ -247,6 +247,10 @@ bool prepare(const std::string& file, Cells& t, const std::vector<std::string>& 
   return true;
 }
 
+void reportInUse(const std::string& table) {
+  showError("The file " + table + " is being changed elsewhere; try again when it is free.");
+}
+
 // Sets every numeric field whose name ends in "NUM" to 0 in all records.
 bool clearNumbers(const std::string& table) {
   KeepSelectedArea keep;
@@ -256,6 +260,7 @@ bool clearNumbers(const std::string& table) {
   bool granted = false;
   t.lock(xb::rdd::LockKind::File, 0, granted);
   if (!granted) {
+    reportInUse(table);
     closeArea(area);
     return false;
   }
@@ -376,6 +381,7 @@ bool ident(const std::string& fileIn) {
   WorkArea& a = *areaAt(1);
   bool granted = false;
   a.lock(xb::rdd::LockKind::File, 0, granted);
+  if (!granted) reportInUse(file);
   Cells t(a);
   std::vector<std::string> languages = languagesOf(a);
   bool ok = granted && prepare(file, t, languages);

@@ -191,6 +191,21 @@ TEST_F(Identification, StoppedRunGivesTheNumbersBack) {
   EXPECT_EQ(host.shown.back().text, "No correspondences between AAA and BBB. Program aborted.");
   EXPECT_EQ(column("fam.dbf", 6), (Numbers{"7", "7", "7", "7", "7"}));
 
+  // A record held in another work area: the file is not taken.
+  {
+    selectArea(5);
+    ASSERT_TRUE(openTableHere(path("fam.dbf"), true, false));
+    bool granted = false;
+    areaAt(5)->goTo(3);
+    areaAt(5)->lock(xb::rdd::LockKind::Record, 3, granted);
+    ASSERT_TRUE(granted);
+    EXPECT_FALSE(ident(path("fam.dbf")));
+    EXPECT_EQ(host.shown.back().text,
+              "The file " + path("fam.dbf") + " is being changed elsewhere; try again when it is free.");
+    closeArea(5);
+    EXPECT_EQ(column("fam.dbf", 4), (Numbers{"7", "7", "7", "7", "7"}));
+  }
+
   // Without a correspondence table the command does not begin.
   std::filesystem::remove(path("famcorr.dbf"));
   size_t forms = host.formTitles.size();
