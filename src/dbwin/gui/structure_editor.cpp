@@ -123,7 +123,7 @@ void printDialog(LxFrame& owner) {
   items.push_back(dialog_item_new(shell::DI_INTEGER, "&Number of records to print", integer(o.record_count), {}, notEmpty));
   items.push_back(dialog_item_new(shell::DI_CHECK, "Line&feed after each record", integer(o.line_feed)));
   auto v = shell::dialog_run("Print", "print.htm", std::move(items));
-  if (!v) return;
+  if (!v || v->size() < 7) return;
   o.margin = (*v)[0].number;
   o.right_margin = (*v)[1].number;
   o.lines_per_inch = (*v)[2].number;

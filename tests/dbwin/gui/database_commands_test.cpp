@@ -5,6 +5,7 @@
 #include "dbwin/gui/database_commands.h"
 #include "dbwin/gui/field_chooser.h"
 #include "shell/cfg_dialog.h"
+#include "shell/dialog_model.h"
 #include "shell/gui/config_window.h"
 
 #include "database_frames_fixture.h"
@@ -129,6 +130,36 @@ TEST_F(DatabaseCommands, TheFieldChooserSetsTheVisibleFieldsAndRefusesNone) {
   EXPECT_EQ(t->field_list, (std::vector<int>{2}));
   t->select_area();
   EXPECT_EQ(t->inf_read("field_list"), "GLOSS");
+}
+
+TEST_F(DatabaseCommands, PrintOptionsThenThePrintDialogWriteTheLayoutPrint) {
+  std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'kamen'", "'stone'"}, {"'voda'", "'water'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, lexmere::gui::ID_PRINT);
+  LxFrame* options = frameOfMode(lexmere::gui::MODE_PRINT_OPTIONS);
+  ASSERT_NE(options, nullptr);
+  EXPECT_TRUE(g_str_has_suffix(options->file.c_str(), "words.prt"));
+  DbTable* layout = tableOf(*options);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->field_list.front(), 5);
+  // Exit: the database's frame asks for the page options and prints.
+  answerDialogs({[](GtkDialog* d) {
+    GtkWidget* ok = lxtest::findControl(GTK_WIDGET(d), shell::kIdOk);
+    ASSERT_NE(ok, nullptr);
+    gtk_button_clicked(GTK_BUTTON(ok));
+  }});
+  command(*options, lexmere::gui::ID_EXIT);
+  pump();
+  EXPECT_EQ(frameOfMode(lexmere::gui::MODE_PRINT_OPTIONS), nullptr);
+  std::string rtf = dir + "/words.rtf";
+  ASSERT_TRUE(g_file_test(rtf.c_str(), G_FILE_TEST_EXISTS));
+  gchar* text = nullptr;
+  g_file_get_contents(rtf.c_str(), &text, nullptr, nullptr);
+  std::string content = text ? text : "";
+  g_free(text);
+  EXPECT_EQ(content.rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(content.find("kamen"), std::string::npos);
 }
 
 TEST_F(DatabaseCommands, FileConfigurationEditsTheTablesInf) {
