@@ -4,7 +4,10 @@
 #include <cctype>
 
 #include "db/inf_file.h"
+#include "dbwin/gui/database_commands.h"
 #include "dbwin/gui/database_views.h"
+#include "shell/cfg_dialog.h"
+#include "shell/gui/config_window.h"
 #include "dbwin/link_codes.h"
 #include "shell/cfg_slots.h"
 #include "shell/gui/frame_links.h"
@@ -23,6 +26,7 @@ using namespace lexmere::gui;
 namespace {
 
 constexpr const char* kBroken = "Broken link";
+constexpr size_t kLookupPage = 4;  // "Lookup databases" of the configuration dialog
 
 // The choices of the last applied dialog, lower-cased, for the program's life.
 std::string& lastGlobal() {
@@ -48,14 +52,17 @@ LxFrame* frameOfWidget(GtkWidget* w) {
 class LinkWindow : public ui::Window {
  public:
   explicit LinkWindow(GtkWidget* dialog) : ui::Window("lxLinkDialog") { attach(dialog); }
+  // +1 with a record: the chooser's choice; without: a list editor applied.
   ui::Result handleMessage(unsigned msg, ui::WParam, ui::LParam l) override {
-    if (msg == ui::appMessage(1) && record && l > 0) {
+    if (msg != ui::appMessage(1)) return ui::kNotHandled;
+    if (record && l > 0)
       gtk_entry_set_text(GTK_ENTRY(record), std::to_string(long(l)).c_str());
-      return 0;
-    }
-    return ui::kNotHandled;
+    else if (l == 0 && listsChanged)
+      listsChanged();
+    return 0;
   }
   GtkWidget* record = nullptr;
+  std::function<void()> listsChanged;
 };
 
 struct Lists {
@@ -100,6 +107,12 @@ GtkWidget* comboWith(const std::vector<std::string>& entries) {
   gtk_entry_set_completion(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(c))), completion);
   g_object_unref(completion);
   return c;
+}
+
+void refill(GtkWidget* c, const std::vector<std::string>& entries) {
+  if (!c) return;
+  gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(c));
+  for (const std::string& e : entries) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(c), e.c_str());
 }
 
 std::string comboText(GtkWidget* c) {
@@ -184,15 +197,36 @@ void link_dialog(RichEdit& editor, bool existing, const std::string& after_x, lo
     gtk_box_pack_start(GTK_BOX(box), w, FALSE, FALSE, 0);
     governed.push_back(w);
   };
+  auto button = [&](const char* text, auto clicked) {
+    GtkWidget* b = gtk_button_new_with_mnemonic(text);
+    g_signal_connect_swapped(b, "clicked", G_CALLBACK(+clicked), window.get());
+    gtk_box_pack_start(GTK_BOX(box), b, FALSE, FALSE, 0);
+    governed.push_back(b);
+  };
   GtkWidget* globalBox = comboWith(lists.global);
   setComboText(globalBox, globalText);
   labelled("_Global reference (file/field):", globalBox);
+  // The list editors tell this dialog (+1) after each Apply.
+  button("_Edit list of global reference databases...", [](LinkWindow* w) {
+    GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(w->widget()));
+    LxFrame* f = owner ? frameOfWidget(GTK_WIDGET(owner)) : nullptr;
+    cfgDialogShow(shell::configuration_dialog_model(), f, w->shared_from_this(), kLookupPage);
+  });
   GtkWidget* localBox = nullptr;
   if (fieldEditor) {
     localBox = comboWith(lists.local);
     setComboText(localBox, localText);
     labelled("OR _Local reference (file):", localBox);
+    button("E_dit list of local reference databases...", [](LinkWindow* w) {
+      GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(w->widget()));
+      if (LxFrame* f = owner ? frameOfWidget(GTK_WIDGET(owner)) : nullptr) db_info_dialog(*f, 2, w->shared_from_this());
+    });
   }
+  window->listsChanged = [&lists, frame, fieldEditor, globalBox, localBox] {
+    lists = buildLists(frame, fieldEditor);
+    refill(globalBox, lists.global);
+    refill(localBox, lists.local);
+  };
   GtkWidget* recordEntry = gtk_entry_new();
   if (record > 0) gtk_entry_set_text(GTK_ENTRY(recordEntry), std::to_string(record).c_str());
   window->record = recordEntry;
@@ -240,6 +274,7 @@ void link_dialog(RichEdit& editor, bool existing, const std::string& after_x, lo
     break;
   }
   window->record = nullptr;
+  window->listsChanged = nullptr;
   window->destroy();
   if (keepEditor->destroyed() || outcome == Nothing) return;
 

@@ -91,5 +91,23 @@ TEST_F(LinkDialog, ALetterBeyondTheListIsABrokenLink) {
   EXPECT_EQ(shown, "Broken link");
 }
 
+TEST_F(LinkDialog, AnAppliedListEditorRefillsTheLists) {
+  int entries = 0;
+  answerDialogs({[&](GtkDialog* d) {
+    std::vector<xb::Item> rows;
+    for (const char* t : {"/data/a.dbf", "/data/b.dbf", "/data/c.dbf"})
+      rows.push_back(xb::Item::array({xb::Item::string(t), xb::Item::string("WORD")}));
+    shell::cfg_set(shell::CFG_LOOKUP, xb::Item::array(rows));
+    ui::send(ui::Window::fromWidget(GTK_WIDGET(d)), ui::appMessage(1), 0, 0);
+    std::vector<GtkWidget*> combos;
+    collect(GTK_WIDGET(d), GTK_TYPE_COMBO_BOX_TEXT, combos);
+    entries = gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(combos[0])), nullptr);
+    gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+  }});
+  link_dialog(*control, false, "", 4, 8, 0);
+  EXPECT_EQ(entries, 3);
+  EXPECT_EQ(control->markup(), "the root here");
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui::test
