@@ -15,8 +15,7 @@
 #include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/database_views.h"
 #include "dbwin/gui/record_window.h"
-#include "dbwin_test_env.h"
-#include "gui_fixture.h"
+#include "database_frames_fixture.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
@@ -28,20 +27,11 @@
 #include "ui/event_loop.h"
 #include "ui/keys.h"
 
-namespace lexmere {
-void registerCoreModules();
-}
-
 namespace lexmere::dbwin::gui {
 namespace {
 
 using lexmere::gui::LxFrame;
 using lexmere::dbwin::test::commandOutput;
-
-xb::Item eval(const std::string& e) { return xb::macro::eval(e); }
-
-
-bool haveDbfread() { return std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0; }
 
 void screenshot(LxFrame& f, const std::string& name) { lxtest::screenshot(f.widget(), name); }
 
@@ -67,42 +57,8 @@ struct PrivateDesktop {
 };
 const PrivateDesktop privateDesktop;
 
-class DatabaseViews : public lxtest::GuiTest {
+class DatabaseViews : public test::DatabaseFrames {
  protected:
-  static void SetUpTestSuite() {
-    GuiTest::SetUpTestSuite();
-    static const bool once = [] {
-      registerCoreModules();
-      return true;
-    }();
-    (void)once;
-  }
-  void SetUp() override {
-    GuiTest::SetUp();
-    if (IsSkipped()) return;
-    xb::memvar::declarePublic("CFG")->value = xb::Item::array(size_t(shell::kCfgSlots));
-    shell::cfg_set(shell::CFG_LOGPATH, xb::Item::string(dir + "/"));
-    shell::cfg_set(shell::CFG_MEMOWIDTH, xb::Item::integer(20));
-    xb::rdd::setDefaultDriver("LXMRDD");
-    xb::rdd::AreaTable::global().closeAll();
-    xb::rdd::AreaTable::global().select(1);
-    installDatabaseViews();
-  }
-  void TearDown() override {
-    if (!IsSkipped()) {
-      auto open = lexmere::gui::frames::all();
-      for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->destroy();
-      pump();
-      xb::rdd::AreaTable::global().closeAll();
-      // Index and side files the views made.
-      if (GDir* gd = g_dir_open(dir.c_str(), 0, nullptr)) {
-        while (const char* n = g_dir_read_name(gd)) g_remove((dir + "/" + n).c_str());
-        g_dir_close(gd);
-      }
-    }
-    GuiTest::TearDown();
-  }
-
   // A word list of n records: NUMBER, WORD, GLOSS, NOTE (memo-like V).
   std::string makeWordList(int n) {
     std::string file = dir + "/wordlist.dbf";
@@ -119,11 +75,6 @@ class DatabaseViews : public lxtest::GuiTest {
     return file;
   }
 
-  LxFrame* open(const std::string& file, unsigned mode) {
-    LxFrame* f = lexmere::gui::frameOpenFile(nullptr, file, mode, 0, 0);
-    pump();
-    return f;
-  }
   static BrowseWindow* browse(LxFrame& f) {
     auto v = f.view.lock();
     return v && v->className() == kBrowseClass ? static_cast<BrowseWindow*>(v.get()) : nullptr;
@@ -160,11 +111,6 @@ class DatabaseViews : public lxtest::GuiTest {
     GList* left = gtk_menu_get_for_attach_widget(f.widget());
     if (g_list_find(left, menu)) gtk_widget_destroy(menu);
     return labels;
-  }
-  static std::string fieldOnDisk(const std::string& file, int record, const char* field) {
-    return commandOutput("/usr/bin/python3 -c \"import dbfread; t=list(dbfread.DBF('" + file +
-                         "', load=True, char_decode_errors='replace')); print(t[" + std::to_string(record - 1) +
-                         "]['" + field + "'])\"");
   }
 };
 

@@ -29,6 +29,20 @@ class Locks : public TableTest {
     AreaTable::global().select(n);
     ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", true, false));
   }
+  // An index t.ntx on NAME, made while the table is open exclusively.
+  void makeIndex() {
+    AreaTable::global().select(1);
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
+    rdd::OrderCreateInfo oc;
+    oc.bag = path("t.ntx");
+    oc.keyText = "NAME";
+    ASSERT_TRUE(area(1).orderCreate(oc));
+    AreaTable::global().closeAll();
+  }
+  void openSharedIndexed(int n) {
+    openShared(n);
+    area(n).orderListAdd(path("t.ntx"), "");
+  }
   bool lock(int n, LockKind k, uint32_t rec) {
     bool granted = false;
     EXPECT_TRUE(area(n).lock(k, rec, granted));
@@ -91,17 +105,8 @@ TEST_F(Locks, ExclusiveAndSharedOpensExcludeEachOther) {
 }
 
 TEST_F(Locks, SharedIndexesSeeEachOthersChanges) {
-  AreaTable::global().select(1);
-  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
-  rdd::OrderCreateInfo oc;
-  oc.bag = path("t.ntx");
-  oc.keyText = "NAME";
-  ASSERT_TRUE(area(1).orderCreate(oc));
-  AreaTable::global().closeAll();
-  for (int n : {1, 2}) {
-    openShared(n);
-    area(n).orderListAdd(path("t.ntx"), "");
-  }
+  makeIndex();
+  for (int n : {1, 2}) openSharedIndexed(n);
   ASSERT_TRUE(area(1).append(true));
   ASSERT_TRUE(area(1).putValue(1, Item::string("four")));
   ASSERT_TRUE(area(1).unlock(0));
@@ -205,17 +210,8 @@ TEST_F(Locks, ARecordReadAheadIsReadAfreshAfterALock) {
 // it still sees what another area changed in the index before it, and it
 // lets the lock go at its end, so that another process can write.
 TEST_F(Locks, AFilteredWalkSeesIndexChangesAndLetsTheLockGo) {
-  AreaTable::global().select(1);
-  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
-  rdd::OrderCreateInfo oc;
-  oc.bag = path("t.ntx");
-  oc.keyText = "NAME";
-  ASSERT_TRUE(area(1).orderCreate(oc));
-  AreaTable::global().closeAll();
-  for (int n : {1, 2}) {
-    openShared(n);
-    area(n).orderListAdd(path("t.ntx"), "");
-  }
+  makeIndex();
+  for (int n : {1, 2}) openSharedIndexed(n);
   ASSERT_TRUE(area(1).setFilter(block([] { return Item::logical(true); }), ".T."));
   ASSERT_TRUE(area(1).goTop());
   ASSERT_EQ(area(1).recNo(), 1u);  // "one"
@@ -236,8 +232,7 @@ TEST_F(Locks, AFilteredWalkSeesIndexChangesAndLetsTheLockGo) {
     alarm(10);  // a lock left behind would block the append for good
     char c = 'E';
     try {
-      openShared(3);
-      area(3).orderListAdd(path("t.ntx"), "");
+      openSharedIndexed(3);
       if (area(3).append(true) && area(3).putValue(1, Item::string("zzz")) && area(3).unlock(0)) c = 'W';
     } catch (...) {
     }
