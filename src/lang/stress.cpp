@@ -151,7 +151,7 @@ LegacyText insertMark(LegacyView word, uchar mark, size_t letters) {
     if (byteAt(w, at) == mark) return w;
     ++at;
   }
-  w.insert(w.begin() + static_cast<std::ptrdiff_t>(i), static_cast<char>(mark));
+  w.insert(w.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(mark));
   return w;
 }
 

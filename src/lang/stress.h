@@ -88,7 +88,8 @@ void markUnstressedWord();
 // (display marks already in the word are not letters), so that a mark found
 // at 1-based position p of a form with one mark of its kind goes in with
 // letters = p - 1. A mark already present at that place is not inserted
-// again; past the last letter the mark is appended.
+// again, a new one goes after those there (the form's order); past the
+// last letter the mark is appended.
 LegacyText insertMark(LegacyView word, uchar mark, size_t letters);
 
 // CHECKACC: for every form (display notation) that equals the lower-case word
