@@ -19,6 +19,17 @@ namespace {
 class ProcsWriteFailure : public ExportTest {
  protected:
   std::set<std::string> names() const { return xb::iotest::namesIn(dir_); }
+  // What the operation answers (false when it throws), every table closed
+  // afterwards.
+  static bool closing_all(const std::function<bool()>& run) {
+    bool ok = false;
+    try {
+      ok = run();
+    } catch (...) {
+    }
+    xb::rdd::AreaTable::global().closeAll();
+    return ok;
+  }
 };
 
 TEST_F(ProcsWriteFailure, AFailedTargetLeavesTheOldFileAndNoTemporary) {
@@ -67,15 +78,7 @@ TEST_F(ProcsWriteFailure, AFailedTargetLeavesTheOldFileAndNoTemporary) {
     write_file(c.target, old);
     const std::set<std::string> before = names();
     xb::iotest::failEachCall(
-        [&] {
-          bool ok = false;
-          try {
-            ok = c.run();
-          } catch (...) {
-          }
-          xb::rdd::AreaTable::global().closeAll();
-          return ok;
-        },
+        [&] { return closing_all(c.run); },
         [&] {
           EXPECT_EQ(read_file(c.target), old);
           EXPECT_EQ(names(), before);
@@ -114,15 +117,7 @@ TEST_F(ProcsWriteFailure, TablesChangedInPlaceStayWholeOrUnchanged) {
     std::map<std::string, std::string> kept;
     for (const std::string& name : before) kept[name] = read_file(path(name));
     xb::iotest::failEachCall(
-        [&] {
-          bool ok = false;
-          try {
-            ok = c.run();
-          } catch (...) {
-          }
-          xb::rdd::AreaTable::global().closeAll();
-          return ok;
-        },
+        [&] { return closing_all(c.run); },
         [&] {
           EXPECT_EQ(names(), before);
           for (const auto& [name, bytes] : kept) EXPECT_EQ(read_file(path(name)), bytes) << name;
