@@ -40,6 +40,20 @@ class Corruption : public TableTest {
     ASSERT_TRUE(area()->orderCreate(oc));
     AreaTable::global().closeAll();
   }
+  // The same table with the memo file of that type (DB_MEMO_DBT, DB_MEMO_FPT).
+  void build(int memoType) {
+    rdd::Driver* ntx = rdd::findDriver("DBFNTX");
+    const int saved = ntx->memoType;
+    ntx->memoType = memoType;
+    build();
+    ntx->memoType = saved;
+  }
+  // An empty folder for the next case.
+  void startAgain() {
+    AreaTable::global().closeAll();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
   // Opens the table (and, when asked, its index); the error that stopped
   // it, or null.
   Ref<ErrorObj> reopen(bool withIndex) {
@@ -128,9 +142,7 @@ TEST_F(Corruption, EachDamageIsReportedAndNothingIsInvented) {
     } else {
       EXPECT_EQ(area(), nullptr);
     }
-    AreaTable::global().closeAll();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    startAgain();
   }
 }
 
@@ -193,14 +205,10 @@ TEST_F(Corruption, ADamagedNextFreeBlockNeverOverwritesOtherMemos) {
 // real end of the memo file, which grows by what is written, and no value
 // lands on another.
 TEST_F(Corruption, ANextFreeBlockPastTheEndIsNotTrusted) {
-  rdd::Driver* ntx = rdd::findDriver("DBFNTX");
-  const int savedType = ntx->memoType;
   for (int type : {rdd::DB_MEMO_DBT, rdd::DB_MEMO_FPT}) {
     const char* memo = type == rdd::DB_MEMO_FPT ? "t.fpt" : "t.dbt";
     SCOPED_TRACE(memo);
-    ntx->memoType = type;
-    build();
-    ntx->memoType = savedType;
+    build(type);
     size_t before = readFile(memo).size();
     patch(memo, 0, "\xFF\xFF\xFF\xFF");
     ASSERT_FALSE(reopen(false));
@@ -215,33 +223,35 @@ TEST_F(Corruption, ANextFreeBlockPastTheEndIsNotTrusted) {
     ASSERT_FALSE(reopen(false));
     EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/" + std::string(700, 'b'), "beta/" + std::string(700, 'c'),
                                                    "gamma/" + std::string(700, 'd')}));
-    AreaTable::global().closeAll();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    startAgain();
   }
 }
 
-// DBT blocks name no owner: a record pointer damaged to name another
-// record's blocks must not make a replace write over that record's memo.
+// Memo blocks name no owner: a record pointer damaged to name another
+// record's value must not make a replace write over that value.
 TEST_F(Corruption, AMemoPointerIntoAnotherRecordsBlocksIsNotWrittenThrough) {
-  build();
-  patch("t.dbf", kHeader + kRecord + 16, "         1");  // beta's note -> alpha's block
-  ASSERT_FALSE(reopen(false));
-  bool granted = false;
-  area()->lock(rdd::LockKind::Record, 2, granted);
-  ASSERT_TRUE(area()->goTo(2));
-  ASSERT_TRUE(area()->putValue(3, Item::string("short")));
-  AreaTable::global().closeAll();
-  ASSERT_FALSE(reopen(false));
-  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/short", "gamma/note gamma"}));
+  // Alpha's note: DBT block 1; FPT block 16 (512-byte header, values from
+  // byte 1024 in blocks of 64).
+  for (auto [type, alphaBlock] : {std::pair{rdd::DB_MEMO_DBT, "         1"}, std::pair{rdd::DB_MEMO_FPT, "        16"}}) {
+    SCOPED_TRACE(type == rdd::DB_MEMO_FPT ? "FPT" : "DBT");
+    build(type);
+    patch("t.dbf", kHeader + kRecord + 16, alphaBlock);  // beta's note -> alpha's block
+    ASSERT_FALSE(reopen(false));
+    bool granted = false;
+    area()->lock(rdd::LockKind::Record, 2, granted);
+    ASSERT_TRUE(area()->goTo(2));
+    ASSERT_TRUE(area()->putValue(3, Item::string("short")));
+    AreaTable::global().closeAll();
+    ASSERT_FALSE(reopen(false));
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/short", "gamma/note gamma"}));
+    startAgain();
+  }
 }
 
 // The same table with an FPT memo file: a header that cannot be one is
 // refused with what is wrong; a value whose length runs past the file's
 // end, or a file cut inside a value, reads as empty and the others read.
 TEST_F(Corruption, DamagedFptFilesAreReportedOrReadAsEmpty) {
-  rdd::Driver* ntx = rdd::findDriver("DBFNTX");
-  const int savedType = ntx->memoType;
   // Block size 64 (header 512, values from byte 1024): alpha's note at
   // block 16, beta's at 17, gamma's at 18.
   struct FptCase {
@@ -263,9 +273,7 @@ TEST_F(Corruption, DamagedFptFilesAreReportedOrReadAsEmpty) {
   };
   for (const FptCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ntx->memoType = rdd::DB_MEMO_FPT;
-    build();
-    ntx->memoType = savedType;
+    build(rdd::DB_MEMO_FPT);
     if (c.offset < 0) truncateFile("t.fpt", c.cutTo);
     else patch("t.fpt", static_cast<size_t>(c.offset), c.bytes);
     Ref<ErrorObj> e = reopen(false);
@@ -276,29 +284,8 @@ TEST_F(Corruption, DamagedFptFilesAreReportedOrReadAsEmpty) {
       ASSERT_FALSE(e) << e->description;
       EXPECT_EQ(readAll(), c.reads);
     }
-    AreaTable::global().closeAll();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    startAgain();
   }
-}
-
-// FPT blocks name no owner either: a record pointer damaged to name
-// another record's value must not make a replace write over it.
-TEST_F(Corruption, AnFptPointerIntoAnotherRecordsValueIsNotWrittenThrough) {
-  rdd::Driver* ntx = rdd::findDriver("DBFNTX");
-  const int savedType = ntx->memoType;
-  ntx->memoType = rdd::DB_MEMO_FPT;
-  build();
-  ntx->memoType = savedType;
-  patch("t.dbf", kHeader + kRecord + 16, "        16");  // beta's note -> alpha's block
-  ASSERT_FALSE(reopen(false));
-  bool granted = false;
-  area()->lock(rdd::LockKind::Record, 2, granted);
-  ASSERT_TRUE(area()->goTo(2));
-  ASSERT_TRUE(area()->putValue(3, Item::string("short")));
-  AreaTable::global().closeAll();
-  ASSERT_FALSE(reopen(false));
-  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/short", "gamma/note gamma"}));
 }
 
 // The byte 0x1A ends a DBT value: a value holding it is refused, not cut.
