@@ -28,6 +28,33 @@ Item readingItem(const Reading& r) {
   return Item::array(std::move(slots));
 }
 
+int64_t numberVariable(const char* name) {
+  xb::MemvarObj* v = xb::memvar::find(name);
+  return v && v->value.isNumeric() ? v->value.asInt() : 0;
+}
+
+WizardStage wizardStage() {
+  return {numberVariable("BUILD_STAGE"), numberVariable("BUILD_SOPTION"), numberVariable("BUILD_ACCOPTION"),
+          numberVariable("BUILD_LOCOPTION")};
+}
+
+// The wizard's answer: a list as an array of strings, a paradigm as a
+// string, NIL after saving or without a choice.
+Item wizardItem(const WizardResult& w) {
+  switch (w.kind) {
+    case WizardResult::Kind::List: {
+      std::vector<Item> items;
+      for (const LegacyText& e : w.list) items.push_back(Item::string(e));
+      return Item::array(std::move(items));
+    }
+    case WizardResult::Kind::Text:
+      return Item::string(w.text);
+    case WizardResult::Kind::Nothing:
+      break;
+  }
+  return Item();
+}
+
 // RMORPH(word, mode, show index, paradigm, dictionary line)
 Item fnRmorph(Args& a) {
   xb::MemvarObj* stage = xb::memvar::find("BUILD_STAGE");
@@ -45,6 +72,7 @@ Item fnRmorph(Args& a) {
   if (a.isString(4)) req.dictionaryLine = LegacyText(a.strAt(4));
   req.validityCheck = variableFlag("CONTMRPH");
   req.rawInformation = variableFlag("TRANSINF");
+  req.wizard = wizardStage();
   AnalyserResult res = analyseWord(req);
   setVariable("FHANDLE", xb::num(-1));
   if (res.kind == AnalyserResult::Kind::Invalid) return Item::string("INVALID");
@@ -52,6 +80,7 @@ Item fnRmorph(Args& a) {
   setVariable("SUCCESS", xb::lgc(res.success));
   setVariable("REFLEX", xb::lgc(res.reflexiveParticiple));
   if (res.verbReading) setVariable("ISVERB", xb::lgc(true));
+  if (res.wizard) return wizardItem(*res.wizard);
   switch (req.mode) {
     case OutputMode::Verdict:
       return xb::lgc(res.success);

@@ -7,8 +7,8 @@
 // candidate take the following positions up to 46. Verb readings share one
 // table of 45 positions: the candidates of a pass, then the confirmed copies
 // and the positions reserved for passive readings; a second pass over the
-// word (the participle reading) appends after them. The hand-over to the
-// hypothesis wizard plugs into the place that word_analyser.cpp marks.
+// word (the participle reading) appends after them. The hypothesis wizard
+// (hypotheses.h) reads the candidates once the analysis has ended.
 #pragma once
 
 #include <optional>

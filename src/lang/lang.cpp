@@ -8,6 +8,7 @@ void registerLang() {
   registerDictionaryFunctions();
   registerAnalyserFunctions();
   registerSimilarityFunctions();
+  registerHypothesisFunctions();
   registerTextLevelFunctions();
 }
 

@@ -12,5 +12,6 @@ void registerParadigmTableFunctions();  // the irregular paradigm table
 void registerDictionaryFunctions();     // the morphological dictionaries
 void registerAnalyserFunctions();       // the Russian analyser and the noun paradigm generator
 void registerSimilarityFunctions();     // comparison of glosses and forms
+void registerHypothesisFunctions();     // the hypotheses for unlisted words
 void registerTextLevelFunctions();      // text analysis, spell marking, hyphenation
 }  // namespace lang

@@ -228,6 +228,10 @@ AnalyserResult Analyser::finish() {
   AnalyserResult res;
   res.success = ctx_.success;
   res.reflexiveParticiple = ctx_.reflexiveParticiple;
+  if (r_.wizard.stage >= 0) {
+    res.wizard = hypothesisStage(ctx_, r_.word, r_.wizard, ctx_.cursor.installation().directory());
+    return res;
+  }
   if (ctx_.validityCheck || r_.mode == OutputMode::Verdict) return res;
   if (r_.mode == OutputMode::Readings) {
     res.verbReading = appendReadings(ctx_, r_.word, res.readings);

@@ -13,6 +13,7 @@
 
 #include "lang/analysis_context.h"
 #include "lang/dictionary_installation.h"
+#include "lang/hypotheses.h"
 
 namespace lang {
 
@@ -32,6 +33,7 @@ struct AnalyserRequest {
   bool rawInformation = false;        // TRANSINF: paradigm mode gives the information
   bool validityCheck = false;         // CONTMRPH
   std::optional<LegacyText> dictionaryLine;  // used instead of the dictionary
+  WizardStage wizard;                 // stage 0 or more: the wizard's answer instead
 };
 
 struct AnalyserResult {
@@ -42,6 +44,7 @@ struct AnalyserResult {
   bool reflexiveParticiple = false;  // REFLEX
   LegacyText text;             // Lines
   std::vector<Reading> readings;
+  std::optional<WizardResult> wizard;
 };
 
 AnalyserResult analyseWord(const AnalyserRequest& request,
