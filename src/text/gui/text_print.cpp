@@ -1,11 +1,12 @@
-// Printing and pagination of the text view on GtkPrintOperation: the
-// control's text laid out with Pango in the width between the margins,
-// split into pages by whole layout lines, page numbers in the bottom
-// margin; and the page setup that stores margins and numbering.
+// Printing and pagination of the text view on GtkPrintOperation: each
+// paragraph of the control laid out with Pango in the width between the
+// margins, the lines split into pages, page numbers in the bottom margin;
+// and the page setup that stores margins and numbering.
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <utility>
 
 #include "shell/dialog_model.h"
 #include "shell/gui/frame_utilities.h"
@@ -24,41 +25,41 @@ namespace {
 
 constexpr double kPointsPerTwip = 1.0 / 20.0;
 
-// The control's text as a Pango layout (hidden link targets left out), and
-// where each piece of the layout's text starts in the control.
-struct PrintLayout {
+// One paragraph of the control (a line of its buffer) as a Pango layout,
+// hidden link targets left out, and where each piece of its text starts
+// in the control.
+struct Paragraph {
   PangoLayout* layout = nullptr;
   std::vector<std::pair<int, long>> pieces;  // layout byte index, control character offset
-  long end = 0;                              // the control's length
 
-  ~PrintLayout() {
+  Paragraph() = default;
+  Paragraph(Paragraph&& o) noexcept : layout(std::exchange(o.layout, nullptr)), pieces(std::move(o.pieces)) {}
+  Paragraph(const Paragraph&) = delete;
+  ~Paragraph() {
     if (layout) g_object_unref(layout);
   }
   long offsetOf(int byteIndex) const {
     auto it = std::upper_bound(pieces.begin(), pieces.end(), std::make_pair(byteIndex, long(1) << 62));
-    if (it == pieces.begin()) return 0;
+    if (it == pieces.begin()) return pieces.empty() ? 0 : pieces.front().second;
     --it;
     const char* text = pango_layout_get_text(layout);
     return it->second + g_utf8_pointer_to_offset(text + it->first, text + byteIndex);
   }
 };
 
-void fillLayout(PrintLayout& out, RichEdit& control, PangoLayout* layout, double widthPoints) {
-  RichEdit::Impl& d = control.impl();
-  out.layout = layout;
-  out.end = control.length();
+// The runs of [a, stop) with their formats as the text and attributes of
+// a paragraph's layout.
+void fillParagraph(Paragraph& p, RichEdit::Impl& d, GtkTextIter a, const GtkTextIter& stop, bool textMode) {
   std::string text;
   PangoAttrList* attrs = pango_attr_list_new();
-  GtkTextIter a, stop;
-  gtk_text_buffer_get_bounds(control.buffer(), &a, &stop);
-  const bool textMode = control.textMode();
+  p.pieces.emplace_back(0, long(gtk_text_iter_get_offset(&a)));
   while (gtk_text_iter_compare(&a, &stop) < 0) {
     GtkTextIter b = a;
     if (!gtk_text_iter_forward_to_tag_toggle(&b, nullptr) || gtk_text_iter_compare(&b, &stop) > 0) b = stop;
     const char_format f = d.formats.format_at(a);
     if (!f.hidden) {
       const unsigned startByte = unsigned(text.size());
-      out.pieces.emplace_back(int(startByte), long(gtk_text_iter_get_offset(&a)));
+      p.pieces.emplace_back(int(startByte), long(gtk_text_iter_get_offset(&a)));
       gchar* run = gtk_text_iter_get_text(&a, &b);
       text += run;
       g_free(run);
@@ -70,7 +71,8 @@ void fillLayout(PrintLayout& out, RichEdit& control, PangoLayout* layout, double
       };
       const double points = (f.size > 0 ? f.size : text::encoding_default_size()) / 2.0;
       add(pango_attr_size_new(int(points * PANGO_SCALE)));
-      if (std::optional<std::string> face = text::encoding_font_name(f.font, textMode)) add(pango_attr_family_new(face->c_str()));
+      if (std::optional<std::string> face = text::encoding_font_name(f.font, textMode))
+        add(pango_attr_family_new(face->c_str()));
       if (f.styles & text::kStyleBold) add(pango_attr_weight_new(PANGO_WEIGHT_BOLD));
       if (f.styles & text::kStyleItalic) add(pango_attr_style_new(PANGO_STYLE_ITALIC));
       if (f.styles & text::kStyleUnderline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -82,41 +84,35 @@ void fillLayout(PrintLayout& out, RichEdit& control, PangoLayout* layout, double
     }
     a = b;
   }
-  pango_layout_set_text(layout, text.c_str(), int(text.size()));
-  pango_layout_set_attributes(layout, attrs);
+  pango_layout_set_text(p.layout, text.c_str(), int(text.size()));
+  pango_layout_set_attributes(p.layout, attrs);
   pango_attr_list_unref(attrs);
-  pango_layout_set_width(layout, int(widthPoints * PANGO_SCALE));
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
 }
 
-// The lines of the layout as the pagination sees them (points).
-std::vector<text::page_line> layoutLines(const PrintLayout& p) {
-  std::vector<text::page_line> lines;
-  PangoLayoutIter* it = pango_layout_get_iter(p.layout);
-  do {
-    int y0, y1;
-    pango_layout_iter_get_line_yrange(it, &y0, &y1);
-    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-    lines.push_back({p.offsetOf(line->start_index), double(y0) / PANGO_SCALE, double(y1 - y0) / PANGO_SCALE});
-  } while (pango_layout_iter_next_line(it));
-  pango_layout_iter_free(it);
-  return lines;
-}
+// A laid-out line: its paragraph, its place there, and where it stands on
+// the unbroken run of all pages (points).
+struct PrintLine {
+  size_t paragraph;
+  int index;
+  long start;
+  double top, height, baseline, x;
+};
 
-// One print or pagination run: the layout, the page geometry in points,
-// the page starts.
+// One print or pagination run: the paragraphs laid out, their lines, the
+// page geometry in points, the page starts.
 struct PrintJob {
   RichEdit* control;
   ui::WindowRef editorRef;  // printing stops when the editor is gone
   int margins[4];
   text::text_pages numbering;
-  PrintLayout layout;
-  std::vector<text::page_line> lines;
+  std::vector<Paragraph> paragraphs;
+  std::vector<PrintLine> lines;
   std::vector<long> starts;
-  int firstPage = 0, lastPage = 0;  // an export's range (0: every page)
+  std::vector<size_t> pageFirstLine;  // one more entry than pages
+  int firstPage = 0, lastPage = 0;    // an export's range (0: every page)
   double left = 72, right = 72, top = 72, bottom = 72, pageWidth = 0, pageHeight = 0;
 
-  void measure(PangoLayout* l, double width, double height) {
+  void measure(PangoContext* pc, double width, double height) {
     const int* m = margins;
     // Margins still 0 become an inch.
     left = (m[0] ? m[0] : 1440) * kPointsPerTwip;
@@ -125,36 +121,73 @@ struct PrintJob {
     bottom = (m[3] ? m[3] : 1440) * kPointsPerTwip;
     pageWidth = width;
     pageHeight = height;
-    fillLayout(layout, *control, l, std::max(1.0, width - left - right));
-    lines = layoutLines(layout);
-    starts = text::paginate_lines(lines, std::max(1.0, height - top - bottom), layout.end);
-  }
-  // Lines [first, last) of a page (0-based).
-  std::pair<size_t, size_t> linesOf(size_t page) const {
-    const long from = page == 0 ? 0 : starts[page - 1];
-    const long to = starts[page];
-    size_t first = 0, last = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].start < from) first = i + 1;
-      if (lines[i].start < to || (i == 0 && to == from)) last = i + 1;
+    layOut(pc, std::max(1.0, width - left - right));
+    std::vector<text::page_line> plain;
+    plain.reserve(lines.size());
+    for (const PrintLine& l : lines) plain.push_back({l.start, l.top, l.height});
+    starts = text::paginate_lines(plain, std::max(1.0, height - top - bottom), control->length());
+    pageFirstLine.assign(1, 0);
+    for (size_t page = 0, i = 0; page < starts.size(); ++page) {
+      while (i < lines.size() && lines[i].start < starts[page]) ++i;
+      pageFirstLine.push_back(i);
     }
-    return {first, std::max(first, last)};
+    pageFirstLine.back() = lines.size();
   }
-  void drawPage(cairo_t* cr, size_t page, int fromPage) {
-    if (page >= starts.size()) return;
-    auto [first, last] = linesOf(page);
-    if (first < lines.size()) {
-      const double pageTop = lines[first].top;
-      PangoLayoutIter* it = pango_layout_get_iter(layout.layout);
-      for (size_t i = 0; i < last; ++i, pango_layout_iter_next_line(it)) {
-        if (i < first) continue;
+
+  // A layout per paragraph (a paragraph laid out alone is quick; one
+  // layout of a whole long text is not), the lines one below the other.
+  void layOut(PangoContext* pc, double width) {
+    RichEdit::Impl& d = control->impl();
+    const bool textMode = control->textMode();
+    PangoFontDescription* base = pango_font_description_new();
+    if (std::optional<std::string> face = text::encoding_font_name(0, textMode))
+      pango_font_description_set_family(base, face->c_str());
+    pango_font_description_set_size(base, int(text::encoding_default_size() / 2.0 * PANGO_SCALE));
+    GtkTextIter a, end;
+    gtk_text_buffer_get_bounds(control->buffer(), &a, &end);
+    double y = 0;
+    for (;;) {
+      GtkTextIter lineEnd = a;
+      if (!gtk_text_iter_ends_line(&lineEnd)) gtk_text_iter_forward_to_line_end(&lineEnd);
+      Paragraph p;
+      p.layout = pango_layout_new(pc);
+      pango_layout_set_font_description(p.layout, base);
+      pango_layout_set_width(p.layout, int(width * PANGO_SCALE));
+      pango_layout_set_wrap(p.layout, PANGO_WRAP_WORD_CHAR);
+      fillParagraph(p, d, a, lineEnd, textMode);
+      PangoLayoutIter* it = pango_layout_get_iter(p.layout);
+      int index = 0;
+      do {
+        int y0, y1;
+        pango_layout_iter_get_line_yrange(it, &y0, &y1);
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(it, nullptr, &logical);
-        const double baseline = double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
-        cairo_move_to(cr, left + double(logical.x) / PANGO_SCALE, top + baseline - pageTop);
-        pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(it));
-      }
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        lines.push_back({paragraphs.size(), index++, p.offsetOf(line->start_index), y + double(y0) / PANGO_SCALE,
+                         double(y1 - y0) / PANGO_SCALE, y + double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE,
+                         double(logical.x) / PANGO_SCALE});
+      } while (pango_layout_iter_next_line(it));
       pango_layout_iter_free(it);
+      int w, h;
+      pango_layout_get_size(p.layout, &w, &h);
+      y += double(h) / PANGO_SCALE;
+      paragraphs.push_back(std::move(p));
+      a = lineEnd;
+      if (!gtk_text_iter_forward_line(&a)) break;
+    }
+    pango_font_description_free(base);
+  }
+
+  void drawPage(cairo_t* cr, size_t page, int fromPage) {
+    if (page >= starts.size()) return;
+    const size_t first = pageFirstLine[page], last = pageFirstLine[page + 1];
+    if (first < last) {
+      const double pageTop = lines[first].top;
+      for (size_t i = first; i < last; ++i) {
+        const PrintLine& l = lines[i];
+        cairo_move_to(cr, left + l.x, top + l.baseline - pageTop);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(paragraphs[l.paragraph].layout, l.index));
+      }
     }
     const text::text_pages& pages = numbering;
     if (pages.first_number == 0) return;
@@ -196,7 +229,7 @@ std::vector<long> paginateControl(RichEdit& control, const int margins[4]) {
   pango_cairo_context_set_font_options(pc, options);
   cairo_font_options_destroy(options);
   PrintJob job{&control, {}, {margins[0], margins[1], margins[2], margins[3]}};
-  job.measure(pango_layout_new(pc), width, height);
+  job.measure(pc, width, height);
   g_object_unref(pc);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
@@ -236,8 +269,9 @@ bool TextWindow::print(const std::string& exportPdf, int firstPage, int lastPage
         gtk_print_operation_cancel(op);
         return;
       }
-      job.measure(gtk_print_context_create_pango_layout(ctx), gtk_print_context_get_width(ctx),
-                  gtk_print_context_get_height(ctx));
+      PangoContext* pc = gtk_print_context_create_pango_context(ctx);
+      job.measure(pc, gtk_print_context_get_width(ctx), gtk_print_context_get_height(ctx));
+      g_object_unref(pc);
       int pages = int(job.starts.size());
       if (job.firstPage > 0) pages = std::max(0, std::min(pages, job.lastPage) - job.firstPage + 1);
       // No page at all would be refused: the first page stands in.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "shell/cfg_slots.h"
+#include "shell/gui/config_reactions.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
@@ -65,6 +66,12 @@ constexpr EditorKey kEditorKeys[] = {
     {'N', ui::kModCtrl, 2324},
     {'Q', ui::kModCtrl, gui::ID_SAVE},
 };
+
+// The AUTOSAVE setting (seconds; 0 or less: none).
+int autosaveSeconds() {
+  if (!shell::cfg_get_item(shell::CFG_AUTOSAVE)) return kDefaultAutosaveSeconds;
+  return int(shell::cfg_get_int(shell::CFG_AUTOSAVE));
+}
 
 // Reads a whole file; false with the reason when it exists but cannot be
 // read, false with an empty reason when it does not exist.
@@ -179,9 +186,8 @@ void TextWindow::load() {
   f->textKind = kind;
   // A converted document is not saved anywhere yet.
   control_->setModified(converted_);
-  long seconds = kDefaultAutosaveSeconds;
-  if (auto item = shell::cfg_get_item(shell::CFG_AUTOSAVE)) seconds = shell::cfg_get_int(shell::CFG_AUTOSAVE);
-  setAutosave(int(seconds));
+  lastSave_ = lastAutosave_ = 0;
+  setAutosave(autosaveSeconds());
 }
 
 bool TextWindow::openFile(const std::string& path, int& kind) {
@@ -263,11 +269,16 @@ bool TextWindow::save(bool forced) {
   ::unlink(autosavePath().c_str());
   lastSave_ = nextTick();
   saved_ = true;
+  // The information text of a table goes back into the table's metadata.
+  if (f->hasProp("info"))
+    if (auto owner = std::static_pointer_cast<LxFrame>(f->owner.lock()); owner && !owner->destroyed())
+      gui::callScript("INFWRITE", {xb::Item::string(owner->file), xb::Item::string("DBINFO"), xb::Item::string(bytes)});
   return true;
 }
 
 void TextWindow::setAutosave(int seconds) {
-  lastSave_ = lastAutosave_ = 0;
+  // The moments of the last save and autosave stay: an autosaved text must
+  // still count as unsaved when only the interval changed.
   if (seconds < 1)
     killTimer(kAutosaveTimer);
   else
@@ -446,6 +457,16 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
 }
 
 void installTextEditor() {
+  // A new autosave interval restarts every editor's timer.
+  static const bool reacting = [] {
+    gui::addConfigReaction(shell::CFG_AUTOSAVE, [] {
+      for (const auto& f : gui::frames::all())
+        if (auto v = f->view.lock(); v && v->className() == kTextClass)
+          static_cast<TextWindow*>(v.get())->setAutosave(autosaveSeconds());
+    });
+    return true;
+  }();
+  (void)reacting;
   gui::viewOpeners().createTextView = [](LxFrame& frame) -> ui::WindowPtr {
     auto w = ui::createWindow<TextWindow>(frame);
     w->start();

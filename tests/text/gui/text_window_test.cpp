@@ -8,10 +8,12 @@
 #include "rich_edit_fixture.h"
 #include "run_while_looping.h"
 #include "dbwin/find_state.h"
+#include "shell/gui/config_reactions.h"
 #include "shell/gui/frame.h"
 #include "shell/gui/frame_commands.h"
 #include "text/gui/text_window.h"
 #include "runtime/core/host.h"
+#include "runtime/core/registry.h"
 #include "ui/dialog_run.h"
 #include "text/office_convert.h"
 #include "text/rtf_notes.h"
@@ -98,6 +100,9 @@ TEST_F(TextWindowTest, EditSaveBackupAndAutosave) {
   EXPECT_EQ(access(temp("#notes.txt#").c_str(), F_OK), 0);
   EXPECT_FALSE(w->control().modified());
   EXPECT_TRUE(w->unsaved());  // autosaved, not saved
+  // A new autosave interval keeps it so.
+  gui::guiConfigChanged(3);
+  EXPECT_TRUE(w->unsaved());
 
   gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
   EXPECT_EQ(read_file(path), "new first line\r\nsecond line\r\n");
@@ -406,6 +411,37 @@ TEST_F(TextWindowTest, AnOpenDocumentFileIsConvertedAndNeverWrittenBack) {
   gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
   EXPECT_EQ(read_file(odt), before);
   EXPECT_FALSE(g_file_test((odt + "~").c_str(), G_FILE_TEST_EXISTS));
+}
+
+// The information text of a table, saved, goes into the table's metadata.
+TEST_F(TextWindowTest, AnInformationTextIsStoredWithItsTable) {
+  static std::vector<std::string> written;
+  static const bool registered = [] {
+    static const xb::FuncDef defs[] = {{"INFWRITE", [](xb::Args& a) -> xb::Item {
+                                          written = {std::string(a.strAt(0)), std::string(a.strAt(1)),
+                                                     std::string(a.strAt(2))};
+                                          return xb::Item::logical(true);
+                                        }, xb::kSideEffect}};
+    xb::Registry::global().add(defs);
+    return true;
+  }();
+  (void)registered;
+  written.clear();
+  textgui::installTextEditor();
+  keep_ = gui::frameNew(std::nullopt, false);
+  frame_ = gui::frameNew(std::nullopt, false);
+  keep_->file = temp("words.dbf");
+  std::string path = write("words.txt", "About the words.\r\n");
+  gui::LxFrame* info = gui::frameOpenFile(frame_.get(), path, gui::MODE_INFORMATION, 3, 0, "About the words.");
+  ASSERT_NE(info, nullptr);
+  info->owner = keep_->ref();
+  auto v = info->view.lock();
+  ASSERT_TRUE(v && v->className() == textgui::kTextClass);
+  auto* w = static_cast<textgui::TextWindow*>(v.get());
+  w->control().setCaret(0);
+  w->control().typeMarkup("All ");
+  gui::frameCommand(*info, gui::ID_SAVE, 0, 0);
+  EXPECT_EQ(written, (std::vector<std::string>{temp("words.dbf"), "DBINFO", "All About the words.\r\n"}));
 }
 
 // Printing into a PDF: as many pages as the pagination counts, numbers from
