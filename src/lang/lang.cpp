@@ -10,6 +10,7 @@ void registerLang() {
   registerSimilarityFunctions();
   registerHypothesisFunctions();
   registerTextLevelFunctions();
+  registerParserFunctions();
 }
 
 }  // namespace lang

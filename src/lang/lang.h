@@ -14,4 +14,5 @@ void registerAnalyserFunctions();       // the Russian analyser and the noun par
 void registerSimilarityFunctions();     // comparison of glosses and forms
 void registerHypothesisFunctions();     // the hypotheses for unlisted words
 void registerTextLevelFunctions();      // text analysis, spell marking, hyphenation
+void registerParserFunctions();         // the sentence parser's tree strings
 }  // namespace lang

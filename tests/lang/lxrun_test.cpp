@@ -94,5 +94,18 @@ TEST_F(Lxrun, DictwriteAppendsToTheUserDictionary) {
   EXPECT_EQ(t.records[0][1].substr(0, 11), "[ ] slovo  ");
 }
 
+TEST_F(Lxrun, TreeStringFunctions) {
+  auto out = lxrun({
+      "-e", "DELNODE(\"1.1\", \"[2.1]{subjS}>a 1.1|{PRED.} b 2.1|[2.1]{adv}>c 1.12|\")",
+      "-e", "LEN(SYNTOUT := \"a\")",
+      "-e", "ADDOUT(\"b\")",
+      "-e", "ADDOOUT(\"c\")",
+      "-e", "ADDOUT(5)",
+      "-e", "SYNTOUT == \"a\" + CHR(13) + CHR(10) + \"b c\"",
+  });
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->out, "{PRED.} b 2.1|[2.1]{adv}>c 1.12|\n         1\nNIL\nNIL\nNIL\n.T.\n");
+}
+
 }  // namespace
 }  // namespace lang

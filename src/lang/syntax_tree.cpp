@@ -1,0 +1,92 @@
+#include "lang/syntax_tree.h"
+
+#include <set>
+
+namespace lang {
+
+namespace {
+
+// The word.reading number of an entry: what follows its last blank.
+std::string_view entryNumber(std::string_view entry) {
+  size_t blank = entry.rfind(' ');
+  return blank == std::string_view::npos ? std::string_view() : entry.substr(blank + 1);
+}
+
+// The head number of a dependent entry "[h.hr]...", empty for the root.
+std::string_view entryHead(std::string_view entry) {
+  if (entry.empty() || entry[0] != '[') return {};
+  size_t close = entry.find(']');
+  return close == std::string_view::npos ? std::string_view() : entry.substr(1, close - 1);
+}
+
+std::string_view trim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> treeEntries(std::string_view tree) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t bar; (bar = tree.find('|', start)) != std::string_view::npos; start = bar + 1)
+    out.emplace_back(tree.substr(start, bar - start));
+  if (start < tree.size()) out.emplace_back(tree.substr(start));
+  return out;
+}
+
+std::string deleteNode(std::string_view id, std::string_view tree) {
+  std::vector<std::string> entries = treeEntries(tree);
+  std::set<std::string, std::less<>> removed;
+  for (const std::string& e : entries)
+    if (entryNumber(e) == id) removed.emplace(id);
+  if (removed.empty()) return std::string(tree);
+  // Heads come before or after their dependents, so sweep until nothing
+  // more falls away.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const std::string& e : entries) {
+      std::string_view head = entryHead(e);
+      if (!head.empty() && removed.count(head) && removed.emplace(entryNumber(e)).second) grew = true;
+    }
+  }
+  std::string out;
+  for (const std::string& e : entries) {
+    if (removed.count(entryNumber(e))) continue;
+    out += e;
+    out += '|';
+  }
+  return out;
+}
+
+std::vector<std::string> splitClauses(std::string_view text) {
+  if (!text.empty() && (text.back() == '?' || text.back() == '!' || text.back() == '.'))
+    text.remove_suffix(1);
+  std::vector<std::string> clauses;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && std::string_view(",()-\"").find(text[i]) == std::string_view::npos)
+      continue;
+    std::string_view clause = trim(text.substr(start, i - start));
+    if (!clause.empty()) clauses.emplace_back(clause);
+    start = i + 1;
+  }
+  return clauses;
+}
+
+std::string parseClauses(std::string_view text, long mode, const ClauseParser& parse) {
+  std::string out;
+  for (const std::string& clause : splitClauses(text)) {
+    for (long n = 1;; ++n) {
+      std::string tree = parse(clause, n);
+      if (tree.empty()) break;
+      out += tree;
+      out += "\r\n";
+    }
+  }
+  return mode == 0 ? out : std::string();
+}
+
+}  // namespace lang

@@ -1,0 +1,34 @@
+// The syntax tree string of the sentence parser and the clause driver.
+//
+// A tree string holds one "|"-terminated entry per word, in word order: the
+// root "{PRED.} form w.r|" and, for every other word, "[h.hr]{rel}>form w.r|"
+// where h.hr is the word and reading of its head.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lang {
+
+// The entries of a tree string, each without its closing "|".
+std::vector<std::string> treeEntries(std::string_view tree);
+
+// The tree without the entry whose own number (after its last blank) is id
+// and, recursively, without the entries of every word whose head was
+// removed. A tree without that entry comes back unchanged.
+std::string deleteNode(std::string_view id, std::string_view tree);
+
+// The clauses of a text: one final "?", "!" or "." is dropped, the rest is
+// cut at commas, parentheses, hyphens and double quotes; each clause is
+// trimmed and empty ones are left out.
+std::vector<std::string> splitClauses(std::string_view text);
+
+// Parses every clause: variants 1, 2, ... of parse(clause, n) are taken
+// until one is empty. Mode 0 answers every result followed by CR LF; any
+// other mode answers "".
+using ClauseParser = std::function<std::string(const std::string& clause, long variant)>;
+std::string parseClauses(std::string_view text, long mode, const ClauseParser& parse);
+
+}  // namespace lang
