@@ -1,5 +1,6 @@
 #include "compar/tree_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -33,8 +34,15 @@ std::vector<Split> splits_of(const Item& tree) {
   return out;
 }
 
+// The drawing has two lines per century between the oldest and the newest
+// split; a damaged file's value (1e95, NaN) is held to this many centuries
+// either way, so that it neither overflows nor asks for millions of lines.
+constexpr double kFarthestCentury = 1000;
+
 long round_century(double value) {
   double v = value * 10;
+  if (std::isnan(v)) return 0;
+  v = std::clamp(v, -kFarthestCentury, kFarthestCentury);
   return static_cast<long>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 

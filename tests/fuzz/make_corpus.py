@@ -112,6 +112,9 @@ def lookups():
     tree = open(os.path.join(HERE, "..", "fixtures", "compar", "germanic.tree"), "rb").read()
     put("tree", "germanic", join(tree, b"((A:1,B:1.5):2,C:3);"))
     put("tree", "unbalanced", join(tree[: len(tree) // 2], b"(" * 64 + b"A:1"))
+    # Found by the fuzzer: a value of 1e95 centuries overflowed and asked for
+    # that many lines of drawing.
+    put("tree", "huge_value", join(b" 1.E95 ENG DEU  # West\n 1.95 ENG  # English\n 1.95 DEU  # German\n", b""))
 
 
 def main():
