@@ -1,0 +1,92 @@
+// The morphology report: golden texts from hand-made analysis results.
+#include <gtest/gtest.h>
+
+#include "analyser_fixture.h"
+#include "lang/morpho_report.h"
+
+namespace lang {
+namespace {
+
+using test::utf8FromLegacy;
+
+LegacyText L(LegacyView s) { return LegacyText(s); }
+const LegacyText C = "\x14";  // the end of a table cell
+
+void expectSame(const LegacyText& got, const LegacyText& want) {
+  EXPECT_EQ(got, want) << "got:\n" << utf8FromLegacy(got) << "\nwant:\n" << utf8FromLegacy(want);
+}
+
+TEST(MorphoReport, NounWithTranslations) {
+  LegacyText in = "{" + L("стол [м 1в"_ru) + "\x04" + "table; desk] Ns ,Asi} " + L("Ns стол; Gs стола; Np столы; "_ru);
+  LegacyText want = L("1. Source form: стол\r\n\r\nDictionary information: м 1в\r\n\r\n"_ru) +
+                    "Translations:\r\ntable; desk\r\n\r\nMorphological characteristics:  Ns ,Asi\r\n\r\n" + "1.\r\n" +
+                    LegacyText(21, ' ') + C + "Singular" + C + "Plural  " + C + "\r\nNominative" + C + L("стол"_ru) + C +
+                    L("столы"_ru) + C + "\r\nGenitive" + C + L("стола"_ru) + C + C + "\r\n\r\n\r\n";
+  expectSame(formatEntry(in), want);
+  expectSame(reportText(in), want);
+}
+
+TEST(MorphoReport, AdjectiveWithComparativeAndItalicInformation) {
+  LegacyText in = "{" + L("новый [п 1а _кф_] Nsm} Nsm новый; Nsf новая//новая2; Np новые; Cmp новее; "_ru);
+  LegacyText want = L("1. Source form: новый\r\n\r\nDictionary information: п 1а \\Iкф\\i\r\n\r\n"_ru) +
+                    "Morphological characteristics:  Nsm\r\n\r\n1.\r\n" + LegacyText(20, ' ') + C + "Masculine" + C +
+                    "Feminine" + LegacyText(10, ' ') + C + "Neutral" + C + "Plural  " + C + "\r\nNominative" + C +
+                    L("новый"_ru) + C + L("новая, новая2"_ru) + C + L("новые"_ru) + C + "\r\n\\BComparative:\\b " +
+                    L("новее"_ru) + "\r\n\r\n\r\n";
+  expectSame(formatEntry(in), want);
+}
+
+// An indeclinable analysis has no paradigm line; the others keep their
+// numbers. A Nominative with singular forms only gives one column.
+TEST(MorphoReport, IndeclinableBetweenTwoAndOneColumn) {
+  LegacyText in = "{" + L("кофе [м 1а] Ns\nкафе [с н] Indecl.\nкот [м 1а] Ns} Ns кофе; Gp кофеен;\nNs кот;\n"_ru) + "tail";
+  LegacyText report = formatEntry(in);
+  LegacyText first = L("1.\r\n"_ru) + LegacyText(21, ' ') + C + "Singular" + C + "Plural   " + C + "\r\nNominative" + C +
+                     L("кофе"_ru) + C + "\r\nGenitive" + C + C + "\r\n\r\n\r\n";
+  LegacyText third = L("3.\r\n"_ru) + LegacyText(21, ' ') + C + "Singular" + C + "Plural" + C + "\r\nNominative" + C +
+                     L("кот"_ru) + C + "\r\n\r\n\r\ntail";
+  size_t at = report.find("1.\r\n");
+  ASSERT_NE(at, LegacyText::npos);
+  expectSame(report.substr(at), first + third);
+  EXPECT_EQ(report.find("\r\n2.\r\n"), LegacyText::npos);
+  EXPECT_NE(report.find("Morphological characteristics:  Indecl."), LegacyText::npos);
+}
+
+TEST(MorphoReport, VerbGroups) {
+  LegacyText in = "{" + L("идти [нсв нп] Inf.} Inf. идти (intrans.,imperf.); act.pr.ind.s.1 иду; "
+                          "act.pr.ind.p.1 идём; act.pa.ind.s.f. шла; act.imp.s. иди; act.imp.p. идите; "
+                          "act.ger.pr. идя; pass.imp.s.  - ; "_ru);
+  LegacyText report = formatEntry(in);
+  // The passive imperative alone writes no "Passive voice" head.
+  LegacyText want = L("1.\r\n\\BInfinitive: \\bидти (intrans.,imperf.)\r\n\r\n\\Z\\B\\UActive voice\\u\\b\r\n"_ru) +
+                    "\r\n\r\n\\BPresent/future tense\\b\r\n" + LegacyText(8, ' ') + C + "Singular   " + C + "Plural" + C +
+                    "\r\n1 person" + C + L("иду"_ru) + C + L("идём"_ru) + C + "\r\n2 person" + C + C + C +
+                    "\r\n3 person" + C + C + C + "\r\n\r\n\\BPast tense\\b\r\nMasculine" + C + "Feminine" + C + "Neutral" +
+                    C + "Plural" + C + "\r\n" + C + L("шла"_ru) + C + C + C +
+                    "\r\n\r\n\\BImperative\\b\r\nSingular" + C + "Plural  " + C + "\r\n" + L("иди"_ru) + C +
+                    L("идите"_ru) + C + "\r\n\r\n\\BGerund: \\b" + L("идя"_ru) +
+                    "\r\n\r\n\\BImperative\\b\r\nSingular" + C + "Plural" +
+                    C + "\r\n-" + C + C + "\r\n\r\n\r\n";
+  size_t at = report.find("1.\r\n\\BInf");
+  ASSERT_NE(at, LegacyText::npos);
+  expectSame(report.substr(at), want);
+}
+
+TEST(MorphoReport, CutShapesEndCleanly) {
+  for (LegacyText cut : {"{" + L("стол [м 1в"_ru), "{" + L("стол"_ru), "{" + L("стол [м] Ns"_ru),
+                         "{" + L("стол [м] Ns} Ns"_ru), "{" + L("стол [м] Ns} Ns стол; Gs"_ru)})
+    EXPECT_NO_THROW(formatEntry(cut)) << utf8FromLegacy(cut);
+}
+
+TEST(MorphoReport, ResponsesGroupsAndOtherTexts) {
+  EXPECT_EQ(reportText(L(kEnglishResponseMarker) + "table n. a piece\r\ndesk n.\r\n"),
+            "\\Btable\\b n. a piece\r\n\\Bdesk\\b n.\r\n");
+  EXPECT_EQ(reportText(L(kEnglishResponseMarker)), "\\BUnknown word\\b\r\n");
+  EXPECT_EQ(reportText(L(kRussianResponseMarker) + "as it is"), "as it is");
+  EXPECT_EQ(reportText("{take [v.] went\r\ntook [v.] past}"), "\\Btake \\b[v.] went\r\n\r\n\\Btook \\b[v.] past\r\n\r\n");
+  EXPECT_EQ(reportText(" Problem with dictionary installation!"), " Problem with dictionary installation!");
+  EXPECT_EQ(reportText("\x10word"), "");
+}
+
+}  // namespace
+}  // namespace lang
