@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "lang/word_filters.h"
+
 namespace lang {
 
 namespace {
@@ -59,6 +61,43 @@ std::string deleteNode(std::string_view id, std::string_view tree) {
     out += '|';
   }
   return out;
+}
+
+std::vector<std::string> sentenceWords(std::string_view text) {
+  // "кое-" in the legacy code page.
+  static constexpr std::string_view kKoe = "\xAA\xAE\xA5-";
+  std::string rest(text);
+  rest += ' ';
+  std::vector<std::string> words;
+  // The next blank-separated token of rest, which loses it and its blank.
+  auto nextToken = [&rest]() {
+    size_t blank = rest.find(' ');
+    std::string token = rest.substr(0, blank);
+    rest.erase(0, blank == std::string::npos ? rest.size() : blank + 1);
+    return token;
+  };
+  while (!rest.empty()) {
+    std::string token = nextToken();
+    if (token.starts_with(kKoe) && token.size() > kKoe.size()) {
+      rest.insert(0, token.substr(kKoe.size()) + ' ');
+      token.resize(kKoe.size() - 1);
+    } else if (size_t br = token.find("\r\n"); br != std::string::npos) {
+      rest.insert(0, token.substr(br + 2) + ' ');
+      token.resize(br);
+      if (!token.empty() && token.back() == '-') {
+        token.pop_back();
+        // Blank lines between the halves are no words of their own.
+        std::string next;
+        while (next.empty() && !rest.empty()) next = nextToken();
+        token += next;
+      }
+    }
+    std::string word = letterize(token);
+    if (word.empty()) continue;
+    if (static_cast<unsigned char>(word[0]) >= 0x80) word = russianFilter(word);
+    words.push_back(std::move(word));
+  }
+  return words;
 }
 
 std::vector<std::string> splitClauses(std::string_view text) {

@@ -20,6 +20,13 @@ std::vector<std::string> treeEntries(std::string_view tree);
 // removed. A tree without that entry comes back unchanged.
 std::string deleteNode(std::string_view id, std::string_view tree);
 
+// The words of a sentence as the parser analyses them: the text is cut at
+// blanks; a token beginning with "кое-" gives the word "кое" and the rest
+// as the next token; a line break inside a token ends it, and a part that
+// ends with a hyphen there is joined with the next token without it. Each
+// word is reduced to its letters, and a Cyrillic one put in Russian form.
+std::vector<std::string> sentenceWords(std::string_view text);
+
 // The clauses of a text: one final "?", "!" or "." is dropped, the rest is
 // cut at commas, parentheses, hyphens and double quotes; each clause is
 // trimmed and empty ones are left out.

@@ -34,6 +34,26 @@ TEST(SyntaxTree, DeleteNode) {
   EXPECT_EQ(deleteNode("1.1", ""), "");
 }
 
+TEST(SyntaxTree, SentenceWords) {
+  using V = std::vector<std::string>;
+  // CP866: "кое-что" and "Кот" (capital К, Latin o look-alike).
+  const std::string koe = "\xAA\xAE\xA5", chto = "\xE7\xE2\xAE";
+  struct Case {
+    std::string text;
+    V expected;
+  } cases[] = {
+      {"  one,  two. ", V{"one", "two"}},
+      {koe + "-" + chto + " x", V{koe, chto, "x"}},
+      {"\x8Ao\xE2", V{"\xAA\xAE\xE2"}},
+      // A line-end hyphen joins the halves; a plain line break only cuts.
+      {"exam-\r\nple end", V{"example", "end"}},
+      {"one\r\ntwo", V{"one", "two"}},
+      {"exam-\r\n ple", V{"example"}},
+      {"last-\r\n", V{"last"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sentenceWords(c.text), c.expected) << c.text;
+}
+
 TEST(SyntaxTree, SplitClauses) {
   using V = std::vector<std::string>;
   struct Case {
