@@ -1,6 +1,7 @@
 // Tree strings of the sentence parser and the clause driver.
 #include <gtest/gtest.h>
 
+#include "lang/parse_deadline.h"
 #include "lang/syntax_tree.h"
 
 namespace lang {
@@ -82,6 +83,20 @@ TEST(SyntaxTree, ParseClausesTakesEveryVariantOfEachClause) {
   EXPECT_EQ(calls, (std::vector<std::string>{"x#1", "x#2", "x#3", "y#1", "y#2"}));
   EXPECT_EQ(parseClauses("x, y.", 1, parse), "");
   EXPECT_EQ(parseClauses(".", 0, parse), "");
+}
+
+TEST(SyntaxTree, DeadlineFollowsTheInjectedMonotonicClock) {
+  using namespace std::chrono_literals;
+  ParseDeadline::Clock::time_point t{};
+  ParseDeadline d(1.0, [&t] { return t; });
+  t += 1s;
+  EXPECT_FALSE(d.passed());
+  t += 1ms;
+  EXPECT_TRUE(d.passed());
+  d.restart();
+  EXPECT_FALSE(d.passed());
+  t += 1500ms;
+  EXPECT_TRUE(d.passed());
 }
 
 }  // namespace
