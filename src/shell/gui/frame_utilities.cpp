@@ -2,6 +2,7 @@
 
 #include "shell/gui/frame_table.h"
 #include "ui/colors.h"
+#include "ui/popup_menu.h"
 
 namespace lexmere::gui {
 
@@ -20,16 +21,7 @@ void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries
       frame.menu().appendCommandCopy(GTK_MENU_SHELL(menu), e.commandId, e.text, issue);
     }
   }
-  gtk_menu_attach_to_widget(GTK_MENU(menu), frame.widget(), nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
-                     // Destroyed once the chosen item has been activated.
-                     g_idle_add([](gpointer w) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(w));
-                       return G_SOURCE_REMOVE;
-                     }, m);
-                   }),
-                   nullptr);
-  gtk_widget_show_all(menu);
+  ui::prepareTransientMenu(menu, frame.widget());
   gtk_menu_popup_at_pointer(GTK_MENU(menu), event);
 }
 

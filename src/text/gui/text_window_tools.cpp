@@ -9,6 +9,7 @@
 #include "text/gui/rich_edit_impl.h"
 #include "text/gui/text_window.h"
 #include "ui/message_box.h"
+#include "ui/popup_menu.h"
 
 namespace lexmere::textgui {
 
@@ -98,15 +99,7 @@ void TextWindow::contextMenu(const GdkEvent* event) {
                    }),
                    this);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), scrollbar);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(control_->view()), nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
-                     g_idle_add([](gpointer w) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(w));
-                       return G_SOURCE_REMOVE;
-                     }, m);
-                   }),
-                   nullptr);
-  gtk_widget_show_all(menu);
+  ui::prepareTransientMenu(menu, GTK_WIDGET(control_->view()));
   if (event) {
     gtk_menu_popup_at_pointer(GTK_MENU(menu), event);
   } else {

@@ -360,10 +360,13 @@ TEST_F(DatabaseViews, TheDesktopOpensNamedFilesButRefusesPrograms) {
   std::ofstream(note) << "a note\n";
   std::string reason;
   if (open_with_desktop(note, reason)) {
-    for (int i = 0; i < 200 && !g_file_test(marker.c_str(), G_FILE_TEST_EXISTS); ++i) g_usleep(10000);
-    std::ifstream in(marker);
+    // The stand-in opener runs on its own: its marker may exist before the
+    // line is written into it.
     std::string got;
-    std::getline(in, got);
+    for (int i = 0; i < 500 && got.empty(); ++i) {
+      std::ifstream in(marker);
+      if (!std::getline(in, got)) g_usleep(10000);
+    }
     EXPECT_EQ(got, note);
   } else {
     ADD_FAILURE() << reason;
