@@ -18,6 +18,7 @@
 #include "runtime/core/memvar.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/driver.h"
+#include "bench_size.h"
 #include "scratch_dir.h"
 #include "shell/cfg_slots.h"
 
@@ -31,11 +32,7 @@ constexpr int kFields = 5;
 constexpr int kWidth = 16;
 
 long records() {
-  static const long n = [] {
-    const char* v = std::getenv("LEXMERE_BENCH_LIST_RECORDS");
-    long r = v ? std::atol(v) : 0;
-    return r > 0 ? r : 20000L;
-  }();
+  static const long n = sizeFromEnvironment("LEXMERE_BENCH_LIST_RECORDS", 20000L);
   return n;
 }
 

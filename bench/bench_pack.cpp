@@ -16,6 +16,7 @@
 #include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
 #include "runtime/rdd/driver.h"
+#include "bench_size.h"
 #include "scratch_dir.h"
 #include "shell/cfg_slots.h"
 #include "var_table_writer.h"
@@ -29,11 +30,7 @@ namespace {
 constexpr size_t kValueLength = 200;
 
 long records() {
-  static const long n = [] {
-    const char* v = std::getenv("LEXMERE_BENCH_PACK_RECORDS");
-    long r = v ? std::atol(v) : 0;
-    return r > 0 ? r : 1000000L;
-  }();
+  static const long n = sizeFromEnvironment("LEXMERE_BENCH_PACK_RECORDS", 1000000L);
   return n;
 }
 
