@@ -3,9 +3,9 @@
 
 #include "analyser_fixture.h"
 #include "dbf_reader.h"
+#include "lang/morpho_lookup.h"
 #include "lang/morpho_wizard.h"
 #include "lang/table_calls.h"
-#include "shell/bridge_wrappers.h"
 
 namespace lang {
 namespace {
@@ -16,22 +16,9 @@ struct Recorded {
 };
 
 MorphoWizard::Services analyserServices(LegacyText word, Recorded& rec) {
-  MorphoWizard::Services s;
-  s.choices = [word](int stage, int s0, int s1, int s2) {
-    xb::Item r = lexmere::shell::prg_grammar_stage(word, stage, s0, s1, s2);
-    std::vector<LegacyText> out;
-    if (r.isArray())
-      for (const xb::Item& e : r.elements()) out.emplace_back(e.str());
-    return out;
-  };
-  s.paradigm = [word](int s0, int s1, int s2) {
-    xb::Item r = lexmere::shell::prg_grammar_stage(word, 3, s0, s1, s2);
-    return r.isString() ? LegacyText(r.str()) : LegacyText();
-  };
-  s.save = [word](int s0, int s1, int s2) { lexmere::shell::prg_grammar_stage(word, 4, s0, s1, s2); };
-  s.showResult = [&rec](LegacyView t) { rec.reports.emplace_back(t); };
-  s.message = [&rec](const char* text, const char* title) { rec.messages.push_back(std::string(title) + ": " + text); };
-  return s;
+  return grammarStageServices(
+      word, [&rec](LegacyView t) { rec.reports.emplace_back(t); },
+      [&rec](const char* text, const char* title) { rec.messages.push_back(std::string(title) + ": " + text); });
 }
 
 class Wizard : public ::testing::Test {
