@@ -1,5 +1,7 @@
 #include "lang/syntax_tree.h"
 
+#include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "lang/word_filters.h"
@@ -7,19 +9,6 @@
 namespace lang {
 
 namespace {
-
-// The word.reading number of an entry: what follows its last blank.
-std::string_view entryNumber(std::string_view entry) {
-  size_t blank = entry.rfind(' ');
-  return blank == std::string_view::npos ? std::string_view() : entry.substr(blank + 1);
-}
-
-// The head number of a dependent entry "[h.hr]...", empty for the root.
-std::string_view entryHead(std::string_view entry) {
-  if (entry.empty() || entry[0] != '[') return {};
-  size_t close = entry.find(']');
-  return close == std::string_view::npos ? std::string_view() : entry.substr(1, close - 1);
-}
 
 std::string_view trim(std::string_view s) {
   size_t b = s.find_first_not_of(' ');
@@ -29,6 +18,41 @@ std::string_view trim(std::string_view s) {
 }
 
 }  // namespace
+
+std::string_view entryNumber(std::string_view entry) {
+  size_t blank = entry.rfind(' ');
+  return blank == std::string_view::npos ? std::string_view() : entry.substr(blank + 1);
+}
+
+std::string_view entryHead(std::string_view entry) {
+  if (entry.empty() || entry[0] != '[') return {};
+  size_t close = entry.find(']');
+  return close == std::string_view::npos ? std::string_view() : entry.substr(1, close - 1);
+}
+
+NodeNumber parseNodeNumber(std::string_view text) {
+  size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return {};
+  NodeNumber n;
+  auto w = std::from_chars(text.data(), text.data() + dot, n.word);
+  auto r = std::from_chars(text.data() + dot + 1, text.data() + text.size(), n.reading);
+  if (w.ec != std::errc() || w.ptr != text.data() + dot || r.ec != std::errc() ||
+      r.ptr != text.data() + text.size())
+    return {};
+  return n;
+}
+
+std::string nodeNumberText(NodeNumber n) { return std::to_string(n.word) + "." + std::to_string(n.reading); }
+
+std::string sortEntries(std::string_view list) {
+  std::vector<std::string> entries = treeEntries(list);
+  std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+    return parseNodeNumber(entryNumber(a)) < parseNodeNumber(entryNumber(b));
+  });
+  std::string out;
+  for (const std::string& e : entries) out += e + "|";
+  return out;
+}
 
 std::vector<std::string> treeEntries(std::string_view tree) {
   std::vector<std::string> out;

@@ -15,6 +15,23 @@ namespace lang {
 // The entries of a tree string, each without its closing "|".
 std::vector<std::string> treeEntries(std::string_view tree);
 
+// A word.reading number "w.r" (both 1-based); {0, 0} when the text is none.
+struct NodeNumber {
+  int word = 0, reading = 0;
+  auto operator<=>(const NodeNumber&) const = default;
+};
+NodeNumber parseNodeNumber(std::string_view text);
+std::string nodeNumberText(NodeNumber n);
+
+// The word.reading number of an entry: what follows its last blank.
+std::string_view entryNumber(std::string_view entry);
+// The head number "h.hr" of a dependent entry, empty for the root.
+std::string_view entryHead(std::string_view entry);
+
+// The entries of a "|"-terminated list (a tree or the relations of a
+// reading) sorted by their numbers, equal numbers keeping their order.
+std::string sortEntries(std::string_view list);
+
 // The tree without the entry whose own number (after its last blank) is id
 // and, recursively, without the entries of every word whose head was
 // removed. A tree without that entry comes back unchanged.

@@ -13,7 +13,6 @@
 #include "lang/word_filters.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
-#include "shell/log.h"
 #include "text/string_functions.h"
 
 namespace lang {
@@ -142,10 +141,7 @@ xb::Item analyseText(LegacyView text, bool showIndex, LegacyView separator) {
   KeepAreaAndRecord keep;
   DictionaryInstallation& inst = DictionaryInstallation::process();
   if (inst.installed()) {
-    UserDictionaryState user = openUserDictionary(inst.directory());
-    if (user == UserDictionaryState::OpenFailed)
-      lexmere::shell::log_text("ERROR: the user dictionary \"user.dic\" could not be opened shared");
-    if (user != UserDictionaryState::Open) return xb::Item::string(LegacyText(kProblemWithInstallation));
+    if (openUserDictionaryOrLog(inst.directory()) != UserDictionaryState::Open) return xb::Item::string(LegacyText(kProblemWithInstallation));
   }
   LegacyView lineSeparator = separator.empty() ? LegacyView(";") : separator;
   TokenizedText tokens = tokenizeText(text);

@@ -4,6 +4,7 @@
 #include "lang/word_filters.h"
 #include "runtime/core/error.h"
 #include "runtime/core/macro.h"
+#include "shell/log.h"
 #include "shell/paths.h"
 #include "text/string_functions.h"
 
@@ -76,6 +77,13 @@ UserDictionaryState openUserDictionary(const std::string& directory) {
     return closeAfterFailedOpen();
   }
   return UserDictionaryState::Open;
+}
+
+UserDictionaryState openUserDictionaryOrLog(const std::string& directory) {
+  UserDictionaryState state = openUserDictionary(directory);
+  if (state == UserDictionaryState::OpenFailed)
+    lexmere::shell::log_text("ERROR: the user dictionary \"user.dic\" could not be opened shared");
+  return state;
 }
 
 void closeUserDictionary() {

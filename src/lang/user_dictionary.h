@@ -34,6 +34,10 @@ enum class UserDictionaryState {
 // gets its index rebuilt. The selected work area stays selected.
 UserDictionaryState openUserDictionary(const std::string& directory);
 
+// The same for the callers that abandon their work when the shared open
+// fails: that failure is also written to the log as an "ERROR: " line.
+UserDictionaryState openUserDictionaryOrLog(const std::string& directory);
+
 // Closes the work area "USER" when it is open (an English lookup does);
 // the selected work area stays selected unless it was that one.
 void closeUserDictionary();

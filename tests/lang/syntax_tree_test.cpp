@@ -35,6 +35,10 @@ TEST(SyntaxTree, DeleteNode) {
   EXPECT_EQ(deleteNode("1.1", ""), "");
 }
 
+TEST(SyntaxTree, SortEntriesByNumberNotText) {
+  EXPECT_EQ(sortEntries("a 10.1|b 2.1|c 2.1|d 2.10|e 2.2|"), "b 2.1|c 2.1|e 2.2|d 2.10|a 10.1|");
+}
+
 TEST(SyntaxTree, SentenceWords) {
   using V = std::vector<std::string>;
   // CP866: "кое-что" and "Кот" (capital К, Latin o look-alike).
