@@ -58,6 +58,23 @@ LegacyText yoTransform(LegacyView f) {
   return out;
 }
 
+// The form with its stress moved to the previous (step -1) or next (+1)
+// vowel; unchanged when there is none. A stressed "ё" gives up its stress as
+// a plain "е".
+LegacyText shiftedStress(LegacyView f, int step) {
+  size_t at = LegacyView::npos;
+  for (size_t i = 0; i < f.size(); ++i)
+    if (isPrimaryStressed(byteAt(f, i))) at = i;
+  if (at == LegacyView::npos) return LegacyText(f);
+  LegacyText plain = removePrimaryStress(f);
+  if (byteAt(f, at) == kLegacyYo) plain[at] = static_cast<char>(letter("е"_ru));
+  for (size_t i = at; step < 0 ? i > 0 : i + 1 < plain.size();) {
+    i = step < 0 ? i - 1 : i + 1;
+    if (vowel(byteAt(plain, i))) return stressAt(plain, i + 1);
+  }
+  return LegacyText(f);
+}
+
 // Forms of the paradigm, by label.
 enum Form : size_t {
   kPresent,       // 6: s.1 s.2 s.3 p.1 p.2 p.3
@@ -85,6 +102,7 @@ class VerbParadigm {
   void readIndex();
   void pastStems();
   void presentStems();
+  void stemsFromSecondPerson(LegacyView form);
   void present();
   void presentParticiplesAndGerund();
   void imperative();
@@ -93,7 +111,11 @@ class VerbParadigm {
   LegacyText partner();
   LegacyText perfectivePartner(LegacyView remark);
   LegacyText imperfectivePartner(LegacyView remark);
+  LegacyText derivedImperfectivePartner(LegacyView cls) const;
+  static LegacyText withO(LegacyText partner, bool stressed);
+  LegacyText withEnding(LegacyView partner, LegacyView ending) const;
   LegacyText vacc(LegacyView stem, LegacyView ending, Mode mode) const;
+  LegacyText stressByMode(LegacyView stem, LegacyView ending, Mode mode) const;
   LegacyText withReflexive(LegacyView form, bool reflexive) const;
   LegacyText item(LegacyView label, LegacyView form, bool participleSlot, bool reflexive) const;
 
@@ -109,6 +131,8 @@ class VerbParadigm {
   bool secondConjugation_ = false;
   LegacyText pastMasculineStem_, pastStem_, firstStem_, otherStem_;
   bool noPresent_ = false;
+  bool yoFromAccentCode_ = false;  // the accent code names a "ё" position
+  std::array<LegacyText, 6> givenPresent_;  // present forms a remark gives
   std::array<LegacyText, kFormCount> forms_;
 };
 
@@ -127,6 +151,7 @@ VerbParadigm::VerbParadigm(LegacyView infinitive, LegacyView info, LegacyView ac
   AccentCode ac = parseAccentCode(accentCode);
   accent_ = static_cast<size_t>(ac.primary > 0 ? ac.primary : 0);
   yo_ = has(info_, " ё"_ru) || accentCode.find(',') != LegacyView::npos;
+  yoFromAccentCode_ = ac.yo > 0;
   impersonal_ = has(info_, "безл."_ru);
   readIndex();
 }
@@ -170,6 +195,45 @@ std::vector<LegacyText> remarkForms(LegacyView info, LegacyView remark) {
   return out;
 }
 
+// The present forms of a remark that marks each with its number and person
+// ("ед._1 хочу, мн._3 хотят"): slot (0-5) and form.
+std::vector<std::pair<size_t, LegacyText>> markedPresentForms(LegacyView info) {
+  std::vector<std::pair<size_t, LegacyText>> out;
+  size_t at = info.find("_наст._"_ru);
+  LegacyView remark = "_наст._"_ru;
+  if (at == LegacyView::npos) {
+    at = info.find("_буд._"_ru);
+    remark = "_буд._"_ru;
+  }
+  if (at == LegacyView::npos) return out;
+  static constexpr LegacyView kSingular = "ед._"_ru, kPlural = "мн._"_ru;
+  // The remark's text: up to ";", "$" or the next remark.
+  LegacyText text;
+  LegacyView rest = info.substr(at + remark.size());
+  for (size_t i = 0; i < rest.size(); ++i) {
+    LegacyView r = rest.substr(i);
+    if (r.starts_with(kSingular) || r.starts_with(kPlural)) {
+      text += LegacyText(r.substr(0, 4));
+      i += 3;
+      continue;
+    }
+    if (rest[i] == ';' || rest[i] == '$' || rest[i] == '_') break;
+    if (rest[i] != ' ') text += rest[i];
+  }
+  for (size_t p = 0; p <= text.size();) {
+    size_t e = text.find(',', p);
+    if (e == LegacyText::npos) e = text.size();
+    LegacyView item = LegacyView(text).substr(p, e - p);
+    p = e + 1;
+    bool singular = item.starts_with(kSingular);
+    if (!singular && !item.starts_with(kPlural)) continue;
+    item.remove_prefix(4);
+    if (item.size() < 2 || item[0] < '1' || item[0] > '3') continue;
+    out.emplace_back((singular ? 0 : 3) + static_cast<size_t>(item[0] - '1'), LegacyText(item.substr(1)));
+  }
+  return out;
+}
+
 void VerbParadigm::pastStems() {
   LegacyView inf = infinitive_;
   std::vector<LegacyText> remark = remarkForms(info_, "_прош._"_ru);
@@ -204,6 +268,7 @@ void VerbParadigm::presentStems() {
   LegacyView I = info_;
   std::vector<LegacyText> remark = remarkForms(I, "_наст._"_ru);
   if (remark.empty()) remark = remarkForms(I, "_буд._"_ru);
+  std::vector<std::pair<size_t, LegacyText>> marked = markedPresentForms(I);
   if (has(I, "буд. нет"_ru)) noPresent_ = true;
   auto prefixOf = [&](size_t letters) { return LegacyText(cut(inf, letters)); };
   if (cls_ == "1") firstStem_ = otherStem_ = pastStem_;
@@ -250,33 +315,51 @@ void VerbParadigm::presentStems() {
   } else {
     firstStem_ = otherStem_ = prefixOf(2);
   }
+  if (!marked.empty()) {
+    // Forms marked with their number and person: each fills its own slot;
+    // the first persons singular give the stems.
+    for (const auto& [slot, form] : marked)
+      givenPresent_[slot] = withoutReflexiveEnding(form, reflexive_ && hasReflexiveEnding(form));
+    if (!givenPresent_[0].empty()) firstStem_ = LegacyText(cut(removePrimaryStress(givenPresent_[0]), 1));
+    if (!givenPresent_[1].empty()) stemsFromSecondPerson(givenPresent_[1]);
+    return;
+  }
   if (remark.empty()) return;
   // Forms of the remark: all six, or the stems from the first two.
   LegacyText first = removePrimaryStress(remark[0]);
   first = withoutReflexiveEnding(first, reflexive_ && hasReflexiveEnding(first));
-  if (remark.size() >= 6) {
-    for (size_t i = 0; i < 6; ++i) {
-      LegacyText f = withoutReflexiveEnding(remark[i], reflexive_ && hasReflexiveEnding(remark[i]));
-      forms_[kPresent + i] = f;
-    }
-  }
-  if (impersonal_ && remark.size() == 1) forms_[kPresent + 2] = remark[0];
+  if (remark.size() >= 6)
+    for (size_t i = 0; i < 6; ++i)
+      givenPresent_[i] = withoutReflexiveEnding(remark[i], reflexive_ && hasReflexiveEnding(remark[i]));
+  if (impersonal_ && remark.size() == 1) givenPresent_[2] = remark[0];
   firstStem_ = LegacyText(cut(first, 1));
-  if (remark.size() >= 2) {
-    LegacyText second = removePrimaryStress(remark[1]);
-    second = withoutReflexiveEnding(second, reflexive_ && hasReflexiveEnding(second));
-    if (LegacyView(second).ends_with("шь"_ru) && second.size() >= 3) {
-      uchar t = fromEnd(second, 3);
-      thematic_ = t == letter("и"_ru) ? t : letter("е"_ru);
-      secondConjugation_ = t == letter("и"_ru);
-      otherStem_ = LegacyText(cut(second, 3));
-    }
-  } else {
-    otherStem_ = firstStem_;
-  }
+  if (remark.size() >= 2) stemsFromSecondPerson(remark[1]);
+  else otherStem_ = firstStem_;
 }
 
+// The stem of the other persons and the thematic vowel from a given second
+// person singular.
+void VerbParadigm::stemsFromSecondPerson(LegacyView form) {
+  LegacyText second = removePrimaryStress(form);
+  second = withoutReflexiveEnding(second, reflexive_ && hasReflexiveEnding(second));
+  if (!LegacyView(second).ends_with("шь"_ru) || second.size() < 3) return;
+  uchar t = fromEnd(second, 3);
+  thematic_ = t == letter("и"_ru) ? t : letter("е"_ru);
+  secondConjugation_ = t == letter("и"_ru);
+  otherStem_ = LegacyText(cut(second, 3));
+}
+
+// VACC; with a "ё" position in the accent code the stressed "е" of every
+// form is "ё" (VTRANS).
 LegacyText VerbParadigm::vacc(LegacyView stem, LegacyView ending, Mode mode) const {
+  LegacyText f = stressByMode(stem, ending, mode);
+  if (!yoFromAccentCode_) return f;
+  size_t at = f.find(static_cast<char>(primaryStressed(letter("е"_ru))));
+  if (at != LegacyText::npos) f[at] = static_cast<char>(kLegacyYo);
+  return f;
+}
+
+LegacyText VerbParadigm::stressByMode(LegacyView stem, LegacyView ending, Mode mode) const {
   LegacyText f = cat(stem, ending);
   if (hasPrimary(f) || has(f, LegacyView("\xB5", 1))) return f;
   if (mode == Mode::Infinitive) return stressAt(f, vowelAtOrBefore(f, accent_));
@@ -345,30 +428,27 @@ void VerbParadigm::present() {
     return;
   }
   LegacyView first = firstStem_, other = otherStem_;
-  bool explicitForms = !forms_[kPresent].empty() && !forms_[kPresent + 5].empty();
   static constexpr LegacyView kUYuClasses = " 1 2 4 5 6 10 11 12 13 ";
   bool uYu = has(kUYuClasses, " " + cls_ + " ");
   const LegacyText t(1, static_cast<char>(thematic_));
-  auto set = [&](size_t i, LegacyText f) {
-    if (forms_[kPresent + i].empty() || !explicitForms) forms_[kPresent + i] = std::move(f);
-  };
-  if (!explicitForms) {
-    LegacyView e1 = uYu ? (in(fromEnd(first), kHushing) ? "у"_ru : "ю"_ru) : (fromEnd(first) == letter("л"_ru) ? "ю"_ru : "у"_ru);
-    if (vowel(fromEnd(first)) || fromEnd(first) == letter("ь"_ru)) e1 = "ю"_ru;
-    set(0, vacc(first, e1, Mode::FirstPerson));
-    set(1, vacc(other, t + "шь"_ru, Mode::Present));
-    set(2, vacc(other, t + "т"_ru, Mode::Present));
-    set(3, vacc(other, t + "м"_ru, Mode::Present));
-    set(4, vacc(other, t + "те"_ru, Mode::Present));
-    if (secondConjugation_) set(5, vacc(other, in(fromEnd(other), "чшжщ"_ru) ? "ат"_ru : "ят"_ru, Mode::Present));
-    else {
-      uchar l = fromEnd(first);
-      bool yu = cls_ == "10" || vowel(l) || l == letter("л"_ru) || l == letter("ь"_ru);
-      set(5, vacc(first, yu ? "ют"_ru : "ут"_ru, Mode::Present));
-    }
+  LegacyView e1 = uYu ? (in(fromEnd(first), kHushing) ? "у"_ru : "ю"_ru) : (fromEnd(first) == letter("л"_ru) ? "ю"_ru : "у"_ru);
+  if (vowel(fromEnd(first)) || fromEnd(first) == letter("ь"_ru)) e1 = "ю"_ru;
+  forms_[kPresent] = vacc(first, e1, Mode::FirstPerson);
+  forms_[kPresent + 1] = vacc(other, t + "шь"_ru, Mode::Present);
+  forms_[kPresent + 2] = vacc(other, t + "т"_ru, Mode::Present);
+  forms_[kPresent + 3] = vacc(other, t + "м"_ru, Mode::Present);
+  forms_[kPresent + 4] = vacc(other, t + "те"_ru, Mode::Present);
+  if (secondConjugation_) {
+    forms_[kPresent + 5] = vacc(other, in(fromEnd(other), "чшжщ"_ru) ? "ат"_ru : "ят"_ru, Mode::Present);
   } else {
-    for (size_t i = 0; i < 6; ++i) forms_[kPresent + i] = vacc(forms_[kPresent + i], "", i == 0 ? Mode::FirstPerson : Mode::Present);
+    uchar l = fromEnd(first);
+    bool yu = cls_ == "10" || vowel(l) || l == letter("л"_ru) || l == letter("ь"_ru);
+    forms_[kPresent + 5] = vacc(first, yu ? "ют"_ru : "ут"_ru, Mode::Present);
   }
+  // Each form a remark gives replaces the derived one.
+  for (size_t i = 0; i < 6; ++i)
+    if (!givenPresent_[i].empty())
+      forms_[kPresent + i] = vacc(givenPresent_[i], "", i == 0 ? Mode::FirstPerson : Mode::Present);
   // A stressed "е" before the ending -т, -м, -те, -шь is "ё".
   uchar stressedE = primaryStressed(letter("е"_ru));
   bool firstHasEm = forms_[kPresent].find(LegacyText(1, static_cast<char>(stressedE)) + "м"_ru) != LegacyText::npos;
@@ -619,10 +699,19 @@ void VerbParadigm::pastPassiveParticiple() {
   } else {
     f = vacc(otherStem_, "енный"_ru, Mode::PastPassiveParticiple);
   }
+  // Marks 7 and 8: the stress one vowel nearer the start or the end
+  // (bracketed: as a second variant).
+  for (auto [digit, step] : {std::pair{'7', -1}, std::pair{'8', 1}}) {
+    SpecialMark m = findMark(I, digit);
+    if (!m.present) continue;
+    LegacyText shifted = shiftedStress(f, step);
+    if (shifted == f) continue;
+    f = m.bracketBefore || m.bracketAfter ? f + "//" + shifted : shifted;
+  }
   // A stressed "е" of -енный is "ё".
   uchar stressedE = primaryStressed(letter("е"_ru));
-  if (LegacyView(f).ends_with("нный"_ru) && f.size() >= 5 && byteAt(f, f.size() - 5) == stressedE)
-    f[f.size() - 5] = static_cast<char>(kLegacyYo);
+  for (size_t end = f.find("нный"_ru); end != LegacyText::npos; end = f.find("нный"_ru, end + 1))
+    if (end >= 1 && byteAt(f, end - 1) == stressedE) f[end - 1] = static_cast<char>(kLegacyYo);
   if (has(I, "!")) f = "*" + f;
   forms_[kPastPassiveParticiple] = f;
 }
@@ -667,44 +756,115 @@ LegacyText VerbParadigm::perfectivePartner(LegacyView remark) {
       return stem;
     }
   }
-  // The stress: on the syllable before the suffix, or the perfective's own.
-  return stressAt(stem, vowelAtOrBefore(stem, before) ? vowelAtOrBefore(stem, before) : accent_);
+  // An infinitive stressed on "вы" or on its ending puts the stress on the
+  // syllable before the suffix ("ё" for a "ё" verb or the mark (-ё-));
+  // others keep the perfective's own stress position.
+  bool endStressed = accent_ + 2 == inf.size() || (inf.starts_with("вы"_ru) && accent_ == 2);
+  if (!endStressed || vowelAtOrBefore(stem, before) == 0) return stressAt(stem, vowelAtOrBefore(stem, accent_));
+  size_t at = vowelAtOrBefore(stem, before);
+  if (byteAt(stem, at - 1) == letter("е"_ru) && (yo_ || has(remark, "(-ё-)"_ru))) {
+    stem[at - 1] = static_cast<char>(kLegacyYo);
+    return stem;
+  }
+  return stressAt(stem, at);
 }
 
 // The aspect partner of an imperfective: the remark starts with the
-// partner's class.
+// partner's class; the partner derived by class is then adjusted by the
+// remark's marks.
 LegacyText VerbParadigm::imperfectivePartner(LegacyView remark) {
   size_t digits = 0;
   while (digits < remark.size() && remark[digits] >= '0' && remark[digits] <= '9') ++digits;
   if (digits == 0) return LegacyText(remark);
-  LegacyText cls(remark.substr(0, digits));
+  LegacyText p = derivedImperfectivePartner(remark.substr(0, digits));
+  bool stressedO = has(remark, "(-"_ru + LegacyText("о́"_ru));
+  if (has(remark, "(-о-)"_ru) || stressedO) return withO(p, stressedO);
   size_t open = remark.find('(');
-  if (open != LegacyView::npos && remark.substr(open).find("(-") != 0) {
+  if (open != LegacyView::npos) {
+    // A parenthesis names the partner or its ending, unless it holds a
+    // stressed ending or the mark -ё- (then the derived partner stands).
+    for (LegacyView mark : {"-ать"_ru, "-а́ть"_ru, "-нуть"_ru, "-ну́ть"_ru, "-ить"_ru, "-и́ть"_ru, "-ять"_ru, "-я́ть"_ru,
+                            "-ё-"_ru})
+      if (has(remark, mark)) return p;
     LegacyView inside = remark.substr(open + 1);
     inside = inside.substr(0, std::min(inside.find(')'), inside.find(';')));
-    if (!inside.starts_with("-")) return withoutReflexiveEnding(inside, reflexive_ && hasReflexiveEnding(inside));
+    LegacyText named = withoutReflexiveEnding(inside, reflexive_ && hasReflexiveEnding(inside));
+    if (!named.starts_with("-")) return named;
+    // "(-т-)" and the like mark a stem letter, not an ending.
+    return named.ends_with("-") ? p : withEnding(p, LegacyView(named).substr(1));
   }
+  if (has(remark, "-ё-"_ru)) {
+    size_t e = p.find(static_cast<char>(primaryStressed(letter("е"_ru))));
+    if (e != LegacyText::npos) p[e] = static_cast<char>(kLegacyYo);
+  }
+  for (LegacyView v : {"а"_ru, "я"_ru, "и"_ru, "у"_ru})
+    if (has(remark, LegacyText(1, static_cast<char>(primaryStressed(letter(v)))))) {
+      LegacyText plain = removePrimaryStress(p);
+      p = stressAt(plain, vowelAtOrBefore(plain, plain.size() >= 2 ? plain.size() - 2 : 0));
+      break;
+    }
+  if (LegacyView(infinitive_).starts_with("вы"_ru)) p = stressAt(removePrimaryStress(p), 2);
+  return p;
+}
+
+// The partner of an imperfective by the partner's class.
+LegacyText VerbParadigm::derivedImperfectivePartner(LegacyView cls) const {
   LegacyText inf = removePrimaryStress(infinitive_);
   LegacyView v = inf;
   auto lastStressed = [](LegacyView s, LegacyView end) { return cat(stressAt(s, lastVowel(s)), end); };
+  bool ivat = v.ends_with("ывать"_ru) || v.ends_with("ивать"_ru);
   if (cls == "11" || cls == "12" || cls == "13" || cls == "15" || cls == "16") return lastStressed(cut(v, 4), "ть"_ru);
   if (cls == "14") return cat(cut(v, 5), in(fromEnd(cut(v, 5)), kHushing) ? "а́ть"_ru : "я́ть"_ru);
   if (cls == "10") return cat(cut(v, 7), v.ends_with("алывать"_ru) ? "оло́ть"_ru : "оро́ть"_ru);
   if (cls == "9") return cat(cut(v, 5), "ере́ть"_ru);
-  if (cls == "3") {
-    LegacyView s = v.ends_with("ывать"_ru) || v.ends_with("ивать"_ru) ? cut(v, 5) : cut(v, 4);
-    return lastStressed(s, "нуть"_ru);
+  if (cls == "8") {
+    LegacyText f = cat(cut(v, v.ends_with("ивать"_ru) ? 6 : 4), "чь"_ru);
+    size_t at = v.ends_with("ивать"_ru) ? accent_ : accent_ > 2 ? accent_ - 2 : 0;
+    return stressAt(f, vowelAtOrBefore(f, at));
   }
-  if (cls == "4") {
-    LegacyView s = v.ends_with("ывать"_ru) || v.ends_with("ивать"_ru) ? cut(v, 5) : cut(v, 3);
-    return lastStressed(s, "ить"_ru);
+  if (cls == "7") {
+    LegacyText s(v.ends_with("ывать"_ru) ? cut(v, 5) : cut(v, 3));
+    if (!s.empty() && fromEnd(s) != letter("з"_ru)) s.back() = static_cast<char>(letter("с"_ru));
+    if (v.ends_with("ывать"_ru)) return cat(stressAt(s, vowelAtOrBefore(s, accent_)), "ть"_ru);
+    return lastStressed(s, "ть"_ru);
   }
+  if (cls == "3") return lastStressed(ivat ? cut(v, 5) : cut(v, 4), "нуть"_ru);
+  if (cls == "4") return lastStressed(ivat ? cut(v, 5) : cut(v, 3), "ить"_ru);
   if (cls == "2") return v.ends_with("цовывать"_ru) ? cat(cut(v, 8), "цева́ть"_ru) : cat(cut(v, 5), "а́ть"_ru);
   if (v.ends_with("ывать"_ru)) return lastStressed(cut(v, 5), "ать"_ru);
   if (v.ends_with("ивать"_ru))
     return lastStressed(cut(v, 5), in(fromEnd(cut(v, 5)), "кгхчшщж"_ru) ? "ать"_ru : "ять"_ru);
   if (v.ends_with("вать"_ru)) return lastStressed(cut(v, 4), "ть"_ru);
   return stressAt(inf, vowelAtOrBefore(inf, inf.size() >= 3 ? inf.size() - 2 : 0));
+}
+
+// The mark (-о-) or (-о́-): the last "а" of the partner before its last 3
+// letters (1 for a partner in "чь") becomes "о" (stressed for (-о́-)).
+LegacyText VerbParadigm::withO(LegacyText p, bool stressed) {
+  size_t keep = LegacyView(p).ends_with("чь"_ru) ? 1 : 3;
+  for (size_t i = p.size() > keep ? p.size() - keep : 0; i > 0; --i) {
+    if (plainVowel(byteAt(p, i - 1)) != letter("а"_ru)) continue;
+    if (stressed) p = removePrimaryStress(p);
+    p[i - 1] = static_cast<char>(stressed ? primaryStressed(letter("о"_ru)) : letter("о"_ru));
+    break;
+  }
+  return p;
+}
+
+// The partner with the ending a remark gives ("-бить") in place of its own:
+// the endings in -бить, -пить, -фить, -мить, -вить and the partners of
+// infinitives in -ждать replace one letter more (the alternated consonant),
+// those in -стить one letter less; a stressed ending takes the stress.
+LegacyText VerbParadigm::withEnding(LegacyView partner, LegacyView ending) const {
+  LegacyText plainEnding = removePrimaryStress(ending);
+  size_t replaced = ending.size();
+  if (letters::endsWithOneOf(plainEnding, {"бить"_ru, "пить"_ru, "фить"_ru, "мить"_ru, "вить"_ru}) ||
+      LegacyView(infinitive_).ends_with("ждать"_ru))
+    ++replaced;
+  else if (LegacyView(plainEnding).ends_with("стить"_ru))
+    --replaced;
+  LegacyText base = hasPrimary(ending) ? removePrimaryStress(partner) : LegacyText(partner);
+  return cat(cut(base, replaced), ending);
 }
 
 LegacyText VerbParadigm::partner() {
@@ -720,23 +880,6 @@ LegacyText VerbParadigm::partner() {
   while (!remark.empty() && remark.back() == ' ') remark.pop_back();
   if (remark.empty()) return {};
   LegacyText p = index_.perfective ? perfectivePartner(remark) : imperfectivePartner(remark);
-  // The mark (-о-) or (-о́-) of an imperfective: the last "а" of the partner
-  // before its last 3 letters (1 for a partner in "чь") becomes "о".
-  bool stressedO = has(remark, "(-"_ru + LegacyText("о́"_ru));
-  if (!index_.perfective && (has(remark, "(-о-)"_ru) || stressedO)) {
-    size_t keep = LegacyView(p).ends_with("чь"_ru) ? 1 : 3;
-    LegacyView head = LegacyView(p).substr(0, p.size() > keep ? p.size() - keep : 0);
-    size_t a = LegacyText::npos;
-    for (size_t i = head.size(); i > 0; --i)
-      if (plainVowel(byteAt(head, i - 1)) == letter("а"_ru)) {
-        a = i - 1;
-        break;
-      }
-    if (a != LegacyText::npos) {
-      if (stressedO) p = removePrimaryStress(p);
-      p[a] = static_cast<char>(stressedO ? primaryStressed(letter("о"_ru)) : letter("о"_ru));
-    }
-  }
   if (has(p, "_")) return "see dict. entry";
   return p;
 }

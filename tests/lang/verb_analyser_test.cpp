@@ -243,6 +243,84 @@ TEST(VerbParadigm, StressMarks) {
   EXPECT_TRUE(has(pricked, ";act.part.pr. Nsm ко'лющий; "_ru)) << utf8FromLegacy(pricked);
 }
 
+// The paradigm text's plain-text notation of an expected part: "ё" is
+// written as the code page's own letter.
+LegacyText plusNotation(LegacyView expected) {
+  LegacyText out(expected);
+  for (char& c : out)
+    if (static_cast<uchar>(c) == kLegacyYo) c = static_cast<char>(cp866::kYo);
+  return out;
+}
+
+// Fine rules of the conjugation: marks 7 and 8 of the past passive
+// participle, present forms a remark marks with number and person, the
+// impersonal present a remark gives, "ё" from the accent code.
+TEST(VerbParadigm, FineRulesOfTheForms) {
+  struct Case {
+    LegacyView infinitive, info;
+    const char* accentCode;
+    LegacyView part;
+  } cases[] = {
+      {"налить"_ru, "св 11в/с\"7\""_ru, "5", "pass.part.pa. Nsm на'литый; "_ru},
+      {"налить"_ru, "св 11в/с[\"7\"]"_ru, "5", "pass.part.pa. Nsm нали'тый; "_ru},
+      {"налить"_ru, "св 11в/с[\"7\"]"_ru, "5", ";pass.part.pa. Nsm на'литый; "_ru},
+      // mark 8 moves the stress onto -енный, which then reads "ё"
+      {"уменьшить"_ru, "св 4в\"8\""_ru, "6", "pass.part.pa. Nsm уменьшё'нный; "_ru},
+      {"уменьшить"_ru, "св 4в"_ru, "6", "pass.part.pa. Nsm уме'ньшенный; "_ru},
+      {"хотеть"_ru, "нсв 5с/с _наст._ ед._1 хочу́, ед._2 хо́чешь, ед._3 хо́чет, мн._1 хоти́м, мн._2 хоти́те, мн._3 хотя́т"_ru,
+       "4",
+       "act.pr.ind.s.1 хочу'; act.pr.ind.s.2 хо'чешь; act.pr.ind.s.3 хо'чет; act.pr.ind.p.1 хоти'м; "
+       "act.pr.ind.p.2 хоти'те; act.pr.ind.p.3 хотя'т; "_ru},
+      // a marked form replaces only its own slot
+      {"видеть"_ru, "нсв 5а _наст._ мн._3 вида́т"_ru, "2", "act.pr.ind.s.3 ви'дит; "_ru},
+      {"видеть"_ru, "нсв 5а _наст._ мн._3 вида́т"_ru, "2", "act.pr.ind.p.3 вида'т; "_ru},
+      {"тошнить"_ru, "нсв нп 4в безл. _наст._ тошни́т"_ru, "6", "; act.pr.ind.s.3 тошни'т; "_ru},
+      // a "ё" position in the accent code: every form stressed on that "е"
+      {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.pr.ind.s.1 дё'ргаю; act.pr.ind.s.2 дё'ргаешь; "_ru},
+      {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.imp.s. дё'ргай; "_ru},
+  };
+  for (const Case& c : cases) {
+    LegacyText text = verbParadigmText(c.infinitive, c.info, c.accentCode);
+    EXPECT_NE(text.find(plusNotation(c.part)), LegacyText::npos)
+        << utf8FromLegacy(c.infinitive) << " " << c.accentCode << "\n" << utf8FromLegacy(text);
+  }
+}
+
+// The aspect partner: perfectives in -ивать/-ывать stressed before the
+// suffix only when the infinitive is stressed on its ending or on "вы"
+// ((-ё-): "ё"); imperfectives by class, with the ending a parenthesis names,
+// "-ё-", a stressed ending and "вы".
+TEST(VerbParadigm, AspectPartnerMarks) {
+  struct Case {
+    LegacyView infinitive, info;
+    const char* accentCode;
+    LegacyView partner;
+  } cases[] = {
+      {"расчесать"_ru, "св 6с $ I (-ё-)"_ru, "7", "(imperf. match: расчё'сывать)"_ru},
+      {"расчесать"_ru, "св 6с $ I"_ru, "7", "(imperf. match: расче'сывать)"_ru},
+      {"обусловить"_ru, "св 4а $ I"_ru, "6", "(imperf. match: обусло'вливать)"_ru},
+      {"истреблять"_ru, "нсв 1а $ 4 (-бить)"_ru, "8", "(perf. match: истре'бить)"_ru},
+      {"угощать"_ru, "нсв 1а $ 4 (-стить)"_ru, "7", "(perf. match: уго'стить)"_ru},
+      {"освобождать"_ru, "нсв 1а $ 4 (-дить)"_ru, "10", "(perf. match: освобо'дить)"_ru},
+      {"упрощать"_ru, "нсв 1а $ 4 (-ости́ть)"_ru, "7", "(perf. match: упрости'ть)"_ru},
+      {"упрощать"_ru, "нсв 1а $ 4 (упростить; разг.)"_ru, "7", "(perf. match: упростить)"_ru},
+      // a stem letter in parentheses is no ending; a stressed ending in
+      // parentheses leaves the derived partner
+      {"защищать"_ru, "нсв 1а $ 4 (-т-)"_ru, "8", "(perf. match: защи'щить)"_ru},
+      {"решать"_ru, "нсв 1а $ 4 (-и́ть)"_ru, "5", "(perf. match: ре'шить)"_ru},
+      {"решать"_ru, "нсв 1а $ 4 -и́ть"_ru, "5", "(perf. match: реши'ть)"_ru},
+      {"зачеркивать"_ru, "нсв 1а $ 3 -ё-"_ru, "5", "(perf. match: зачё'ркнуть)"_ru},
+      {"выписывать"_ru, "нсв 1а $ 6"_ru, "4", "(perf. match: вы'писать)"_ru},
+      {"запрягать"_ru, "нсв 1а $ 8"_ru, "7", "(perf. match: запря'чь)"_ru},
+      {"подкрадывать"_ru, "нсв 1а $ 7"_ru, "6", "(perf. match: подкра'сть)"_ru},
+  };
+  for (const Case& c : cases) {
+    LegacyText text = verbParadigmText(c.infinitive, c.info, c.accentCode);
+    LegacyView head = LegacyView(text).substr(0, text.find("; "));
+    EXPECT_NE(head.find(plusNotation(c.partner)), LegacyView::npos) << utf8FromLegacy(head);
+  }
+}
+
 // Odd forms and broken verb entries (cut remarks, a missing class, an
 // unclosed parenthesis) give some text, never an exception.
 TEST(VerbParadigm, OddInputNeverBreaks) {
