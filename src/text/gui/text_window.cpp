@@ -15,6 +15,7 @@
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
 #include "text/gui/editor_folder.h"
+#include "text/gui/input_band.h"
 #include "text/office_convert.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
@@ -467,6 +468,7 @@ void installTextEditor() {
     return true;
   }();
   (void)reacting;
+  installInputBand();
   gui::viewOpeners().createTextView = [](LxFrame& frame) -> ui::WindowPtr {
     auto w = ui::createWindow<TextWindow>(frame);
     w->start();
