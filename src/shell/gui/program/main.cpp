@@ -9,6 +9,7 @@
 
 #include "compar/gui/compar_windows.h"
 #include "dbwin/gui/database_views.h"
+#include "lang/gui/morpho_windows.h"
 #include "modules.h"
 #include "runtime/rdd/area_table.h"
 #include "shell/gui/frame_commands.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   lexmere::textgui::installTextEditor();
   lexmere::dbwin::gui::installDatabaseViews();
   lexmere::compar::gui::installComparWindows();
+  lang::gui::installMorphoWindows();
   if (!guiInit()) {
     std::fprintf(stderr, "lexmere: cannot open the display\n");
     return 1;
