@@ -15,7 +15,8 @@ constexpr const char* kRowLabels[11] = {"Nominative",   "Genitive", "Genitive 2"
                                         "Accusative inanimate",     "Accusative animate",       "Instrumental",
                                         "Locative",     "Locative 2", "Short form"};
 
-LegacyText cell(LegacyView s) { return LegacyText(s) + kCell; }
+// A table row is a line of cells, each starting with the mark.
+LegacyText cell(LegacyView s) { return kCell + LegacyText(s); }
 LegacyText blanks(long n) { return LegacyText(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
 
 LegacyView trimmed(LegacyView s) {

@@ -1,6 +1,6 @@
 // The morphology report: what the text analysis returns for one word,
-// written as marked-up text (CP866, CR LF line ends, table cells ended by
-// byte 0x14) for a text frame.
+// written as marked-up text (CP866, CR LF line ends, table rows of cells
+// that each start with byte 0x14) for a text frame.
 //
 // A result is told apart by its first bytes: 0x10 an unknown word; "{" and a
 // Cyrillic letter an analysis with paradigms; one of the two analyser

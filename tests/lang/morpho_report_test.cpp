@@ -10,7 +10,7 @@ namespace {
 using test::utf8FromLegacy;
 
 LegacyText L(LegacyView s) { return LegacyText(s); }
-const LegacyText C = "\x14";  // the end of a table cell
+const LegacyText C = "\x14";  // the mark before each table cell
 
 void expectSame(const LegacyText& got, const LegacyText& want) {
   EXPECT_EQ(got, want) << "got:\n" << utf8FromLegacy(got) << "\nwant:\n" << utf8FromLegacy(want);
@@ -19,9 +19,10 @@ void expectSame(const LegacyText& got, const LegacyText& want) {
 TEST(MorphoReport, NounWithTranslations) {
   LegacyText in = "{" + L("стол [м 1в"_ru) + "\x04" + "table; desk] Ns ,Asi} " + L("Ns стол; Gs стола; Np столы; "_ru);
   LegacyText want = L("1. Source form: стол\r\n\r\nDictionary information: м 1в\r\n\r\n"_ru) +
-                    "Translations:\r\ntable; desk\r\n\r\nMorphological characteristics:  Ns ,Asi\r\n\r\n" + "1.\r\n" +
-                    LegacyText(21, ' ') + C + "Singular" + C + "Plural  " + C + "\r\nNominative" + C + L("стол"_ru) + C +
-                    L("столы"_ru) + C + "\r\nGenitive" + C + L("стола"_ru) + C + C + "\r\n\r\n\r\n";
+                    "Translations:\r\ntable; desk\r\n\r\nMorphological characteristics:  Ns ,Asi\r\n\r\n" + "1.\r\n" + C +
+                    LegacyText(21, ' ') + C + "Singular" + C + "Plural  " + "\r\n" + C + "Nominative" + C +
+                    L("стол"_ru) + C + L("столы"_ru) + "\r\n" + C + "Genitive" + C + L("стола"_ru) + C +
+                    "\r\n\r\n\r\n";
   expectSame(formatEntry(in), want);
   expectSame(reportText(in), want);
 }
@@ -29,9 +30,9 @@ TEST(MorphoReport, NounWithTranslations) {
 TEST(MorphoReport, AdjectiveWithComparativeAndItalicInformation) {
   LegacyText in = "{" + L("новый [п 1а _кф_] Nsm} Nsm новый; Nsf новая//новая2; Np новые; Cmp новее; "_ru);
   LegacyText want = L("1. Source form: новый\r\n\r\nDictionary information: п 1а \\Iкф\\i\r\n\r\n"_ru) +
-                    "Morphological characteristics:  Nsm\r\n\r\n1.\r\n" + LegacyText(20, ' ') + C + "Masculine" + C +
-                    "Feminine" + LegacyText(10, ' ') + C + "Neutral" + C + "Plural  " + C + "\r\nNominative" + C +
-                    L("новый"_ru) + C + L("новая, новая2"_ru) + C + L("новые"_ru) + C + "\r\n\\BComparative:\\b " +
+                    "Morphological characteristics:  Nsm\r\n\r\n1.\r\n" + C + LegacyText(20, ' ') + C + "Masculine" + C +
+                    "Feminine" + LegacyText(10, ' ') + C + "Neutral" + C + "Plural  " + "\r\n" + C + "Nominative" +
+                    C + L("новый"_ru) + C + L("новая, новая2"_ru) + C + L("новые"_ru) + "\r\n\\BComparative:\\b " +
                     L("новее"_ru) + "\r\n\r\n\r\n";
   expectSame(formatEntry(in), want);
 }
@@ -41,10 +42,10 @@ TEST(MorphoReport, AdjectiveWithComparativeAndItalicInformation) {
 TEST(MorphoReport, IndeclinableBetweenTwoAndOneColumn) {
   LegacyText in = "{" + L("кофе [м 1а] Ns\nкафе [с н] Indecl.\nкот [м 1а] Ns} Ns кофе; Gp кофеен;\nNs кот;\n"_ru) + "tail";
   LegacyText report = formatEntry(in);
-  LegacyText first = L("1.\r\n"_ru) + LegacyText(21, ' ') + C + "Singular" + C + "Plural   " + C + "\r\nNominative" + C +
-                     L("кофе"_ru) + C + "\r\nGenitive" + C + C + "\r\n\r\n\r\n";
-  LegacyText third = L("3.\r\n"_ru) + LegacyText(21, ' ') + C + "Singular" + C + "Plural" + C + "\r\nNominative" + C +
-                     L("кот"_ru) + C + "\r\n\r\n\r\ntail";
+  LegacyText first = L("1.\r\n"_ru) + C + LegacyText(21, ' ') + C + "Singular" + C + "Plural   " + "\r\n" + C +
+                     "Nominative" + C + L("кофе"_ru) + "\r\n" + C + "Genitive" + C + "\r\n\r\n\r\n";
+  LegacyText third = L("3.\r\n"_ru) + C + LegacyText(21, ' ') + C + "Singular" + C + "Plural" + "\r\n" + C +
+                     "Nominative" + C + L("кот"_ru) + "\r\n\r\n\r\ntail";
   size_t at = report.find("1.\r\n");
   ASSERT_NE(at, LegacyText::npos);
   expectSame(report.substr(at), first + third);
@@ -59,14 +60,13 @@ TEST(MorphoReport, VerbGroups) {
   LegacyText report = formatEntry(in);
   // The passive imperative alone writes no "Passive voice" head.
   LegacyText want = L("1.\r\n\\BInfinitive: \\bидти (intrans.,imperf.)\r\n\r\n\\Z\\B\\UActive voice\\u\\b\r\n"_ru) +
-                    "\r\n\r\n\\BPresent/future tense\\b\r\n" + LegacyText(8, ' ') + C + "Singular   " + C + "Plural" + C +
-                    "\r\n1 person" + C + L("иду"_ru) + C + L("идём"_ru) + C + "\r\n2 person" + C + C + C +
-                    "\r\n3 person" + C + C + C + "\r\n\r\n\\BPast tense\\b\r\nMasculine" + C + "Feminine" + C + "Neutral" +
-                    C + "Plural" + C + "\r\n" + C + L("шла"_ru) + C + C + C +
-                    "\r\n\r\n\\BImperative\\b\r\nSingular" + C + "Plural  " + C + "\r\n" + L("иди"_ru) + C +
-                    L("идите"_ru) + C + "\r\n\r\n\\BGerund: \\b" + L("идя"_ru) +
-                    "\r\n\r\n\\BImperative\\b\r\nSingular" + C + "Plural" +
-                    C + "\r\n-" + C + C + "\r\n\r\n\r\n";
+                    "\r\n\r\n\\BPresent/future tense\\b\r\n" + C + LegacyText(8, ' ') + C + "Singular   " + C +
+                    "Plural" + "\r\n" + C + "1 person" + C + L("иду"_ru) + C + L("идём"_ru) + "\r\n" + C + "2 person" +
+                    C + C + "\r\n" + C + "3 person" + C + C + "\r\n\r\n\\BPast tense\\b\r\n" + C + "Masculine" + C +
+                    "Feminine" + C + "Neutral" + C + "Plural" + "\r\n" + C + C + L("шла"_ru) + C + C +
+                    "\r\n\r\n\\BImperative\\b\r\n" + C + "Singular" + C + "Plural  " + "\r\n" + C + L("иди"_ru) + C +
+                    L("идите"_ru) + "\r\n\r\n\\BGerund: \\b" + L("идя"_ru) + "\r\n\r\n\\BImperative\\b\r\n" + C +
+                    "Singular" + C + "Plural" + "\r\n" + C + "-" + C + "\r\n\r\n\r\n";
   size_t at = report.find("1.\r\n\\BInf");
   ASSERT_NE(at, LegacyText::npos);
   expectSame(report.substr(at), want);

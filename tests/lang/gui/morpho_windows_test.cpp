@@ -4,6 +4,7 @@
 // start and out), and an unknown Latin word is offered to the user
 // dictionary. Each wizard stage is kept in build/tests/screenshots.
 #include <fstream>
+#include <functional>
 
 #include "analyser_fixture.h"
 #include "dbf_reader.h"
@@ -113,6 +114,15 @@ class MorphoWindows : public lxtest::GuiTest {
     gtk_button_clicked(GTK_BUTTON(w.control(id)));
     pump();
   }
+  // Pumps until the layout shows what `done` waits for (at most 2 s).
+  static bool settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      pump();
+      if (done()) return true;
+      g_usleep(10000);
+    }
+    return false;
+  }
   static void escape(MorphoWizardWindow& w) {
     lxtest::putKeyEvent(w.widget(), GDK_KEY_PRESS, GDK_KEY_Escape, 9, 0);
     pump();
@@ -155,6 +165,7 @@ TEST_F(MorphoWindows, AKnownWordOpensItsReportAndABlankDoesNothing) {
   auto view = std::dynamic_pointer_cast<lexmere::textgui::TextWindow>(report->view.lock());
   ASSERT_TRUE(view);
   EXPECT_NE(view->control().chars(0, 30).find("Source form"), std::string::npos);
+  lxtest::screenshot(report->widget(), "morpho_report");
   for (const std::string& p : history_) EXPECT_EQ(p.find("_morpho_"), std::string::npos) << p;
 }
 
@@ -172,6 +183,23 @@ TEST_F(MorphoWindows, TheWizardGoesNextViewsBacksAndSaves) {
   EXPECT_GE(rows(w, 0), 2u);
   EXPECT_FALSE(gtk_widget_is_visible(w.control(21)));
   lxtest::screenshot(w.widget(), "morpho_wizard_stage0");
+  // Sized for its rows, 2/3 of the desktop wide; resized, list 0 keeps its
+  // third and the buttons their line at the bottom.
+  GdkRectangle desktop;
+  gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &desktop);
+  const GdkRectangle place = morphoWizardPlace(desktop, rows(w, 0), 24);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(w.widget()), &width, &height);
+  EXPECT_EQ(width, place.width);
+  EXPECT_EQ(height, place.height);
+  gtk_window_resize(GTK_WINDOW(w.widget()), 900, 330);
+  EXPECT_TRUE(settle([&] { return gtk_widget_get_allocated_width(w.widget()) == 900; }));
+  GtkAllocation list0, next0;
+  gtk_widget_get_allocation(gtk_widget_get_ancestor(w.control(20), GTK_TYPE_SCROLLED_WINDOW), &list0);
+  gtk_widget_get_allocation(w.control(MorphoWizard::kNext), &next0);
+  EXPECT_EQ(list0.width, 300);
+  EXPECT_EQ(next0.y + next0.height, 330);
+  EXPECT_EQ(next0.width, (900 - 10) / 2);
 
   // The second source form ("роза ж 1x"), then Next twice.
   gtk_list_box_select_row(GTK_LIST_BOX(w.control(20)), gtk_list_box_get_row_at_index(GTK_LIST_BOX(w.control(20)), 1));
@@ -190,6 +218,7 @@ TEST_F(MorphoWindows, TheWizardGoesNextViewsBacksAndSaves) {
   EXPECT_EQ(label(w.control(MorphoWizard::kNext)), "_View paradigm");
   EXPECT_TRUE(gtk_widget_get_visible(w.control(MorphoWizard::kSave)));
   // The buttons in thirds.
+  EXPECT_TRUE(settle([&] { return gtk_widget_get_allocated_width(w.control(MorphoWizard::kSave)) > 1; }));
   GtkAllocation back, next;
   gtk_widget_get_allocation(w.control(MorphoWizard::kBack), &back);
   gtk_widget_get_allocation(w.control(MorphoWizard::kNext), &next);
