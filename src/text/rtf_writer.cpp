@@ -4,15 +4,13 @@
 
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
+#include "text/lxm_lexer.h"
 #include "text/rtf_scan.h"
 
 namespace lexmere::text {
 namespace {
 
 using uchar = unsigned char;
-
-bool is_selector(uchar b) { return b >= 1 && b <= 7; }
-bool is_digit(uchar b) { return b >= '0' && b <= '9'; }
 
 void append_number(std::string& out, long long v) {
   char buf[24];
@@ -42,117 +40,102 @@ void append_font_row(std::string& out, int number, int registry, bool text_mode)
   out += ";}";
 }
 
-// The tokens of the lexer, as far as the next token depends on them.
-enum class token { character, tab, space, paragraph, style, link, note, footnote, special, table_start, first_cell, cell_end, row_end };
+// The RTF of each token of the lexer (lxm_lexer.h).
+class rtf_sink final : public lxm_lexer_sink {
+ public:
+  rtf_sink(std::string& out, rtf_out* ctx, unsigned flags) : out_(out), ctx_(ctx), flags_(flags) {}
 
-// Position of the code "\<letter>" from `from`, passing over escaped
-// backslashes and the two-byte characters of font runs; npos when absent.
-size_t find_code(std::string_view t, size_t from, char letter, bool utf8) {
-  int font = 0;
-  for (size_t i = from; i < t.size();) {
-    const uchar b = static_cast<uchar>(t[i]);
-    if (b == 0) return std::string_view::npos;
-    if (!utf8 && is_selector(b)) {
-      font = b;
-      ++i;
-    } else if (!utf8 && font != 0 && b >= 0x80) {
-      i += 2;
-    } else if (b == '\\') {
-      if (i + 1 < t.size() && t[i + 1] == letter) return i;
-      font = 0;
-      i += 2;
-    } else {
-      if (b < 0x80) font = 0;
-      ++i;
+  void font(int registry) override {
+    out_ += "\\f";
+    append_number(out_, registry);
+    out_ += "{}";
+  }
+  void character(char32_t code, int font) override {
+    bool latin1 = true;
+    if (code >= 0xA0 && code <= 0xFF && !utf8_flavour()) latin1 = rtf_charset_codepage(encoding_font_charset(font)) == 1252;
+    rtf_put_char(out_, code, utf8_flavour(), latin1);
+  }
+  void space() override { out_ += ' '; }
+  void tab() override { out_ += '\t'; }
+  void paragraph(bool raw, lxm_indent indent, char argument) override {
+    out_ += raw ? "\\par\\pard" : "\\par\\pard\\qj";
+    write_indent(indent);
+    if (argument) rtf_put_char(out_, static_cast<uchar>(argument), utf8_flavour());
+  }
+  void special(int font, unsigned code, bool continued) override {
+    char buf[64];
+    if (continued)
+      std::snprintf(buf, sizeof buf, "{\\protect\\cf%d <S-%03x>}", red(), code);
+    else
+      std::snprintf(buf, sizeof buf, "{\\protect\\cf%d <S-0%d%04x>}", red(), font, code);
+    out_ += buf;
+  }
+  void style(char letter) override;
+  void link_begin(std::string_view hidden) override {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "{\\cf%d\\ul\\v ", blue());
+    out_ += buf;
+    append_escaped_ascii(out_, hidden);
+    out_ += "\\v0 ";
+  }
+  void link_end() override { out_ += '}'; }
+  void footnote(long long number) override {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "{\\protect\\cf%d\\super %lld}", green(), number);
+    out_ += buf;
+  }
+  void table_start(const std::vector<long long>& cell_edges) override {
+    out_ += "\\trowd\\trql ";
+    for (long long edge : cell_edges) {
+      out_ += "\\clbrdrt\\brdrs\\brdrw5\\clbrdrl\\brdrs\\brdrw5\\clbrdrb\\brdrs\\brdrw5\\clbrdrr\\brdrs\\brdrw5\\cellx";
+      append_number(out_, edge);
     }
   }
-  return std::string_view::npos;
-}
-
-// One conversion: the lexer over the marked-up text and the emitter of RTF.
-class rtf_emitter {
- public:
-  rtf_emitter(std::string& out, rtf_out* ctx, unsigned flags, int& current_font)
-      : out_(out), ctx_(ctx), flags_(flags), current_font_(current_font) {}
-
-  void convert(std::string_view text, bool top_level);
+  void first_cell() override { out_ += "\\intbl{}"; }
+  void cell_end() override {
+    trim_trailing(' ', 2);
+    out_ += "  \\cell{}";
+  }
+  void row_end(bool table_ends, lxm_indent indent) override {
+    trim_trailing('\r', std::string::npos);
+    if (!table_ends) {
+      out_ += "\\cell\\row\n";
+      return;
+    }
+    out_ += "\\cell\\row\\pard\\qj";
+    write_indent(indent);
+  }
+  bool takes_notes() const override { return ctx_ != nullptr; }
+  void note(std::string_view body, unsigned flags) override {
+    std::string fragment;
+    rtf_sink inner(fragment, nullptr, flags);
+    int font = 0;
+    lxm_lex(body, flags, inner, font, false);
+    ctx_->notes.push_back(rtf_note_from_fragment(fragment));
+  }
 
  private:
-  bool raw() const { return flags_ & kRtfRaw; }
   bool utf8_flavour() const { return flags_ & kRtfUtf8Flavour; }
   int red() const { return ctx_ ? ctx_->red : 1; }
   int green() const { return ctx_ ? ctx_->green : 2; }
   int blue() const { return ctx_ ? ctx_->blue : 3; }
-
-  void character(char32_t code, int font);
-  void paragraph(char argument);
-  void indent();
-  void special(const uchar* code);
-  void style(char letter);
-  void link(std::string_view text);
-  void note(std::string_view body);
-  void table_start(const uchar* at);
-  void trim_trailing(char c, size_t at_most);
-  bool notes_enabled() const { return ctx_ != nullptr; }
+  void write_indent(lxm_indent indent) {
+    switch (indent) {
+      case lxm_indent::hanging: out_ += "\\li720\\fi-720\n"; break;
+      case lxm_indent::none: out_ += '\n'; break;
+      case lxm_indent::reset: out_ += "\\fi0\n"; break;
+    }
+  }
+  void trim_trailing(char c, size_t at_most) {
+    for (size_t n = 0; n < at_most && !out_.empty() && out_.back() == c; ++n) out_.pop_back();
+  }
 
   std::string& out_;
   rtf_out* ctx_;
   unsigned flags_;
-  int& current_font_;
-  lxm_iter it_{};
-  token previous_ = token::paragraph;
-  bool spaces_ = false;
-  bool every_paragraph_ = false;
-  bool hanging_ = false;
-  bool in_table_ = false;
-  bool after_forced_ = false;
-  bool utf8_input_ = false;
 };
 
-void rtf_emitter::character(char32_t code, int font) {
-  if (font != current_font_) {
-    out_ += "\\f";
-    append_number(out_, font);
-    out_ += "{}";
-    current_font_ = font;
-  }
-  bool latin1 = true;
-  if (code >= 0xA0 && code <= 0xFF && !utf8_flavour()) {
-    const int charset = encoding_font_charset(font);
-    latin1 = rtf_charset_codepage(charset) == 1252;
-  }
-  rtf_put_char(out_, code, utf8_flavour(), latin1);
-  previous_ = token::character;
-}
-
-void rtf_emitter::indent() {
-  if (hanging_)
-    out_ += "\\li720\\fi-720\n";
-  else if (spaces_ && !every_paragraph_)
-    out_ += '\n';
-  else
-    out_ += "\\fi0\n";
-}
-
-void rtf_emitter::paragraph(char argument) {
-  out_ += "\\par\\pard";
-  if (!raw()) out_ += "\\qj";
-  indent();
-  if (argument) rtf_put_char(out_, static_cast<uchar>(argument), utf8_flavour());
-  previous_ = token::paragraph;
-}
-
-void rtf_emitter::special(const uchar* code) {
-  char buf[64];
-  if (previous_ == token::special)
-    std::snprintf(buf, sizeof buf, "{\\protect\\cf%d <S-%03x>}", red(), (code[0] << 8) | code[1]);
-  else
-    std::snprintf(buf, sizeof buf, "{\\protect\\cf%d <S-0%d%04x>}", red(), it_.font, (code[0] << 8) | code[1]);
-  out_ += buf;
-  previous_ = token::special;
-}
-
-void rtf_emitter::style(char letter) {
+void rtf_sink::style(char letter) {
   char buf[24];
   switch (letter) {
     case 'B': out_ += "\\b1{}"; break;
@@ -176,274 +159,6 @@ void rtf_emitter::style(char letter) {
     case 'K': out_ += "\\scaps{}"; break;
     case 'k': out_ += "\\scaps0{}"; break;
     case 'Z': out_ += "\\qc{}"; break;
-  }
-  previous_ = token::style;
-}
-
-void rtf_emitter::link(std::string_view text) {
-  previous_ = token::link;
-  if (text.empty()) return;
-  const uchar first = static_cast<uchar>(text[0]);
-  const bool second_is_target = text.size() > 1 && text[1] == '<';
-  size_t hidden;
-  if ((is_digit(first) || first > 0x40) && !second_is_target) {
-    hidden = 1;
-  } else if (first == '<' || second_is_target) {
-    const size_t gt = text.find('>');
-    hidden = gt == std::string_view::npos ? text.size() : gt + 1;
-  } else {
-    return;  // no link: the text is dropped
-  }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "{\\cf%d\\ul\\v ", blue());
-  out_ += buf;
-  append_escaped_ascii(out_, text.substr(0, hidden));
-  out_ += "\\v0 ";
-  // The visible text on its own, in the fonts of the link's group.
-  const int font_before = current_font_;
-  rtf_emitter inner(out_, nullptr, flags_ & ~kRtfHeader, current_font_);
-  inner.convert(text.substr(hidden), false);
-  current_font_ = font_before;
-  out_ += '}';
-}
-
-void rtf_emitter::note(std::string_view body) {
-  std::string fragment;
-  int font = 0;
-  const unsigned note_flags = kRtfUtf8Flavour | (flags_ & (kRtfRaw | kRtfUtf8Input));
-  rtf_emitter inner(fragment, nullptr, note_flags, font);
-  inner.convert(body, false);
-  ctx_->notes.push_back(rtf_note_from_fragment(fragment));
-  previous_ = token::note;
-}
-
-void rtf_emitter::table_start(const uchar* at) {
-  if (previous_ != token::paragraph) paragraph(0);
-  const uchar* end = it_.end;
-  std::vector<size_t> marks;
-  size_t line_end = static_cast<size_t>(end - at);
-  for (const uchar* p = at + 1; p < end; ++p) {
-    if (*p == '\n') {
-      line_end = static_cast<size_t>(p - at);
-      break;
-    }
-    if (*p == 0x14) marks.push_back(static_cast<size_t>(p - at));
-  }
-  marks.push_back(line_end);
-  out_ += "\\trowd\\trql ";
-  for (size_t i = 0; i < marks.size(); ++i) {
-    out_ += "\\clbrdrt\\brdrs\\brdrw5\\clbrdrl\\brdrs\\brdrw5\\clbrdrb\\brdrs\\brdrw5\\clbrdrr\\brdrs\\brdrw5\\cellx";
-    append_number(out_, static_cast<long long>(marks[i] + 1 + i) * 90);
-  }
-  in_table_ = true;
-  previous_ = token::table_start;
-}
-
-void rtf_emitter::trim_trailing(char c, size_t at_most) {
-  for (size_t n = 0; n < at_most && !out_.empty() && out_.back() == c; ++n) out_.pop_back();
-}
-
-void rtf_emitter::convert(std::string_view text, bool top_level) {
-  spaces_ = flags_ & kRtfLineEndsAreSpaces;
-  every_paragraph_ = flags_ & kRtfEveryLineEndIsParagraph;
-  utf8_input_ = flags_ & kRtfUtf8Input;
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    utf8_input_ = true;
-    text.remove_prefix(3);
-  }
-  it_ = lxm_iter_new(text, raw());
-  if (utf8_input_) lxm_iter_set_utf8(it_);
-  const uchar* const start = it_.pos;
-  if (top_level && !raw() && it_.pos < it_.end && *it_.pos == 0x15) {
-    spaces_ = false;  // a forced paragraph first: line ends are not spaces
-    rtf_put_char(out_, 0x15, utf8_flavour());
-    ++it_.pos;
-  }
-
-  for (;;) {
-    if (it_.expansion_pending && it_.expansion_pos < it_.expansion.size() && it_.expansion[it_.expansion_pos] != 0) {
-      if (char32_t c = lxm_iter_next(it_)) character(c, it_.char_font);
-      continue;
-    }
-    it_.expansion_pending = false;
-    const uchar* p = it_.pos;
-    if (p >= it_.end) break;
-    const uchar b = *p;
-    if (raw()) {
-      if (b == '\n') {
-        ++it_.pos;
-        paragraph(0);
-      } else if (b == '\r') {
-        ++it_.pos;
-      } else if (char32_t c = lxm_iter_next(it_)) {
-        character(c, it_.char_font);
-      }
-      continue;
-    }
-    if (!utf8_input_ && is_selector(b)) {  // selectors give nothing but the font
-      it_.font = b;
-      ++it_.pos;
-      continue;
-    }
-    if (b < 0x80 && !utf8_input_) it_.font = 0;
-    switch (b) {
-      case '\r': ++it_.pos; continue;
-      case 0x7F:
-        if (!utf8_input_) {
-          it_.font = 0;
-          ++it_.pos;
-          continue;
-        }
-        break;
-      case '\n': {
-        ++it_.pos;
-        const uchar* q = it_.pos;
-        if (in_table_) {
-          while (q < it_.end && *q == ' ') ++q;
-          trim_trailing('\r', std::string::npos);
-          if (q < it_.end && *q == 0x14) {
-            it_.pos = q;
-            out_ += "\\cell\\row\n";
-            previous_ = token::row_end;
-          } else {
-            out_ += "\\cell\\row\\pard\\qj";
-            indent();
-            in_table_ = false;
-            previous_ = token::paragraph;
-          }
-          continue;
-        }
-        const uchar next = q < it_.end ? *q : 0;
-        const bool next_continues = next != ' ' && next != '\r' && next != '\n' && next != '\t' && next != 0x15;
-        if (!every_paragraph_ &&
-            (spaces_ || hanging_ || ((after_forced_ || !spaces_) && next_continues && previous_ != token::paragraph))) {
-          out_ += ' ';
-          previous_ = token::space;
-        } else {
-          paragraph(0);
-          after_forced_ = false;
-        }
-        continue;
-      }
-      case '\t':
-        ++it_.pos;
-        out_ += '\t';
-        previous_ = token::tab;
-        continue;
-      case 0x12:
-        if (in_table_) break;
-        ++it_.pos;
-        hanging_ = true;
-        paragraph(0);
-        continue;
-      case 0x13:
-        ++it_.pos;
-        hanging_ = false;
-        continue;
-      case 0x14:
-        if (in_table_) {
-          ++it_.pos;
-          if (previous_ == token::table_start || previous_ == token::row_end) {
-            out_ += "\\intbl{}";
-            previous_ = token::first_cell;
-          } else {
-            trim_trailing(' ', 2);
-            out_ += "  \\cell{}";
-            previous_ = token::cell_end;
-          }
-          continue;
-        }
-        if (previous_ == token::tab || previous_ == token::paragraph || previous_ == token::space) {
-          table_start(p);
-          continue;  // the mark is read again as the first cell
-        }
-        break;
-      case 0x15:
-        ++it_.pos;
-        paragraph(0x15);
-        after_forced_ = true;
-        continue;
-      case 0x1E: {
-        // A footnote number: 0x1E, digits, 0x1F.
-        const uchar* q = p + 1;
-        long long number = 0;
-        while (q < it_.end && is_digit(*q)) {
-          if (number < 100000000) number = number * 10 + (*q - '0');
-          ++q;
-        }
-        if (q > p + 1 && q < it_.end && *q == 0x1F) {
-          char buf[64];
-          std::snprintf(buf, sizeof buf, "{\\protect\\cf%d\\super %lld}", green(), number);
-          out_ += buf;
-          it_.pos = q + 1;
-          previous_ = token::footnote;
-          continue;
-        }
-        break;
-      }
-      case '\\': {
-        const uchar c = p + 1 < it_.end ? p[1] : 0;
-        if (c == 'X') {
-          const size_t from = static_cast<size_t>(p + 2 - start);
-          const size_t close = find_code(text, from, 'x', utf8_input_);
-          const size_t to = close == std::string_view::npos ? text.size() : close;
-          const size_t stop = std::min(to, static_cast<size_t>(it_.end - start));
-          link(text.substr(from, stop - from));
-          it_.pos = start + std::min(close == std::string_view::npos ? to : to + 2, static_cast<size_t>(it_.end - start));
-          continue;
-        }
-        if (c && std::string_view("BCHIKLUZbchiklu").find(static_cast<char>(c)) != std::string_view::npos) {
-          it_.pos += 2;
-          style(static_cast<char>(c));
-          continue;
-        }
-        if (c == '\\') {
-          it_.pos += 2;
-          character('\\', 0);
-          continue;
-        }
-        if (c == '-') {
-          it_.pos += 2;
-          character(0xAD, 0);
-          continue;
-        }
-        if (c == 'N' && notes_enabled() && p + 2 < it_.end && is_digit(p[2]) &&
-            (previous_ == token::paragraph || previous_ == token::note || previous_ == token::space)) {
-          // "\N" digits ... "\n", the body up to the next "\N" or the end.
-          const size_t head = static_cast<size_t>(p - start);
-          const size_t head_end = find_code(text, head + 2, 'n', utf8_input_);
-          const size_t limit = static_cast<size_t>(it_.end - start);
-          size_t body = head_end == std::string_view::npos ? limit : head_end + 2;
-          if (body < limit && text[body] == ' ') ++body;
-          if (body < limit && text[body] == '\r') ++body;
-          if (body < limit && text[body] == '\n') ++body;
-          size_t next = find_code(text, body, 'N', utf8_input_);
-          if (next == std::string_view::npos || next > limit) next = limit;
-          size_t body_end = next;
-          while (body_end > body && (text[body_end - 1] == '\r' || text[body_end - 1] == '\n')) --body_end;
-          note(text.substr(body, body_end - body));
-          it_.pos = start + next;
-          continue;
-        }
-        ++it_.pos;
-        character('\\', 0);  // any other backslash is a character
-        continue;
-      }
-      default: break;
-    }
-    // A character of the text.
-    const char32_t code = lxm_iter_next(it_);
-    if (it_.unrecognised && it_.unrecognised_len == 2) {
-      special(it_.unrecognised);
-      continue;
-    }
-    if (code) character(code, it_.char_font);
-  }
-  if (in_table_) {
-    trim_trailing('\r', std::string::npos);
-    out_ += "\\cell\\row\\pard\\qj";
-    indent();
-    in_table_ = false;
   }
 }
 
@@ -631,7 +346,8 @@ std::string lxm_to_rtf(std::string_view text, unsigned flags) {
     rtf_write_header(out, ctx.text_mode, &map, ctx.utf8_flavour);
   }
   int font = 0;
-  rtf_emitter(out, nullptr, flags, font).convert(paired, true);
+  rtf_sink sink(out, nullptr, flags);
+  lxm_lex(paired, flags, sink, font, true);
   if (flags & kRtfHeader) out += '}';
   return out;
 }
@@ -648,7 +364,8 @@ const std::string& lxm_to_rtf(std::string_view text, rtf_out& ctx, unsigned flag
     rtf_write_header(ctx.buffer, ctx.text_mode, &ctx.font_map, ctx.utf8_flavour);
   }
   int font = 0;
-  rtf_emitter(ctx.buffer, &ctx, flags, font).convert(paired, true);
+  rtf_sink sink(ctx.buffer, &ctx, flags);
+  lxm_lex(paired, flags, sink, font, true);
   if (flags & kRtfHeader) ctx.buffer += '}';
   return ctx.buffer;
 }

@@ -9,6 +9,7 @@
 #include "text/gui/buffer_writer.h"
 #include "text/gui/rich_edit_impl.h"
 #include "text/lxm_codec.h"
+#include "text/lxm_reader.h"
 #include "text/re_edit_rules.h"
 #include "text/re_select_between.h"
 #include "text/re_word_break.h"
@@ -64,23 +65,34 @@ GtkTextIter RichEdit::Impl::iterAt(long position) const {
   return it;
 }
 
-std::string RichEdit::Impl::lxmToRtf(std::string_view lxm, bool utf8Input) const {
-  unsigned flags = kRtfHeader | kRtfUtf8Flavour | (formats.text_mode() ? kRtfRaw : 0u);
-  flags |= utf8Input ? (kRtfUtf8Input | kRtfEveryLineEndIsParagraph) : kRtfEveryLineEndIsParagraph;
-  rtf_out ctx(formats.text_mode(), true);
-  return lxm_to_rtf(lxm, ctx, flags);
-}
-
-long RichEdit::Impl::insertRtf(std::string_view rtf, long at) {
+long RichEdit::Impl::insertWith(long at, const std::function<void(text_writer&)>& read) {
   GtkTextIter it = iterAt(at);
   GtkTextMark* mark = gtk_text_buffer_create_mark(buffer(), nullptr, &it, FALSE);
   buffer_writer writer(buffer(), formats, mark);
-  std::string markers;
   ++programmatic;
-  rtf_read(writer, rtf, formats.text_mode() ? kReadTextMode : 0u, "\n", markers);
+  read(writer);
   --programmatic;
   gtk_text_buffer_delete_mark(buffer(), mark);
   return writer.inserted();
+}
+
+long RichEdit::Impl::insertRtf(std::string_view rtf, long at) {
+  return insertWith(at, [&](text_writer& w) {
+    std::string markers;
+    rtf_read(w, rtf, formats.text_mode() ? kReadTextMode : 0u, "\n", markers);
+  });
+}
+
+long RichEdit::Impl::insertMarkup(std::string_view lxm, bool utf8Input, long at) {
+  return insertWith(at, [&](text_writer& w) { readMarkup(w, lxm, utf8Input, formats.text_mode()); });
+}
+
+void RichEdit::Impl::readMarkup(text_writer& w, std::string_view lxm, bool utf8Input, bool textMode) {
+  unsigned flags = kRtfEveryLineEndIsParagraph | (utf8Input ? kRtfUtf8Input : 0u) | (textMode ? kRtfRaw : 0u);
+  std::string markers;
+  // Notes go, as they went with the text's RTF.
+  std::vector<std::string> notes;
+  lxm_read(w, lxm, flags, textMode ? kReadTextMode : 0u, "\n", markers, &notes);
 }
 
 void RichEdit::Impl::erase(long start, long end) {
@@ -225,10 +237,14 @@ std::string RichEdit::rangeMarkup(long start, long end, std::string_view lineEnd
 }
 
 void RichEdit::setMarkup(std::string_view text, bool utf8Input, bool replaceSelection) {
-  setRtf(impl_->lxmToRtf(text, utf8Input), replaceSelection);
+  replaceText(replaceSelection, [&](long at) { return impl_->insertMarkup(text, utf8Input, at); });
 }
 
 void RichEdit::setRtf(std::string_view rtf, bool replaceSelection) {
+  replaceText(replaceSelection, [&](long at) { return impl_->insertRtf(rtf, at); });
+}
+
+void RichEdit::replaceText(bool replaceSelection, const std::function<long(long at)>& insert) {
   Impl& d = *impl_;
   if (replaceSelection) {
     auto [start, end] = selection();
@@ -236,7 +252,7 @@ void RichEdit::setRtf(std::string_view rtf, bool replaceSelection) {
     if (start != end && d.rangeProtected(start, end)) return;
     d.history.open();
     d.erase(start, end);
-    const long n = d.insertRtf(rtf, start);
+    const long n = insert(start);
     d.history.record_insert(start, n);
     d.history.close();
     setCaret(start + n);
@@ -250,7 +266,7 @@ void RichEdit::setRtf(std::string_view rtf, bool replaceSelection) {
     // it is back, instead of following every run of the filling.
     g_object_ref(buffer_);
     gtk_text_view_set_buffer(view_, nullptr);
-    d.insertRtf(rtf, 0);
+    insert(0);
     gtk_text_view_set_buffer(view_, buffer_);
     g_object_unref(buffer_);
     d.history.clear();
@@ -265,7 +281,7 @@ void RichEdit::setRtf(std::string_view rtf, bool replaceSelection) {
 
 void RichEdit::appendMarkup(std::string_view text) {
   Impl& d = *impl_;
-  const long n = d.insertRtf(d.lxmToRtf(text, false), -1);
+  const long n = d.insertMarkup(text, false, -1);
   if (length() > limit()) setLimit(length());
   GtkTextIter end;
   gtk_text_buffer_get_end_iter(buffer_, &end);

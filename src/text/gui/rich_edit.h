@@ -198,6 +198,9 @@ class RichEdit : public ui::Window {
 
  private:
   RichEdit(unsigned style, int id, bool textMode);
+  // Puts a text in place of the selection or of the whole text: insert
+  // puts it at a position and answers its length.
+  void replaceText(bool replaceSelection, const std::function<long(long at)>& insert);
 
   GtkWidget* scroller_ = nullptr;
   GtkTextView* view_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "text/gui/edit_history.h"
 #include "text/gui/rich_edit.h"
 #include "text/gui/text_format_tags.h"
+#include "text/text_writer.h"
 
 namespace lexmere::gui {
 class LxFrame;
@@ -49,10 +51,14 @@ struct RichEdit::Impl {
   long offsetOf(const GtkTextIter& it) const { return gtk_text_iter_get_offset(&it); }
   GtkTextBuffer* buffer() const { return self.buffer(); }
 
-  // Inserts marked-up text (through its RTF, as files and the clipboard
-  // carry it) or RTF at a position; answers the number of characters.
+  // Inserts marked-up text or RTF (as files and the clipboard carry it)
+  // at a position; answers the number of characters.
+  long insertMarkup(std::string_view lxm, bool utf8Input, long at);
   long insertRtf(std::string_view rtf, long at);
-  std::string lxmToRtf(std::string_view lxm, bool utf8Input) const;
+  // Reads marked-up text into a writer as the control reads it.
+  static void readMarkup(text::text_writer& w, std::string_view lxm, bool utf8Input, bool textMode);
+  // Inserts at a position what `read` gives the buffer's writer.
+  long insertWith(long at, const std::function<void(text::text_writer&)>& read);
   // Deletes [start, end) as the layer (no question, recorded for undo).
   void erase(long start, long end);
   // Whether [start, end) holds a protected character.

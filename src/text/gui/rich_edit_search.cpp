@@ -6,7 +6,6 @@
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_impl.h"
 #include "text/re_search.h"
-#include "text/rtf_reader.h"
 
 namespace lexmere::textgui {
 
@@ -43,8 +42,7 @@ class control_target final : public re_search_target {
       gtk_text_buffer_get_end_iter(scratch, &end);
       GtkTextMark* mark = gtk_text_buffer_create_mark(scratch, nullptr, &end, FALSE);
       buffer_writer writer(scratch, formats, mark);
-      std::string markers;
-      rtf_read(writer, c_.impl().lxmToRtf(markup, false), 0, "\n", markers);
+      RichEdit::Impl::readMarkup(writer, markup, false, false);
       GtkTextIter a, b;
       gtk_text_buffer_get_bounds(scratch, &a, &b);
       gchar* s = gtk_text_iter_get_text(&a, &b);
