@@ -399,7 +399,14 @@ void VerbGenerator::presentByStem(LegacyView s, LegacyView e) {
         if (!gerundToo && ger) return;
         if (s.ends_with("обопр"_ru)) send(cat(stemLess(5), "опереть"_ru), "9 ");
         else if (s.ends_with("припр"_ru)) send(cat(stemLess(5), "припереть"_ru), "9 ");
-        else send(cat(stemLess(1), "ереть"_ru), "9 ");
+        else {
+          send(cat(stemLess(1), "ереть"_ru), "9 ");
+          // A prefix vocalised before the vowel-less root (сотру, разотру)
+          // is plain in the infinitive (стереть, растереть).
+          LegacyView prefix = stemLess(2), cluster = s.substr(s.size() - 2);
+          LegacyText plain = devocalisedPrefix(prefix, cluster);
+          if (plain != prefix) send(plain + cluster.substr(0, 1) + "ереть"_ru, "9 ");
+        }
       } else if (!endsWithOneOf(s, {"бр"_ru, "др"_ru})) {
         send(cat(s, "ать"_ru), "6 ");
       }

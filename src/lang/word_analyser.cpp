@@ -145,15 +145,16 @@ AnalyserResult Analyser::run() {
       }
       if (again) continue;
     }
-    if (LegacyView(ctx_.form).starts_with("по"_ru) && LegacyView(ctx_.form).ends_with("е"_ru) && ctx_.comparative &&
-        !ctx_.comparativeRetry) {
+    analyseVerbs();
+    if (ctx_.validityCheck && ctx_.success) return valid(true);
+    // "по" + a comparative: the form without "по", once the form as it
+    // stands was found nothing (a participle such as поевшее is itself).
+    if (!ctx_.success && LegacyView(ctx_.form).starts_with("по"_ru) && LegacyView(ctx_.form).ends_with("е"_ru) &&
+        ctx_.comparative && !ctx_.comparativeRetry) {
       ctx_.form.erase(0, 2);
       ctx_.comparativeRetry = true;
       again = true;
-      continue;
     }
-    analyseVerbs();
-    if (ctx_.validityCheck && ctx_.success) return valid(true);
   }
   if (!ctx_.success && ctx_.form.size() > 2 && !ctx_.dictionaryLine) {
     std::optional<LegacyText> user = userDictionaryText(ctx_.cursor.installation().directory(), ctx_.form);

@@ -76,7 +76,6 @@ bool reachable(DictionaryFormat format, LegacyView verb, const ConjugationForm& 
   constexpr LegacyView kSecondPeFile = "пообвиснуть"_ru;
   if (format == DictionaryFormat::Old && (form[0] != verb[0] || (form > kSecondPeFile) != (verb > kSecondPeFile)))
     return false;
-  if (form.starts_with("по"_ru) && form.ends_with("ее"_ru)) return false;
   bool participle = f.label.find(".part.") != std::string::npos;
   return !participle || f.form == f.participle || participleHypothesis(format, form, f.participle);
 }

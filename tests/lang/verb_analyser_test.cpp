@@ -88,6 +88,10 @@ TEST(VerbAnalysis, AnalysisLines) {
       {"сох"_ru, "сохнуть act. ind. past  m. s."},
       {"сохнул"_ru, "сохнуть act. ind. past  m. s."},
       {"мокнул"_ru, ""},
+      // a prefix vocalised before the root of an -ереть verb
+      {"сотру"_ru, "стереть act. ind. p./f.  1 s."},
+      // "по" + "ее" that is no comparative: the participle as it stands
+      {"поевшее"_ru, "поесть act. part. past ,Nsn,Asn"},
   };
   for (const Case& c : cases) EXPECT_EQ(lines(c.word), c.lines) << utf8FromLegacy(c.word);
 }
