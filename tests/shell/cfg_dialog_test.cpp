@@ -56,6 +56,8 @@ class CfgDialogTest : public ::testing::Test {
   void TearDown() override {
     cfg_set_gui_listener(nullptr);
     log_set_levels(levels_);
+    // Later tests must not log into the removed folder a configuration read here named.
+    xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   void read(const std::string& file) {

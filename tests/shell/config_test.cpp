@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "runtime/core/host.h"
@@ -29,6 +30,8 @@ class Config : public ::testing::Test {
   void TearDown() override {
     cfg_set_font_registry_hook(nullptr);
     cfg_set_gui_listener(nullptr);
+    // Later tests must not log into the folders a configuration read here named.
+    xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
   }
   void readNamed(const std::string& file) {
     cfg_set(CFG_CONFIG_ARG, xb::str(file));
@@ -66,7 +69,16 @@ TEST_F(Config, DefaultsWithoutAFile) {
 }
 
 TEST_F(Config, EveryKeyOfAFullFile) {
-  const std::string d = kFixtures + "/full";
+  // Read from a copy: the folders the file names (its logs among them) are
+  // relative to it, and later tests of this program may log there.
+  char tmpl[] = "/tmp/lexmere-config-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string d = tmpl;
+  std::filesystem::copy_file(kFixtures + "/full/config.str", d + "/config.str");
+  struct RemoveCopy {
+    std::string dir;
+    ~RemoveCopy() { std::filesystem::remove_all(dir); }
+  } removeCopy{d};
   readNamed(d + "/config.str");
   EXPECT_TRUE(host_.shown.empty());
   EXPECT_EQ(slot(CFG_FILE_READ).asString(), d + "/config.str");
