@@ -32,19 +32,7 @@ unsigned char cyrillic_letter(unsigned t) {
 // The bytes of the source up to its trailing blanks, one at a time.
 class ByteSource {
  public:
-  explicit ByteSource(TextLines& in) : in_(in) {
-    end_ = in.size();
-    while (end_ > 0) {
-      const long from = std::max(0L, end_ - kPiece);
-      const std::string tail = in.read(from, end_ - from);
-      const size_t keep = tail.find_last_not_of(' ');
-      if (keep != std::string::npos) {
-        end_ = from + static_cast<long>(keep) + 1;
-        break;
-      }
-      end_ = from;
-    }
-  }
+  explicit ByteSource(TextLines& in) : in_(in), end_(in.size_without_trailing_blanks()) {}
   bool at_end() const { return pos_ >= end_; }
   // The next byte; -1 at the end.
   int peek() {
@@ -63,7 +51,7 @@ class ByteSource {
 
  private:
   TextLines& in_;
-  long end_ = 0;
+  long end_;
   long pos_ = 0;
   long start_ = 0;
   std::string piece_;

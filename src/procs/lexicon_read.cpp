@@ -79,8 +79,7 @@ std::string styled(const std::string& line) {
 
 bool lexicon_read(const std::string& source, const std::string& target) {
   return convert_text_file(source, target, [](TextLines& in, TargetFile& out, std::string* error) {
-    long end = in.size();
-    while (end > 0 && in.read(end - 1, 1) == " ") --end;
+    const long end = in.size_without_trailing_blanks();
     std::string line;
     bool skip_next = false;  // the byte after a CR
     for (long pos = 0; pos < end; pos += kPiece) {

@@ -38,7 +38,8 @@ std::string TextLines::read(long offset, long count) {
   count = std::max(0L, std::min(count, size_ - offset));
   const long buffered_end = buffer_start_ + static_cast<long>(buffer_.size());
   if (offset < buffer_start_ || offset + count > buffered_end) {
-    buffer_.resize(static_cast<size_t>(std::max(kBufferSize, count)));
+    // A small file is not given a buffer of the full size.
+    buffer_.resize(static_cast<size_t>(std::max(count, std::min(kBufferSize, size_ - offset))));
     size_t got = 0;
     while (got < buffer_.size()) {
       const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got, offset + static_cast<long>(got));
@@ -50,6 +51,19 @@ std::string TextLines::read(long offset, long count) {
     count = std::min(count, static_cast<long>(got));
   }
   return buffer_.substr(static_cast<size_t>(offset - buffer_start_), static_cast<size_t>(count));
+}
+
+long TextLines::size_without_trailing_blanks() {
+  long end = size_;
+  while (end > 0) {
+    const long from = std::max(0L, end - kBufferSize);
+    const std::string tail = read(from, end - from);
+    const size_t keep = tail.find_last_not_of(' ');
+    if (keep != std::string::npos) return from + static_cast<long>(keep) + 1;
+    if (tail.empty()) break;  // the file was cut short under us
+    end = from;
+  }
+  return 0;
 }
 
 std::string TextLines::next() { return shell::read_line(reader_, pos_, size_); }

@@ -28,6 +28,9 @@ class TextLines {
   long size() const { return size_; }
   // Up to count bytes at offset, through the buffer.
   std::string read(long offset, long count);
+  // The file's size without its trailing blanks, read from the end in
+  // large pieces (never byte by byte: a file may end in megabytes of them).
+  long size_without_trailing_blanks();
 
  private:
   int fd_ = -1;

@@ -5,8 +5,6 @@
 //
 // Input members: 0 the .dbf, 1 the memo (.dbt for DBFNTX and LXMRDD, .fpt
 // for DBFFPT), 2 the .ntx, 3 the .var heap, 4 a text file for APPEND FROM.
-#include <vector>
-
 #include "fuzz_target.h"
 #include "runtime/core/item.h"
 #include "runtime/rdd/area_table.h"
@@ -15,37 +13,6 @@
 namespace {
 
 using namespace xb::rdd;
-
-// A damaged header may claim any number of records; the walk reads what a
-// user would page through and no more.
-constexpr int kMaxSteps = 200;
-
-void readEveryField(WorkArea& a, std::vector<xb::Item>* keep) {
-  for (int i = 1; i <= a.fieldCount(); ++i) {
-    xb::Item v = a.getValue(i);
-    if (keep) keep->push_back(v);
-  }
-  a.deleted();
-}
-
-void walk(WorkArea& a) {
-  std::vector<xb::Item> first;
-  a.goTop();
-  for (int n = 0; n < kMaxSteps && !a.eof(); ++n) {
-    readEveryField(a, first.empty() ? &first : nullptr);
-    a.skip(1);
-  }
-  a.goBottom();
-  for (int n = 0; n < kMaxSteps && !a.bof(); ++n) {
-    readEveryField(a, nullptr);
-    a.skip(-1);
-  }
-  // The values read go back where they came from.
-  a.goTop();
-  if (!a.eof())
-    for (size_t i = 0; i < first.size(); ++i) lexmere::fuzz::refusedOrDone([&] { a.putValue(static_cast<int>(i + 1), first[i]); });
-  a.flush();
-}
 
 void seekKeys(WorkArea& a) {
   std::vector<xb::Item> keys;
@@ -68,9 +35,9 @@ void useAndRead(const lexmere::fuzz::ScratchDir& dir, const char* driver, bool w
     if (!useArea(true, driver, table, "T", false, false)) return;
     WorkArea* a = AreaTable::global().currentArea();
     if (!a) return;
-    walk(*a);
+    lexmere::fuzz::walkArea(*a);
     if (withIndex && a->orderListAdd(dir.path() + "/t.ntx", "")) {
-      walk(*a);
+      lexmere::fuzz::walkArea(*a);
       seekKeys(*a);
     }
   });

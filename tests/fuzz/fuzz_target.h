@@ -17,6 +17,10 @@
 #include <string_view>
 #include <vector>
 
+namespace xb::rdd {
+class WorkArea;
+}
+
 namespace lexmere::fuzz {
 
 using TargetFn = void (*)(std::string_view input);
@@ -65,6 +69,22 @@ std::string joinMembers(const std::vector<std::string>& members);
 void refusedOrDone(const std::function<void()>& f);
 // Closes every work area (a close may raise the run time's error too).
 void closeAllTables();
+
+// Walks the table open in the area both ways, reading every field of the
+// records a user would page through (a damaged header may claim any
+// number), and writes the first record's values back.
+void walkArea(xb::rdd::WorkArea& area);
+// Opens a table a reader has written through the driver, walks it and
+// closes it again; a table that does not open is passed over.
+void readTable(const std::string& path, const char* driver);
+
+// The fixtures' legacy and IPA fonts as the program's fonts, once, so that
+// font changes in a text reach the encoding tables.
+void loadFixtureFonts();
+
+// A check of what a reader answered: a failed one is a finding (an abort
+// under the fuzzer, a failed test in the replay).
+void expect(bool ok, const char* what, std::string_view input);
 
 }  // namespace lexmere::fuzz
 

@@ -46,7 +46,28 @@ def tables(lxrun, tmp):
         "DBAPPEND()", "FIELD->NAME := 'Eve'", "FIELD->TEXT := 'a heap value'",
         "DBAPPEND()", "FIELD->NAME := 'Fay'", "FIELD->TEXT := REPLICATE('y', 300)",
         f"ORDCREATE('{t('v')}',,'NAME')", "DBCLOSEALL()",
+        # A table with a heap and a memo for its notes file.
+        f"LXDBCREATE('{t('n.dbf')}', 'NAME,C,5:GLOSS,V,6:MEMO,M,10:')",
+        f"DBUSEAREA(.T., 'LXMRDD', '{t('n.dbf')}', 'N')",
+        "DBAPPEND()", "FIELD->NAME := 'a'", "FIELD->GLOSS := 'gloss one'", "FIELD->MEMO := 'memo one'",
+        "DBAPPEND()", "FIELD->NAME := 'b'", "FIELD->GLOSS := 'gloss two'", "DBDELETE()",
+        "DBAPPEND()", "FIELD->NAME := 'c'", "FIELD->MEMO := REPLICATE('m', 700)", "DBCLOSEALL()",
+        # A conversion table of a user, values in "chr(" form among them.
+        f"DBCREATE('{t('c')}', {{{{'FROM','C',20,0}},{{'TO','C',24,0}}}}, 'DBFNTX', .T., 'C')",
     ]
+    for source, target in [("a", "chr(13)+chr(10)"), ("b", '"x"+chr(9)'), ("c", 'chr(65)+FERASE("x")'),
+                           ("chr(66)", "B"), ("\\B", "<b>")]:
+        script += ["DBAPPEND()", f"FIELD->FROM := '{source}'", f"FIELD->TO := '{target}'"]
+    script.append("DBCLOSEALL()")
+    # A keyboard layout file: 94 records, one layout of four states.
+    script.append(f"DBCREATE('{t('k.str')}', {{{{'LS','C',4,0}},{{'RS','C',4,0}},{{'AL','C',4,0}},{{'CT','C',4,0}}}}, "
+                  "'DBFNTX', .T., 'K')")
+    for k in range(94):
+        c = chr(32 + k).replace("'", "'+\"'\"+'")
+        script += ["DBAPPEND()", f"FIELD->LS := '{c}'", f"FIELD->RS := UPPER('{c}')"]
+        if k % 7 == 0:
+            script.append("FIELD->AL := '\\X'")
+    script.append("DBCLOSEALL()")
     args = [lxrun]
     for e in script:
         args += ["-e", e]
@@ -76,6 +97,33 @@ def tables(lxrun, tmp):
     put("parts", "dbt_next_free_zero", join(b"", patch(dbt, 0, b"\x00\x00\x00\x00"), b"", b"", b"", b""))
     put("parts", "fpt_length_huge", join(b"", b"", patch(fpt, 512 + 4, b"\x7f\xff\xff\xff"), b"", b"", b""))
     put("parts", "heap_header_only", join(b"", b"", b"", var[:8], v, b"\x0a\x0d"))
+    procedures(read)
+
+
+def procedures(read):
+    n, ndbt, nvar = read("n.dbf"), read("n.dbt"), read("n.var")
+    notes = (b"RECORD    1\r\nfirst\r\nline\r\nRECORD   x\r\nbroken\r\nRECORD    3\r\n" + b"n" * 300 +
+             b"\r\nRECORD    9\r\nnone\r\n")
+    put("notes", "notes", join(notes, n, ndbt, nvar))
+    put("notes", "headers_only", join(b"RECORD    2\r\nRECORD 0\r\nRECORD99999999999\r\nRECORD", n, ndbt, nvar))
+    put("notes", "heap_truncated", join(b"RECORD 1\r\nx", n, ndbt, nvar[: len(nvar) // 2]))
+    v, var = read("v.dbf"), read("v.var")
+    put("recovery", "with_table", join(var, v))
+    put("recovery", "heap_alone", join(nvar))
+    put("recovery", "record_count_zero", join(nvar, patch(n, 4, struct.pack("<I", 0))))
+    put("recovery", "heap_truncated", join(var[: len(var) - 5], v))
+    put("keyboard", "layout", read("k.str"))
+    k = read("k.str")
+    put("keyboard", "record_length_huge", patch(k, 10, struct.pack("<H", 0xFFFF)))
+    c = read("c.dbf")
+    cc = b"\xb0\xa1\xb0\xa2 abc \xa3\xc1\xa7\xa1\xa7\xd7\xa7\xc7\x8d\x0a\xa4\xa4x\xa4" + b"   "
+    lexicon = b"plain\r\n\xff1bold\xff0 \xff2x\xff3y\xff_u\xff.z\xffq\xff\r\ntail  "
+    put("legacy_text", "every_reader", join(cc, lexicon, c, b"abc chr(66) \\B\r\n"))
+    # Found by the fuzzer: trailing blanks were looked for byte by byte, each
+    # read refilling a buffer of a megabyte.
+    put("legacy_text", "trailing_blanks", join(b"", b"x" + b" " * 16000))
+    put("legacy_text", "lead_byte_at_end", join(b"\xb0", b"\xff", patch(c, 4, struct.pack("<I", 0x7FFFFFFF)),
+                                                 b"chr(65)+chr(999)+\"x"))
 
 
 def texts():
@@ -87,6 +135,13 @@ def texts():
         b"{\\*\\bkmkstart BooM_1}\\bin3abc}")
     put("rtf", "utf8_flavour", b"{\\urtf1 \xd0\x96 **NOTES**\\cf0\\protect0\\par super\\protect **}")
     put("rtf", "html", b"<html><div><span style=\"font-size: 8pt; font-family: 'X'\">a&amp;b<br></span></div>")
+    put("codec", "markup",
+        b"\\Bb\\b \\X1Smith\\x w\x1e" b"12\x1f \x01\x80\x81 \x02\x90A \x14" b"a  \x14" b"b\nx\n\n\\Cc\\c")
+    put("codec", "unicode", b"{U+0416}{U+D83D}{U+\x7f \\\\ \t\xef\xbb\xbf\xb0\xa1\x12\x13\x15\\-")
+    put("import", "names_quoted", join(b"\x02\x00\x01", b'NAME,AGE,NOTE\r\n"Ann","12","a, b"\r\n"Bob",,x\r\n'))
+    put("import", "bom_tab", join(b"\x02\x02\x00", b"\xef\xbb\xbfA\tB\r\nx\ty\r\n\xd0\x96\t\r\n"))
+    put("import", "bad_header", join(b"\x02\x00\x00", b"2x,x2,a b,,NAME,name\nv\n"))
+    put("import", "one_field", join(b"\x00\x03\x00", b"line one\rline two\n\x1a"))
     put("settings", "inf",
         join(b"AliasSet = 2\r\nIndex = name\r\nFilter = AGE > 3\r\nAlias1[1] = Name\r\nAlias1[x] = y\r\n"
              b"DBINFO START 2\r\nfree text\r\nDBINFO END\r\nDBINFO START 1\r\n",
