@@ -25,14 +25,27 @@ std::string font_map_output_path(std::string_view input) {
   return std::string(input.substr(0, stem_end)) + "-converted.rtf";
 }
 
-bool font_map_convert_file(const std::string& path, std::string& message) {
+std::optional<std::string> font_map_ask_rtf_file() {
+  xb::FileDialogRequest req;
+  req.title = "Choose an RTF file";
+  req.filter = "*.rtf";
+  return xb::host().fileDialog(req);
+}
+
+std::optional<std::string> font_map_read_flat(const std::string& path) {
   std::string rtf;
-  if (!xb::files::readWhole(path, rtf)) {
+  if (!xb::files::readWhole(path, rtf)) return std::nullopt;
+  if (!rtf_preprocess_flat(rtf)) text_log("Endless loop in rtf_preprocess_flat().");
+  return rtf;
+}
+
+bool font_map_convert_file(const std::string& path, std::string& message) {
+  const std::optional<std::string> rtf = font_map_read_flat(path);
+  if (!rtf) {
     message = "Cannot open file " + path;
     return false;
   }
-  if (!rtf_preprocess_flat(rtf)) text_log("Endless loop in rtf_preprocess_flat().");
-  const std::string converted = rtf_normalize(rtf);
+  const std::string converted = rtf_normalize(*rtf);
   const std::string out = font_map_output_path(path);
   if (!xb::files::replaceContents(out, converted)) {
     message = "Couldn't write the output to " + out + ", close it in other application and try again.";
@@ -45,10 +58,7 @@ bool font_map_convert_file(const std::string& path, std::string& message) {
 }
 
 void font_map_convert_rtf() {
-  xb::FileDialogRequest req;
-  req.title = "Choose an RTF file";
-  req.filter = "*.rtf";
-  const std::optional<std::string> path = xb::host().fileDialog(req);
+  const std::optional<std::string> path = font_map_ask_rtf_file();
   if (!path) return;
   std::string message;
   const bool ok = font_map_convert_file(*path, message);
@@ -76,7 +86,7 @@ bool font_map_append_lst_line(std::string_view face, std::string_view target, ch
                               std::string& error) {
   const std::optional<std::string> line = font_map_lst_line(target, code, dead_key);
   if (!line) {
-    error = "A target must not be empty nor hold a blank, a tab, \"=\" or a line end";
+    error = kFontMapBadTarget;
     return false;
   }
   const encoding_font* font = encoding_find_font_by_name(face);
@@ -113,8 +123,14 @@ bool font_map_add_table(std::string_view table, std::string_view face) {
     break;
   }
   if (!added) content.asArray()->items.push_back(xb::makeArray({xb::str("WINFONT"), xb::makeArray({entry})}));
+  font_map_reload_configuration();
+  return true;
+}
+
+bool font_map_reload_configuration() {
+  if (!xb::memvar::exists("CFG")) return false;
   if (const xb::Function* apply = xb::Registry::global().find("CFG_PARSE_CONTENT")) {
-    const xb::Item args[] = {cfg};
+    const xb::Item args[] = {xb::memvar::get("CFG")};
     xb::callFunction(*apply, args);
   }
   return true;

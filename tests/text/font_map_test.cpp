@@ -12,6 +12,7 @@
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
 #include "text/font_map.h"
+#include "text/font_map_question.h"
 #include "text/lxm_codec.h"
 #include "text/rtf_normalize.h"
 #include "text_fixture.h"
@@ -137,6 +138,28 @@ TEST_F(FontMapTest, ConvertCommandWritesTheConvertedFileBeside) {
   EXPECT_FALSE(font_map_convert_file(write("b.rtf", "{\\rtf1 x}"), message));
   EXPECT_EQ(message, "Couldn't write the output to " + temp("b-converted.rtf") +
                          ", close it in other application and try again.");
+}
+
+TEST_F(FontMapTest, TheAssistantsQuestionComesFromTheCollectedText) {
+  using Kind = font_map_question::Kind;
+  EXPECT_EQ(font_map_next_question("plain text").kind, Kind::None);
+  font_map_question q = font_map_next_question("\\??Old Font");
+  EXPECT_EQ(q.kind, Kind::Font);
+  EXPECT_EQ(q.font, "Old Font");
+  const std::string doc = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;B;}}\\fs60\\par\\qc \\'e9\\par}";
+  q = font_map_next_question("before" + std::string("{\\?[40%] A;B;00E9") + doc + "}");
+  EXPECT_EQ(q.kind, Kind::Character);
+  EXPECT_EQ(q.font, "A;B");
+  EXPECT_EQ(q.code, 0xE9u);
+  EXPECT_EQ(q.record, "[40%] A;B;00E9");
+  EXPECT_EQ(q.preview, doc);
+  EXPECT_EQ(q.preceding, "before");
+  // No code: a character all the same, with nothing to propose.
+  EXPECT_FALSE(font_map_next_question("{\\?[1%] A;" + doc + "}").code);
+  // The text before is cut to its last 65,535 bytes.
+  EXPECT_EQ(font_map_next_question(std::string(70000, 'x') + "{\\?[1%] A;41" + doc + "}").preceding.size(), 65535u);
+  for (const char* bad : {"{\\?[1%] A;zz{", "{\\?[1%]A;41{", "{\\?[1%] A;41"})
+    EXPECT_EQ(font_map_next_question(bad).kind, Kind::Unreadable) << bad;
 }
 
 }  // namespace

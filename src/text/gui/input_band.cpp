@@ -48,8 +48,6 @@ std::string utf8Of(char32_t c) {
 
 int currentCjkFont() { return text::encoding_font_index_by_mode(shell::kbd_cjk_mode()); }
 
-bool modeHasFont(int mode) { return mode >= 1 && mode < text::kCjkModes && text::encoding_find_font_by_mode(mode); }
-
 // The band whose field has the focus in the window of a key event.
 InputBand* bandWithFocusedField(const GdkEventKey& e) {
   gpointer data = nullptr;
@@ -409,7 +407,6 @@ void installInputBand() {
   if (installed) return;
   installed = true;
   ui::addModelessFilter(fieldKeyFilter);
-  shell::kbd_set_cjk_font_check(modeHasFont);
   reHooks().inputBand = [](gui::LxFrame& frame) -> GtkWidget* { return InputBand::create(frame)->widget(); };
   reHooks().imeActivate = [](RichEdit& c) {
     gui::LxFrame* frame = frameOf(c);

@@ -112,8 +112,8 @@ class InputBand : public ui::Window {
 };
 
 // Installs the band's maker as the rich-edit layer's input band, its start
-// for command 2318, the character information line, the keyboard's mode
-// list update and the check that a CJK mode has a font.
+// for command 2318, the character information line and the keyboard's mode
+// list update.
 void installInputBand();
 
 // The frequency list of characters typed through the bands (process-wide).

@@ -15,6 +15,7 @@
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
 #include "text/gui/editor_folder.h"
+#include "text/gui/font_map_assistant.h"
 #include "text/gui/input_band.h"
 #include "text/office_convert.h"
 #include "ui/file_dialog.h"
@@ -469,6 +470,7 @@ void installTextEditor() {
   }();
   (void)reacting;
   installInputBand();
+  installFontMapCommands();
   gui::viewOpeners().createTextView = [](LxFrame& frame) -> ui::WindowPtr {
     auto w = ui::createWindow<TextWindow>(frame);
     w->start();
