@@ -224,7 +224,7 @@ void MorphoWizardWindow::next() {
   if (destroyed()) return;
   const int before = wizard_.stage();
   wizard_.next();
-  if (destroyed()) return;  // the report took the wizard's frame away
+  if (destroyed()) return;  // closed while the report or a message was up
   if (wizard_.stage() != before) fillList(wizard_.stage());
   showStage();
 }

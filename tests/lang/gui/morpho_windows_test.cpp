@@ -123,10 +123,11 @@ class MorphoWindows : public lxtest::GuiTest {
     }
     return false;
   }
-  static void escape(MorphoWizardWindow& w) {
-    lxtest::putKeyEvent(w.widget(), GDK_KEY_PRESS, GDK_KEY_Escape, 9, 0);
+  static void key(MorphoWizardWindow& w, guint keyval, guint16 code) {
+    lxtest::putKeyEvent(w.widget(), GDK_KEY_PRESS, keyval, code, 0);
     pump();
   }
+  static void escape(MorphoWizardWindow& w) { key(w, GDK_KEY_Escape, 9); }
   static std::string label(GtkWidget* w) {
     return GTK_IS_BUTTON(w) ? gtk_button_get_label(GTK_BUTTON(w)) : gtk_label_get_text(GTK_LABEL(w));
   }
@@ -243,11 +244,13 @@ TEST_F(MorphoWindows, TheWizardGoesNextViewsBacksAndSaves) {
   EXPECT_TRUE(wizards().empty());
   EXPECT_TRUE(boxes.empty());
 
-  // Another word is left with Esc: stage 2 back to 1, then 0, then closed.
+  // Another word goes on with Enter and is left with Esc: stage 2 back to
+  // 1, then 0, then closed.
   pressF9({"парта"_ru}, 0);
   ASSERT_EQ(wizards().size(), 1u);
   MorphoWizardWindow& v = *wizards()[0];
-  click(v, MorphoWizard::kNext);
+  key(v, GDK_KEY_Return, 36);
+  EXPECT_EQ(v.wizard().stage(), 1);
   click(v, MorphoWizard::kNext);
   ASSERT_EQ(v.wizard().stage(), 2);
   escape(v);
