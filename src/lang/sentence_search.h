@@ -72,6 +72,7 @@ class SentenceSearch {
 
   // Tree building.
   bool findHost(const Reading& r) const;
+  bool reachesEveryWord(NodeNumber root);
   void attrib(NodeNumber node);
   void plusCheck(size_t tree, const std::string& entry);
   bool addCheck(size_t tree, const std::string& entry, std::string_view rel);

@@ -93,7 +93,7 @@ bool SentenceSearch::finalize() {
       if (x[kPart] == "v." && x[kMood] != "inf.") {
         NodeNumber root{w + 1, r + 1};
         addTree("{PRED.} " + x[kForm] + " " + nodeNumberText(root) + "|");
-        attrib(root);
+        if (reachesEveryWord(root)) attrib(root);
       }
       if (resultKnown_) return true;
     }
@@ -103,6 +103,27 @@ bool SentenceSearch::finalize() {
     }
   }
   return treeCompleted_;
+}
+
+// Whether every word can be reached from the root through the relations
+// whose head it is: when not, no tree of it can be completed, and building
+// them would only use up the time limit.
+bool SentenceSearch::reachesEveryWord(NodeNumber root) {
+  std::vector<NodeNumber> pending{root};
+  std::vector<NodeNumber> seen{root};
+  std::vector<bool> word(words_.size());
+  while (!pending.empty()) {
+    NodeNumber n = pending.back();
+    pending.pop_back();
+    word[n.word - 1] = true;
+    for (const Relation& d : relations(at(n.word - 1, n.reading - 1)[kRelations])) {
+      NodeNumber next{d.word, d.reading};
+      if (!d.head || std::find(seen.begin(), seen.end(), next) != seen.end()) continue;
+      seen.push_back(next);
+      pending.push_back(next);
+    }
+  }
+  return std::find(word.begin(), word.end(), false) == word.end();
 }
 
 void SentenceSearch::attrib(NodeNumber node) {
@@ -129,6 +150,11 @@ void SentenceSearch::attrib(NodeNumber node) {
     std::string entry = "[" + id + "]" + relationText(d);
     bool extended = false;
     for (size_t i = 0; i < trees_.size() && !resultKnown_; ++i) {
+      // The variants of one node may be many: the limit is watched here too.
+      if (deadline_.passed()) {
+        timedOut_ = true;
+        break;
+      }
       if (!holdsNode(trees_[i], id)) continue;
       if (holdsWord(trees_[i], d.word) || conflicts(trees_[i], id, d.name)) {
         if (addCheck(i, entry, d.name)) extended = true;

@@ -128,6 +128,21 @@ TEST(SentenceParser, StrongSubjectDisplacesWeakOne) {
   EXPECT_EQ(o.words[2][0][kRelations], "{objAW}>mat 1.2|{subjS}>brat 2.1|");
 }
 
+TEST(SentenceParser, ReadingsPerWordAreRaisedLast) {
+  // With one reading a word, "knigu" is an interjection and nothing can
+  // take it; strict mode off and the copula do not help, one more reading
+  // does. The copula, once added, stays and roots the tree; out of strict
+  // mode "brat" goes on from its verb to the copula too.
+  SentenceReadings words = {
+      {noun("brat", "N")}, {verb("chitaet")}, {reading("knigu", "knigu", "intr."), noun("knigu", "A", "s", "f", "i")}};
+  ParseRequest request;
+  request.readings = 1;
+  EXPECT_EQ(parseSentence(words, true, request).tree,
+            std::string("[4.1]{cop}>brat 1.1|[4.1]{cop}>chitaet 2.1|[2.1]{objAW}>knigu 3.2|{PRED.} /есть/ 4.1|"_ru));
+  request.readings = 2;
+  EXPECT_EQ(parseSentence(words, true, request).tree, "[2.1]{subjS}>brat 1.1|{PRED.} chitaet 2.1|[2.1]{objAW}>knigu 3.2|");
+}
+
 TEST(SentenceParser, UnparsableSentenceAndItsDiagnostic) {
   // A word the analyser does not know: every relaxation fails.
   SentenceReadings words = {{noun("brat", "N")}, {verb("spit", "i")}, {}};
