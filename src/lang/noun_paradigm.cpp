@@ -405,6 +405,7 @@ Paradigm Generator::run() {
                     ? kAdjectiveCell
                     : kNounCell;
   size_t cut = 0;
+  bool longPossessive = false;
   const SpecialTable* special = nullptr;
   if (has(I, "8**")) special = &kTime8;
   else if (has(I, "1**")) special = &kPluralIn;
@@ -427,6 +428,7 @@ Paradigm Generator::run() {
   } else if (w_.adjective && has(I, " 1") && !has(I, "@") && has(I, " мс "_ru)) {
     ownCodes = LegacyText(kAdjectiveCodes.substr(0, kAdjectiveCodes.size() - kShortFormsAndComparative));
     ownEndings = possessiveEndings(!has(I, "п "_ru));
+    longPossessive = has(I, "п мс "_ru) && LegacyView(word).ends_with("н"_ru);
     codes = ownCodes;
     ends = ownEndings;
     cell = kAdjectiveCell;
@@ -478,6 +480,9 @@ Paradigm Generator::run() {
     if (has(I, "-") && !w_.adjective && code.size() >= 2 && code[1] == 'p' && !has(I, "мо-жо"_ru) &&
         !has(I, "мс-п"_ru))
       f = "*" + f;
+    // Possessives in "н" also have the long adjectival forms (маминого).
+    if (longPossessive && (code == "Gsm" || code == "Gsn" || code == "Asam")) f += "//" + stem_ + "ого"_ru;
+    else if (longPossessive && (code == "Dsm" || code == "Dsn")) f += "//" + stem_ + "ому"_ru;
     // An adjective stressed on the ending keeps its own "ой" in Nsm and Asim.
     if (w_.adjective && LegacyView(word).ends_with("ой"_ru) && (code == "Nsm" || code == "Asim") && ending == "ый"_ru)
       f = stem_ + "ой"_ru;

@@ -1,12 +1,17 @@
 #include "lang/paradigm_stress.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "lang/letter_tests.h"
 #include "lang/stress.h"
 
 namespace lang {
 
 namespace {
+
+using letters::fromEnd;
+using letters::in;
 
 bool hasStress(LegacyView s) {
   for (size_t i = 0; i < s.size(); ++i)
@@ -95,13 +100,47 @@ class StressPlacer {
         return f;
       }
     }
-    if (P && P <= f.size() && isPlainVowel(byteAt(f, P - 1))) {
-      if (byteAt(f, P - 1) == letter("е"_ru) && yoWord_ && !E) f[P - 1] = static_cast<char>(kLegacyYo);
-      else stressAt(f, P);
-    }
+    placePrimary(f, P, code, E == 0);
     if (S && S <= f.size() && isPlainVowel(byteAt(f, S - 1)))
       f[S - 1] = static_cast<char>(secondaryStressed(byteAt(f, S - 1)));
     return f;
+  }
+
+  // The primary stress at P with the "ё" rules of the slot: a fleeting "е"
+  // next to the end of Gp or Ssm, an "е" of a "ё" word (yoAllowed: no "ё"
+  // placed from the accent code yet), and the stressed endings "ём"/"ёй"/"ёю"
+  // of Is, "ёв" of Gp and Apa, "о" of Ssn.
+  void placePrimary(LegacyText& f, size_t P, LegacyView code, bool yoAllowed) const {
+    if (!P || P > f.size() || !isPlainVowel(byteAt(f, P - 1))) return;
+    const uchar e = letter("е"_ru);
+    const size_t n = f.size();
+    bool gp = code.starts_with("Gp") || code.starts_with("Apa");
+    if (byteAt(f, P - 1) == e && r_.fleeting && (code.starts_with("Gp") || code.starts_with("Ssm")) && P + 1 == n &&
+        !in(fromEnd(f), "цй"_ru)) {
+      if (P >= 2 && byteAt(f, P - 2) == letter("ц"_ru)) f[P - 1] = static_cast<char>(primaryStressed(letter("о"_ru)));
+      else if (yoWord_) f[P - 1] = static_cast<char>(kLegacyYo);
+      else stressAt(f, P);
+      return;
+    }
+    if (byteAt(f, P - 1) == e && yoWord_ && yoAllowed) {
+      bool lastOfDsLs = P == n && (code.starts_with("Ds") || code.starts_with("Ls"));
+      bool beforeEiEe = P + 1 == n && (LegacyView(f).ends_with("ей"_ru) || LegacyView(f).ends_with("ее"_ru)) &&
+                        (gp || code.starts_with("Cmp"));
+      bool eTwoLater = P + 2 <= n && byteAt(f, P + 1) == e && !code.starts_with("Gp");
+      if (lastOfDsLs || beforeEiEe || eTwoLater) stressAt(f, P);
+      else f[P - 1] = static_cast<char>(kLegacyYo);
+      return;
+    }
+    stressAt(f, P);
+    const uchar stressedE = primaryStressed(e);
+    if (n < 2 || byteAt(f, n - 2) != stressedE) {
+      if (code.starts_with("Ssn") && fromEnd(f) == stressedE) f.back() = static_cast<char>(primaryStressed(letter("о"_ru)));
+      return;
+    }
+    bool isEnding = code.starts_with("Is") && in(fromEnd(f), "мйю"_ru);
+    bool gpEnding = gp && fromEnd(f) == letter("в"_ru) && n >= 3 &&
+                    (fromEnd(f, 3) == letter("ь"_ru) || isPlainVowel(fromEnd(f, 3)));
+    if (isEnding || gpEnding) f[n - 2] = static_cast<char>(kLegacyYo);
   }
 
   LegacyText variant(LegacyText f, LegacyView code) const {
@@ -112,18 +151,45 @@ class StressPlacer {
       f.erase(0, 1);
       shift = 1;
     }
+    LegacyText first = mark + stressed(f, code, shift);
+    std::optional<LegacyText> second = addedVariant(f, code, shift);
+    if (second && mark + *second != first) return first + "//" + mark + *second;
+    return first;
+  }
+
+  LegacyText stressed(LegacyText f, LegacyView code, size_t shift) const {
     bool full = !code.starts_with("S");
     if ((r_.adjective && full) || code == "Ns" || (code.starts_with("Asi") && r_.word.size() && !LegacyView(r_.word).ends_with("а"_ru) && !LegacyView(r_.word).ends_with("я"_ru)))
-      return mark + withAccentCode(f, code, shift);
+      return withAccentCode(f, code, shift);
     size_t pos = schemaPosition(f, code);
-    if (pos == 0) return mark + withAccentCode(f, code, shift);
+    if (pos == 0) return withAccentCode(f, code, shift);
     size_t yo = ac_.yo ? ac_.yo + shift : 0;
     if (yo && yo <= f.size() && byteAt(f, yo - 1) == letter("е"_ru) && yo == pos) {
       f[pos - 1] = static_cast<char>(kLegacyYo);
-      return mark + f;
+      return f;
     }
-    stressAt(f, pos);
-    return mark + f;
+    placePrimary(f, pos, code, true);
+    return f;
+  }
+
+  // The second variant some primed schemas add: "а'" the end of Ssf, "в'"
+  // the vowel before the last in Sp, "с''" the end of Ssn and Sp, "с'" the
+  // end of Sp, "F''" the accent code in Gs, Ds and Ls.
+  std::optional<LegacyText> addedVariant(LegacyText f, LegacyView code, size_t shift) const {
+    size_t pos = 0;
+    if (code.starts_with("S")) {
+      bool sp = code.starts_with("Sp");
+      if (shortLetter_ == letter("а"_ru) && shortPrimes_ == 1 && code.starts_with("Ssf")) pos = lastVowel(f);
+      else if (shortLetter_ == letter("в"_ru) && shortPrimes_ == 1 && sp) pos = vowelBefore(f, lastVowel(f));
+      else if (shortLetter_ == letter("с"_ru) && (sp || (shortPrimes_ >= 2 && code.starts_with("Ssn"))) && shortPrimes_ >= 1)
+        pos = lastVowel(f);
+    } else if (letter_ == 'F' && primes_ >= 2 && !r_.adjective &&
+               (code.starts_with("Gs") || code.starts_with("Ds") || code.starts_with("Ls"))) {
+      return withAccentCode(f, code, shift);
+    }
+    if (pos == 0) return std::nullopt;
+    placePrimary(f, pos, code, true);
+    return f;
   }
 
   // The schema's stress position; 0 for the accent code.
@@ -136,8 +202,6 @@ class StressPlacer {
       if (shortLetter_ == c) {
         if (code.starts_with("Ssf")) return lastVowel(f);
         if (code.starts_with("Ssm")) return 0;
-        if (shortPrimes_ >= 2 && (code.starts_with("Ssn") || code.starts_with("Sp"))) return lastVowel(f);
-        if (shortPrimes_ == 1 && code.starts_with("Sp")) return lastVowel(f);
         size_t from = f.starts_with("не"_ru) ? 2 : 0;
         return firstVowelAfter(f, from);
       }

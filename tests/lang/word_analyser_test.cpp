@@ -7,6 +7,7 @@
 #include "hex.h"
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
+#include "lang/stress.h"
 #include "lang/ending_tables.h"
 #include "lang/noun_paradigm.h"
 
@@ -367,6 +368,44 @@ TEST(NounParadigm, ParticipleExpansion) {
   EXPECT_EQ(active->find("Ssm"), LegacyText::npos);
   EXPECT_NE(active->find("Gsm чита'ющего; "_ru), LegacyText::npos) << test::utf8FromLegacy(*active);
   EXPECT_FALSE(participleParadigm("x.", "читая"_ru, "а"_ru));
+}
+
+// The fine rules of the stress: second variants of primed schemas, "ё"
+// placed by the slot (Is "ём", Gp "ёв", a fleeting vowel at the stress,
+// an "е" that stays in Ds and Ls), Ssn "о" after a hushing stem.
+TEST(NounParadigm, StressFineRules) {
+  struct Case {
+    LegacyView word, info;
+    const char* accentCode;
+    LegacyView part;
+  } cases[] = {
+      {"красивый"_ru, "п 1а'"_ru, "5", "Ssf  краси'ва//красива'; "_ru},
+      {"длинный"_ru, "п 1*а/с''"_ru, "3", "Ssf длинна'; Ssn  дли'нно//длинно'; Sp  дли'нны//длинны'; "_ru},
+      {"полный"_ru, "п 1*а/с'"_ru, "2", "Ssn по'лно; Sp  по'лны//полны'; "_ru},
+      {"далекий"_ru, "п 3а/в'"_ru, "4", "Sp  далеки'//дале'ки; "_ru},
+      {"хороший"_ru, "п 4а/в"_ru, "4", "Ssn хорошо'; "_ru},
+      {"умный"_ru, "п 1*а/в ё"_ru, "1", "Ssm умё'н; "_ru},
+      {"умный"_ru, "п 1*а/в"_ru, "1", "Ssm уме'н; "_ru},
+      {"ружье"_ru, "с 6*в"_ru, "5", "Is ружьё'м; "_ru},
+      // a possessive in "н": the long forms as second variants
+      {"мамин"_ru, "п мс 1*а"_ru, "2", "Gsm  ма'мина//ма'миного; "_ru},
+      {"мамин"_ru, "п мс 1*а"_ru, "2", "Dsn  ма'мину//ма'миному; Asim ма'мин; Asam  ма'мина//ма'миного; "_ru},
+      {"бой"_ru, "м 6с"_ru, "2", "Gp боё'в; "_ru},
+      {"губа"_ru, "ж 1F''"_ru, "2", "Gs  губы'//гу'бы; "_ru},
+      // a "ё" word keeps a stressed "е" that ends Ds and Ls
+      {"жена"_ru, "жо 1D ё"_ru, "4", "Ds жене'; "_ru},
+      {"жена"_ru, "жо 1D ё"_ru, "4", "Np жё'ны; "_ru},
+  };
+  for (const Case& c : cases) {
+    EntryClass cls = readEntryClass(c.info);
+    EndingTable table = endingTableOf(c.info, cls);
+    Paradigm p = generateParadigm(ParadigmRequest{c.word, c.info, table.codes, table.endings, cls.schema, c.accentCode});
+    LegacyText t = paradigmText(p);
+    LegacyText want(c.part);
+    for (char& ch : want)
+      if (static_cast<uchar>(ch) == kLegacyYo) ch = static_cast<char>(cp866::kYo);
+    EXPECT_NE(t.find(want), LegacyText::npos) << test::utf8FromLegacy(c.word) << ": " << test::utf8FromLegacy(t);
+  }
 }
 
 // A short-form remark that names only the plural replaces only Sp.
