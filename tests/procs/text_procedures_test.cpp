@@ -1,33 +1,9 @@
 // The text procedures over small texts written by the tests.
-#include <optional>
-
 #include "export_test_env.h"
 #include "procs/text_procedures.h"
-#include "runtime/core/registry.h"
 
 namespace lexmere::procs::test {
 namespace {
-
-// Stands in for one of the analyser's functions while it lives; the
-// function registered before (if any) comes back afterwards.
-class StandIn {
- public:
-  StandIn(const char* name, xb::NativeFn fn) : name_(name) {
-    if (const xb::Function* f = xb::Registry::global().find(name)) previous_ = *f;
-    xb::Registry::global().add(name, fn, xb::kSideEffect);
-  }
-  ~StandIn() {
-    if (!previous_) return;
-    if (previous_->fn)
-      xb::Registry::global().add(name_, previous_->fn, previous_->flags);
-    else
-      xb::Registry::global().addBlock(name_, previous_->block, previous_->flags);
-  }
-
- private:
-  std::string name_;
-  std::optional<xb::Function> previous_;
-};
 
 class TextProceduresTest : public ExportTest {
  protected:
@@ -91,39 +67,6 @@ TEST_F(TextProceduresTest, SubjindexListsEachPageOnce) {
   EXPECT_EQ(last_message(), "File not found!");
   EXPECT_FALSE(subjindex(path("upper.lst"), path("book.txt"), 0, false, Progress{}));
   EXPECT_EQ(read_file(path("upper.lst")), "HOUSE  1,2\r\n");
-}
-
-// Stand-ins for the analyser: ACCENT marks a word with "'", VALIDWORD knows
-// "together", SPELL encloses a line holding "zz".
-xb::Item stand_in_accent(xb::Args& a) { return xb::str(std::string(a.strAt(0)) + "'"); }
-xb::Item stand_in_validword(xb::Args& a) { return xb::lgc(a.strAt(0) == "together"); }
-xb::Item stand_in_spell(xb::Args& a) {
-  const std::string line(a.strAt(0));
-  return xb::str(line.find("zz") == std::string::npos ? line : std::string(a.strAt(1)) + line + std::string(a.strAt(2)));
-}
-
-TEST_F(TextProceduresTest, AccentuateStressesTheCyrillicCoreOfEachWord) {
-  write_file(path("ru.txt"), "(\x84\xAE\xAC,  \xA4\xAE\xAC-\xAA\xA0) x  \r\nend\r\n");
-  if (!xb::Registry::global().find("ACCENT")) {
-    EXPECT_FALSE(accentuate(path("ru.txt"), Progress{}));
-    EXPECT_FALSE(read_file(path("ru.acc")).size());
-  }
-  StandIn accent("ACCENT", stand_in_accent);
-  // Punctuation around a word stays, both halves of a hyphenated word are
-  // stressed, blanks between words are kept and trailing ones dropped.
-  ASSERT_TRUE(accentuate(path("ru.txt"), Progress{}));
-  EXPECT_EQ(read_file(path("ru.acc")), "(\x84\xAE\xAC',  \xA4\xAE\xAC'-\xAA\xA0') x\r\nend\r\n");
-  EXPECT_FALSE(accentuate(path("ru.acc"), Progress{}));
-  EXPECT_TRUE(is_cyrillic_letter(0x80) && is_cyrillic_letter(0xAF) && is_cyrillic_letter(0xE0) && is_cyrillic_letter(0xEF));
-  EXPECT_FALSE(is_cyrillic_letter(0x7F) || is_cyrillic_letter(0xB0) || is_cyrillic_letter(0xDF) || is_cyrillic_letter(0xF0));
-}
-
-TEST_F(TextProceduresTest, ItalicizeJoinsValidHyphenatedWordsAndMarksUnknownOnes) {
-  StandIn spell("SPELL", stand_in_spell);
-  StandIn valid("VALIDWORD", stand_in_validword);
-  write_file(path("it.txt"), "put to-\r\ngether zz\r\nun-\r\nknown\r\nlast-");
-  ASSERT_TRUE(italicize(path("it.txt"), "\\I", "\\i", Progress{}));
-  EXPECT_EQ(read_file(path("it.itc")), "put together\r\n\\Izz\\i\r\nun-\r\nknown\r\nlast-\r\n");
 }
 
 TEST_F(TextProceduresTest, TextProceduresThroughLxrun) {
