@@ -9,11 +9,13 @@
 #include "procs/conversion_table.h"
 #include "procs/legacy_conversions.h"
 #include "procs/new_table.h"
+#include "procs/procedure_form.h"
 #include "procs/source_table.h"
 #include "procs/target_file.h"
 #include "procs/text_lines.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
+#include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
@@ -90,11 +92,16 @@ bool conv_dbf(const ConvTableArgs& args, const std::string& source, const Conver
   NewTable to;
   if (!to.prepare(args.target, error) || !to.create(structure, 0, error) || !to.open("_SYSCONVDBF2", error))
     return false;
+  const Progress progress = args.progress.init.isNil() && args.progress.step.isNil() && xb::host().hasGui()
+                                ? Progress{percent_init_block(), percent_step_block()}
+                                : args.progress;
   const bool ok = trapped(
       [&] {
         xb::rdd::WorkArea& area = to.area();
         const uint32_t count = from->record_count();
+        progress.start(count);
         for (uint32_t rec = 1; rec <= count; ++rec) {
+          if (!progress.proceed(rec)) break;
           if (!from->go_to(rec) || !area.append(true)) return false;
           for (size_t i = 0; i < fields.size(); ++i) {
             const int pos = static_cast<int>(i + 1);

@@ -24,7 +24,7 @@ bool conv_text(const ConvTableArgs& args, const std::string& source, const Conve
                std::string* error);
 // The source table copied into args.target with the source's structure,
 // the values of its C, M and V fields (args.field alone when given)
-// converted.
+// converted; args.progress (or the percentage display) follows the walk.
 bool conv_dbf(const ConvTableArgs& args, const std::string& source, const Conversion& conversion,
               std::string* error);
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "procs/export_run.h"
 #include "runtime/core/item.h"
 
 namespace lexmere::procs {
@@ -28,6 +29,10 @@ struct ConvTableArgs {
   std::string source_field, target_field;  // the user table's fields
   std::string convert_folder;  // of the built-in tables; empty: the program's
   xb::Item status;             // receives "Offset %d" before each piece of a text
+  // A table's walk: bInit(record count), bStep(record number) answering .F.
+  // ends it (the records copied so far stay). None given: the percentage
+  // display while the window layer is present.
+  Progress progress;
 };
 bool conv_table(const ConvTableArgs& args);
 

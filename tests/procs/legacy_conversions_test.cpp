@@ -253,6 +253,30 @@ TEST_F(LegacyTest, ConvertedTable) {
   EXPECT_EQ(area->getValue(2).asString(), "bAnAnA");
   t.close(t.current());
 
+  // The walk's progress: the record count first, then each record number;
+  // a step answering .F. ends the walk with the records copied so far.
+  std::vector<int64_t> seen;
+  args.target = path("stopped");
+  args.progress.init = block([&](std::span<const xb::Item> a) {
+    seen.push_back(-a[0].asInt());
+    return xb::Item();
+  });
+  args.progress.step = block([&](std::span<const xb::Item> a) {
+    seen.push_back(a[0].asInt());
+    return xb::lgc(a[0].asInt() < 2);
+  });
+  ASSERT_TRUE(conv_table(args));
+  EXPECT_EQ(seen, (std::vector<int64_t>{-2, 1, 2}));
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", path("stopped.dbf"), "", true, true));
+  EXPECT_EQ(t.currentArea()->recCount(), 1u);
+  t.close(t.current());
+  // With the window layer and no blocks, the percentage display runs it.
+  host_.gui = true;
+  args.progress = {};
+  args.target = path("shown");
+  ASSERT_TRUE(conv_table(args));
+  host_.gui = false;
+
   host_.shown.clear();
   args.field = "nothere";
   args.target = path("dst2");
