@@ -132,6 +132,19 @@ std::unique_ptr<DbTable> db_table_open(const std::string& file, bool resolve_ind
   return t;
 }
 
+std::unique_ptr<DbTable> db_table_share(const std::string& file, long record) {
+  auto t = std::make_unique<WorkAreaTable>();
+  t->owns_area = false;
+  t->file_name = file;
+  t->directory = shell::path_dirname(file);
+  t->current_record = record;
+  t->select_area();
+  if (!used()) return nullptr;
+  append_new_fields(*t);
+  db_table_parse_field_list(*t, std::string(), false);
+  return t;
+}
+
 // -------------------------------------------------------- the work area --
 
 void WorkAreaTable::establish(const std::string& file, const std::optional<std::string>& order,
@@ -186,7 +199,7 @@ void WorkAreaTable::restore_area() {
 }
 
 void WorkAreaTable::close_table(bool backup) {
-  if (!file_name.empty()) db_table_close_area(*this);
+  if (!file_name.empty() && owns_area) db_table_close_area(*this);
   if (backup && registered && change_count > 10) call("DBREG_BACKUP", {xb::str(file_name)});
   hints.clear();
   file_name.clear();

@@ -77,6 +77,9 @@ class WorkAreaTable : public DbTable {
   bool reindex(const std::string& file) override;
 
   bool hide_numeric = false;  // as the table was opened
+  // False for a table over a file another view keeps open (db_table_share):
+  // closing it leaves the work area as it is.
+  bool owns_area = true;
   // The filter came from the table's .inf (and so is evaluated with
   // side-effect-free functions only).
   bool filter_from_file = false;
@@ -96,6 +99,11 @@ class WorkAreaTable : public DbTable {
 // field list the list is read from the .inf.
 std::unique_ptr<DbTable> db_table_open(const std::string& file, bool resolve_index, long record,
                                        const std::optional<std::string>& field_list, bool hide_numeric);
+// A table over a file that another view keeps open (a text frame editing
+// one of its memos): it reads and writes the records through the shared
+// work area, knows the fields, appends nothing and never closes the area.
+// Nothing when the file does not open.
+std::unique_ptr<DbTable> db_table_share(const std::string& file, long record);
 // Opens and closes the table behind an existing object (db_table_open and
 // reopen).
 bool db_table_load(WorkAreaTable& table, const std::string& file, const std::optional<std::string>& field_list,

@@ -5,6 +5,7 @@
 #include "dbwin/view_titles.h"
 #include "runtime/core/macro.h"
 #include "shell/form_layout.h"
+#include "dbwin/gui/field_editing.h"
 #include "dbwin/gui/typed_char.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_utilities.h"
@@ -180,10 +181,7 @@ bool BrowseWindow::closeEditor() {
   if (editor_->validate && !editor_->validate(text)) return false;
   auto keep = ref().lock();
   bool structureCheck = grid_.mode == 18 && editor_->validate;
-  if (!structureCheck && editor_->modified()) {
-    field_edit_store(table_, editorRecord_, editorField_, text);
-    if (LxFrame* f = frame()) frames_refresh_file(f->file, f);
-  }
+  if (!structureCheck && editor_->modified()) field_edit_commit(table_, editorRecord_, editorField_, editor_->control());
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
@@ -201,16 +199,15 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   LxFrame* f = frame();
   table_.select_area();
   if (record > 0) table_.go_to(record);
-  std::optional<FieldEditText> text = field_edit_text(table_, field);
-  if (!text) return;  // nothing to edit: nothing may be committed either
   FieldEditorOptions o;
   o.text_mode = grid_.text_mode;
-  o.unicode = text->unicode;
-  o.centred = text->centred;
-  o.limit = text->limit;
   o.background = ui::guiColor(7);
-  o.zoom = grid_.zoom;
-  editor_ = makeFieldEditor(o);
+  auto editor = std::make_unique<FieldEditor>(o);
+  // Nothing to edit: nothing may be committed either.
+  if (!field_edit_begin(table_, field, editor->control())) return;
+  editor->control().setProp("browse", 1);
+  editor->control().setProp("recno", record);
+  editor_ = std::move(editor);
   editorRecord_ = record;
   editorField_ = field;
   if (f) {
@@ -222,7 +219,6 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
       };
     }
   }
-  editor_->setMarkup(text->text);
   editor_->setOwner(ref());
   GtkWidget* w = editor_->widget();
   gtk_widget_set_halign(w, GTK_ALIGN_START);

@@ -30,6 +30,7 @@ class BrowseWindow : public ui::Window, public GridHost {
 
   BrowseGrid& grid() { return grid_; }
   FieldEditor* editor() { return editor_.get(); }
+  DbTable& table() { return table_; }
   GtkWidget* drawingArea() const { return area_; }
 
   // GridHost

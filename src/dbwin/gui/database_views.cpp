@@ -8,6 +8,7 @@
 
 #include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/database_commands.h"
+#include "dbwin/gui/field_editing.h"
 #include "dbwin/gui/record_window.h"
 #include "dbwin/gui/search_commands.h"
 #include "dbwin/hash_table.h"
@@ -49,6 +50,7 @@ void DatabaseFrame::refresh() {
   }
   table_->select_area();
   table_->refresh_counts();
+  if (frame_.mode & MODE_TEXT) return;  // the text view keeps its own title
   db_view_set_title(frame_);
   db_status_field(frame_);
 }
@@ -69,6 +71,10 @@ bool DatabaseFrame::setNumericHidden(bool on, bool toggle) {
 
 void DatabaseFrame::release(bool keepState) {
   if (used()) table_->close_table(keepState);
+}
+
+std::string DatabaseFrame::fieldName(int field) {
+  return field >= 1 && field <= table_->field_count() ? table_->fields[size_t(field - 1)].name : std::string();
 }
 
 DatabaseFrame* databaseOf(LxFrame& frame) { return dynamic_cast<DatabaseFrame*>(frame.table.get()); }
@@ -202,13 +208,9 @@ int indexDialog(LxFrame& frame, const std::string& file, bool isDefault) {
 bool db_view_open(LxFrame& frame, unsigned mode, long record) {
   std::unique_ptr<DbTable> t;
   if (mode & MODE_TEXT) {
-    // A text frame over a field of the table: the table object does not
-    // own the work area (no fields), so closing the text frame leaves the
-    // database open.
-    t = db_table_alloc();
-    t->file_name = frame.file;
-    t->directory = frame.directory;
-    t->current_record = record;
+    // A text frame over a memo of the table: its table object does not own
+    // the work area, so closing the text frame leaves the database open.
+    t = db_table_share(frame.file, record);
   } else if (mode == MODE_PRINT_OPTIONS || mode == MODE_STRUCTURE) {
     if (viewHooks().open_view_table) t = viewHooks().open_view_table(frame, frame.file, mode);
   } else {
@@ -533,6 +535,7 @@ void installDatabaseViews() {
   lexmere::gui::setRecordEditorFactory(recordEditorFactory());
   installSearchCommands();
   installDatabaseCommands();
+  installFieldEditing();
   viewOpeners().openDatabaseView = [](LxFrame& frame, unsigned mode, long record) {
     return db_view_open(frame, mode, record);
   };

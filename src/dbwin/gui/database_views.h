@@ -47,6 +47,7 @@ class DatabaseFrame : public lexmere::gui::DatabaseAccess {
   bool deleted() override;
   bool setNumericHidden(bool on, bool toggle) override;
   void release(bool keepState) override;
+  std::string fieldName(int field) override;
 
   DbTable& table() { return *table_; }
   LxFrame& frame() { return frame_; }

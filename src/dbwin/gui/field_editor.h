@@ -1,8 +1,6 @@
-// The in-place field editor of the browse window and the record view.
-//
-// The views reach the editor through this interface; a factory makes it.
-// By default it is the rich-edit control of the text layer; tests may
-// install another factory.
+// The in-place field editor of the browse window and the record view: a
+// rich-edit control dressed for a cell or a row (wrapping, background).
+// The field's text is loaded and stored through field_editing.h.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,41 +9,40 @@
 #include <memory>
 #include <string>
 
+#include "text/gui/rich_edit.h"
 #include "ui/window.h"
 
 namespace lexmere::dbwin::gui {
 
 struct FieldEditorOptions {
   bool text_mode = false;  // the frame shows text instead of graphic display
-  bool unicode = false;    // the field holds Unicode text (UTF-8)
-  bool centred = false;    // logical fields
-  size_t limit = 0x20000;  // text limit in bytes
   uint32_t background = 0xFFFFFF;  // 0x00BBGGRR
-  int zoom = 10;
 };
 
 class FieldEditor {
  public:
-  virtual ~FieldEditor() = default;
-  virtual GtkWidget* widget() = 0;
-  virtual void setMarkup(const std::string& text) = 0;
+  explicit FieldEditor(const FieldEditorOptions& options);
+  ~FieldEditor();
+  FieldEditor(const FieldEditor&) = delete;
+  FieldEditor& operator=(const FieldEditor&) = delete;
+
+  textgui::RichEdit& control() { return *control_; }
+  GtkWidget* widget() { return control_->widget(); }
   // The text as marked-up text (UTF-8 for a Unicode field).
-  virtual std::string markup() = 0;
-  virtual bool modified() = 0;
-  virtual void setModified(bool on) = 0;
-  virtual int lineCount() = 0;
+  std::string markup() { return control_->markup(); }
+  bool modified() { return control_->modified(); }
+  int lineCount() { return gtk_text_buffer_get_line_count(control_->buffer()); }
   // Types a character as the user would.
-  virtual void typeChar(gunichar c) = 0;
+  void typeChar(gunichar c) { control_->typeChar(char32_t(c)); }
   // Where the keys the editor does not take go.
-  virtual void setOwner(ui::WindowRef owner) = 0;
+  void setOwner(ui::WindowRef owner) { control_->setOwner(std::move(owner)); }
   // Called after every change of the text.
-  virtual void setOnChange(std::function<void()> f) = 0;
+  void setOnChange(std::function<void()> f);
   // The "validate" property: a check of the text before the editor closes.
   std::function<bool(const std::string& text)> validate;
-};
 
-using FieldEditorFactory = std::function<std::unique_ptr<FieldEditor>(const FieldEditorOptions&)>;
-void setFieldEditorFactory(FieldEditorFactory f);
-std::unique_ptr<FieldEditor> makeFieldEditor(const FieldEditorOptions& options);
+ private:
+  std::shared_ptr<textgui::RichEdit> control_;
+};
 
 }  // namespace lexmere::dbwin::gui

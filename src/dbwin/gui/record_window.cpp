@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dbwin/record_layout.h"
+#include "dbwin/gui/field_editing.h"
 #include "dbwin/gui/typed_char.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_utilities.h"
@@ -229,12 +230,7 @@ bool RecordWindow::closeEditor(bool commit) {
   std::string text = editor_->markup();
   if (commit && editor_->validate && !editor_->validate(text)) return false;
   auto keep = ref().lock();
-  if (commit && editor_->modified()) {
-    int field = currentField();
-    field_edit_store(table_, editorRecord_, field, text);
-    editor_->setModified(false);
-    if (LxFrame* f = frame()) frames_refresh_file(f->file, f);
-  }
+  if (commit && editor_->modified()) field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
@@ -249,20 +245,15 @@ void RecordWindow::openEditor() {
   if (editor_ || rows_.empty() || size_t(current_) >= rows_.size()) return;
   Row& r = rows_[size_t(current_)];
   table_.select_area();
-  std::optional<FieldEditText> text;
-  if (table_.record_count > 0 || !inFrame_) {
-    table_.go_to(table_.current_record);
-    text = field_edit_text(table_, r.field);
-  }
-  if (!text) return;
+  if (table_.record_count <= 0 && inFrame_) return;
+  table_.go_to(table_.current_record);
   FieldEditorOptions o;
   o.text_mode = textMode_ || !table_.inf_read("field_renderer[" + table_.fields[size_t(r.field - 1)].name + "]").empty();
-  o.unicode = text->unicode;
-  o.centred = text->centred;
-  o.limit = text->limit;
   o.background = ui::guiColor(7);
-  o.zoom = zoom_;
-  editor_ = makeFieldEditor(o);
+  auto editor = std::make_unique<FieldEditor>(o);
+  if (!field_edit_begin(table_, r.field, editor->control())) return;
+  editor->control().setProp("recno", table_.current_record);
+  editor_ = std::move(editor);
   editorRecord_ = table_.current_record;
   if (LxFrame* f = frame()) {
     if (auto& check = viewHooks().field_check_length) {
@@ -275,7 +266,6 @@ void RecordWindow::openEditor() {
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
   }
-  editor_->setMarkup(text->text);
   editorHeight_ = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
   GtkWidget* w = editor_->widget();
   gtk_widget_set_halign(w, GTK_ALIGN_START);
@@ -335,8 +325,7 @@ bool RecordWindow::gotoField(int field) {
 
 void RecordWindow::storePending() {
   if (!editor_ || !editor_->modified()) return;
-  field_edit_store(table_, editorRecord_, currentField(), editor_->markup());
-  editor_->setModified(false);
+  field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
 }
 
 void RecordWindow::reload() {
@@ -426,10 +415,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       if (id == ID_VALIDATE) return editor_ && editor_->validate && !editor_->validate(editor_->markup()) ? 1 : 0;
       if (id != 2414 && id != 2416 && id != 1 && editor_) {
         if (editor_->validate && !editor_->validate(editor_->markup())) return 1;
-        if (editor_->modified()) {
-          field_edit_store(table_, editorRecord_, currentField(), editor_->markup());
-          editor_->setModified(false);
-        }
+        if (editor_->modified()) field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
       }
       if ((id >= 2399 && id <= 2406) || (id >= 2409 && id <= 2412) || id == 2416) {
         command(id);

@@ -38,6 +38,7 @@ class RecordWindow : public ui::Window {
   // Re-reads the record (another view changed it).
   void reload();
   FieldEditor* editor() { return editor_.get(); }
+  DbTable& table() { return table_; }
   GtkWidget* drawingArea() const { return area_; }
   int currentRow() const { return current_; }
   int rowHeight(size_t i) const { return i < rows_.size() ? rows_[i].height : 0; }

@@ -51,9 +51,8 @@ bool searchTextView(LxFrame& frame, int direction, bool fromStart) {
   RecordWindow* r = recordViewOf(frame);
   if (!r) return false;
   if (!r->editor()) ui::send(frame.view, ui::kMsgCommand, ui::commandParam(2406, 0), 0);
-  FieldEditor* e = r->editor();
-  lexmere::textgui::RichEdit* c = e ? lexmere::textgui::RichEdit::fromWidget(e->widget()) : nullptr;
-  if (!c) return false;
+  if (!r->editor()) return false;
+  lexmere::textgui::RichEdit* c = &r->editor()->control();
   const SearchState& s = search_state();
   auto [start, end] = c->selection();
   long from = fromStart ? 0 : (start != end ? start + 1 : start);

@@ -33,6 +33,8 @@ class DatabaseAccess {
   virtual bool setNumericHidden(bool on, bool toggle) { return on; }
   // The frame closes: keepState when the close came from a menu or a key.
   virtual void release(bool keepState) {}
+  // The name of a field (1-based) of the table; empty when there is none.
+  virtual std::string fieldName(int field) { return {}; }
 };
 
 struct ViewOpeners {

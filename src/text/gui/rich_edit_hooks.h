@@ -26,7 +26,13 @@ struct re_hooks {
   // link_dialog (control, editing an existing link, its text after the
   // kind, start, end, field number).
   std::function<void(RichEdit&, bool existing, const std::string& text, long start, long end, long fno)> linkDialog;
-  // field_edit_commit: the field editor's text goes to the table now.
+  // field_edit_begin for a text frame bound to a memo: field n of the
+  // frame's table, at its current record, into the control, which then
+  // carries "fno" and "recno". False (the control untouched) when the
+  // field gives no value for editing.
+  std::function<bool(RichEdit&, gui::LxFrame& frame, long field)> fieldEditBegin;
+  // field_edit_commit: the text of a control that edits a field ("fno",
+  // "recno") goes to the table now; the control is left unmodified.
   std::function<void(RichEdit&)> fieldEditCommit;
   // morpho_analyse_word (word, control).
   std::function<void(RichEdit&, const std::string& word)> morphoAnalyseWord;

@@ -130,8 +130,8 @@ TEST_F(DatabaseViews, ABrowsedCellIsEditedAndStoredForEveryOtherFrame) {
   grid_goto_field(b->grid(), 2);
   key(*f, ui::VK_RETURN);
   ASSERT_NE(b->editor(), nullptr);
-  b->editor()->setMarkup("tree");
-  b->editor()->setModified(true);
+  b->editor()->control().setMarkup("tree");
+  b->editor()->control().setModified(true);
   screenshot(*f, "browse_editing");
   key(*f, ui::VK_RETURN);
   EXPECT_EQ(b->editor(), nullptr);
@@ -341,8 +341,8 @@ TEST_F(DatabaseViews, AFormsRecordEditorEditsItsHash) {
     shown = true;
     ASSERT_NE(r->editor(), nullptr);
     EXPECT_EQ(r->currentField(), 1);
-    r->editor()->setMarkup("pebble");
-    r->editor()->setModified(true);
+    r->editor()->control().setMarkup("pebble");
+    r->editor()->control().setModified(true);
     ok = lxtest::findControl(GTK_WIDGET(d), 1);
     ASSERT_NE(ok, nullptr);
     gtk_button_clicked(GTK_BUTTON(ok));

@@ -80,8 +80,7 @@ TEST_F(SearchCommands, TheRecordViewSelectsTheMatchInItsField) {
   auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
   ASSERT_NE(r, nullptr);
   ASSERT_NE(r->editor(), nullptr);
-  auto* c = lexmere::textgui::RichEdit::fromWidget(r->editor()->widget());
-  ASSERT_NE(c, nullptr);
+  auto* c = &r->editor()->control();
   EXPECT_EQ(c->selection(), (std::pair<long, long>{2, 7}));
   // Continue finds the second "stone" of the same note first.
   command(*f, 2287);

@@ -1,0 +1,36 @@
+// Editing one field of a table in a rich-edit control. The grid's cell
+// editor, the record view's row editor and a text frame bound to a memo
+// load the field and store it back here, so that every editor writes the
+// same way (CR LF line ends, the other frames of the record repainted).
+//
+// A control edits a field when it carries the window properties "fno" (the
+// field number) and "recno" (the record); its table is the one of the view
+// that owns it, or of its frame.
+#pragma once
+
+#include "dbwin/db_table.h"
+#include "dbwin/field_adapters.h"
+#include "text/gui/rich_edit.h"
+
+namespace lexmere::dbwin::gui {
+
+// Loads a field's editing text into the control: "data_type" (the field's
+// type byte), logical fields centred, the text limit, the text (UTF-8 for
+// the Unicode field types), "fno"; the control is left unmodified with the
+// caret at the top. Notifications stay off meanwhile.
+void field_editor_setup(DbTable& table, int field, textgui::RichEdit& editor, const FieldEditText& text);
+// The field of the table's current record into the control. False, with
+// the control untouched, when the field gives no value for editing: then
+// no editor may open, so that nothing empty is committed over the field.
+bool field_edit_begin(DbTable& table, int field, textgui::RichEdit& editor);
+// Stores the control's text in the field of a record (line ends CR LF),
+// clears its modified mark, repaints the other frames showing the record
+// and gives the control the focus back.
+void field_edit_commit(DbTable& table, long record, int field, textgui::RichEdit& editor);
+
+// Installs the rich-edit layer's entries: binding a text frame's control
+// to a memo of the frame's table, and committing any field-editing control
+// (link commands, a memo's save).
+void installFieldEditing();
+
+}  // namespace lexmere::dbwin::gui

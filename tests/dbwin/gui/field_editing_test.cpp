@@ -1,0 +1,97 @@
+// Fields edited in rich-edit controls: a text frame bound to a memo (the
+// text editor's entries of the rich-edit layer) and a record-view editor
+// whose smart link stores the field at once.
+#include "dbwin/gui/record_window.h"
+#include "database_frames_fixture.h"
+#include "shell/gui/frame_commands.h"
+#include "text/gui/rich_edit_hooks.h"
+#include "ui/keys.h"
+
+namespace lexmere::dbwin::gui {
+namespace {
+
+using lexmere::gui::LxFrame;
+using textgui::reHooks;
+using textgui::RichEdit;
+
+class FieldEditing : public test::DatabaseFrames {
+ protected:
+  std::string makeNotes() {
+    return makeTable("notes.dbf", "WORD,C,10:NOTE,V,10",
+                     {{"'stone'", "'old note'"}, {"'water'", "'second'"}});
+  }
+  // A field of a record as another work area reads it from the file.
+  std::string stored(const std::string& file, long record, int field) {
+    std::string text = eval("LXUSE('" + file + "', '', 11), (11)->(DBGOTO(" + std::to_string(record) +
+                            "), FIELDGET(" + std::to_string(field) + "))")
+                           .asString();
+    eval("(11)->(DBCLOSEAREA())");
+    return text;
+  }
+};
+
+TEST_F(FieldEditing, AMemoEditedInATextFrameIsStoredAndTheDatabaseStaysOpen) {
+  std::string file = makeNotes();
+  LxFrame* browsing = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(browsing, nullptr);
+  auto* b = dynamic_cast<BrowseWindow*>(browsing->view.lock().get());
+  ASSERT_NE(b, nullptr);
+  grid_goto_field(b->grid(), 2);
+  command(*browsing, 2279);
+  LxFrame* text = lexmere::gui::frames::all().back().get();
+  ASSERT_NE(text, browsing);
+  ASSERT_TRUE(text->mode & lexmere::gui::MODE_TEXT);
+  EXPECT_EQ(text->table->fieldName(2), "NOTE");
+  // The text editor's control stands in the frame as its view.
+  auto control = RichEdit::create(textgui::RE_MULTILINE, 1, false);
+  text->setView(control);
+  ASSERT_TRUE(reHooks().fieldEditBegin);
+  EXPECT_FALSE(reHooks().fieldEditBegin(*control, *text, 3));
+  EXPECT_EQ(control->markup(), "");
+  ASSERT_TRUE(reHooks().fieldEditBegin(*control, *text, 2));
+  EXPECT_EQ(control->markup(), "old note");
+  EXPECT_EQ(control->prop("fno"), 2);
+  EXPECT_EQ(control->prop("recno"), 1);
+  EXPECT_EQ(control->prop("data_type"), 'V');
+  EXPECT_FALSE(control->modified());
+
+  // The browse has the same record's word open for editing: the memo's
+  // commit closes that editor and repaints it.
+  ui::send(browsing->view, ui::kMsgKeyDown, ui::VK_RETURN, ui::kModNone);
+  pump();
+  ASSERT_NE(b->editor(), nullptr);
+  control->setMarkup("new\nnote");
+  control->setModified(true);
+  reHooks().fieldEditCommit(*control);
+  pump();
+  EXPECT_FALSE(control->modified());
+  EXPECT_EQ(b->editor(), nullptr);
+
+  // Closing the text frame leaves the browse's database open.
+  command(*text, lexmere::gui::ID_EXIT);
+  EXPECT_TRUE(eval("(1)->(USED())").asLogical());
+  EXPECT_EQ(stored(file, 1, 2), "new\r\nnote");
+  EXPECT_EQ(stored(file, 2, 2), "second");
+}
+
+TEST_F(FieldEditing, ASmartLinkInTheRecordViewIsStoredAtOnce) {
+  std::string file = makeNotes();
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->gotoField(2));
+  pump();
+  ASSERT_NE(r->editor(), nullptr);
+  RichEdit& c = r->editor()->control();
+  EXPECT_EQ(c.prop("fno"), 2);
+  c.setCaret(1);
+  c.command(2317);
+  pump();
+  EXPECT_EQ(stored(file, 1, 2), "\\X0old\\x note");
+  EXPECT_FALSE(c.modified());
+  ASSERT_NE(r->editor(), nullptr);  // the editor stays open
+}
+
+}  // namespace
+}  // namespace lexmere::dbwin::gui
