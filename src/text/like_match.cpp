@@ -253,7 +253,7 @@ ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<b
   if (c.settings.case_insensitive && !c.has_gr && !c.gr_text.empty()) t = extr_dbcs(t, c.gr_text);
 
   ScanMatch m;
-  if (!wild && c.list_empty) {
+  if (!wild && c.list_empty && !sat_mode()) {
     const size_t at = t.find(c.prepared);
     if (at != std::string::npos)
       m = {static_cast<long>(at + 1), static_cast<long>(at + c.prepared.size())};

@@ -2,6 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "shell/history.h"
+#include "text/like_scan.h"
 #include "ui/event_loop.h"
 
 namespace lexmere::dbwin::gui {
@@ -55,6 +57,8 @@ FindDialog::FindDialog(LxFrame& frame, bool textView) : ui::Window(kFindDialogCl
   gtk_widget_set_halign(prompt_, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(box), prompt_, FALSE, FALSE, 0);
   search_ = oneLineField(frame.textMode);
+  // Up and Down step through the history of typed texts.
+  search_->setProp("combo", static_cast<intptr_t>(shell::history_entries().size()) + 1);
   gtk_label_set_mnemonic_widget(GTK_LABEL(prompt_), GTK_WIDGET(search_->view()));
   gtk_box_pack_start(GTK_BOX(box), search_->widget(), FALSE, FALSE, 0);
 
@@ -179,7 +183,12 @@ void FindDialog::readInto(SearchState& s) {
 void FindDialog::press(int id) {
   auto f = frame_.lock();
   if (!f) return;
-  if (id != 2) readInto(search_state());
+  if (id != 2) {
+    SearchState& s = search_state();
+    readInto(s);
+    text::sat_set_mode(s.word_search != 0);
+    if (id == 1 && !s.text.empty()) shell::history_add(s.text);
+  }
   ui::post(f, ui::kMsgCommand, ui::commandParam(unsigned(id), kFindNotifyCode),
            reinterpret_cast<ui::LParam>(static_cast<ui::Window*>(this)));
 }

@@ -9,6 +9,9 @@
 #include "dbwin/find_state.h"
 #include "dbwin/gui/find_dialog.h"
 #include "dbwin/gui/record_window.h"
+#include "shell/history.h"
+#include "text/like_scan.h"
+#include "ui/keys.h"
 
 namespace lexmere::dbwin::gui::test {
 namespace {
@@ -152,6 +155,37 @@ TEST_F(SearchCommands, ReplaceAllRewritesEveryRecordOnDisk) {
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
   EXPECT_EQ(fieldOnDisk(file, 1, "GLOSS"), "rock");
   EXPECT_EQ(fieldOnDisk(file, 4, "WORD"), "rock");
+}
+
+TEST_F(SearchCommands, WordSearchPassesOverAPartOfAWordAndTheTextEntersTheHistory) {
+  std::string file = makeTable("mason.dbf", "WORD,C,12:GLOSS,C,20", {{"'a'", "'stonemason'"}, {"'b'", "'a stone'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  struct Restore {
+    ~Restore() {
+      search_state().word_search = 0;
+      text::sat_set_mode(false);
+    }
+  } restore;
+  command(*f, 2284);
+  auto d = findDialog(*f);
+  ASSERT_NE(d, nullptr);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->control("word")), TRUE);
+  find(*f, "stone");
+  EXPECT_EQ(currentRecord(*f), 2);
+  EXPECT_EQ(currentField(*f), 2);
+  ASSERT_FALSE(shell::history_entries().empty());
+  EXPECT_EQ(shell::history_entries().back(), "stone");
+
+  // Up in the search field of the next dialog brings the text back.
+  command(*f, 2284);
+  d = findDialog(*f);
+  ASSERT_NE(d, nullptr);
+  d->searchField().setMarkup("other");
+  d->searchField().keyDown(ui::VK_UP, ui::kModNone);
+  EXPECT_EQ(d->searchField().markup(), "stone");
+  d->press(2);
+  pump();
 }
 
 TEST_F(SearchCommands, ClosingTheFrameTakesItsFindDialog) {
