@@ -196,6 +196,37 @@ TEST_F(WizardStages, SavedWordIsAnalysedFromTheUserDictionary) {
   EXPECT_TRUE(r.str().starts_with("{" + shownStress("лампа"_ru, 2) + L(" [ж 1*а] Gs ,Np ,Api}"_ru))) << utf8FromLegacy(r.str());
 }
 
+// An adjective in -ый takes its schema from the stress position; a noun in
+// -ие keeps its schemas unless the stress is final, and is saved and then
+// known in its other forms.
+TEST_F(WizardStages, AdjectiveAndNounInIeStages) {
+  std::vector<std::string> adjective = list("серый"_ru, 0);
+  ASSERT_GE(adjective.size(), 2u);
+  EXPECT_EQ(adjective[0], "серый н");
+  EXPECT_EQ(adjective[1], "серый п 1а");
+  // Stem stress: "а"; stress on the next-to-last letter: "в", which an
+  // adjective index holding "а" drops.
+  EXPECT_EQ(rawList("серый"_ru, 2, 2, 1, 0), (std::vector<LegacyText>{shownStress("серый"_ru, 2) + L(" п 1а"_ru)}));
+  EXPECT_TRUE(rawList("серый"_ru, 2, 2, 2, 0).empty());
+
+  std::vector<std::string> noun = list("мнение"_ru, 0);
+  ASSERT_GE(noun.size(), 2u);
+  EXPECT_EQ(noun[1], "мнение с 7x");
+  LegacyText stem = shownStress("мнение"_ru, 3);
+  EXPECT_EQ(rawList("мнение"_ru, 2, 2, 1, 0),
+            (std::vector<LegacyText>{stem + L(" с 7а"_ru), stem + L(" с 7с"_ru), stem + L(" с 7е"_ru)}));
+  EXPECT_TRUE(rawList("мнение"_ru, 2, 2, 3, 0).empty());  // a final stress on "е"
+  EXPECT_TRUE(lexmere::shell::prg_grammar_stage(LegacyText("мнение"_ru), 4, 2, 1, 1).isNil());
+  callTable("DBCLOSEALL");
+  test::DbfTable t = test::readDbf(DictionaryInstallation::process().directory() + "/user.dic");
+  ASSERT_FALSE(t.records.empty());
+  EXPECT_EQ(utf8FromLegacy(t.records.back().at(0).substr(0, 6)), "мнение");
+  EXPECT_EQ(utf8FromLegacy(t.records.back().at(1).substr(0, 9)), "3 с 7а   ");
+  xb::Item r = lexmere::shell::prg_grammar_stage(LegacyText("мнения"_ru), -1, 0, 0, 0);
+  ASSERT_TRUE(r.isString());
+  EXPECT_TRUE(r.str().starts_with("{" + stem + L(" [с 7а]"_ru))) << utf8FromLegacy(r.str());
+}
+
 // The functions as scripts reach them.
 TEST(HypothesisFunctions, ThroughLxrun) {
   if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
