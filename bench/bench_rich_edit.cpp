@@ -57,7 +57,7 @@ void BM_RichEditFillAndRead(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_RichEditFillAndRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RichEditFillAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GtkSetTextPlain(benchmark::State& state) {
   if (!display()) {
@@ -81,7 +81,7 @@ void BM_GtkSetTextPlain(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
 }
-BENCHMARK(BM_GtkSetTextPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GtkSetTextPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RichEditSearchAbsent(benchmark::State& state) {
   if (!display()) {

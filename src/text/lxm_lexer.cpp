@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/encoding_state.h"
 #include "text/lxm_codec.h"
 #include "text/rtf_writer.h"
 
@@ -13,6 +14,14 @@ using uchar = unsigned char;
 
 bool is_selector(uchar b) { return b >= 1 && b <= 7; }
 bool is_digit(uchar b) { return b >= '0' && b <= '9'; }
+
+// A byte the lexer passes on as it stands: printable ASCII that is no
+// code, no escape and starts no name or multi-character entry (what
+// lxm_iter_next reads as itself).
+bool plain_ascii(uchar b) {
+  const EncodingState& st = encoding_state();
+  return b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && !st.name_lengths[b] && !st.multi_lengths[b];
+}
 
 // The tokens, as far as the next token depends on them.
 enum class token { character, tab, space, paragraph, style, link, note, footnote, special, table_start, first_cell, cell_end, row_end };
@@ -317,6 +326,20 @@ void lexer::run(std::string_view text, bool top_level) {
         continue;
       }
       default: break;
+    }
+    // A run of plain ASCII: each byte stands for itself in font 0.
+    if (!utf8_input_ && !it_.expansion_pending && plain_ascii(b)) {
+      const uchar* q = p + 1;
+      while (q < it_.end && plain_ascii(*q)) ++q;
+      if (current_font_ != 0) {
+        sink_.font(0);
+        current_font_ = 0;
+      }
+      sink_.ascii(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p)));
+      it_.pos = q;
+      it_.font = 0;
+      previous_ = token::character;
+      continue;
     }
     // A character of the text.
     const char32_t code = lxm_iter_next(it_);

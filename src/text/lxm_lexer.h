@@ -27,6 +27,11 @@ class lxm_lexer_sink {
   virtual void font(int registry) = 0;
   // One character of the text, in registry font `font`.
   virtual void character(char32_t code, int font) = 0;
+  // Printable ASCII characters of font 0 that stand for themselves, one
+  // run at once.
+  virtual void ascii(std::string_view run) {
+    for (char c : run) character(static_cast<unsigned char>(c), 0);
+  }
   // A line end read as a space.
   virtual void space() = 0;
   virtual void tab() = 0;

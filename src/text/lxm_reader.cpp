@@ -26,7 +26,7 @@ struct saved_group {
 class reader_sink final : public lxm_lexer_sink {
  public:
   reader_sink(text_writer& w, text_reader_state& st, std::vector<std::string>* notes)
-      : w_(w), st_(st), notes_(notes) {}
+      : w_(w), runs_(dynamic_cast<ascii_run_writer*>(&w)), st_(st), notes_(notes) {}
 
   void begin(unsigned flags);
   void end();
@@ -54,6 +54,20 @@ class reader_sink final : public lxm_lexer_sink {
     std::string bytes;
     append_utf8(bytes, code);
     text(bytes);
+  }
+  void ascii(std::string_view run) override {
+    if (!runs_ || in_special() || run.find('}') != std::string_view::npos) {
+      lxm_lexer_sink::ascii(run);
+      return;
+    }
+    // Blanks at the end wait: a cell end may take them back.
+    const size_t last = run.find_last_not_of(' ');
+    const size_t body = last == std::string_view::npos ? 0 : last + 1;
+    if (body) {
+      flush_spaces();
+      runs_->put_ascii(st_, run.substr(0, body));
+    }
+    pending_spaces_ += static_cast<int>(run.size() - body);
   }
   void space() override { ++pending_spaces_; }
   void tab() override {
@@ -205,6 +219,7 @@ class reader_sink final : public lxm_lexer_sink {
   }
 
   text_writer& w_;
+  ascii_run_writer* runs_;  // nullptr when the writer takes characters one by one
   text_reader_state& st_;
   std::vector<std::string>* notes_;
   std::vector<saved_group> stack_;

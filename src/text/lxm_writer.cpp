@@ -326,6 +326,23 @@ void lxm_writer::put_char(text_reader_state& st, char32_t code) {
   if (st.output->empty() && !line_.empty() && line_[0] == '\x15') st.paragraphs_forced = true;
 }
 
+void lxm_writer::put_ascii(text_reader_state& st, std::string_view run) {
+  if (utf8_ || st.font > 0 || deferred_pending_ || has_values_ || (st.flags & kReadWrap)) {
+    for (char c : run) put_char(st, static_cast<unsigned char>(c));
+    return;
+  }
+  // put_char's fast path, once for the run.
+  for (char c : run) {
+    if (c == '\\' || static_cast<unsigned char>(c) > 0x7D) {
+      put_char(st, static_cast<unsigned char>(c));
+      continue;
+    }
+    if (selector_ != 0) selector_change_ = static_cast<ptrdiff_t>(line_.size());
+    selector_ = 0;
+    line_ += c;
+  }
+}
+
 void lxm_writer::append_encoded(text_reader_state& st, const std::string& text) {
   const bool text_mode = st.text_mode();
   const uchar first = static_cast<uchar>(text[0]);

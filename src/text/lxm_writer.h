@@ -13,13 +13,14 @@
 
 namespace lexmere::text {
 
-class lxm_writer final : public text_writer {
+class lxm_writer final : public text_writer, public ascii_run_writer {
  public:
   std::string_view name() const override { return "lxm"; }
 
   void set_property(text_reader_state& st, int property, int value) override;
   void cell_end(text_reader_state& st) override;
   void put_char(text_reader_state& st, char32_t code) override;
+  void put_ascii(text_reader_state& st, std::string_view run) override;
   void begin_document(text_reader_state&) override {}
   void line_break(text_reader_state& st) override;
   void hyperlink(text_reader_state&, std::string_view, std::string_view) override {}

@@ -139,6 +139,17 @@ class text_writer {
   virtual void trim_trailing(text_reader_state& st) = 0;                           // 19
 };
 
+// A text writer that can also take a run of printable ASCII characters
+// at once, as put_char would take them one by one; readers that find such
+// runs give them whole (the text's bulk, so this is where time goes).
+class ascii_run_writer {
+ public:
+  virtual void put_ascii(text_reader_state& st, std::string_view run) = 0;
+
+ protected:
+  ~ascii_run_writer() = default;
+};
+
 // "lxm" or "html"; nullptr for any other name.
 std::unique_ptr<text_writer> make_text_writer(std::string_view name);
 

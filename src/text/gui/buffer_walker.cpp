@@ -197,10 +197,18 @@ void walker::character(const char_format& f, char32_t c) {
 void walker::text(const char_format& f, std::string_view utf8) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const unsigned char* end = p + utf8.size();
+  auto printable = [](unsigned char b) { return b >= 0x20 && b < 0x7F; };
   while (p < end) {
     if (at_paragraph_start_) {
       paragraph_start(f);
       enter(f);
+    }
+    if (printable(*p) && group_colour_ != kColourRed) {  // a run of plain ASCII at once
+      const unsigned char* q = p + 1;
+      while (q < end && printable(*q)) ++q;
+      w_.put_ascii(st_, std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p)));
+      p = q;
+      continue;
     }
     const gunichar c = g_utf8_get_char(reinterpret_cast<const char*>(p));
     p = reinterpret_cast<const unsigned char*>(g_utf8_next_char(reinterpret_cast<const char*>(p)));

@@ -28,10 +28,11 @@ void buffer_writer::init(text_reader_state& st, unsigned flags) {
   pending_.clear();
   runs_.clear();
   pending_chars_ = 0;
+  have_current_ = false;
   hidden_ = special_open_ = cell_pending_ = last_was_paragraph_ = false;
 }
 
-char_format buffer_writer::format_of(const text_reader_state& st) const {
+char_format buffer_writer::format_of(const text_reader_state& st) {
   char_format f;
   f.size = encoding_default_size();
   if (st.text_mode()) return f;
@@ -43,11 +44,17 @@ char_format buffer_writer::format_of(const text_reader_state& st) const {
   f.hidden = hidden_;
   f.centred = st.centred;
   f.indent = st.inside_table ? 0 : st.first_line_indent;
-  if (st.inside_table) f.row = const_cast<format_table&>(formats_).row_index(st.cell_edges);
+  if (st.inside_table) {
+    if (row_ < 0 || st.cell_edges != row_edges_) {
+      row_edges_ = st.cell_edges;
+      row_ = formats_.row_index(row_edges_);
+    }
+    f.row = row_;
+  }
   return f;
 }
 
-char_format buffer_writer::mark_format(const text_reader_state& st) const {
+char_format buffer_writer::mark_format(const text_reader_state& st) {
   char_format f = format_of(st);
   f.colour = kColourNone;
   f.protect = f.hidden = false;
@@ -65,24 +72,40 @@ void buffer_writer::flush() {
   GtkTextIter a, b;
   gtk_text_buffer_get_iter_at_offset(buffer_, &a, static_cast<int>(base));
   b = at;
-  const char_format plain = formats_.default_format();
-  gtk_text_buffer_apply_tag(buffer_, formats_.tag_for(plain), &a, &b);
-  for (const run& r : runs_) {
+  gtk_text_buffer_apply_tag(buffer_, formats_.tag_for(formats_.default_format()), &a, &b);
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    const long end = i + 1 < runs_.size() ? runs_[i + 1].start : pending_chars_;
+    const int length = static_cast<int>(end - runs_[i].start);
+    if (!runs_[i].tag) {
+      gtk_text_iter_forward_chars(&a, length);
+      continue;
+    }
     b = a;
-    gtk_text_iter_forward_chars(&b, static_cast<int>(r.end - r.start));
-    if (!(r.format == plain)) gtk_text_buffer_apply_tag(buffer_, formats_.tag_for(r.format), &a, &b);
+    gtk_text_iter_forward_chars(&b, length);
+    gtk_text_buffer_apply_tag(buffer_, runs_[i].tag, &a, &b);
     a = b;
   }
   pending_.clear();
   runs_.clear();
   pending_chars_ = 0;
+  have_current_ = false;
+}
+
+void buffer_writer::use_format(const char_format& f) {
+  if (have_current_ && f == current_) return;
+  current_ = f;
+  have_current_ = true;
+  current_tag_ = f == formats_.default_format() ? nullptr : formats_.tag_for(f);
+  if (runs_.empty() || runs_.back().tag != current_tag_) runs_.push_back({pending_chars_, current_tag_});
 }
 
 void buffer_writer::add(char32_t code, const char_format& f) {
-  if (runs_.empty() || !(runs_.back().format == f)) runs_.push_back({pending_chars_, pending_chars_, f});
-  append_utf8(pending_, code);
+  use_format(f);
+  if (code < 0x80)
+    pending_ += static_cast<char>(code);
+  else
+    append_utf8(pending_, code);
   ++pending_chars_;
-  runs_.back().end = pending_chars_;
   ++inserted_;
   last_was_paragraph_ = false;
 }
@@ -161,6 +184,21 @@ void buffer_writer::put_char(text_reader_state& st, char32_t code) {
   add(code, format_of(st));
 }
 
+void buffer_writer::put_ascii(text_reader_state& st, std::string_view run) {
+  if (run.empty()) return;
+  if (cell_pending_) {  // the cell mark goes before the first character
+    put_char(st, static_cast<unsigned char>(run[0]));
+    run.remove_prefix(1);
+    if (run.empty()) return;
+  }
+  use_format(format_of(st));
+  pending_.append(run);
+  const long n = static_cast<long>(run.size());
+  pending_chars_ += n;
+  inserted_ += n;
+  last_was_paragraph_ = false;
+}
+
 void buffer_writer::line_break(text_reader_state& st) { put_char(st, 0x2028); }
 void buffer_writer::soft_hyphen(text_reader_state& st) { put_char(st, 0xAD); }
 void buffer_writer::nb_hyphen(text_reader_state& st) { put_char(st, 0x2011); }
@@ -209,7 +247,8 @@ void buffer_writer::trim_trailing(text_reader_state& st) {
     pending_.pop_back();
     --inserted_;
     --pending_chars_;
-    if (--runs_.back().end == runs_.back().start) runs_.pop_back();
+    if (runs_.back().start == pending_chars_) runs_.pop_back();
+    have_current_ = false;
   }
   last_was_paragraph_ = false;
 }

@@ -14,7 +14,7 @@
 
 namespace lexmere::textgui {
 
-class buffer_writer final : public text::text_writer {
+class buffer_writer final : public text::text_writer, public text::ascii_run_writer {
  public:
   // Inserts at `at` (the mark moves along with the text).
   buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTextMark* at);
@@ -23,6 +23,7 @@ class buffer_writer final : public text::text_writer {
   void set_property(text::text_reader_state& st, int property, int value) override;
   void cell_end(text::text_reader_state& st) override;
   void put_char(text::text_reader_state& st, char32_t code) override;
+  void put_ascii(text::text_reader_state& st, std::string_view run) override;
   void begin_document(text::text_reader_state&) override {}
   void line_break(text::text_reader_state& st) override;
   void hyperlink(text::text_reader_state&, std::string_view, std::string_view) override {}
@@ -43,12 +44,16 @@ class buffer_writer final : public text::text_writer {
 
   // Characters inserted so far.
   long inserted() const { return inserted_; }
+  // Room for about this many bytes of text before the insertion.
+  void reserve(size_t bytes) { pending_.reserve(bytes); }
 
  private:
-  char_format format_of(const text::text_reader_state& st) const;
+  char_format format_of(const text::text_reader_state& st);
   // The format of a cell mark or line end: no colour run's marks.
-  char_format mark_format(const text::text_reader_state& st) const;
+  char_format mark_format(const text::text_reader_state& st);
   void add(char32_t code, const char_format& f);
+  // Starts a run when f is not the format of the last character.
+  void use_format(const char_format& f);
   void add_text(std::string_view ascii, const char_format& f);
   void close_special(text::text_reader_state& st);
   void flush();
@@ -60,12 +65,19 @@ class buffer_writer final : public text::text_writer {
   // then the tags of its runs): inserting run by run would cost a buffer
   // change with its signals for every style change.
   struct run {
-    long start, end;  // character offsets in pending_
-    char_format format;
+    long start;        // character offset in pending_; the run ends where the next starts
+    GtkTextTag* tag;   // nullptr: the plain format
   };
   std::string pending_;  // UTF-8 not inserted yet
   std::vector<run> runs_;
   long pending_chars_ = 0;
+  // The format of the last character added and its tag.
+  char_format current_;
+  GtkTextTag* current_tag_ = nullptr;
+  bool have_current_ = false;
+  // The last row's cell edges and their row in the format table.
+  std::vector<int> row_edges_;
+  int row_ = -1;
   long inserted_ = 0;
   bool hidden_ = false;
   bool special_open_ = false;

@@ -65,10 +65,11 @@ GtkTextIter RichEdit::Impl::iterAt(long position) const {
   return it;
 }
 
-long RichEdit::Impl::insertWith(long at, const std::function<void(text_writer&)>& read) {
+long RichEdit::Impl::insertWith(long at, size_t bytes, const std::function<void(text_writer&)>& read) {
   GtkTextIter it = iterAt(at);
   GtkTextMark* mark = gtk_text_buffer_create_mark(buffer(), nullptr, &it, FALSE);
   buffer_writer writer(buffer(), formats, mark);
+  writer.reserve(bytes);
   ++programmatic;
   read(writer);
   --programmatic;
@@ -77,14 +78,14 @@ long RichEdit::Impl::insertWith(long at, const std::function<void(text_writer&)>
 }
 
 long RichEdit::Impl::insertRtf(std::string_view rtf, long at) {
-  return insertWith(at, [&](text_writer& w) {
+  return insertWith(at, rtf.size() / 2, [&](text_writer& w) {
     std::string markers;
     rtf_read(w, rtf, formats.text_mode() ? kReadTextMode : 0u, "\n", markers);
   });
 }
 
 long RichEdit::Impl::insertMarkup(std::string_view lxm, bool utf8Input, long at) {
-  return insertWith(at, [&](text_writer& w) { readMarkup(w, lxm, utf8Input, formats.text_mode()); });
+  return insertWith(at, lxm.size() + lxm.size() / 8, [&](text_writer& w) { readMarkup(w, lxm, utf8Input, formats.text_mode()); });
 }
 
 void RichEdit::Impl::readMarkup(text_writer& w, std::string_view lxm, bool utf8Input, bool textMode) {

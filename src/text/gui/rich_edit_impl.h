@@ -57,8 +57,9 @@ struct RichEdit::Impl {
   long insertRtf(std::string_view rtf, long at);
   // Reads marked-up text into a writer as the control reads it.
   static void readMarkup(text::text_writer& w, std::string_view lxm, bool utf8Input, bool textMode);
-  // Inserts at a position what `read` gives the buffer's writer.
-  long insertWith(long at, const std::function<void(text::text_writer&)>& read);
+  // Inserts at a position what `read` gives the buffer's writer (about
+  // `bytes` of text).
+  long insertWith(long at, size_t bytes, const std::function<void(text::text_writer&)>& read);
   // Deletes [start, end) as the layer (no question, recorded for undo).
   void erase(long start, long end);
   // Whether [start, end) holds a protected character.

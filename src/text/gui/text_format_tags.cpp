@@ -12,13 +12,6 @@ constexpr const char* kFormatIndexKey = "lx-format-index";
 // Twips to pixels at 96 dots per inch.
 int pixels_of_twips(int twips) { return twips / 15; }
 
-std::string key_of(const char_format& f) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%x/%d/%d/%d/%d%d%d%d/%d/%d", f.styles, f.size, f.font, f.colour, f.protect, f.hidden,
-                f.cell, f.centred, f.indent, f.row);
-  return buf;
-}
-
 }  // namespace
 
 format_table::format_table(GtkTextBuffer* buffer, bool text_mode) : buffer_(buffer), text_mode_(text_mode) {
@@ -33,17 +26,25 @@ char_format format_table::default_format() const {
   return f;
 }
 
+size_t char_format_hash::operator()(const char_format& f) const {
+  size_t h = f.styles;
+  for (long long v : {static_cast<long long>(f.size), static_cast<long long>(f.font), static_cast<long long>(f.colour),
+                      static_cast<long long>(f.protect | f.hidden << 1 | f.cell << 2 | f.centred << 3),
+                      static_cast<long long>(f.indent), static_cast<long long>(f.row)})
+    h = h * 1000003u ^ static_cast<size_t>(v);
+  return h;
+}
+
 GtkTextTag* format_table::tag_for(const char_format& wanted) {
   char_format f = wanted;
   if (f.size == 0) f.size = text::encoding_default_size();
-  const std::string key = key_of(f);
-  if (auto it = by_key_.find(key); it != by_key_.end()) return tags_[static_cast<size_t>(it->second)];
+  if (auto it = by_format_.find(f); it != by_format_.end()) return tags_[static_cast<size_t>(it->second)];
   GtkTextTag* tag = gtk_text_buffer_create_tag(buffer_, nullptr, nullptr);
   // Later tags win over earlier ones in GTK: a format's tag over the plain
   // one that may lie under it.
   g_object_set_data(G_OBJECT(tag), kFormatIndexKey, GINT_TO_POINTER(static_cast<int>(formats_.size()) + 1));
   render(tag, f);
-  by_key_[key] = static_cast<int>(formats_.size());
+  by_format_[f] = static_cast<int>(formats_.size());
   formats_.push_back(f);
   tags_.push_back(tag);
   return tag;

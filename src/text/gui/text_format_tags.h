@@ -22,7 +22,7 @@
 
 #include <gtk/gtk.h>
 
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -44,6 +44,10 @@ struct char_format {
 
   bool operator==(const char_format&) const = default;
   bool link() const { return colour == kColourBlue; }
+};
+
+struct char_format_hash {
+  size_t operator()(const char_format& f) const;
 };
 
 // The format tags of one buffer.
@@ -77,7 +81,7 @@ class format_table {
   int zoom_num_ = 1, zoom_den_ = 1;
   std::vector<char_format> formats_;
   std::vector<GtkTextTag*> tags_;
-  std::map<std::string, int> by_key_;
+  std::unordered_map<char_format, int, char_format_hash> by_format_;
   std::vector<std::vector<int>> rows_;
 };
 

@@ -4,6 +4,7 @@
 #include "markup_corpus.h"
 #include "rich_edit_fixture.h"
 #include "text/gui/rich_edit_impl.h"
+#include "text/rtf_writer.h"
 #include "text/text_writer.h"
 
 namespace lexmere::text::testing {
@@ -21,6 +22,32 @@ TEST_F(RichEditTest, CorpusComesBackInBothModesAndAfterSwitching) {
       EXPECT_EQ(hex(c->markup()), hex(text)) << "switched, text mode " << textMode << ": " << text;
       EXPECT_TRUE(c->modified());
     }
+  }
+}
+
+// Marked-up text goes into the buffer straight, RTF through the RTF
+// reader: the same text either way gives the same characters and formats,
+// at the start and in the middle of a text.
+TEST_F(RichEditTest, MarkupFillsTheBufferAsItsRtfDoes) {
+  std::vector<std::string> texts(std::begin(kCorpus), std::end(kCorpus));
+  for (const char* extra : {"x  \x14", "\\Bbold \x14" "a  \x14" "b\n", "\x12hang\ning\x13", "{U+D800}", "a}b{c"})
+    texts.push_back(extra);
+  for (bool textMode : {false, true}) {
+    auto direct = make(textgui::RE_MULTILINE, textMode);
+    auto throughRtf = textgui::RichEdit::create(textgui::RE_MULTILINE, 2, textMode);
+    for (const std::string& text : texts) {
+      direct->setMarkup(text);
+      rtf_out ctx(textMode, true);
+      throughRtf->setRtf(lxm_to_rtf(text, ctx, kRtfHeader | kRtfEveryLineEndIsParagraph | (textMode ? kRtfRaw : 0u)));
+      EXPECT_EQ(hex(direct->chars(0, -1)), hex(throughRtf->chars(0, -1))) << hex(text);
+      EXPECT_EQ(hex(direct->markup()), hex(throughRtf->markup())) << hex(text);
+      direct->setCaret(1);
+      direct->setMarkup(text, false, true);
+      throughRtf->setCaret(1);
+      throughRtf->setRtf(lxm_to_rtf(text, ctx, kRtfHeader | kRtfEveryLineEndIsParagraph | (textMode ? kRtfRaw : 0u)), true);
+      EXPECT_EQ(hex(direct->markup()), hex(throughRtf->markup())) << "inserted: " << hex(text);
+    }
+    throughRtf->destroy();
   }
 }
 
