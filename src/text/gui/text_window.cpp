@@ -17,6 +17,7 @@
 #include "text/gui/editor_folder.h"
 #include "text/gui/font_map_assistant.h"
 #include "text/gui/input_band.h"
+#include "text/gui/rich_edit_hooks.h"
 #include "text/office_convert.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
@@ -42,7 +43,8 @@ long long nextTick() {
   return ++tick;
 }
 
-// The editor's tool bar band in the frame's rebar.
+// The editor's tool bar band in the frame's rebar: one for files, one for
+// memos.
 constexpr int kFileBand = 5;
 constexpr gui::ToolButton kFileButtons[] = {
     {19, 2413, "Switch between RAW/FORMATTED modes"},
@@ -51,6 +53,8 @@ constexpr gui::ToolButton kFileButtons[] = {
     {0, 0, nullptr},
     {34, 2324, "Enter footnotes"},
 };
+constexpr int kMemoBand = 6;
+constexpr gui::ToolButton kMemoButtons[] = {{14, 2408, "Print"}};
 
 struct EditorKey {
   int key;
@@ -99,6 +103,14 @@ bool readFile(const std::string& path, std::string& content, std::string& reason
   return true;
 }
 
+// The view of some frame that is the window at that address, or nullptr.
+ui::Window* liveView(ui::LParam l) {
+  if (l == 0) return nullptr;
+  for (const auto& f : gui::frames::all())
+    if (auto v = f->view.lock(); v && reinterpret_cast<ui::LParam>(v.get()) == l && !v->destroyed()) return v.get();
+  return nullptr;
+}
+
 std::string baseName(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -114,7 +126,8 @@ std::string withExtension(const std::string& path, const char* ext) {
 
 }  // namespace
 
-TextWindow::TextWindow(LxFrame& frame) : ui::Window(kTextClass), frame_(frame.ref()), doc_(frame.textMode, true) {
+TextWindow::TextWindow(LxFrame& frame)
+    : ui::Window(kTextClass), frame_(frame.ref()), doc_(frame.textMode, true), memoEditor_(gui::isTableFile(frame.file)) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   attach(box);
   control_ = RichEdit::create(RE_MULTILINE | RE_VSCROLL, 1, frame.textMode);
@@ -142,14 +155,18 @@ TextWindow::TextWindow(LxFrame& frame) : ui::Window(kTextClass), frame_(frame.re
                    this);
   for (int id : {int(gui::ID_SAVE), int(gui::ID_SAVE_AS), 1041, 1042, 2413, 2408}) gui::frameEnableCommand(frame, id, true);
   for (int id = 2319; id <= 2328; ++id) gui::frameEnableCommand(frame, id, true);
-  if (gui::Rebar* r = frame.rebar())
-    if (!r->hasBand(kFileBand)) r->addToolbar(kFileButtons, kFileBand);
+  if (gui::Rebar* r = frame.rebar()) {
+    const int band = memoEditor_ ? kMemoBand : kFileBand;
+    if (!r->hasBand(band)) memoEditor_ ? r->addToolbar(kMemoButtons, band) : r->addToolbar(kFileButtons, band);
+  }
   gtk_widget_show_all(box);
 }
 
 void TextWindow::onDestroy() {
   if (LxFrame* f = frame())
-    if (gui::Rebar* r = f->rebar(); r && r->hasBand(kFileBand)) r->removeBand(kFileBand);
+    if (gui::Rebar* r = f->rebar())
+      for (int band : {kFileBand, kMemoBand})
+        if (r->hasBand(band)) r->removeBand(band);
 }
 
 LxFrame* TextWindow::frame() const {
@@ -160,17 +177,65 @@ LxFrame* TextWindow::frame() const {
 void TextWindow::start() {
   control_->setOwner(ref());
   LxFrame* f = frame();
-  if (!f || gui::isTableFile(f->file)) return;
-  setTitle();
-  load();
-  gtk_widget_grab_focus(GTK_WIDGET(control_->view()));
+  // A table's memo is loaded when the database view binds it.
+  if (!f || memoEditor_) return;
+  textSetField(0);
 }
 
 void TextWindow::setTitle() {
   LxFrame* f = frame();
   if (!f) return;
-  f->setTitle(baseName(f->file) + " in " + f->directory + " - Editing");
+  if (memoField_ != 0) {
+    const std::string field = f->table ? f->table->fieldName(memoField_) : std::string();
+    const long record = f->table ? f->table->recno() : 0;
+    f->setTitle(field + " : " + std::to_string(record) + " : " + baseName(f->file) + " - Editing");
+  } else {
+    f->setTitle(baseName(f->file) + " in " + f->directory + " - Editing");
+  }
   gui::frames::rebuildMenus();
+}
+
+void TextWindow::textSetField(int n) {
+  LxFrame* f = frame();
+  if (!f) return;
+  // A frame's file that is a table is never loaded as text, nor a file
+  // editor turned into a memo editor.
+  if ((n != 0) != memoEditor_) return;
+  memoField_ = n;
+  if (n != 0)
+    for (int id : {int(gui::ID_SAVE), int(gui::ID_SAVE_AS), 1041}) gui::frameEnableCommand(*f, id, false);
+  setTitle();
+  if (n != 0)
+    loadMemo();
+  else
+    load();
+  gtk_widget_grab_focus(GTK_WIDGET(control_->view()));
+}
+
+void TextWindow::loadMemo() {
+  LxFrame* f = frame();
+  if (!f) return;
+  f->textKind = text::kKindRaw;
+  for (int id = 2324; id <= 2326; ++id) gui::frameEnableCommand(*f, id, false);
+  // A field that gives no text for editing leaves the editor empty and
+  // read-only: nothing may be stored over it.
+  memoLoaded_ = reHooks().fieldEditBegin && reHooks().fieldEditBegin(*control_, *f, memoField_);
+  if (!memoLoaded_) {
+    control_->setMarkup("");
+    control_->setModified(false);
+  }
+  control_->setReadOnly(!memoLoaded_);
+  saved_ = false;
+  lastSave_ = lastAutosave_ = 0;
+}
+
+bool TextWindow::saveMemo() {
+  if (!memoLoaded_ || !reHooks().fieldEditCommit) return false;
+  reHooks().fieldEditCommit(*control_);
+  control_->setModified(false);
+  lastSave_ = nextTick();
+  saved_ = true;
+  return true;
 }
 
 void TextWindow::load() {
@@ -249,6 +314,7 @@ bool TextWindow::save(bool forced) {
   LxFrame* f = frame();
   if (!f) return false;
   if (!unsaved() && !forced) return true;
+  if (memoField_ != 0) return saveMemo();
   if (mustSaveAs_) return saveAs();
   const std::string path = f->file;
   std::string bytes = text::text_save_bytes(path, control_->rtf(), doc_, f->textKind, f->textMode);
@@ -289,7 +355,7 @@ void TextWindow::setAutosave(int seconds) {
 
 void TextWindow::autosave() {
   LxFrame* f = frame();
-  if (!f || !control_->modified()) return;
+  if (!f || !control_->modified() || memoField_ != 0) return;
   f->setStatusPart(0, "Please wait... Autosave in progress");
   std::string bytes = text::text_save_bytes(".rtf", control_->rtf(), doc_, text::kKindRtf, f->textMode);
   std::string error;
@@ -302,6 +368,15 @@ void TextWindow::autosave() {
 }
 
 bool TextWindow::exit() {
+  if (memoField_ != 0) {
+    // A memo is stored without asking; the view it came from learns where
+    // the editor was.
+    if (unsaved() && !save(false)) return false;
+    LxFrame* f = frame();
+    if (auto partner = partner_.lock())
+      ui::post(partner, kMsgNotesDone, ui::WParam(memoField_), ui::LParam(f && f->table ? f->table->recno() : 0));
+    return true;
+  }
   // The notes being edited belong to this text: they come back first.
   if (!closeNotesEditor()) return false;
   bool result = saved_;
@@ -329,7 +404,7 @@ bool TextWindow::exit() {
 
 bool TextWindow::saveAs() {
   LxFrame* f = frame();
-  if (!f) return false;
+  if (!f || memoField_ != 0) return false;
   std::string path = converted_ ? withExtension(f->file, ".rtf") : f->file;
   int chosen = ui::fileDialogRun("Save file as...", kSaveAsFilters, path, true,
                                  converted_ ? int(text::kKindRtf) : std::clamp(f->textKind, 1, 6), f->directory);
@@ -404,16 +479,31 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
       return 0;
     case ui::kMsgAppZoom: control_->setZoom(int(w)); return 0;
     case kMsgSetPartner: {
-      auto* partner = reinterpret_cast<TextWindow*>(l);
-      partner_ = partner->ref();
-      folder_ = partner->folder_;
+      // The message may come posted: the window is taken only while it is
+      // some frame's view still.
+      ui::Window* partner = liveView(l);
+      partner_ = partner ? partner->ref() : ui::WindowRef();
+      if (partner && partner->className() == kTextClass) folder_ = static_cast<TextWindow*>(partner)->folder_;
       return 0;
     }
+    case kMsgReloadMemo:
+      if (memoField_ != 0) {
+        save(false);
+        setTitle();
+        loadMemo();
+      }
+      return 0;
     case kMsgGoToNote:
       notesEditor_ = true;
       if (w != 0) control_->findAndPlaceCaret("**" + std::to_string(w) + "**");
       return 0;
-    case kMsgNotesDone: return notesDone(w != 0, l) ? 1 : 0;
+    case kMsgNotesDone:
+      // Without a window: the database view hands over its current field.
+      if (l == 0) {
+        if (w != 0) textSetField(int(w));
+        return 0;
+      }
+      return notesDone(w != 0, l) ? 1 : 0;
     case ui::kMsgCommand:
       // Replace and Replace All of the Find dialog.
       if (ui::commandCode(w) == kFindNotifyCode &&
@@ -433,9 +523,16 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
     case gui::ID_EXIT: return exit() ? 0 : 1;
     case 2413: switchRawFormatted(); return 1;
     case gui::ID_TOGGLE_TEXT_MODE: switchGraphicText(); return 0;
-    case 2324: footnotesEdit(false); return 1;
-    case 2325: footnotesEdit(true); return 1;
-    case 2326: renumberFootnotes(); return 1;
+    case 2324:
+    case 2325:
+    case 2326:
+      // A memo has no footnotes.
+      if (memoField_ != 0) return 1;
+      if (ui::commandId(w) == 2326)
+        renumberFootnotes();
+      else
+        footnotesEdit(ui::commandId(w) == 2325);
+      return 1;
     case 2319:
       if (LxFrame* f = frame(); f && !f->textMode) control_->command(2319);
       return 1;

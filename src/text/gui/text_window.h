@@ -9,6 +9,13 @@
 // partner is (kMsgSetPartner) and which note to show (kMsgGoToNote); the
 // notes editor, on exit, tells its partner whether it saved (kMsgNotesDone),
 // and the partner then reads the notes back.
+//
+// A frame whose file is a table edits one memo of the table's current
+// record instead: the database view hands the field over (textSetField,
+// or kMsgNotesDone without a window), the text comes from and goes back to
+// the field through the database windows' field editing, kMsgReloadMemo
+// follows the current record, and Exit saves without asking and tells the
+// partner view (field, record).
 #pragma once
 
 #include <memory>
@@ -25,7 +32,8 @@ constexpr const char* kTextClass = "lxText";
 constexpr unsigned kAutosaveTimer = 0;
 constexpr unsigned kMsgNotesDone = 0x8001;   // w = the notes editor saved, l = its TextWindow (compared only)
 constexpr unsigned kMsgGoToNote = 0x8002;    // w = the note's number (0: none)
-constexpr unsigned kMsgSetPartner = 0x8007;  // l = the TextWindow whose notes are shown
+constexpr unsigned kMsgSetPartner = 0x8007;  // l = the view to tell on exit (a TextWindow: whose notes are shown)
+constexpr unsigned kMsgReloadMemo = 0x8009;  // a memo editor saves and reloads from the current record
 constexpr const char* kNotesFileName = "_notes_.rtf";
 
 class EditorFolder;
@@ -39,6 +47,10 @@ class TextWindow : public ui::Window {
   ui::Result handleMessage(unsigned msg, ui::WParam w, ui::LParam l) override;
 
   RichEdit& control() { return *control_; }
+  // text_set_field: binds the editor to memo field n of the frame's table
+  // and loads it; 0 binds it to the frame's file.
+  void textSetField(int n);
+  int memoField() const { return memoField_; }
   const text::rtf_out& document() const { return doc_; }
   // Unsaved: modified, or autosaved after the last save.
   bool unsaved() const;
@@ -92,6 +104,8 @@ class TextWindow : public ui::Window {
  private:
   gui::LxFrame* frame() const;
   void load();
+  void loadMemo();
+  bool saveMemo();
   bool openFile(const std::string& path, int& kind);
   void setTitle();
   void switchRawFormatted();
@@ -125,6 +139,9 @@ class TextWindow : public ui::Window {
   ui::WindowRef partner_;                // a notes editor: the editor whose notes it shows
   bool notesEditor_ = false;
   bool hScroll_ = false;
+  const bool memoEditor_;    // the frame's file is a table: a memo is edited
+  int memoField_ = 0;        // the memo edited (0: the frame's file)
+  bool memoLoaded_ = false;  // the field gave its text: it may be stored
   text::text_pages pages_;
 };
 

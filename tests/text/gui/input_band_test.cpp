@@ -72,7 +72,9 @@ class InputBandTest : public TextWindowTest {
     editor_->control().command(2318);
     pump();
     InputBand* band = InputBand::of(*frame_);
-    if (band) EXPECT_TRUE(band->active());
+    if (band) {
+      EXPECT_TRUE(band->active());
+    }
     return band;
   }
   void type(InputBand& band, const char* text) {
