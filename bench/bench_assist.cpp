@@ -2,12 +2,13 @@
 // field (WORD C 20, NUM N 10, MEAN V), beside the same UPDATE in SQLite on
 // a table of the same rows: every record whose NUM ends in 3 and whose
 // MEAN is longer than 5 bytes gets its MEAN in upper case (100,000
-// records). The condition and the value go through the condition language
+// records). LEXMERE_BENCH_ASSIST_RECORDS sets another record count. The condition and the value go through the condition language
 // (MEAN becomes LXFIELDGET(3)), each write through LXREPLACE under a record
 // lock of the shared table. The ratio to SQLite is printed at the end
 // (below 1: faster than SQLite).
 #include <benchmark/benchmark.h>
 
+#include "bench_size.h"
 #include "ratio_reporter.h"
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -34,7 +35,7 @@ namespace {
 using xb::Item;
 using xb::rdd::AreaTable;
 
-constexpr int kRecords = 1'000'000;
+const int kRecords = static_cast<int>(sizeFromEnvironment("LEXMERE_BENCH_ASSIST_RECORDS", 1000000L));
 
 std::string g_dir;
 

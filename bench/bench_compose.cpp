@@ -2,7 +2,8 @@
 // keys (KEY C 8, FLAG C 1, TEXT V: the texts joined), beside SQLite's
 // GROUP BY with group_concat() and sum() over the same records, its result
 // written into a new table as COMPOSE writes one. The figure printed at the
-// end is the ratio of the two times.
+// end is the ratio of the two times. LEXMERE_BENCH_COMPOSE_RECORDS sets
+// another record count.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "procs/table_procedures.h"
+#include "bench_size.h"
 #include "random_words.h"
 #include "ratio_reporter.h"
 #include "scratch_dir.h"
@@ -22,7 +24,7 @@ void registerCoreModules();
 
 namespace {
 
-constexpr long kRecords = 1'000'000;
+const long kRecords = sizeFromEnvironment("LEXMERE_BENCH_COMPOSE_RECORDS", 1000000L);
 constexpr long kRun = 5;
 
 std::string g_dir;

@@ -98,14 +98,21 @@ Item LxmArea::fieldInfo(int pos, int code, const Item& value) {
 Item LxmArea::getValue(int pos) {
   if (!isVarField(pos)) return NtxArea::getValue(pos);
   const FieldDesc& f = fields()[static_cast<size_t>(pos - 1)];
-  VarRef ref = VarRef::decode(&recordBuffer()[f.offset]);
+  const uint8_t* stored = &recordBuffer()[f.offset];
+  VarRef ref = VarRef::decode(stored);
   if (!heap_ || ref.isEmpty()) return Item::string("");
-  std::string v;
-  if (!heap_->read(ref, v)) {
+  if (lastRead_.pos == pos && lastRead_.epoch == readEpoch() &&
+      std::memcmp(lastRead_.ref, stored, VarRef::kSize) == 0)
+    return Item::string(lastRead_.value);
+  lastRead_.pos = 0;
+  if (!heap_->read(ref, lastRead_.value)) {
     raiseHeapIo(false, "the value of field " + f.name);
     return Item::string("");
   }
-  return Item::string(std::move(v));
+  lastRead_.pos = pos;
+  lastRead_.epoch = readEpoch();
+  std::memcpy(lastRead_.ref, stored, VarRef::kSize);
+  return Item::string(lastRead_.value);
 }
 
 bool LxmArea::putValue(int pos, const Item& v) {
@@ -126,6 +133,7 @@ bool LxmArea::putValue(int pos, const Item& v) {
     return false;
   }
   uint8_t* p = &recordBuffer()[f.offset];
+  lastRead_.pos = 0;
   VarHeap::PutResult r = heap_->put(VarRef::decode(p), v.asString(), recNo());
   switch (r.status) {
     case VarHeap::PutStatus::IoError: return raiseHeapIo(true, "the value of field " + f.name);
@@ -153,6 +161,7 @@ void LxmArea::newarea() {
   dirty_ = false;
   cargo_ = Item();
   pendingFrees_.clear();
+  lastRead_ = ReadValue();
 }
 
 bool LxmArea::open(const OpenInfo& oi) {
@@ -172,7 +181,10 @@ bool LxmArea::openMemFile() {
     for (;;) {
       int os = 0;
       heap_ = VarHeap::open(heapName_, isReadOnly(), isShared(), &os);
-      if (heap_) break;
+      if (heap_) {
+        keepHeapInMemory();
+        break;
+      }
       xb::Ref<xb::ErrorObj> e =
           xb::makeError(xb::EG_OPEN, EDBF_OPEN_DBF, {}, {}, xb::genCodeDescription(xb::EG_OPEN));
       e->filename = heapName_;
@@ -207,7 +219,10 @@ bool LxmArea::createMemFile() {
     for (;;) {
       int os = 0;
       heap_ = VarHeap::create(heapName_, &os);
-      if (heap_) break;
+      if (heap_) {
+        keepHeapInMemory();
+        break;
+      }
       xb::Ref<xb::ErrorObj> e =
           xb::makeError(xb::EG_CREATE, EDBF_CREATE_DBF, {}, {}, xb::genCodeDescription(xb::EG_CREATE));
       e->filename = heapName_;
@@ -217,6 +232,17 @@ bool LxmArea::createMemFile() {
     }
   }
   return NtxArea::createMemFile();
+}
+
+void LxmArea::keepHeapInMemory() {
+  // Only this area reads and writes the heap of a table open exclusively;
+  // when its size cannot be had the heap is simply used through the file.
+  if (!isShared()) heap_->keepInMemory(true);
+}
+
+bool LxmArea::writeReferencedData() {
+  if (heap_ && !heap_->flush()) return raiseHeapIo(true, "values of the table");
+  return true;
 }
 
 bool LxmArea::freePendingSlots() {
@@ -230,30 +256,37 @@ bool LxmArea::freePendingSlots() {
 
 bool LxmArea::flush() {
   if (!NtxArea::flush()) return false;
-  if (!freePendingSlots()) return false;
+  if (!freePendingSlots() || !writeReferencedData()) return false;
   if (heap_ && dirty_ && xb::sets().hardCommit) heap_->file().sync();
   return true;
 }
 
 bool LxmArea::close() {
-  auto release = [this] {
-    heap_.reset();
-    types_.clear();
-    heapName_.clear();
-    cargo_ = Item();
-    pendingFrees_.clear();
-  };
+  // The heap goes however the closing ends, but only after the records: a
+  // record reaches the file only after the slots it names, so a heap that
+  // cannot take its waiting slots keeps the records back.
+  struct Release {
+    LxmArea& area;
+    ~Release() { area.releaseHeap(); }
+  } release{*this};
   bool ok = true;
   try {
     ok = flush();
   } catch (...) {
-    release();
     NtxArea::close();
     throw;
   }
-  release();
   bool closed = NtxArea::close();
   return ok && closed;
+}
+
+void LxmArea::releaseHeap() {
+  heap_.reset();
+  types_.clear();
+  heapName_.clear();
+  cargo_ = Item();
+  pendingFrees_.clear();
+  lastRead_ = ReadValue();
 }
 
 Item LxmArea::info(int code, const Item& value) {
@@ -266,7 +299,10 @@ Item LxmArea::info(int code, const Item& value) {
       return cargo_;
     case DBI_LXM_DIRTY: return Item::logical(dirty_);
     case DBI_LXM_OLDVAR: return Item::logical(heap_ && heap_->oldFormat());
-    case DBI_LXM_VARHANDLE: return Item::integer(heap_ ? heap_->file().fd() : -1);
+    case DBI_LXM_VARHANDLE:
+      // Whoever asks reads the file itself: the slots waiting reach it.
+      if (heap_ && !heap_->flush()) raiseHeapIo(true, "values of the table");
+      return Item::integer(heap_ ? heap_->file().fd() : -1);
     case DBI_LXM_VARNAME: return Item::string(heapName_);
     case DBI_LXM_RESERVED: return Item::logical(false);
     default: return NtxArea::info(code, value);

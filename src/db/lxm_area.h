@@ -73,11 +73,19 @@ class LxmArea : public xb::rdd::NtxArea {
   // The type string: one letter per field, 'V' for the variable fields.
   const std::string& typeString() const { return types_; }
 
+ protected:
+  // The heap's slots waiting in memory reach the file before any record
+  // that may name them.
+  bool writeReferencedData() override;
+
  private:
+  // A heap of a table open exclusively is kept in memory (var_heap.h).
+  void keepHeapInMemory();
   bool hasType(char t) const { return types_.find(t) != std::string::npos; }
   bool isVarField(int pos) const;
   bool raiseHeapIo(bool write, const std::string& what);
   bool freePendingSlots();
+  void releaseHeap();
 
   std::string types_;
   std::unique_ptr<VarHeap> heap_;
@@ -85,6 +93,15 @@ class LxmArea : public xb::rdd::NtxArea {
   bool dirty_ = false;
   xb::Item cargo_;
   std::vector<uint64_t> pendingFrees_;
+  // The V value read last, kept while the record is not read anew (a
+  // condition and a value that both name the field read the heap once).
+  struct ReadValue {
+    int pos = 0;  // 0: none
+    uint64_t epoch = 0;
+    uint8_t ref[VarRef::kSize] = {};
+    std::string value;
+  };
+  ReadValue lastRead_;
 };
 
 }  // namespace lexmere::db

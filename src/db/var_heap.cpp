@@ -19,6 +19,9 @@ namespace {
 
 constexpr size_t kTrailerSize = 5;
 constexpr size_t kPrefixSize = 4;
+// The size of each block a heap kept in memory holds; a read of more than a
+// quarter of it goes to the file directly.
+constexpr size_t kBlockBytes = 64 * 1024;
 
 // Holds heap byte 0 of a shared table for one write. The lock is waited
 // for; an unlock that fails is tried again, since a lock left behind would
@@ -121,20 +124,35 @@ bool VarHeap::read(const VarRef& ref, std::string& out) {
     // A long value: its size prefix is checked against the heap's end
     // before that much is allocated. A short one (at most 65,535 bytes)
     // past the end is simply a short read below.
-    int64_t size = file_->size();
-    if (size < 0) return false;
-    auto end = static_cast<uint64_t>(size);
+    int64_t heapSize = size();
+    if (heapSize < 0) return false;
+    auto end = static_cast<uint64_t>(heapSize);
     uint8_t prefix[kPrefixSize];
     if (start >= end || start + kPrefixSize > end) return true;
-    if (!file_->readAt(start, prefix, kPrefixSize)) return file_->lastError() == 0;
+    if (!readBytes(start, prefix, kPrefixSize)) return file_->lastError() == 0;
     uint32_t p = codec::le32(prefix);
     if (p <= kTrailerSize) return true;
     start += kPrefixSize;
     n = p - kTrailerSize;
     if (start + n > end) return true;
   }
+  if (ref.length != 0 && !oldFormat_) {
+    // A short slot is read with its trailer, whose owner a rewrite of the
+    // value then need not read again.
+    out.resize(n + kTrailerSize);
+    if (readBytes(start, out.data(), out.size())) {
+      const auto* trailer = reinterpret_cast<const uint8_t*>(out.data() + n);
+      if (trailer[4] == kTrailerMark) ownerRead_ = {ref.offset, ref.length, codec::le32(trailer)};
+      out.resize(n);
+      return true;
+    }
+    if (file_->lastError() != 0) {
+      out.clear();
+      return false;
+    }
+  }
   out.resize(n);
-  if (!file_->readAt(start, out.data(), n)) {
+  if (!readBytes(start, out.data(), n)) {
     // A reference past the heap's end reads as empty; a failed read is an
     // error.
     out.clear();
@@ -153,7 +171,7 @@ bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint32_t recNo, uint64
     capacity = bytes;
   } else {
     uint8_t prefix[kPrefixSize];
-    if (off + kPrefixSize > end || !file_->readAt(off, prefix, kPrefixSize)) return false;
+    if (off + kPrefixSize > end || !readBytes(off, prefix, kPrefixSize)) return false;
     uint32_t p = codec::le32(prefix);
     if (p < kTrailerSize) return false;
     capacity = p;
@@ -163,8 +181,10 @@ bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint32_t recNo, uint64
   // is left alone.
   if (off + bytes > end) return false;
   // Only a slot whose trailer names the record being written is its own.
+  if (ref.length != 0 && ownerRead_.offset == ref.offset && ownerRead_.length == ref.length)
+    return ownerRead_.owner == recNo;
   uint8_t trailer[kTrailerSize];
-  if (!file_->readAt(off + bytes - kTrailerSize, trailer, kTrailerSize)) return false;
+  if (!readBytes(off + bytes - kTrailerSize, trailer, kTrailerSize)) return false;
   return trailer[4] == kTrailerMark && codec::le32(trailer) == recNo;
 }
 
@@ -182,12 +202,12 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
     reusable = old.offset < knownEnd_ && slotExtent(old, knownEnd_, recNo, oldBytes, capacity);
     if (!reusable && !oldFormat_) {
       // The heap may have grown since its size was last asked for.
-      int64_t size = file_->size();
-      if (size < 0) {
+      int64_t heapSize = size();
+      if (heapSize < 0) {
         r.status = PutStatus::IoError;
         return r;
       }
-      knownEnd_ = static_cast<uint64_t>(size);
+      knownEnd_ = static_cast<uint64_t>(heapSize);
       reusable = old.offset < knownEnd_ && slotExtent(old, knownEnd_, recNo, oldBytes, capacity);
     }
   }
@@ -223,19 +243,19 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
   } else {
     // Appended at the heap's real end, which another writer may have moved.
     lock.emplace(*file_, shared_);
-    int64_t size = lock->failed() ? -1 : file_->size();
-    if (size < 0) {
+    int64_t heapSize = lock->failed() ? -1 : size();
+    if (heapSize < 0) {
       r.status = PutStatus::IoError;
       return r;
     }
-    auto end = static_cast<uint64_t>(size);
+    auto end = static_cast<uint64_t>(heapSize);
     if (end + slotBytes > kOffsetLimit) {
       r.status = PutStatus::TooLarge;
       return r;
     }
     if (end == 0 || end == VarRef::kBlankOffset) {
       uint8_t filler = end == 0 ? 0x00 : 0x20;
-      if (!file_->writeAt(end, &filler, 1)) {
+      if (!writeBytes(end, &filler, 1)) {
         r.status = PutStatus::IoError;
         return r;
       }
@@ -248,7 +268,7 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
     at = end;
     if (reusable) r.slotToFree = old.offset;
   }
-  if (!file_->writeAt(at, slot.data(), slot.size())) {
+  if (!writeBytes(at, slot.data(), slot.size())) {
     r.status = PutStatus::IoError;
     r.slotToFree = 0;
     return r;
@@ -260,7 +280,87 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
 
 bool VarHeap::markFree(uint64_t offset) {
   uint8_t mark = kFreedMark;
-  return file_->writeAt(offset, &mark, 1);
+  return writeBytes(offset, &mark, 1);
+}
+
+// ------------------------------------------------------ blocks in memory --
+
+bool VarHeap::keepInMemory(bool on) {
+  if (on == inMemory_) return true;
+  if (!on) {
+    if (!flush()) return false;
+    inMemory_ = false;
+    readBlock_.clear();
+    return true;
+  }
+  int64_t heapSize = file_->size();
+  if (heapSize < 0) return false;
+  knownEnd_ = static_cast<uint64_t>(heapSize);
+  readBlock_.clear();
+  inMemory_ = true;
+  return true;
+}
+
+bool VarHeap::flush() {
+  if (appended_.empty()) return true;
+  if (!file_->writeAt(appendedAt_, appended_.data(), appended_.size())) return false;
+  appended_.clear();
+  return true;
+}
+
+int64_t VarHeap::size() {
+  if (inMemory_) return static_cast<int64_t>(knownEnd_);
+  return file_->size();
+}
+
+bool VarHeap::readBytes(uint64_t off, void* buf, size_t n) {
+  if (!inMemory_) return file_->readAt(off, buf, n);
+  if (!appended_.empty() && off + n > appendedAt_) {
+    if (off >= appendedAt_ && off + n <= appendedAt_ + appended_.size()) {
+      std::memcpy(buf, appended_.data() + (off - appendedAt_), n);
+      return true;
+    }
+    if (!flush()) return false;
+  }
+  if (off >= readBlockAt_ && off + n <= readBlockAt_ + readBlock_.size()) {
+    std::memcpy(buf, readBlock_.data() + (off - readBlockAt_), n);
+    return true;
+  }
+  if (n <= kBlockBytes / 4) {
+    readBlock_.resize(kBlockBytes);
+    long got = file_->readSome(off, readBlock_.data(), kBlockBytes);
+    readBlock_.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    readBlockAt_ = off;
+    if (got < 0) return false;
+    if (static_cast<size_t>(got) >= n) {
+      std::memcpy(buf, readBlock_.data(), n);
+      return true;
+    }
+  }
+  // A large read, or one past the end (readAt() reports which).
+  return file_->readAt(off, buf, n);
+}
+
+bool VarHeap::writeBytes(uint64_t off, const void* buf, size_t n) {
+  if (!inMemory_) return file_->writeAt(off, buf, n);
+  uint64_t waitingEnd = appendedAt_ + appended_.size();
+  bool appends = appended_.empty() ? off == knownEnd_ : off >= appendedAt_ && off <= waitingEnd;
+  if (appends) {
+    if (appended_.empty()) appendedAt_ = off;
+    size_t at = static_cast<size_t>(off - appendedAt_);
+    if (at + n > appended_.size()) appended_.resize(at + n);
+    std::memcpy(appended_.data() + at, buf, n);
+    knownEnd_ = std::max<uint64_t>(knownEnd_, appendedAt_ + appended_.size());
+    return appended_.size() < kBlockBytes || flush();
+  }
+  if (!appended_.empty() && off + n > appendedAt_ && !flush()) return false;
+  if (!file_->writeAt(off, buf, n)) return false;
+  // The block read ahead keeps what the file now holds.
+  uint64_t from = std::max<uint64_t>(off, readBlockAt_);
+  uint64_t to = std::min<uint64_t>(off + n, readBlockAt_ + readBlock_.size());
+  if (from < to)
+    std::memcpy(readBlock_.data() + (from - readBlockAt_), static_cast<const char*>(buf) + (from - off), to - from);
+  return true;
 }
 
 }  // namespace lexmere::db

@@ -47,6 +47,19 @@
 // on heap byte 0, held for the duration of one append; readers take none,
 // and neither does a value rewritten in its own slot (the record's lock
 // covers that).
+//
+// A heap that is the process's alone (its table open exclusively) is kept
+// in memory in two blocks:
+// | block    | holds                          | written or dropped            |
+// |----------|--------------------------------|-------------------------------|
+// | read     | heap bytes read ahead from the | kept up to date by every write|
+// |          | first byte a read asked for    | to the file                   |
+// | appended | slots appended since the last  | written in one piece when full|
+// |          | flush(), past the file's end   | and by flush(); before any    |
+// |          |                                | read or write that reaches it |
+// |          |                                | from below                    |
+// The table calls flush() before it writes a record, so a record never
+// names a slot that has not reached the file.
 #pragma once
 
 #include <cstdint>
@@ -121,6 +134,15 @@ class VarHeap {
   // Marks a slot free (0xFF in its first byte).
   bool markFree(uint64_t offset);
 
+  // Keeps the heap in memory as the table above describes; only for a heap
+  // no other process or area writes. Turning it off writes the appended
+  // slots first.
+  bool keepInMemory(bool on);
+  // Writes the appended slots that wait in memory; false when the write
+  // failed (they stay waiting). A heap dropped without it loses them: its
+  // table writes no record that names them.
+  bool flush();
+
  private:
   VarHeap(std::unique_ptr<xb::rdd::DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
   // The bytes an existing slot occupies and the size a new value may have
@@ -128,6 +150,12 @@ class VarHeap {
   // record `recNo` may free or reuse (a damaged reference, a slot whose
   // trailer names another record, any old-format slot).
   bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint32_t recNo, uint64_t& bytes, uint64_t& capacity);
+  // Reads and writes through the blocks kept in memory; as
+  // DbFile::readAt() and writeAt().
+  bool readBytes(uint64_t off, void* buf, size_t n);
+  bool writeBytes(uint64_t off, const void* buf, size_t n);
+  // The heap's size, the appended slots included; -1 on an error.
+  int64_t size();
 
   std::unique_ptr<xb::rdd::DbFile> file_;
   bool shared_;
@@ -135,6 +163,24 @@ class VarHeap {
   // The heap's size when last asked for or written to. It is asked for
   // again only to append, or when a slot seems to lie past it.
   uint64_t knownEnd_ = 0;
+
+  // The owner in the trailer of the short slot read last. A slot's
+  // trailer does not change while a record names the slot with that
+  // length: a value is rewritten in its own slot only when it keeps or
+  // shrinks its size, a slot that shrank is named with its new length, and
+  // a value that grows moves to the heap's end, where no named slot lies.
+  struct SlotOwner {
+    uint32_t offset = 0;  // 0: none
+    uint16_t length = 0;
+    uint32_t owner = 0;
+  };
+  SlotOwner ownerRead_;
+
+  bool inMemory_ = false;
+  std::string readBlock_;
+  uint64_t readBlockAt_ = 0;
+  std::string appended_;
+  uint64_t appendedAt_ = 0;  // the file's end when the first waiting slot was appended
 };
 
 }  // namespace lexmere::db

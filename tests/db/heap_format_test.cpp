@@ -131,13 +131,20 @@ TEST_F(HeapFormat, AWriteThatFailsKeepsTheOldValue) {
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   area().goTo(1);
-  auto err = errorOf([&] { area().putValue(2, Item::string(std::string(100, 'n'))); });
+  // The table is open exclusively: the value may wait in memory, and the
+  // failure shows by the commit at the latest. The table is closed while
+  // the heap still cannot grow: the record that would name the value is
+  // not written either.
+  auto err = errorOf([&] {
+    area().putValue(2, Item::string(std::string(100, 'n')));
+    area().flush();
+  });
+  errorOf([&] { areas().closeAll(); });
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
   ASSERT_TRUE(err);
   EXPECT_EQ(err->genCode, xb::EG_WRITE);
   EXPECT_NE(err->filename.find("t.var"), std::string::npos);
-  close();
   EXPECT_EQ(hex(refInFile(1)), hex(ref(1, 9)));
   EXPECT_EQ(heap().substr(0, 15), before.substr(0, 15));  // the old slot is not marked free
   open();

@@ -183,6 +183,7 @@ TEST_F(LxmDriver, CopiesWriteEveryValueAnewIntoTheirOwnHeap) {
   areas().closeAll();
   create("app.dbf", {{"NAME", "C", 8, 0}, {"TEXT", "V", 6, 0}});
   eval("__DBAPP('" + path("src.dbf") + "')");
+  eval("DBCOMMIT()");  // a table open exclusively writes its values by the commit
   EXPECT_EQ(readFile("app.var").size(), live);
   area().goTo(2);
   EXPECT_EQ(area().getValue(2).asString(), values[1]);

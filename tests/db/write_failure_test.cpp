@@ -2,7 +2,8 @@
 // failing in turn (a full disk, a broken device): SORT onto its own table
 // with a memo file, and REFORM of a text file. At every failure the command
 // says so, the files are wholly as before, and nothing new is left in the
-// folder.
+// folder. Also values written into a table open exclusively, which wait in
+// memory: no record that reaches the file names one that did not.
 #include <filesystem>
 
 #include "assist_test_env.h"
@@ -67,6 +68,43 @@ TEST_F(DbWriteFailure, SortOntoItsOwnTableIsWhollyOldOrWhollySorted) {
         const std::string now = stored();
         EXPECT_TRUE(now == before || now == sorted) << now.substr(0, 200);
         EXPECT_EQ(names(), files);
+      },
+      make);
+}
+
+TEST_F(DbWriteFailure, ARecordNeverNamesAValueThatDidNotReachTheFile) {
+  auto make = [&] {
+    for (const char* ext : {".dbf", ".var"}) std::filesystem::remove(path(std::string("t") + ext));
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("NAME,C,10:TEXT,V,6:")}).asInt(), 0);
+  };
+  // Values of 30,000 bytes: the heap's block in memory fills and is
+  // written between the records.
+  const std::string letters = "abcd";
+  make();
+  xb::iotest::failEachCall(
+      [&] {
+        const bool written = succeeds([&] {
+          call("LXUSE", {xb::str(path("t.dbf")), xb::str(""), xb::num(1), xb::lgc(true)});
+          for (char c : letters) {
+            eval("DBAPPEND()");
+            eval("FIELD->NAME := '" + std::string(1, c) + "'");
+            eval("FIELD->TEXT := REPLICATE('" + std::string(1, c) + "', 30000)");
+          }
+          return true;
+        });
+        const bool closed = succeeds([&] { return xb::rdd::AreaTable::global().close(1); });
+        return written && closed;
+      },
+      [&] {
+        ASSERT_TRUE(xb::rdd::useArea(true, "", path("t.dbf"), "T", false, false)) << "the table is held or broken";
+        long held = 0;
+        for (eval("DBGOTOP()"); !eval("EOF()").asLogical(); eval("DBSKIP()"), ++held) {
+          const std::string name = eval("TRIM(FIELD->NAME)").asString();
+          ASSERT_EQ(name.size(), 1u) << "record " << held + 1;
+          EXPECT_EQ(eval("FIELD->TEXT").asString(), std::string(30000, name[0])) << "record " << held + 1;
+        }
+        EXPECT_LE(held, 4);
+        eval("DBCLOSEALL()");
       },
       make);
 }

@@ -543,6 +543,7 @@ void DbfArea::dropCache() {
 
 bool DbfArea::flushCache() {
   if (dirtyTo_ > dirtyFrom_) {
+    if (!writeReferencedData()) return false;
     uint64_t off = headerLen_ + static_cast<uint64_t>(dirtyFrom_ - 1) * recordLen_;
     size_t from = static_cast<size_t>(dirtyFrom_ - cacheFirst_) * recordLen_;
     size_t n = static_cast<size_t>(dirtyTo_ - dirtyFrom_) * recordLen_;
@@ -619,6 +620,7 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
   if (!writeBack_) {
     // Straight to the file, where other processes see it; a copy read
     // ahead is kept up to date.
+    if (!writeReferencedData()) return false;
     uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
     if (!file_->writeAt(off, data, recordLen_)) return ioFailed(true, "record " + std::to_string(rec));
     if (cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_)
@@ -674,6 +676,7 @@ uint32_t DbfArea::recCount() {
 // ------------------------------------------------------------ movement --
 
 bool DbfArea::goTo(uint32_t rec) {
+  ++readEpoch_;
   if (!file_) return false;
   if (!goCold()) return false;
   found_ = false;
@@ -951,6 +954,7 @@ bool DbfArea::append(bool unlockAllFirst) {
     return false;
   }
   if (!goCold()) return false;
+  ++readEpoch_;
   record_ = blank_;
   if (shared_) {
     if (unlockAllFirst && !fileLocked_) unlockAll();
@@ -1008,6 +1012,7 @@ bool DbfArea::append(bool unlockAllFirst) {
 }
 
 bool DbfArea::flush() {
+  ++readEpoch_;
   if (!file_) return true;
   if (!goCold()) return false;
   if (!flushCache()) return false;
@@ -1145,6 +1150,7 @@ bool DbfArea::unlockAll() {
 
 bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   granted = false;
+  ++readEpoch_;
   if (!file_) return false;
   if (shared_) dropCache();
   if (kind == LockKind::File) {
@@ -1176,7 +1182,9 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
     granted = true;
     return true;
   }
-  if (rec < 1 || rec > recCount()) return true;
+  // Records known stay (a shared table only grows): the header is read
+  // only for a record past them.
+  if (rec < 1 || (rec > recCount_ && rec > recCount())) return true;
   if (shared_ && !file_->lock(kLockBase + rec, 1, true)) return true;
   locks_.push_back(rec);
   granted = true;
@@ -1186,6 +1194,7 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
 }
 
 bool DbfArea::unlock(uint32_t rec) {
+  ++readEpoch_;
   if (rec == 0) return unlockAll();
   if (!goCold()) return false;
   auto it = std::find(locks_.begin(), locks_.end(), rec);

@@ -133,6 +133,14 @@ class DbfArea : public WorkArea {
   bool recordWritable(uint32_t recNo);
   // The record count as last read (a shared table may have more by now).
   uint32_t knownRecCount() const { return recCount_; }
+  // Changes whenever the current record may have been read anew or others'
+  // writes are to be seen afresh: at every move, append, lock, unlock and
+  // commit. What a subclass keeps of the current record is good only while
+  // this stays the same.
+  uint64_t readEpoch() const { return readEpoch_; }
+  // Writes what records about to reach the file may refer to and a
+  // subclass keeps in memory; false (the error raised) stops the records.
+  virtual bool writeReferencedData() { return true; }
   // A shared table: the next record read comes from the file, not from
   // records read ahead.
   void readFreshNext() {
@@ -179,6 +187,7 @@ class DbfArea : public WorkArea {
   bool eofDirty_ = false;   // the end-of-file byte to be written
   std::vector<uint32_t> locks_;
   bool fileLocked_ = false;
+  uint64_t readEpoch_ = 0;
 
   // The block: whole records kept in memory, read ahead on walks (a move
   // to the next or the previous record of the one read last).
