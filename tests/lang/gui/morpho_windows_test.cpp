@@ -154,10 +154,11 @@ TEST_F(MorphoWindows, AKnownWordOpensItsReportAndABlankDoesNothing) {
   EXPECT_TRUE(reports().empty());
   EXPECT_TRUE(wizards().empty());
 
-  pressF9({"дом"_ru, ",", "книга"_ru}, 2, true);
+  // The first text frame is gone: the report may take its address.
+  LxFrame* shown = pressF9({"дом"_ru, ",", "книга"_ru}, 2, true);
   ASSERT_EQ(reports().size(), 1u);
   LxFrame* report = reports()[0];
-  EXPECT_NE(report, text);
+  EXPECT_NE(report, shown);
   EXPECT_EQ(report->textKind, lexmere::text::kKindHtml);
   const std::string content = readAll(report->file);
   EXPECT_TRUE(content.starts_with("1. Source form: ")) << content;
