@@ -22,6 +22,7 @@ std::vector<Relation> relations(std::string_view list) {
     size_t blank = text.rfind(' ');
     if (blank == std::string_view::npos) continue;
     NodeNumber n = parseNodeNumber(text.substr(blank + 1));
+    if (n.word < 1 || n.reading < 1) continue;
     r.form = text.substr(0, blank);
     r.word = n.word;
     r.reading = n.reading;
