@@ -2,8 +2,13 @@
 // their variants, the copula, the passes and the time limit.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "analyser_fixture.h"
+#include "tree_checker.h"
 #include "lang/sentence_parser.h"
 #include "lang/sentence_search.h"
+#include "lang/syntax_tree.h"
 
 namespace lang {
 namespace {
@@ -163,6 +168,40 @@ TEST(SentenceParser, TreeBuildingStopsOnceTheLimitHasPassed) {
   EXPECT_FALSE(parseSentence(words, true, request).parsed);
   request.now = [] { return ParseDeadline::Clock::time_point{}; };
   EXPECT_TRUE(parseSentence(words, true, request).parsed);
+}
+
+// Sentences drawn at random from words of the lexicon: whatever the parser
+// answers is a well-formed tree of the sentence, checked by the independent
+// script.
+TEST(SentenceParser, RandomSentencesGiveWellFormedTrees) {
+  const LegacyView forms[] = {"брат"_ru, "читает"_ru, "книгу"_ru, "молодой"_ru, "в"_ru,    "доме"_ru,
+                              "не"_ru,   "и"_ru,      "мать"_ru,  "любит"_ru,   "окно"_ru, "стол"_ru,
+                              "видит"_ru, "красивый"_ru, "книги"_ru, "соседа"_ru};
+  std::map<LegacyText, std::pair<std::vector<Reading>, bool>> analysed;
+  for (LegacyView f : forms) {
+    AnalyserResult r = test::analyse(DictionaryFormat::New, f, OutputMode::Readings);
+    analysed[LegacyText(f)] = {r.readings, r.verbReading};
+  }
+  std::mt19937 random(37);
+  std::vector<std::pair<std::string, size_t>> trees;
+  for (int n = 0; n < 40; ++n) {
+    SentenceReadings words;
+    bool verb = false;
+    size_t length = 2 + random() % 5;
+    for (size_t i = 0; i < length; ++i) {
+      const auto& [readings, isVerb] = analysed[LegacyText(forms[random() % std::size(forms)])];
+      words.push_back(readings);
+      verb = verb || isVerb;
+    }
+    ParseRequest request;
+    request.variant = ParseRequest::kEveryTree;
+    request.seconds = 0.01;
+    ParseOutcome o = parseSentence(words, verb, request);
+    size_t count = o.words.size();  // with the copula when it was added
+    for (size_t k = 0; k < o.trees.size() && k < 10; ++k) trees.emplace_back(o.trees[k], count);
+  }
+  ASSERT_GT(trees.size(), 10u);
+  test::expectWellFormedTrees(trees);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // of the test lexicon, with the trees worked out by hand.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "analyser_fixture.h"
+#include "tree_checker.h"
 
 namespace lang {
 namespace {
@@ -31,24 +31,10 @@ class SyntaxLxrun : public ::testing::Test {
   test::TempDir dir_;
 };
 
-// Every tree string passes the independent checker (when python3 is there).
-void checkTrees(const std::vector<std::pair<std::string, int>>& trees, const test::TempDir& dir) {
-  if (std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") != 0) return;
-  std::string lines;
-  for (const auto& [tree, words] : trees) lines += tree + "\t" + std::to_string(words) + "\n";
-  test::writeFile(dir.file("trees.txt"), lines);
-  std::string cmd = "/usr/bin/python3 " LEXMERE_FIXTURES "/lang/check_trees.py " + dir.file("trees.txt") + " > " +
-                    dir.file("check.txt") + " 2>&1";
-  int status = std::system(cmd.c_str());
-  std::string report = test::readFile(dir.file("check.txt"));
-  EXPECT_EQ(status, 0) << report;
-  EXPECT_EQ(report, "ok " + std::to_string(trees.size()) + "\n");
-}
-
 TEST_F(SyntaxLxrun, TreesOfTheLexiconSentences) {
   struct Case {
     LegacyView sentence;
-    int words;  // with the copula
+    size_t words;  // with the copula
     LegacyView tree;
   } cases[] = {
       {"Брат читает"_ru, 2, "[2.1]{subjS}>брат 1.1|{PRED.} читает 2.1|"_ru},
@@ -69,12 +55,12 @@ TEST_F(SyntaxLxrun, TreesOfTheLexiconSentences) {
   for (const Case& c : cases) calls.push_back(syntaxCall(c.sentence, ", 1, .T., 30"));
   std::vector<std::string> out = run(calls);
   ASSERT_EQ(out.size(), std::size(cases));
-  std::vector<std::pair<std::string, int>> trees;
+  std::vector<std::pair<std::string, size_t>> trees;
   for (size_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(out[i], cases[i].tree) << test::utf8FromLegacy(cases[i].sentence);
     trees.emplace_back(out[i], cases[i].words);
   }
-  checkTrees(trees, dir_);
+  test::expectWellFormedTrees(trees);
 }
 
 TEST_F(SyntaxLxrun, EveryVariantOfAnAmbiguousSentence) {
@@ -98,7 +84,7 @@ TEST_F(SyntaxLxrun, EveryVariantOfAnAmbiguousSentence) {
   EXPECT_EQ(out[4], second);
   EXPECT_EQ(test::unshown(out[5]), "\r\n" + first + "\r\n" + second);
   EXPECT_EQ(out[6], "[]");
-  checkTrees({{first, 3}, {second, 3}}, dir_);
+  test::expectWellFormedTrees({{first, 3}, {second, 3}});
 }
 
 TEST_F(SyntaxLxrun, ParserAndUnparsableSentences) {
