@@ -530,6 +530,10 @@ void VerbParadigm::imperative() {
     LegacyText s = given[0];
     s = s.substr(0, s.find_first_of(" ;,"));
     s = withoutReflexiveEnding(s, reflexive_ && hasReflexiveEnding(s));
+    // "-и": the ending after the first person singular's stem.
+    LegacyView first = forms_[kPresent];
+    if (s.starts_with("-") && first.size() > 1 && first != kMissing)
+      s = removePrimaryStress(cut(first, 1)) + s.substr(1);
     forms_[kImperative] = vacc(s, "", Mode::Imperative);
     forms_[kImperative + 1] = vacc(s, "те"_ru, Mode::Imperative);
     return;

@@ -70,6 +70,13 @@ std::string utf8FromLegacy(LegacyView s) {
   return out;
 }
 
+LegacyText plusNotation(LegacyView expected) {
+  LegacyText out(expected);
+  for (char& c : out)
+    if (static_cast<uchar>(c) == kLegacyYo) c = static_cast<char>(cp866::kYo);
+  return out;
+}
+
 AnalyserResult analyse(DictionaryFormat format, LegacyView word, OutputMode mode, LegacyView separator,
                        bool paradigms) {
   // One installation object per layout, as the process keeps one.

@@ -33,6 +33,11 @@ struct Lexicon {
 // UTF-8, for messages and outside programs.
 std::string utf8FromLegacy(LegacyView s);
 
+// An expected part of a paradigm text in its plain-text notation: the
+// legacy stressed "ё" written as the code page's own letter (its "'"
+// follows in the expected text).
+LegacyText plusNotation(LegacyView expected);
+
 // Runs the analyser on an installation of the lexicon.
 AnalyserResult analyse(DictionaryFormat format, LegacyView word, OutputMode mode, LegacyView separator = "\r\n",
                        bool paradigms = false);

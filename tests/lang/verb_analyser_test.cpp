@@ -247,15 +247,6 @@ TEST(VerbParadigm, StressMarks) {
   EXPECT_TRUE(has(pricked, ";act.part.pr. Nsm ко'лющий; "_ru)) << utf8FromLegacy(pricked);
 }
 
-// The paradigm text's plain-text notation of an expected part: "ё" is
-// written as the code page's own letter.
-LegacyText plusNotation(LegacyView expected) {
-  LegacyText out(expected);
-  for (char& c : out)
-    if (static_cast<uchar>(c) == kLegacyYo) c = static_cast<char>(cp866::kYo);
-  return out;
-}
-
 // Fine rules of the conjugation: marks 7 and 8 of the past passive
 // participle, present forms a remark marks with number and person, the
 // impersonal present a remark gives, "ё" from the accent code.
@@ -279,13 +270,15 @@ TEST(VerbParadigm, FineRulesOfTheForms) {
       {"видеть"_ru, "нсв 5а _наст._ мн._3 вида́т"_ru, "2", "act.pr.ind.s.3 ви'дит; "_ru},
       {"видеть"_ru, "нсв 5а _наст._ мн._3 вида́т"_ru, "2", "act.pr.ind.p.3 вида'т; "_ru},
       {"тошнить"_ru, "нсв нп 4в безл. _наст._ тошни́т"_ru, "6", "; act.pr.ind.s.3 тошни'т; "_ru},
+      // an imperative remark giving only the ending
+      {"писать"_ru, "нсв 6с _повел._ -и́"_ru, "5", "act.imp.s. пиши'; act.imp.p. пиши'те; "_ru},
       // a "ё" position in the accent code: every form stressed on that "е"
       {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.pr.ind.s.1 дё'ргаю; act.pr.ind.s.2 дё'ргаешь; "_ru},
       {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.imp.s. дё'ргай; "_ru},
   };
   for (const Case& c : cases) {
     LegacyText text = verbParadigmText(c.infinitive, c.info, c.accentCode);
-    EXPECT_NE(text.find(plusNotation(c.part)), LegacyText::npos)
+    EXPECT_NE(text.find(test::plusNotation(c.part)), LegacyText::npos)
         << utf8FromLegacy(c.infinitive) << " " << c.accentCode << "\n" << utf8FromLegacy(text);
   }
 }
@@ -321,7 +314,7 @@ TEST(VerbParadigm, AspectPartnerMarks) {
   for (const Case& c : cases) {
     LegacyText text = verbParadigmText(c.infinitive, c.info, c.accentCode);
     LegacyView head = LegacyView(text).substr(0, text.find("; "));
-    EXPECT_NE(head.find(plusNotation(c.partner)), LegacyView::npos) << utf8FromLegacy(head);
+    EXPECT_NE(head.find(test::plusNotation(c.partner)), LegacyView::npos) << utf8FromLegacy(head);
   }
 }
 

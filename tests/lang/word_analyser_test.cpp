@@ -7,7 +7,6 @@
 #include "hex.h"
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
-#include "lang/stress.h"
 #include "lang/ending_tables.h"
 #include "lang/noun_paradigm.h"
 
@@ -401,10 +400,8 @@ TEST(NounParadigm, StressFineRules) {
     EndingTable table = endingTableOf(c.info, cls);
     Paradigm p = generateParadigm(ParadigmRequest{c.word, c.info, table.codes, table.endings, cls.schema, c.accentCode});
     LegacyText t = paradigmText(p);
-    LegacyText want(c.part);
-    for (char& ch : want)
-      if (static_cast<uchar>(ch) == kLegacyYo) ch = static_cast<char>(cp866::kYo);
-    EXPECT_NE(t.find(want), LegacyText::npos) << test::utf8FromLegacy(c.word) << ": " << test::utf8FromLegacy(t);
+    EXPECT_NE(t.find(test::plusNotation(c.part)), LegacyText::npos)
+        << test::utf8FromLegacy(c.word) << ": " << test::utf8FromLegacy(t);
   }
 }
 
