@@ -131,6 +131,7 @@ LxFrame* BrowseWindow::frame() const {
 
 void BrowseWindow::onDestroy() {
   editor_.reset();
+  endMoveRun(ID_EXIT);  // the frame closes: its table is still open
   if (LxFrame* f = frame()) {
     if (!f->destroyed()) frameEnableCommand(*f, 2280, false);
   }
@@ -316,6 +317,7 @@ ui::Result BrowseWindow::keyDown(int key, unsigned mask) {
   }
   if (!command) return ui::kNotHandled;
   auto keep = ref().lock();  // a command may close the frame
+  endMoveRun(command);
   long r = grid_command(grid_, command, hooks());
   if (r == ui::kNotHandled) return ui::kNotHandled;
   if (command == 1045) {
@@ -323,6 +325,10 @@ ui::Result BrowseWindow::keyDown(int key, unsigned mask) {
     if (LxFrame* f = frame()) frameCommand(*f, ID_EXIT, 0, 0);
   }
   return 1;
+}
+
+void BrowseWindow::endMoveRun(int command) {
+  if (command != 2397 && command != 2398 && viewHooks().record_move_finish) viewHooks().record_move_finish();
 }
 
 void BrowseWindow::refreshCurrent() {
@@ -349,6 +355,7 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       int id = int(ui::commandId(w));
       if (id == 1 || id == 2261 || id == 2264) return ui::kNotHandled;
       if (id == ID_VALIDATE) return editor_ && !closeEditor() ? 1 : 0;
+      endMoveRun(id);
       return grid_command(grid_, id, hooks());
     }
     case ui::kMsgChar:

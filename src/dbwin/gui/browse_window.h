@@ -68,6 +68,8 @@ class BrowseWindow : public ui::Window, public GridHost {
   GridCommandHooks hooks();
   LxFrame* frame() const;
   void refreshCurrent();
+  // Any command but another move ends a run of record moves.
+  void endMoveRun(int command);
 
   ui::WindowRef frame_;
   ui::WindowRef notify_;

@@ -168,20 +168,32 @@ void recordDelete(LxFrame& f, DbTable& t) {
   refreshRows(f);
 }
 
+// The run of record moves going on, and the frame it is made in.
 MoveRun& moveRun() {
   static MoveRun run;
   return run;
 }
+ui::WindowRef& moveRunFrame() {
+  static ui::WindowRef frame;
+  return frame;
+}
 
-void moveFinish(LxFrame& f, DbTable& t) {
+// Ends the run: the links are renumbered once, in the run's own table.
+void moveFinish() {
   MoveRun run = moveRun();
   moveRun() = {};
+  auto owner = moveRunFrame().lock();
+  moveRunFrame().reset();
   auto ranges = move_run_ranges(run.first, run.latest);
-  if (ranges.empty()) return;
-  t.select_area();
+  auto* f = static_cast<LxFrame*>(owner.get());
+  DbTable* t = f ? tableOf(*f) : nullptr;
+  if (ranges.empty() || !t) return;
+  t->select_area();
   relink_ranges(ranges);
-  t.go_to(t.current_record);
-  refreshRows(f);
+  t->go_to(t->current_record);
+  // Posted: the run may end while the view closes.
+  ui::post(owner, ui::kMsgAppRefresh, 0, 0);
+  ui::post(f->view, ui::kMsgAppTableChanged, 0, 0);
 }
 
 // A run of moves ends when Ctrl is released or the frame loses the focus.
@@ -189,14 +201,12 @@ void watchMoveRun(LxFrame& f) {
   GtkWidget* w = f.widget();
   if (!w || g_object_get_data(G_OBJECT(w), "lexmere-move-run")) return;
   g_object_set_data(G_OBJECT(w), "lexmere-move-run", GINT_TO_POINTER(1));
-  auto end = +[](GtkWidget* widget, GdkEvent* e, gpointer) -> gboolean {
+  auto end = +[](GtkWidget*, GdkEvent* e, gpointer) -> gboolean {
     if (e->type == GDK_KEY_RELEASE) {
       guint k = e->key.keyval;
       if (k != GDK_KEY_Control_L && k != GDK_KEY_Control_R) return FALSE;
     }
-    auto* frame = dynamic_cast<LxFrame*>(ui::Window::fromWidget(widget));
-    if (frame && moveRun().first)
-      if (DbTable* t = tableOf(*frame)) moveFinish(*frame, *t);
+    if (moveRun().first) moveFinish();
     return FALSE;
   };
   g_signal_connect(w, "key-release-event", G_CALLBACK(end), nullptr);
@@ -205,8 +215,10 @@ void watchMoveRun(LxFrame& f) {
 
 bool moveSwap(LxFrame& f, DbTable& t, long a, long b) {
   if (!t.can_move_records(a, b)) return false;
+  if (moveRun().first && moveRunFrame().lock().get() != &f) moveFinish();
   t.swap_records(a, b);
   move_run_note(moveRun(), a, b);
+  moveRunFrame() = f.ref();
   watchMoveRun(f);
   return true;
 }
@@ -276,7 +288,7 @@ void on(int id, TableCommand run) {
   setCommandHandler(id, [run](LxFrame& f, int, int) -> ui::Result {
     if (DbTable* t = tableOf(f)) {
       auto keep = f.ref().lock();
-      if (moveRun().first) moveFinish(f, *t);  // another command ends a run of moves
+      if (moveRun().first) moveFinish();  // another command ends a run of moves
       run(f, *t);
     }
     return 0;
@@ -365,7 +377,9 @@ void installDatabaseCommands() {
   h.records_paste = recordsPaste;
   h.paste_cells = pasteCells;
   h.record_move_swap = moveSwap;
-  h.record_move_finish = moveFinish;
+  h.record_move_finish = [] {
+    if (moveRun().first) moveFinish();
+  };
   h.record_append_confirm = appendConfirm;
 
   setCommandHandler(ID_FILE_CONFIGURATION, [](LxFrame& f, int, int) -> ui::Result {

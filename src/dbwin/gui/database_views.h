@@ -30,7 +30,8 @@ struct ViewHooks {
   std::function<void(LxFrame&, DbTable&, const std::vector<int>& fields, int)> records_paste;  // 2264
   std::function<void(LxFrame&, DbTable&, const std::vector<int>& fields)> paste_cells;         // 2263
   std::function<bool(LxFrame&, DbTable&, long a, long b)> record_move_swap;                  // 2397, 2398
-  std::function<void(LxFrame&, DbTable&)> record_move_finish;
+  // Ends a run of record moves, wherever it was made.
+  std::function<void()> record_move_finish;
   // The tables of modes 10 and 18 (print options, structure).
   std::function<std::unique_ptr<DbTable>(LxFrame&, const std::string& file, unsigned mode)> open_view_table;
 };

@@ -11,7 +11,9 @@
 #include "database_frames_fixture.h"
 #include "dbwin/structure_checks.h"
 #include "dbwin/work_area_table.h"
+#include "shell/cfg_slots.h"
 #include "ui/clipboard.h"
+#include "ui/keys.h"
 
 namespace lexmere::dbwin::gui::test {
 namespace {
@@ -59,6 +61,32 @@ TEST_F(DatabaseCommands, AnEditedStructureIsAppliedOnExit) {
   EXPECT_FALSE(g_file_test((dir + "/words.struct").c_str(), G_FILE_TEST_EXISTS));
   eval("DBCLOSEALL()");
   if (haveDbfread()) EXPECT_EQ(fieldOnDisk(file, 2, "MEANING"), "water");
+}
+
+TEST_F(DatabaseCommands, AViewCommandEndsARunOfMovesAndTheLinksFollowTheMovedRecord) {
+  shell::cfg_set(shell::CFG_DBREG_PATH, xb::Item::string(dir + "/"));
+  std::string file = makeTable("moves.dbf", "WORD,C,10:NOTE,C,30",
+                               {{"'w1'", "''"}, {"'w2'", "''"}, {"'w3'", "''"}, {"'w4'", "'\\X<0.1>w1\\x'"}});
+  ASSERT_TRUE(eval("DBREG_ADD('" + file + "', 'moves', NIL, .T.)").asLogical());
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  auto note = [&] {
+    eval("LXUSE('" + file + "', '', 11)");
+    std::string text = eval("ALLTRIM((11)->(DBGOTO(4), FIELDGET(2)))").asString();
+    eval("(11)->(DBCLOSEAREA())");
+    tableOf(*f)->select_area();
+    return text;
+  };
+  for (int i = 0; i < 2; ++i) {
+    ui::send(f->view, ui::kMsgKeyDown, ui::VK_DOWN, ui::kModCtrl);
+    pump();
+  }
+  EXPECT_EQ(note(), "\\X<0.1>w1\\x");  // Ctrl is still held: the run goes on
+  // Ctrl+Home is a command of the browse itself: the run ends; record 1
+  // went to 3.
+  ui::send(f->view, ui::kMsgKeyDown, ui::VK_HOME, ui::kModCtrl);
+  pump();
+  EXPECT_EQ(note(), "\\X<0.3>w1\\x");
 }
 
 TEST_F(DatabaseCommands, TwoCopiedRecordsArePastedIntoAnotherTable) {
