@@ -89,6 +89,64 @@ TEST_F(DatabaseCommands, AViewCommandEndsARunOfMovesAndTheLinksFollowTheMovedRec
   EXPECT_EQ(note(), "\\X<0.3>w1\\x");
 }
 
+TEST_F(DatabaseCommands, ANewTableIsNamedInTheFileDialogAndMadeWithEveryType) {
+  std::string taken = makeTable("taken.dbf", "WORD,C,8", {{"'w'"}});
+  LxFrame* f = open(taken, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  // A name already in use is refused and the dialog comes again.
+  answerDialogs({lxtest::chooseFile(dir + "/taken"), lxtest::pressButton(xb::ID_OK),
+                 lxtest::chooseFile(dir + "/fresh")});
+  command(*f, 1026);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].second, "The filename is incorrect or another file with this name already exists.");
+  LxFrame* editor = frameOfMode(MODE_STRUCTURE);
+  ASSERT_NE(editor, nullptr);
+  DbTable* s = tableOf(*editor);
+  ASSERT_NE(s, nullptr);
+  struct Row {
+    const char *name, *type, *length, *decimals;
+  };
+  const Row rows[] = {{"word", "C", "12", "0"}, {"amount", "N", "8", "2"}, {"born", "D", "", ""},
+                      {"done", "L", "", ""},    {"gloss", "M", "", ""},     {"note", "V", "", ""},
+                      {"count", "I", "4", ""}};
+  long record = 0;
+  for (const Row& r : rows) {
+    s->select_area();
+    if (++record > s->record_count) s->append_record();
+    s->refresh_counts();
+    s->go_to(record);
+    s->current_record = record;
+    ASSERT_TRUE(structure_check_name(*s, r.name)) << r.name;
+    ASSERT_TRUE(structure_check_type(*s, r.type)) << r.name;
+    if (*r.length) {
+      ASSERT_TRUE(structure_check_length(*s, r.length)) << r.name;
+    }
+    if (*r.decimals) {
+      ASSERT_TRUE(structure_check_decimals(*s, r.decimals)) << r.name;
+    }
+  }
+  answerDialogs({lxtest::pressButton(xb::ID_YES)});
+  command(*editor, lexmere::gui::ID_EXIT);
+  pump();
+  EXPECT_EQ(frameOfMode(MODE_STRUCTURE), nullptr);
+  std::string fresh = dir + "/fresh.dbf";
+  ASSERT_TRUE(g_file_test(fresh.c_str(), G_FILE_TEST_EXISTS));
+  eval("DBCLOSEALL()");
+  // Other readers see the memo's 4-byte block number and the variable
+  // field's 6-byte heap reference as a character field.
+  if (haveDbfread()) {
+    EXPECT_EQ(lexmere::dbwin::test::commandOutput(
+                  "/usr/bin/python3 -c \"import dbfread; print(' '.join('%s:%s:%d:%d' % (f.name, f.type, f.length, "
+                  "f.decimal_count) for f in dbfread.DBF('" + fresh + "', load=False).fields))\""),
+              "WORD:C:12:0 AMOUNT:N:8:2 BORN:D:8:0 DONE:L:1:0 GLOSS:M:4:0 NOTE:C:6:0 COUNT:I:4:0");
+  }
+  if (std::system("command -v ogrinfo >/dev/null 2>&1") == 0) {
+    std::string info = lexmere::dbwin::test::commandOutput("ogrinfo -so '" + fresh + "' fresh 2>/dev/null");
+    EXPECT_NE(info.find("WORD: String (12.0)"), std::string::npos) << info;
+    EXPECT_NE(info.find("AMOUNT: Real (8.2)"), std::string::npos) << info;
+  }
+}
+
 TEST_F(DatabaseCommands, TwoCopiedRecordsArePastedIntoAnotherTable) {
   std::string from = makeTable("from.dbf", "WORD,C,12:GLOSS,C,20", {{"'kamen'", "'stone'"}, {"'voda'", "'water'"}});
   std::string to = makeTable("to.dbf", "WORD,C,12:NOTE,V,10", {{"'nebo'", "'sky'"}});
