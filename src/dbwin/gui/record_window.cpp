@@ -55,6 +55,7 @@ RecordWindow::RecordWindow(LxFrame* frame, DbTable& table)
   g_signal_connect(area_, "scroll-event", G_CALLBACK(onScroll), this);
   g_signal_connect(area_, "key-press-event", G_CALLBACK(forwardTypedChar), static_cast<ui::Window*>(this));
   g_signal_connect(area_, "query-tooltip", G_CALLBACK(onTooltip), this);
+  g_signal_connect(area_, "popup-menu", G_CALLBACK(onPopupMenu), this);
   g_signal_connect(vbar_, "value-changed", G_CALLBACK(onVScroll), this);
 
   textMode_ = frame && frame->textMode;
@@ -272,6 +273,7 @@ void RecordWindow::openEditor() {
   gtk_widget_set_valign(w, GTK_ALIGN_START);
   editor_->setOwner(ref());
   editor_->setOnChange([this] { editorChanged(); });
+  g_signal_connect(editor_->control().view(), "popup-menu", G_CALLBACK(onPopupMenu), this);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
   layout();
   gtk_widget_show(w);
@@ -510,15 +512,38 @@ gboolean RecordWindow::onButton(GtkWidget*, GdkEventButton* e, gpointer self) {
   if (e->type != GDK_BUTTON_PRESS) return TRUE;
   int row = v->rowAt(int(e->y));
   if (row >= 0) v->setCurrentRow(row);
-  if (e->button == 3) {
-    if (LxFrame* f = v->frame()) {
-      const ContextEntry related = ContextEntry::command(2296, "Related database call");
-      if (row >= 0)
-        popupFrameMenus(*f, {related, MENU_FIELD, MENU_FORMAT, MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
-      else
-        popupFrameMenus(*f, {related, MENU_SEARCH, MENU_VIEW}, (GdkEvent*)e);
-    }
+  if (e->button == 3) v->contextMenu(reinterpret_cast<GdkEvent*>(e), row >= 0);
+  return TRUE;
+}
+
+void RecordWindow::contextMenu(const GdkEvent* event, bool onRow) {
+  LxFrame* f = frame();
+  if (!f) return;
+  const ContextEntry related = ContextEntry::command(2296, "Related database call");
+  if (event) {
+    if (onRow)
+      popupFrameMenus(*f, {related, MENU_FIELD, MENU_FORMAT, MENU_SEARCH, MENU_VIEW}, event);
+    else
+      popupFrameMenus(*f, {related, MENU_SEARCH, MENU_VIEW}, event);
+    return;
   }
+  // From the keyboard: below the editor's caret, or below the current row.
+  GtkWidget* widget = area_;
+  GdkRectangle at{labelWidth_, rowTop(current_), 1, lineHeight_};
+  if (editor_) {
+    textgui::RichEdit& c = editor_->control();
+    auto [x, y] = c.posFromChar(c.selection().second);
+    widget = GTK_WIDGET(c.view());
+    at = {x, y, 1, lineHeight_};
+  }
+  popupFrameMenus(*f, {related, MENU_FIELD, MENU_FORMAT, MENU_SEARCH, MENU_VIEW}, widget, at);
+}
+
+gboolean RecordWindow::onPopupMenu(GtkWidget*, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  auto keep = v->ref().lock();
+  if (v->rows_.empty()) return FALSE;
+  v->contextMenu(nullptr, true);
   return TRUE;
 }
 

@@ -62,7 +62,12 @@ class RecordWindow : public ui::Window {
   static gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer self);
   static gboolean onTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer self);
   static void onVScroll(GtkRange*, gpointer self);
+  // The Menu key or Shift+F10 on the view or its editor.
+  static gboolean onPopupMenu(GtkWidget*, gpointer self);
   void editorChanged();
+  // The context menu: at the pointer of a click (on a row or below the
+  // rows), or from the keyboard (event null) at the caret or current row.
+  void contextMenu(const GdkEvent* event, bool onRow);
 
   LxFrame* frame() const;
   CellRenderer pickRenderer(int field);

@@ -6,7 +6,8 @@
 
 namespace lexmere::gui {
 
-void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries, const GdkEvent* event) {
+namespace {
+GtkWidget* frameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries) {
   GtkWidget* menu = gtk_menu_new();
   ui::WindowRef target = frame.ref();
   MenuBar::Issue issue = [target](int id) {
@@ -22,7 +23,32 @@ void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries
     }
   }
   ui::prepareTransientMenu(menu, frame.widget());
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), event);
+  return menu;
+}
+}  // namespace
+
+void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries, const GdkEvent* event) {
+  gtk_menu_popup_at_pointer(GTK_MENU(frameMenus(frame, entries)), event);
+}
+
+void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries, GtkWidget* widget,
+                     const GdkRectangle& at) {
+  GtkWidget* menu = frameMenus(frame, entries);
+  GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+  if (!window) {
+    gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+    return;
+  }
+  // The rectangle in the widget's own GDK window (a widget without one
+  // draws in its parent's, offset by its allocation).
+  GdkRectangle r = at;
+  if (!gtk_widget_get_has_window(widget)) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    r.x += a.x;
+    r.y += a.y;
+  }
+  gtk_menu_popup_at_rect(GTK_MENU(menu), window, &r, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
 }
 
 void waitCursor(bool on) {

@@ -33,6 +33,10 @@ struct ContextEntry {
 // Shown at the pointer of `event` (or the pointer when null); the menu goes
 // when it closes.
 void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries, const GdkEvent* event);
+// The same menu opened from the keyboard: below a rectangle (a caret, a
+// row) in a widget's coordinates.
+void popupFrameMenus(LxFrame& frame, std::initializer_list<ContextEntry> entries, GtkWidget* widget,
+                     const GdkRectangle& at);
 
 // The busy cursor over every frame while on.
 void waitCursor(bool on);

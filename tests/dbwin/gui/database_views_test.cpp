@@ -92,6 +92,10 @@ class DatabaseViews : public test::DatabaseFrames {
   static std::vector<std::string> rightClickMenu(LxFrame& f, GtkWidget* area, int x, int y) {
     lxtest::pressMouse(area, x, y, 3);
     pump();
+    return openMenu(f);
+  }
+  // The labels of the context menu open on a frame, which is closed.
+  static std::vector<std::string> openMenu(LxFrame& f) {
     std::vector<std::string> labels;
     GList* menus = gtk_menu_get_for_attach_widget(f.widget());
     if (!menus) return labels;
@@ -282,6 +286,14 @@ TEST_F(DatabaseViews, ContextMenusOfferTheRelatedCallAndTheFieldRename) {
   menu = rightClickMenu(*f, r->drawingArea(), 5, 5);
   ASSERT_EQ(menu.size(), 5u);
   EXPECT_EQ(menu[0], "Related database call (off)");
+  // The Menu key in the field editor opens the row's menu at the caret.
+  ASSERT_NE(r->editor(), nullptr);
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(r->editor()->control().view(), "popup-menu", &handled);
+  EXPECT_TRUE(handled);
+  menu = openMenu(*f);
+  ASSERT_EQ(menu.size(), 5u);
+  EXPECT_EQ(menu[1], "F_ield");
 }
 
 TEST_F(DatabaseViews, SaveAsCopiesTheTableAndTheViewFollowsTheCopy) {
