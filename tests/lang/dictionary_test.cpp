@@ -290,6 +290,39 @@ TEST_F(Installations, HeaderWithFewerLinesThanExpected) {
   EXPECT_LT(found, list_->russian.size());
 }
 
+// A data file that disagrees with its header (cut short, emptied, or
+// overwritten with bytes that hold no entry) answers "not found" for the
+// words it no longer holds and reads nothing past its end.
+TEST_F(Installations, DataFileCutShortOrDamaged) {
+  const std::string whole = test::readFile(dir(DictionaryFormat::New) + "/dict_ru.dct");
+  ASSERT_GT(whole.size(), 4000u);
+  const struct {
+    const char* what;
+    std::string data;
+    bool someFound;
+  } cases[] = {
+      {"cut in its second block", whole.substr(0, 2500), true},
+      {"cut at a block end", whole.substr(0, 2000), true},
+      {"empty", "", false},
+      {"no line breaks", std::string(whole.size(), '\xFF'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir d;
+    test::writeInstallation(d.path(), DictionaryFormat::New, *list_);
+    test::writeFile(d.file("dict_ru.dct"), c.data);
+    DictionaryInstallation inst(d.path());
+    size_t found = 0;
+    for (const LegacyText& e : list_->russian) {
+      LookupResult r = inst.lookup(e.substr(0, e.find(' ')), Lang::Russian);
+      EXPECT_EQ(r.status, LookupStatus::Done);
+      found += !r.entries.empty();
+    }
+    EXPECT_EQ(found > 0, c.someFound);
+    EXPECT_LT(found, list_->russian.size());
+  }
+}
+
 TEST(EnglishReader, ReadsOnUntilTheEntryEndsOrTheFileDoes) {
   test::TempDir d;
   test::writeFile(d.file("dict_ru.dct"), "\r\n" + Bytes("A0") + " 1 x");
