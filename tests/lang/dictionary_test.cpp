@@ -126,6 +126,18 @@ class Installations : public ::testing::Test {
     delete list_;
   }
   static const std::string& dir(DictionaryFormat f) { return dirs_[f]->path(); }
+  // How many Russian headwords of the list the installation in dir finds;
+  // every lookup must complete.
+  static size_t russianHeadwordsFound(const std::string& dir) {
+    DictionaryInstallation inst(dir);
+    size_t found = 0;
+    for (const LegacyText& e : list_->russian) {
+      LookupResult r = inst.lookup(e.substr(0, e.find(' ')), Lang::Russian);
+      EXPECT_EQ(r.status, LookupStatus::Done);
+      found += !r.entries.empty();
+    }
+    return found;
+  }
 
   static test::LemmaList* list_;
   static std::map<DictionaryFormat, test::TempDir*> dirs_;
@@ -279,13 +291,7 @@ TEST_F(Installations, HeaderWithFewerLinesThanExpected) {
   while (header.compare(end, 2, "\r\n") == 0) end += 2;
   end = header.find("\r\n", end) + 2;
   test::writeFile(d.file("r_header"), header.substr(0, end));
-  DictionaryInstallation inst(d.path());
-  size_t found = 0;
-  for (const LegacyText& e : list_->russian) {
-    LookupResult r = inst.lookup(e.substr(0, e.find(' ')), Lang::Russian);
-    EXPECT_EQ(r.status, LookupStatus::Done);
-    found += !r.entries.empty();
-  }
+  const size_t found = russianHeadwordsFound(d.path());
   EXPECT_GT(found, 0u);
   EXPECT_LT(found, list_->russian.size());
 }
@@ -311,13 +317,7 @@ TEST_F(Installations, DataFileCutShortOrDamaged) {
     test::TempDir d;
     test::writeInstallation(d.path(), DictionaryFormat::New, *list_);
     test::writeFile(d.file("dict_ru.dct"), c.data);
-    DictionaryInstallation inst(d.path());
-    size_t found = 0;
-    for (const LegacyText& e : list_->russian) {
-      LookupResult r = inst.lookup(e.substr(0, e.find(' ')), Lang::Russian);
-      EXPECT_EQ(r.status, LookupStatus::Done);
-      found += !r.entries.empty();
-    }
+    const size_t found = russianHeadwordsFound(d.path());
     EXPECT_EQ(found > 0, c.someFound);
     EXPECT_LT(found, list_->russian.size());
   }
