@@ -1,9 +1,12 @@
 #include "ui/dialog_run.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
 DialogObserver g_observer;
+std::vector<GtkDialog*> g_running;  // innermost last
 }
 
 void setDialogObserver(DialogObserver f) { g_observer = std::move(f); }
@@ -39,9 +42,18 @@ int runDialog(GtkDialog* dialog) {
         },
         dialog, nullptr);
   }
+  g_running.push_back(dialog);
   int response = gtk_dialog_run(dialog);
+  std::erase(g_running, dialog);
   if (observerSource) g_source_remove_by_user_data(dialog);
   return response;
+}
+
+void endRunningDialogs() {
+  const std::vector<GtkDialog*> running = g_running;
+  for (auto it = running.rbegin(); it != running.rend(); ++it)
+    if (std::find(g_running.begin(), g_running.end(), *it) != g_running.end())
+      gtk_dialog_response(*it, GTK_RESPONSE_DELETE_EVENT);
 }
 
 }  // namespace ui

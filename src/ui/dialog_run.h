@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <vector>
 
 namespace ui {
 
@@ -16,6 +17,11 @@ void setDialogObserver(DialogObserver f);
 // Shows the dialog over the active window and runs it modally; answers the
 // response. The caller destroys the dialog.
 int runDialog(GtkDialog* dialog);
+
+// Ends every dialog that runDialog is running, innermost first, as if
+// closed (GTK_RESPONSE_DELETE_EVENT): a quit posted meanwhile must not wait
+// for the user to close the modal dialogs over the main loop.
+void endRunningDialogs();
 
 // The active top-level window of the program (the owner of boxes and
 // dialogs), or nullptr.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/dialog_run.h"
 #include "ui/keys.h"
 
 namespace ui {
@@ -72,6 +73,8 @@ int runMessageLoop() {
 void postQuit(int code) {
   g_quitCode = code;
   if (g_mainLoop) g_main_loop_quit(g_mainLoop);
+  // Modal dialogs run nested loops: they end first, as closed.
+  endRunningDialogs();
 }
 
 bool quitPosted() { return g_quitCode.has_value(); }

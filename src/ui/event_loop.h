@@ -27,8 +27,9 @@ void removeModelessFilter(int id);
 // Runs the main loop until postQuit(); then runs the shutdown clean-up
 // and returns the quit code.
 int runMessageLoop();
-// Ends the main loop once the current handlers have returned. Before the
-// loop runs, it makes the next runMessageLoop() return at once.
+// Ends the main loop once the current handlers have returned; modal
+// dialogs running at that moment end as closed. Before the loop runs, it
+// makes the next runMessageLoop() return at once.
 void postQuit(int code);
 bool quitPosted();
 // Clean-up run when the main loop ends (restoring colours and the like).

@@ -17,6 +17,7 @@
 #include "shell/progress_functions.h"
 #include "shell/gui/form_window.h"
 #include "shell/gui/frame_commands.h"
+#include "shell/gui/frame_table.h"
 #include "shell/gui/results_console.h"
 #include "ui/dialog_run.h"
 #include "ui/event_loop.h"
@@ -111,6 +112,19 @@ TEST_F(Forms, TypedKeysValidationEscAndClose) {
   (void)shownAfter;
 }
 
+// A quit posted while a modal form runs ends the form as Cancel; the
+// program then quits instead of waiting for the form.
+TEST_F(Forms, QuitPostedDuringAModalFormCancelsIt) {
+  answerDialogs({[](GtkDialog* d) {
+    gtk_entry_set_text(GTK_ENTRY(findControl(GTK_WIDGET(d), 20)), "typed");
+    ui::postQuit(0);
+  }});
+  eval("a := {{0,'T','kept'}}");
+  EXPECT_FALSE(eval("LXDIALOG('Quit meanwhile', NIL, a)").asLogical());
+  EXPECT_EQ(eval("a[1][3]").asString(), "kept");
+  EXPECT_TRUE(ui::quitPosted());
+}
+
 TEST_F(Forms, ModelessFormStaysOpenAfterOk) {
   int applied = 0;
   std::string value;
@@ -120,7 +134,12 @@ TEST_F(Forms, ModelessFormStaysOpenAfterOk) {
   });
   shell::dialog_add_item(*d, shell::dialog_item_new(shell::DI_TEXT, "T", {}));
   int64_t handle = d->handle();
+  // The active frame becomes the current one before the form opens.
+  gui::FramePtr active = gui::frameNew(std::nullopt, false), other = gui::frameNew(std::nullopt, false);
+  gui::frames::setActive(active.get());
+  gui::frames::setCurrent(other.get());
   ASSERT_TRUE(shell::dialog_run_modeless(std::move(d)));
+  EXPECT_EQ(gui::frames::current(), active.get());
   shell::Dialog* live = shell::Dialog::fromHandle(handle);
   ASSERT_TRUE(live);
   GtkWidget* w = static_cast<GtkWidget*>(live->window);

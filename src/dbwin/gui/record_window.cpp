@@ -447,7 +447,10 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       zoom_ = int(w);
       measureLine();
       for (Row& r : rows_) r.height = 0;
-      if (editor_) editorHeight_ = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+      if (editor_) {
+        editor_->control().setZoom(zoom_);  // the open editor follows the view
+        editorHeight_ = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+      }
       layout();
       return 0;
     case ui::kMsgAppTableChanged:

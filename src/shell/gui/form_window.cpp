@@ -612,6 +612,9 @@ int runFormWindow(Dialog& d, bool modeless) {
   d.build(form.get());
   if (Dialog::fromHandle(d.handle()) != &d || !form->window()) return xb::kFormCancelled;
   if (modeless) {
+    // The form opens over the active frame, which becomes the current one
+    // (the frame status output and table commands go to) first.
+    if (LxFrame* active = frames::active()) frames::setCurrent(active);
     if (GtkWindow* owner = ui::activeToplevel()) gtk_window_set_transient_for(GTK_WINDOW(form->window()), owner);
     form->show();
     FormWindow* f = form.release();  // lives until its window goes

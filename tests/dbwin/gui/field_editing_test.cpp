@@ -5,6 +5,7 @@
 #include "database_frames_fixture.h"
 #include "shell/gui/frame_commands.h"
 #include "text/gui/rich_edit_hooks.h"
+#include "text/gui/rich_edit_impl.h"
 #include "ui/keys.h"
 
 namespace lexmere::dbwin::gui {
@@ -91,6 +92,27 @@ TEST_F(FieldEditing, ASmartLinkInTheRecordViewIsStoredAtOnce) {
   EXPECT_EQ(stored(file, 1, 2), "\\X0old\\x note");
   EXPECT_FALSE(c.modified());
   ASSERT_NE(r->editor(), nullptr);  // the editor stays open
+}
+
+// A zoom sent to the record view reaches its open editor's text.
+TEST_F(FieldEditing, TheRecordViewsZoomReachesItsEditor) {
+  LxFrame* f = open(makeNotes(), lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->gotoField(1));
+  pump();
+  ASSERT_NE(r->editor(), nullptr);
+  auto points = [&] {
+    textgui::format_table& formats = r->editor()->control().impl().formats;
+    double size = 0;
+    g_object_get(formats.tag_for(formats.default_format()), "size-points", &size, nullptr);
+    return size;
+  };
+  const double before = points();
+  ui::send(f->view, ui::kMsgAppZoom, 20, 0);
+  ASSERT_NE(r->editor(), nullptr);
+  EXPECT_NEAR(points(), 2 * before, 0.01);
 }
 
 }  // namespace
