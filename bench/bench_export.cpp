@@ -15,6 +15,7 @@
 #include "procs/export_functions.h"
 #include "procs/source_table.h"
 #include "procs/sql_statements.h"
+#include "bench_size.h"
 #include "random_words.h"
 #include "ratio_reporter.h"
 #include "runtime/rdd/area_table.h"
@@ -30,7 +31,8 @@ namespace {
 
 using xb::Item;
 
-constexpr int kRecords = 1'000'000;
+// LEXMERE_BENCH_EXPORT_RECORDS gives a smaller run.
+const long kRecords = sizeFromEnvironment("LEXMERE_BENCH_EXPORT_RECORDS", 1'000'000);
 
 std::string g_dir;
 std::string table() { return g_dir + "/bench.dbf"; }
@@ -49,7 +51,7 @@ struct Row {
 std::vector<Row> generate() {
   RandomWords random;
   std::vector<Row> rows(kRecords);
-  for (int i = 0; i < kRecords; ++i) {
+  for (long i = 0; i < kRecords; ++i) {
     Row& r = rows[static_cast<size_t>(i)];
     random.fill(r.word, 4 + random.next() % 16);
     r.gloss.resize(10 + random.next() % 50);

@@ -18,6 +18,7 @@
 
 #include "procs/import_functions.h"
 #include "procs/legacy_conversions.h"
+#include "bench_size.h"
 #include "random_words.h"
 #include "ratio_reporter.h"
 #include "scratch_dir.h"
@@ -29,7 +30,8 @@ void registerCoreModules();
 
 namespace {
 
-constexpr int kLines = 1'000'000;
+// LEXMERE_BENCH_IMPORT_LINES gives a smaller run.
+const long kLines = sizeFromEnvironment("LEXMERE_BENCH_IMPORT_LINES", 1'000'000);
 constexpr size_t kGbBytes = 10u << 20;
 
 std::string g_dir;
