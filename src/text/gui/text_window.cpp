@@ -155,6 +155,8 @@ TextWindow::TextWindow(LxFrame& frame)
                    this);
   for (int id : {int(gui::ID_SAVE), int(gui::ID_SAVE_AS), 1041, 1042, 2413, 2408}) gui::frameEnableCommand(frame, id, true);
   for (int id = 2319; id <= 2328; ++id) gui::frameEnableCommand(frame, id, true);
+  // The context menu's own item.
+  gui::frameEnableCommand(frame, 2407, true);
   if (gui::Rebar* r = frame.rebar()) {
     const int band = memoEditor_ ? kMemoBand : kFileBand;
     if (!r->hasBand(band)) memoEditor_ ? r->addToolbar(kMemoButtons, band) : r->addToolbar(kFileButtons, band);
@@ -478,6 +480,7 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
       if (w == kAutosaveTimer) autosave();
       return 0;
     case ui::kMsgAppZoom: control_->setZoom(int(w)); return 0;
+    case kMsgHScroll: hScroll(int(w), int(l)); return 0;
     case kMsgSetPartner: {
       // The message may come posted: the window is taken only while it is
       // some frame's view still.

@@ -35,6 +35,22 @@ constexpr unsigned kMsgGoToNote = 0x8002;    // w = the note's number (0: none)
 constexpr unsigned kMsgSetPartner = 0x8007;  // l = the view to tell on exit (a TextWindow: whose notes are shown)
 constexpr unsigned kMsgReloadMemo = 0x8009;  // a memo editor saves and reloads from the current record
 constexpr const char* kNotesFileName = "_notes_.rtf";
+// Horizontal scrolling in steps of 10 pixels, 0 to 100 steps (w = the
+// request, l = the thumb's step for kScrollThumbTrack).
+constexpr unsigned kMsgHScroll = 0x0114;
+enum ScrollRequest : int {
+  kScrollLineLeft = 0,
+  kScrollLineRight = 1,
+  kScrollPageLeft = 2,
+  kScrollPageRight = 3,
+  kScrollThumbPosition = 4,
+  kScrollThumbTrack = 5,
+  kScrollLeft = 6,
+  kScrollRight = 7,
+  kScrollEnd = 8,
+};
+constexpr int kHScrollStepPixels = 10;
+constexpr int kHScrollSteps = 100;
 
 class EditorFolder;
 
@@ -81,6 +97,8 @@ class TextWindow : public ui::Window {
   bool textTool(int command);
   // The context menu (at the caret without an event).
   void contextMenu(const GdkEvent* event);
+  // Scrolls the control horizontally as the request asks (kMsgHScroll).
+  void hScroll(int request, int thumb);
 
   // text_search: Continue (forward or backward) with the Find dialog's
   // settings; without a search text the frame's Find dialog opens. False

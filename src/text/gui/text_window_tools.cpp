@@ -1,6 +1,9 @@
 // The text tools of the Format menu on the text view's selection (smart
 // italic, spelling, tables, code-page conversion: script-level functions
-// whose result replaces the selection), and the view's context menu.
+// whose result replaces the selection), the view's context menu and its
+// horizontal scrolling.
+#include <algorithm>
+
 #include "shell/bridge.h"
 #include "shell/bridge_wrappers.h"
 #include "shell/gui/frame_utilities.h"
@@ -117,6 +120,35 @@ void TextWindow::contextMenu(const GdkEvent* event) {
 void TextWindow::toggleHorizontalScrollbar() {
   hScroll_ = !hScroll_;
   control_ = control_->recreateWithHScroll(hScroll_);
+  // The bar's own arrows and page clicks go in the same steps; the text
+  // view sets its own increments again whenever it is laid out.
+  GtkAdjustment* a = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(control_->widget()));
+  auto keepSteps = +[](GtkAdjustment* adj, gpointer) {
+    gtk_adjustment_set_step_increment(adj, kHScrollStepPixels);
+    gtk_adjustment_set_page_increment(adj, 10 * kHScrollStepPixels);
+  };
+  if (!g_object_get_data(G_OBJECT(a), "lx-ten-pixel-steps")) {
+    g_object_set_data(G_OBJECT(a), "lx-ten-pixel-steps", GINT_TO_POINTER(1));
+    g_signal_connect(a, "changed", G_CALLBACK(keepSteps), nullptr);
+  }
+  keepSteps(a, nullptr);
+}
+
+void TextWindow::hScroll(int request, int thumb) {
+  GtkAdjustment* a = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(control_->widget()));
+  // Where the view stands, however it got there.
+  int step = int(gtk_adjustment_get_value(a) / kHScrollStepPixels + 0.5);
+  switch (request) {
+    case kScrollLineLeft: --step; break;
+    case kScrollLineRight: ++step; break;
+    case kScrollPageLeft: step -= 10; break;
+    case kScrollPageRight: step += 10; break;
+    case kScrollThumbTrack: step = thumb; break;
+    case kScrollLeft: step = 0; break;
+    case kScrollRight: step = kHScrollSteps; break;
+    default: return;  // the final thumb position and the end of scrolling
+  }
+  gtk_adjustment_set_value(a, std::clamp(step, 0, kHScrollSteps) * kHScrollStepPixels);
 }
 
 }  // namespace lexmere::textgui

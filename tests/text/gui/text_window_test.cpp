@@ -437,5 +437,31 @@ TEST_F(TextWindowTest, PrintingFollowsThePagination) {
   EXPECT_LT(numberX(bbox, "6", 2), 100);
 }
 
+TEST_F(TextWindowTest, HorizontalScrollingGoesInStepsOfTenPixels) {
+  auto* w = open(write("wide.txt", std::string(3000, 'w') + "\r\n"), 0);
+  ASSERT_NE(w, nullptr);
+  frame_->postCommand(2407);  // the horizontal scroll bar, as the context menu gives it
+  GtkAdjustment* a = nullptr;
+  for (int i = 0; i < 50; ++i) {
+    pump();
+    a = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(w->control().widget()));
+    if (gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) > 1000) break;
+    g_usleep(10000);
+  }
+  ASSERT_GT(gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a), 1000.0) << "the line is not laid out";
+  const std::pair<int, int> steps[][2] = {
+      {{textgui::kScrollLineRight, 0}, {10, 0}},   {{textgui::kScrollPageRight, 0}, {110, 0}},
+      {{textgui::kScrollLineLeft, 0}, {100, 0}},   {{textgui::kScrollThumbTrack, 42}, {420, 0}},
+      {{textgui::kScrollThumbPosition, 7}, {420, 0}}, {{textgui::kScrollEnd, 0}, {420, 0}},
+      {{textgui::kScrollRight, 0}, {1000, 0}},     {{textgui::kScrollPageRight, 0}, {1000, 0}},
+      {{textgui::kScrollLeft, 0}, {0, 0}},         {{textgui::kScrollPageLeft, 0}, {0, 0}},
+  };
+  for (const auto& [request, want] : steps) {
+    ui::send(frame_->view, textgui::kMsgHScroll, ui::WParam(request.first), ui::LParam(request.second));
+    EXPECT_EQ(gtk_adjustment_get_value(a), want.first) << request.first;
+  }
+  EXPECT_EQ(gtk_adjustment_get_step_increment(a), 10.0);
+}
+
 }  // namespace
 }  // namespace lexmere::text::testing
