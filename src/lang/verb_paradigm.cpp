@@ -760,10 +760,11 @@ LegacyText VerbParadigm::perfectivePartner(LegacyView remark) {
       return stem;
     }
   }
-  // An infinitive stressed on "вы" or on its ending puts the stress on the
-  // syllable before the suffix ("ё" for a "ё" verb or the mark (-ё-));
-  // others keep the perfective's own stress position.
-  bool endStressed = accent_ + 2 == inf.size() || (inf.starts_with("вы"_ru) && accent_ == 2);
+  // An infinitive stressed on "вы" or on its ending (or without an accent
+  // code) puts the stress on the syllable before the suffix ("ё" for a "ё"
+  // verb or the mark (-ё-)); others keep the perfective's own stress
+  // position.
+  bool endStressed = accent_ == 0 || accent_ + 2 == inf.size() || (inf.starts_with("вы"_ru) && accent_ == 2);
   if (!endStressed || vowelAtOrBefore(stem, before) == 0) return stressAt(stem, vowelAtOrBefore(stem, accent_));
   size_t at = vowelAtOrBefore(stem, before);
   if (byteAt(stem, at - 1) == letter("е"_ru) && (yo_ || has(remark, "(-ё-)"_ru))) {
