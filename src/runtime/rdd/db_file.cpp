@@ -1,11 +1,13 @@
 #include "runtime/rdd/db_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "runtime/core/file_ops.h"
@@ -13,6 +15,7 @@
 namespace xb::rdd {
 
 DbFile::~DbFile() {
+  unmap();
   if (!finalPath_.empty()) discard();
   if (fd_ >= 0) io::ops().close(fd_);
 }
@@ -70,6 +73,10 @@ bool DbFile::readAt(uint64_t off, void* buf, size_t n) {
 }
 
 long DbFile::readSome(uint64_t off, void* buf, size_t n) {
+  if (map_ && n <= kMappedReadLimit && off + n <= mapLength_) {
+    std::memcpy(buf, map_ + off, n);
+    return static_cast<long>(n);
+  }
   size_t done = 0;
   auto* p = static_cast<char*>(buf);
   while (done < n) {
@@ -118,6 +125,8 @@ int64_t DbFile::size() {
 }
 
 bool DbFile::truncate(uint64_t size) {
+  // Pages past the new end would fault when read through the map.
+  if (size < mapLength_) unmap();
   if (io::ops().truncate(fd_, static_cast<off_t>(size)) != 0) {
     lastError_ = errno;
     return false;
@@ -149,6 +158,24 @@ void DbFile::discard() {
   if (finalPath_.empty()) return;
   ::unlink(path_.c_str());
   finalPath_.clear();
+}
+
+bool DbFile::mapForReading() {
+  unmap();
+  int64_t length = size();
+  if (length <= 0) return false;
+  void* m = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd_, 0);
+  if (m == MAP_FAILED) return false;
+  map_ = static_cast<const char*>(m);
+  mapLength_ = static_cast<uint64_t>(length);
+  return true;
+}
+
+void DbFile::unmap() {
+  if (!map_) return;
+  ::munmap(const_cast<char*>(map_), static_cast<size_t>(mapLength_));
+  map_ = nullptr;
+  mapLength_ = 0;
 }
 
 bool DbFile::lock(uint64_t off, uint64_t len, bool exclusive, bool wait) {

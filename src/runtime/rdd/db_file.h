@@ -53,6 +53,15 @@ class DbFile {
   // A temporary file that is not wanted: removes it.
   void discard();
 
+  // Small reads (up to kMappedReadLimit bytes: records, index pages) come
+  // from a map of the file as it is now instead of a call each. Only for a
+  // file no other process changes (a table open exclusively, its indexes):
+  // writes still go through calls, which the map shows at once; bytes past
+  // the mapped size are read by calls; a truncation drops the map. false
+  // when the file cannot be mapped (reads go on through calls).
+  static constexpr size_t kMappedReadLimit = 4096;
+  bool mapForReading();
+
   // Open-file-description locks. `exclusive` false takes a shared lock.
   // With wait, blocks until the lock is granted.
   bool lock(uint64_t off, uint64_t len, bool exclusive, bool wait = false);
@@ -65,6 +74,9 @@ class DbFile {
   std::string finalPath_;  // set while the file is an uncommitted temporary
   bool readOnly_;
   int lastError_ = 0;
+  void unmap();
+  const char* map_ = nullptr;
+  uint64_t mapLength_ = 0;
 };
 
 }  // namespace xb::rdd

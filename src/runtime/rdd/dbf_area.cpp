@@ -319,6 +319,9 @@ bool DbfArea::open(const OpenInfo& oi) {
     AreaTable::global().netErr = false;
   }
   writeBack_ = !shared_;
+  // Nothing else changes a table open exclusively: records are read
+  // through a map of it.
+  if (!shared_) file_->mapForReading();
   if (!readDBHeader()) {
     file_.reset();
     return false;

@@ -48,6 +48,8 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, bool readOnly,
                                          std::string* problem) {
   auto f = DbFile::open(path, readOnly ? DbFile::Mode::ReadOnly : DbFile::Mode::ReadWrite, osError);
   if (!f) return nullptr;
+  // An index of a table open exclusively: pages are read through a map.
+  if (!shared) f->mapForReading();
   std::unique_ptr<NtxIndex> x(new NtxIndex(std::move(f), shared));
   bool ok = true;
   if (shared) ok = x->lockRead();

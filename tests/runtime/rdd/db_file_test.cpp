@@ -1,0 +1,34 @@
+// Reads through the map of a file: they show every write at once, bytes
+// written past the mapped size, and a truncation (a read past the new end
+// is a short read, never a fault).
+#include "rdd_test_env.h"
+#include "runtime/rdd/db_file.h"
+
+namespace xb::rddtest {
+namespace {
+
+using DbFileTest = TableTest;
+
+TEST_F(DbFileTest, MappedReadsSeeWritesGrowthAndTruncation) {
+  writeFile("f.bin", std::string(10000, 'a'));
+  auto f = rdd::DbFile::open(path("f.bin"), rdd::DbFile::Mode::ReadWrite, nullptr);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->mapForReading());
+  auto read = [&](uint64_t off, size_t n) {
+    std::string s(n, '\0');
+    return f->readAt(off, s.data(), n) ? s : std::string("<short>");
+  };
+  EXPECT_EQ(read(9996, 4), "aaaa");
+  ASSERT_TRUE(f->writeAt(100, "bbbb", 4));
+  EXPECT_EQ(read(98, 8), "aabbbbaa");
+  ASSERT_TRUE(f->writeAt(10000, "tail", 4));
+  EXPECT_EQ(read(9998, 6), "aatail");
+  ASSERT_TRUE(f->truncate(50));
+  EXPECT_EQ(read(100, 4), "<short>");
+  EXPECT_EQ(read(5000, 4), "<short>");  // a page the file no longer has
+  EXPECT_EQ(f->lastError(), 0);
+  EXPECT_EQ(read(46, 4), "aaaa");
+}
+
+}  // namespace
+}  // namespace xb::rddtest
