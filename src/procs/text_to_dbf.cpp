@@ -157,11 +157,22 @@ class Importer {
 
   bool lines_cut(size_t fields, const std::string& delimiter) {
     const db::ReplacementPairs rewriting = quote_rewriting(delimiter, args_.quote);
+    // The line's buffers live across lines: a million-line file then
+    // allocates for its longest lines only.
+    std::string raw, text, line;
     while (!in_.at_end()) {
-      std::string line = text_of(in_.next());
-      if (line.size() < delimiter.size() || line.compare(line.size() - delimiter.size(), delimiter.size(), delimiter) != 0)
-        line += delimiter;
-      if (!args_.quote.empty()) line = db::apply_replacement_pairs(args_.quote + line, rewriting);
+      raw = in_.next();
+      text.clear();
+      if (utf8_) text::utf8_to_lxm(raw, text);
+      else text.swap(raw);
+      if (!text.ends_with(delimiter)) text += delimiter;
+      if (args_.quote.empty()) {
+        line.swap(text);
+      } else {
+        line.assign(args_.quote);
+        line += text;
+        line = db::apply_replacement_pairs(std::move(line), rewriting);
+      }
       if (!append()) return false;
       std::string_view rest = line;
       for (size_t i = 0; i < fields && !rest.empty(); ++i) {
