@@ -71,9 +71,7 @@ TEST_F(DatabaseCommands, AViewCommandEndsARunOfMovesAndTheLinksFollowTheMovedRec
   LxFrame* f = open(file, MODE_BROWSE);
   ASSERT_NE(f, nullptr);
   auto note = [&] {
-    eval("LXUSE('" + file + "', '', 11)");
-    std::string text = eval("ALLTRIM((11)->(DBGOTO(4), FIELDGET(2)))").asString();
-    eval("(11)->(DBCLOSEAREA())");
+    std::string text = storedField(file, 4, 2);
     tableOf(*f)->select_area();
     return text;
   };

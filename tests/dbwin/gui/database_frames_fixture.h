@@ -56,6 +56,16 @@ class DatabaseFrames : public lxtest::GuiTest {
 
   static xb::Item eval(const std::string& e) { return xb::macro::eval(e); }
 
+  // A field of a record as another work area (11) reads it from the file,
+  // trailing blanks removed; the views' work area is left alone.
+  static std::string storedField(const std::string& file, long record, int field) {
+    std::string text = eval("LXUSE('" + file + "', '', 11), TRIM((11)->(DBGOTO(" + std::to_string(record) +
+                            "), FIELDGET(" + std::to_string(field) + ")))")
+                           .asString();
+    eval("(11)->(DBCLOSEAREA())");
+    return text;
+  }
+
   // A table of the given structure ("NAME,T,len:...") and rows of values
   // given as expressions, one vector per record.
   std::string makeTable(const std::string& name, const std::string& structure,

@@ -140,8 +140,7 @@ TEST_F(DatabaseViews, ABrowsedCellIsEditedAndStoredForEveryOtherFrame) {
   key(*f, ui::VK_RETURN);
   EXPECT_EQ(b->editor(), nullptr);
   long shown = b->grid().table->current_record;
-  EXPECT_EQ(eval("LXUSE('" + file + "', '', 11) , ALLTRIM((11)->(DBGOTO(" + std::to_string(shown) + "), FIELDGET(2)))").asString(), "tree");
-  eval("(11)->(DBCLOSEAREA())");
+  EXPECT_EQ(storedField(file, shown, 2), "tree");
   screenshot(*second, "browse_second_frame");
   if (haveDbfread()) EXPECT_EQ(fieldOnDisk(file, int(shown), "WORD"), "tree");
 }

@@ -21,14 +21,6 @@ class FieldEditing : public test::DatabaseFrames {
     return makeTable("notes.dbf", "WORD,C,10:NOTE,V,10",
                      {{"'stone'", "'old note'"}, {"'water'", "'second'"}});
   }
-  // A field of a record as another work area reads it from the file.
-  std::string stored(const std::string& file, long record, int field) {
-    std::string text = eval("LXUSE('" + file + "', '', 11), (11)->(DBGOTO(" + std::to_string(record) +
-                            "), FIELDGET(" + std::to_string(field) + "))")
-                           .asString();
-    eval("(11)->(DBCLOSEAREA())");
-    return text;
-  }
 };
 
 TEST_F(FieldEditing, AMemoEditedInATextFrameIsStoredAndTheDatabaseStaysOpen) {
@@ -71,8 +63,8 @@ TEST_F(FieldEditing, AMemoEditedInATextFrameIsStoredAndTheDatabaseStaysOpen) {
   // Closing the text frame leaves the browse's database open.
   command(*text, lexmere::gui::ID_EXIT);
   EXPECT_TRUE(eval("(1)->(USED())").asLogical());
-  EXPECT_EQ(stored(file, 1, 2), "new\r\nnote");
-  EXPECT_EQ(stored(file, 2, 2), "second");
+  EXPECT_EQ(storedField(file, 1, 2), "new\r\nnote");
+  EXPECT_EQ(storedField(file, 2, 2), "second");
 }
 
 TEST_F(FieldEditing, ASmartLinkInTheRecordViewIsStoredAtOnce) {
@@ -89,7 +81,7 @@ TEST_F(FieldEditing, ASmartLinkInTheRecordViewIsStoredAtOnce) {
   c.setCaret(1);
   c.command(2317);
   pump();
-  EXPECT_EQ(stored(file, 1, 2), "\\X0old\\x note");
+  EXPECT_EQ(storedField(file, 1, 2), "\\X0old\\x note");
   EXPECT_FALSE(c.modified());
   ASSERT_NE(r->editor(), nullptr);  // the editor stays open
 }

@@ -62,8 +62,7 @@ TEST_F(ViewLifetime, AFrameClosedUnderTheValidatorsBoxTakesItsEditorAlong) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(view.expired() || view.lock()->destroyed());
   // Nothing too long reached the table.
-  EXPECT_EQ(eval("LXUSE('" + dir + "/words.dbf', '', 11), (11)->(DBGOTO(1), FIELDGET(1))").asString(), "kamen");
-  eval("(11)->(DBCLOSEAREA())");
+  EXPECT_EQ(storedField(dir + "/words.dbf", 1, 1), "kamen");
 }
 
 TEST_F(ViewLifetime, AFrameClosedInsideAGridCommandsMessage) {
