@@ -226,8 +226,12 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   gtk_widget_set_valign(w, GTK_ALIGN_START);
   gtk_widget_set_margin_start(w, cell.x);
   gtk_widget_set_margin_top(w, cell.y);
-  int lines = std::clamp(editor_->lineCount(), 1, 10);
-  gtk_widget_set_size_request(w, std::max(20, cell.width), std::max(cell.height, lines * grid_.line_height) + 10);
+  editorCell_ = cell;
+  editor_->control().setProp("width", std::max(21, cell.width));
+  fitEditor();
+  editor_->setOnChange([this] {
+    if (editor_ && editor_->lineCount() != editorLines_) fitEditor();
+  });
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
   gtk_widget_show(w);
   gtk_widget_grab_focus(w);
@@ -236,6 +240,14 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
   }
+}
+
+void BrowseWindow::fitEditor() {
+  editorLines_ = editor_->lineCount();
+  const int lines = std::clamp(editorLines_, 1, 10);
+  GdkRectangle request{editorCell_.x, editorCell_.y, editorCell_.width,
+                       std::max(editorCell_.height, lines * grid_.line_height) + 10};
+  editor_->control().fitSize(request, gtk_widget_get_allocated_height(overlay_) > 1 ? overlay_ : nullptr);
 }
 
 void BrowseWindow::statusField() {

@@ -42,6 +42,9 @@ class BrowseWindow : public ui::Window, public GridHost {
   bool editorOpen() override { return editor_ != nullptr; }
   bool closeEditor() override;
   void openEditor(const GridRect& cell, int field, long record) override;
+  // The editor asks for the height of its lines (and 10 pixels more) from
+  // the top of its cell; it is fitted into the view.
+  void fitEditor();
   void statusField() override;
   void message(const std::string& text, const std::string& title) override;
   void askAppend() override;
@@ -83,6 +86,8 @@ class BrowseWindow : public ui::Window, public GridHost {
   std::unique_ptr<FieldEditor> editor_;
   long editorRecord_ = 0;
   int editorField_ = 0;
+  GridRect editorCell_{};  // the cell the editor opened over
+  int editorLines_ = 0;    // the editor's line count it was last fitted to
   bool settingScroll_ = false;
   // A header edge being dragged: the column and where the drag started.
   bool resizing_ = false;

@@ -447,6 +447,13 @@ void RichEdit::setZoom(int factor) {
   impl_->formats.set_zoom(z.numerator, z.denominator);
 }
 
+void RichEdit::fitSize(const GdkRectangle& request, GtkWidget* parent) {
+  int bottom = request.y + request.height;
+  if (parent) bottom = std::min(bottom, gtk_widget_get_allocated_height(parent));
+  gtk_widget_set_size_request(widget(), static_cast<int>(std::max<intptr_t>(1, prop("width") - 1)),
+                              std::max(1, bottom - request.y));
+}
+
 void RichEdit::setValidator(Validator v) {
   impl_->validator = std::move(v);
   if (impl_->validator)

@@ -135,6 +135,10 @@ class RichEdit : public ui::Window {
   void setLimit(long characters) { setProp("limit", characters); }
   void setReadOnly(bool on);
   void setZoom(int factor);
+  // re_fit_size: a cell editor's resize request. The width becomes the
+  // "width" property less one pixel, the height reaches the requested
+  // bottom but not past the parent's bottom edge.
+  void fitSize(const GdkRectangle& request, GtkWidget* parent);
   // The validation callback: (whole text, control) answers whether the
   // text may be left.
   using Validator = std::function<bool(const std::string& text, RichEdit& control)>;

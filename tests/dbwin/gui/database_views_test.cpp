@@ -31,6 +31,7 @@ namespace lexmere::dbwin::gui {
 namespace {
 
 using lexmere::gui::LxFrame;
+using lexmere::textgui::RichEdit;
 using lexmere::dbwin::test::commandOutput;
 
 void screenshot(LxFrame& f, const std::string& name) { lxtest::screenshot(f.widget(), name); }
@@ -117,6 +118,35 @@ class DatabaseViews : public test::DatabaseFrames {
     return labels;
   }
 };
+
+// A cell editor whose text gains lines asks for their height and is
+// fitted into the view: one pixel narrower than its column, never past
+// the view's bottom.
+TEST_F(DatabaseViews, ACellEditorGrowsWithItsLinesWithinTheView) {
+  LxFrame* f = open(makeWordList(12), lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  BrowseWindow* b = browse(*f);
+  ASSERT_NE(b, nullptr);
+  key(*f, ui::VK_HOME, ui::kModCtrl);
+  grid_goto_field(b->grid(), 2);
+  key(*f, ui::VK_RETURN);
+  ASSERT_NE(b->editor(), nullptr);
+  RichEdit& c = b->editor()->control();
+  auto size = [&] {
+    int w = 0, h = 0;
+    gtk_widget_get_size_request(c.widget(), &w, &h);
+    return std::pair{w, h};
+  };
+  const auto [width, height] = size();
+  EXPECT_EQ(width, c.prop("width") - 1);
+  c.setMarkup("one\ntwo\nthree", false, true);
+  pump();
+  EXPECT_GT(size().second, height);
+  c.setMarkup(std::string(400, '\n'), false, true);
+  pump();
+  EXPECT_LE(size().second, gtk_widget_get_allocated_height(gtk_widget_get_parent(c.widget())));
+  EXPECT_EQ(size().first, width);
+}
 
 TEST_F(DatabaseViews, ABrowsedCellIsEditedAndStoredForEveryOtherFrame) {
   std::string file = makeWordList(12);
