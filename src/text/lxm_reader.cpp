@@ -249,7 +249,7 @@ void reader_sink::pop() {
 void reader_sink::text(std::string_view bytes) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* end = p + bytes.size();
-  int nibble = -1;
+  special_code_digits special;
   while (p < end) {
     const unsigned char b = *p;
     if (b == '\r' || b == '\n') {
@@ -258,15 +258,7 @@ void reader_sink::text(std::string_view bytes) {
     }
     if (in_special()) {
       ++p;
-      const int v = rtf_hex_value(static_cast<char>(b));
-      if (v < 0) {
-        nibble = -1;
-      } else if (nibble < 0) {
-        nibble = v;
-      } else {
-        w_.special_code(st_, static_cast<unsigned char>(nibble * 16 + v));
-        nibble = -1;
-      }
+      if (auto byte = special.feed(b)) w_.special_code(st_, *byte);
       continue;
     }
     if (b >= 0x80) {

@@ -66,7 +66,7 @@ class rtf_reader {
   bool utf8_in_ = false;
   int codepage_ = 1252;
   std::string_view last_word_;
-  int special_nibble_ = -1;  // first hex digit of a special code byte
+  special_code_digits special_;
   int unmapped_row_ = -1;    // collect mode: the first font without a registry font
 };
 
@@ -97,7 +97,7 @@ void rtf_reader::pop() {
     st_.font_row = g.font_row;
   }
   --depth_;
-  special_nibble_ = -1;
+  special_.reset();
 }
 
 void rtf_reader::skip_group_and_pop() {
@@ -341,7 +341,7 @@ void rtf_reader::control() {
     pos_ = s_.size();
     return;
   }
-  special_nibble_ = -1;
+  special_.reset();
   word(c);
 }
 
@@ -350,15 +350,7 @@ void rtf_reader::text_byte() {
   if (st_.protect && st_.colour != 0 && st_.colour == st_.red) {
     // A special code: pairs of hexadecimal digits are raw bytes.
     ++pos_;
-    const int v = rtf_hex_value(static_cast<char>(b));
-    if (v < 0) {
-      special_nibble_ = -1;
-    } else if (special_nibble_ < 0) {
-      special_nibble_ = v;
-    } else {
-      w_.special_code(st_, static_cast<unsigned char>(special_nibble_ * 16 + v));
-      special_nibble_ = -1;
-    }
+    if (auto byte = special_.feed(static_cast<unsigned char>(b))) w_.special_code(st_, *byte);
     return;
   }
   if (utf8_in_ && b >= 0x80) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,27 @@ size_t rtf_find_word(std::string_view rtf, std::string_view word, size_t from = 
 
 // The value of a hexadecimal digit, -1 for any other byte.
 int rtf_hex_value(char c);
+
+// The bytes of a special code as the text shows them ("<S-0290a1>"): pairs
+// of hexadecimal digits. feed answers a byte at the second digit of a
+// pair; any other character starts a new pair.
+class special_code_digits {
+ public:
+  std::optional<unsigned char> feed(char32_t c) {
+    const int v = c < 0x80 ? rtf_hex_value(static_cast<char>(c)) : -1;
+    if (v < 0 || nibble_ < 0) {
+      nibble_ = v;
+      return std::nullopt;
+    }
+    const auto byte = static_cast<unsigned char>(nibble_ * 16 + v);
+    nibble_ = -1;
+    return byte;
+  }
+  void reset() { nibble_ = -1; }
+
+ private:
+  int nibble_ = -1;
+};
 
 // Reads a font table into map. pos is after the word \fonttbl; the result is
 // the position after the table's closing brace. Font groups ({\f0 ... name;})

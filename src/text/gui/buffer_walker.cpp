@@ -3,6 +3,7 @@
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 #include "text/lxm_writer.h"
+#include "text/rtf_scan.h"
 #include "text/rtf_writer.h"
 
 namespace lexmere::textgui {
@@ -10,13 +11,6 @@ namespace lexmere::textgui {
 using namespace text;
 
 namespace {
-
-int hex_value(char32_t c) {
-  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-  return -1;
-}
 
 // What a colour group saved when it opened (the reader's group record).
 struct saved_group {
@@ -58,7 +52,7 @@ class walker {
   unsigned char group_colour_ = kColourNone;
   saved_group saved_{};
   bool at_paragraph_start_ = true;
-  int special_nibble_ = -1;
+  special_code_digits special_;
 };
 
 void walker::close_group() {
@@ -71,7 +65,7 @@ void walker::close_group() {
   st_.protect = saved_.protect;
   in_group_ = false;
   group_colour_ = kColourNone;
-  special_nibble_ = -1;
+  special_.reset();
 }
 
 void walker::open_group(const char_format& f) {
@@ -169,15 +163,7 @@ void walker::character(const char_format& f, char32_t c) {
     return;
   }
   if (group_colour_ == kColourRed) {  // a special code: pairs of hex digits are its bytes
-    const int v = hex_value(c);
-    if (v < 0) {
-      special_nibble_ = -1;
-    } else if (special_nibble_ < 0) {
-      special_nibble_ = v;
-    } else {
-      w_.special_code(st_, static_cast<unsigned char>(special_nibble_ * 16 + v));
-      special_nibble_ = -1;
-    }
+    if (auto byte = special_.feed(c)) w_.special_code(st_, *byte);
     return;
   }
   if (c == '\t' && f.cell && st_.inside_table && !text_mode()) {
