@@ -214,7 +214,7 @@ size_t rtf_read_font_table(std::string_view rtf, size_t pos, rtf_font_map& map, 
         } else {
           if (c == ';')
             entry.name_done = true;
-          else if (c != '\r' && c != '\n' && !entry.name_done)
+          else if (c != '\r' && c != '\n' && c != '\0' && !entry.name_done)
             entry.name += c;
           ++pos;
         }
@@ -229,7 +229,9 @@ size_t rtf_read_font_table(std::string_view rtf, size_t pos, rtf_font_map& map, 
       direct.word(rtf, c, pos);
       continue;
     }
-    if (direct.row >= 0 && ch != '\r' && ch != '\n') {
+    // Line breaks and NUL bytes are no part of a name (the name is shown
+    // and compared as text, where a NUL would end it).
+    if (direct.row >= 0 && ch != '\r' && ch != '\n' && ch != '\0') {
       if (ch == ';')
         direct.finish(map, text_mode);
       else

@@ -19,11 +19,13 @@ LEXMERE_FUZZ_TARGET(rtf) {
   // is seen.
   const std::string copy(input);
   const std::string_view rtf(copy.data(), copy.size());
-  auto noNul = [&](const std::string& lxm, const char* what) { expect(lxm.find('\0') == std::string::npos, what, input); };
+  auto noNul = [&](const std::string& lxm, const std::string& what) {
+    expect(lxm.find('\0') == std::string::npos, what.c_str(), input);
+  };
   lexmere::fuzz::refusedOrDone([&] {
     for (unsigned flags : {0u, 0x01u, 0x04u, 0x08u, 0x20u, 0x40u | 0x80u}) {
       const std::string lxm = rtf_to_lxm(rtf, flags);
-      noNul(lxm, "RTF read into text with a NUL");
+      noNul(lxm, "RTF read under flags " + std::to_string(flags) + " into text with a NUL");
       rtf_to_lxm(lxm_to_rtf(lxm, 0x10));
     }
     rtf_read("html", rtf, 0x100);

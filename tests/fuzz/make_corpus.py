@@ -135,6 +135,9 @@ def texts():
         b"{\\*\\bkmkstart BooM_1}\\bin3abc}")
     put("rtf", "utf8_flavour", b"{\\urtf1 \xd0\x96 **NOTES**\\cf0\\protect0\\par super\\protect **}")
     put("rtf", "html", b"<html><div><span style=\"font-size: 8pt; font-family: 'X'\">a&amp;b<br></span></div>")
+    # Found by the fuzzer: a NUL in a font name came out in the text that
+    # names an unmapped font.
+    put("rtf", "font_table_nul", b"\\fonttbl\\f0\x00}\xbd")
     put("codec", "markup",
         b"\\Bb\\b \\X1Smith\\x w\x1e" b"12\x1f \x01\x80\x81 \x02\x90A \x14" b"a  \x14" b"b\nx\n\n\\Cc\\c")
     put("codec", "unicode", b"{U+0416}{U+D83D}{U+\x7f \\\\ \t\xef\xbb\xbf\xb0\xa1\x12\x13\x15\\-")
