@@ -312,8 +312,11 @@ void rtf_footnotes_to_notes(rtf_out& ctx) {
       i = end;
       continue;
     }
-    out += c;
-    ++i;
+    // Text up to the next group or control word goes over as one run.
+    size_t run = i + 1;
+    while (run < n && t[run] != '{' && t[run] != '\\') ++run;
+    out.append(t.substr(i, run - i));
+    i = run;
   }
   ctx.buffer = std::move(out);
 }

@@ -10,6 +10,10 @@
 #include "text/encoding_registry.h"
 #include "text/text_log.h"
 
+namespace lexmere {
+void registerCoreModules();
+}
+
 namespace lexmere::text::testing {
 
 std::vector<std::string> TextTest::log_;
@@ -118,6 +122,14 @@ bool TextTest::logged(std::string_view part) const {
   for (const std::string& m : log_)
     if (m.find(part) != std::string::npos) return true;
   return false;
+}
+
+void register_program_functions() {
+  static const bool registered = [] {
+    registerCoreModules();
+    return true;
+  }();
+  (void)registered;
 }
 
 xb::Item font_entry(std::initializer_list<xb::Item> items) { return xb::Item::array(std::vector<xb::Item>(items)); }

@@ -47,4 +47,8 @@ class TextTest : public ::testing::Test {
 
 xb::Item font_entry(std::initializer_list<xb::Item> items);
 
+// The run time's functions as the program registers them, once per test
+// program.
+void register_program_functions();
+
 }  // namespace lexmere::text::testing

@@ -13,10 +13,6 @@
 #include "text/font_map.h"
 #include "text_fixture.h"
 
-namespace lexmere {
-void registerCoreModules();
-}
-
 namespace lexmere::text::testing {
 namespace {
 
@@ -28,11 +24,7 @@ class FontMapAssistantTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
-    static const bool registered = [] {
-      registerCoreModules();
-      return true;
-    }();
-    (void)registered;
+    register_program_functions();
     // A configuration whose only font is the standard one.
     xb::macro::eval("CFG := ARRAY(35)");
     xb::macro::eval("CFG[35] := {{'WINFONT', {{'" + fixture("legacy.lst") + "', 'Lexmere Legacy'}}}}");

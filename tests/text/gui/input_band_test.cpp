@@ -14,10 +14,6 @@
 #include "text_window_fixture.h"
 #include "ui/keys.h"
 
-namespace lexmere {
-void registerCoreModules();
-}
-
 namespace lexmere::text::testing {
 namespace {
 
@@ -31,11 +27,7 @@ class InputBandTest : public TextWindowTest {
   void SetUp() override {
     TextWindowTest::SetUp();
     if (IsSkipped()) return;
-    static const bool registered = [] {
-      registerCoreModules();
-      return true;
-    }();
-    (void)registered;
+    register_program_functions();
     // The reading table: U+4E2D is 0xB0CE in the test's code table.
     const std::string dbf = temp("gb.dbf");
     eval("DBCREATE('" + dbf + "', {{'READING','C',8,0},{'CHARACTER','C',4,0}}, 'DBFNTX')");

@@ -7,10 +7,6 @@
 #include "text/gui/rich_edit_hooks.h"
 #include "text_window_fixture.h"
 
-namespace lexmere {
-void registerCoreModules();
-}
-
 namespace lexmere::text::testing {
 namespace {
 
@@ -49,11 +45,7 @@ class TextMemoTest : public TextWindowTest {
   void SetUp() override {
     TextWindowTest::SetUp();
     if (IsSkipped()) return;
-    static const bool registered = [] {
-      registerCoreModules();
-      return true;
-    }();
-    (void)registered;
+    register_program_functions();
     saved_ = reHooks();
     // The field editing of the database windows, by name.
     reHooks().fieldEditBegin = [this](RichEdit& c, gui::LxFrame&, long field) {
