@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -104,18 +105,22 @@ bool DbFile::writeAt(uint64_t off, const void* buf, size_t n) {
     if (r < 0) {
       if (errno == EINTR) continue;
       lastError_ = errno;
+      sizeKept_ = false;
       return false;
     }
     if (r == 0) {
       lastError_ = ENOSPC;
+      sizeKept_ = false;
       return false;
     }
     done += static_cast<size_t>(r);
   }
+  if (sizeKept_) keptSize_ = std::max<uint64_t>(keptSize_, off + n);
   return true;
 }
 
 int64_t DbFile::size() {
+  if (sizeKept_) return static_cast<int64_t>(keptSize_);
   struct stat st;
   if (fstat(fd_, &st) != 0) {
     lastError_ = errno;
@@ -129,8 +134,10 @@ bool DbFile::truncate(uint64_t size) {
   if (size < mapLength_) unmap();
   if (io::ops().truncate(fd_, static_cast<off_t>(size)) != 0) {
     lastError_ = errno;
+    sizeKept_ = false;
     return false;
   }
+  keptSize_ = size;
   return true;
 }
 
@@ -162,8 +169,12 @@ void DbFile::discard() {
 
 bool DbFile::mapForReading() {
   unmap();
+  sizeKept_ = false;
   int64_t length = size();
-  if (length <= 0) return false;
+  if (length < 0) return false;
+  sizeKept_ = true;
+  keptSize_ = static_cast<uint64_t>(length);
+  if (length == 0) return false;
   void* m = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd_, 0);
   if (m == MAP_FAILED) return false;
   map_ = static_cast<const char*>(m);

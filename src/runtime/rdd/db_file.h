@@ -57,8 +57,9 @@ class DbFile {
   // from a map of the file as it is now instead of a call each. Only for a
   // file no other process changes (a table open exclusively, its indexes):
   // writes still go through calls, which the map shows at once; bytes past
-  // the mapped size are read by calls; a truncation drops the map. false
-  // when the file cannot be mapped (reads go on through calls).
+  // the mapped size are read by calls; a truncation drops the map. The
+  // file's size is kept from then on, not asked for. false when the file
+  // cannot be mapped (reads go on through calls).
   static constexpr size_t kMappedReadLimit = 4096;
   bool mapForReading();
 
@@ -77,6 +78,10 @@ class DbFile {
   void unmap();
   const char* map_ = nullptr;
   uint64_t mapLength_ = 0;
+  // The size as this file's own writes left it (a write that failed may
+  // have written part: the size is asked for again).
+  bool sizeKept_ = false;
+  uint64_t keptSize_ = 0;
 };
 
 }  // namespace xb::rdd

@@ -496,7 +496,12 @@ bool DbfArea::openMemFile() {
       memo_ = FptMemo::open(mp, readOnly_, shared_, &os, &bad);
     else
       memo_ = DbtMemo::open(mp, readOnly_, shared_, &os);
-    if (memo_) return true;
+    if (memo_) {
+      // As the table itself: nothing else changes the memo file of a table
+      // open exclusively.
+      if (!shared_) memo_->file().mapForReading();
+      return true;
+    }
     if (!bad.empty()) {
       raise(EG_CORRUPTION, EDBF_CORRUPT, bad, mp);
       return false;
