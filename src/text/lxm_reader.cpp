@@ -12,15 +12,6 @@
 namespace lexmere::text {
 namespace {
 
-// What a group saves when it opens (the RTF reader's group record).
-struct saved_group {
-  int font, saved_font;
-  unsigned styles;
-  int size, colour;
-  bool protect;
-  int font_row;
-};
-
 // Each token does to the writer what the RTF reader does on reading the
 // RTF the RTF writer makes of it.
 class reader_sink final : public lxm_lexer_sink {
@@ -167,7 +158,7 @@ class reader_sink final : public lxm_lexer_sink {
   bool in_special() const { return st_.protect && st_.colour != 0 && st_.colour == st_.red; }
   void push() {
     ++depth_;
-    stack_.push_back({st_.font, st_.saved_font, st_.styles, st_.size, st_.colour, st_.protect, st_.font_row});
+    stack_.push_back(text_group_state::save(st_));
   }
   void pop();
   void empty_group() {
@@ -222,26 +213,17 @@ class reader_sink final : public lxm_lexer_sink {
   ascii_run_writer* runs_;  // nullptr when the writer takes characters one by one
   text_reader_state& st_;
   std::vector<std::string>* notes_;
-  std::vector<saved_group> stack_;
+  std::vector<text_group_state> stack_;
   size_t depth_ = 0;
   int pending_spaces_ = 0;  // blanks not given to the writer yet
 };
 
 void reader_sink::pop() {
   if (depth_ == 0) return;
-  const saved_group g = stack_.back();
+  const text_group_state g = stack_.back();
   stack_.pop_back();
   --depth_;
-  w_.pop_style(st_, g.styles);
-  if (st_.colour != g.colour) {
-    w_.set_property(st_, kPropColour, 0);
-    if (st_.colour == 0 && g.colour != 0) w_.set_property(st_, kPropColour, g.colour);
-  }
-  st_.font = g.font;
-  st_.saved_font = g.saved_font;
-  st_.size = g.size;
-  st_.protect = g.protect;
-  st_.font_row = g.font_row;
+  g.restore(w_, st_);
 }
 
 // Bytes of RTF text, read as the RTF reader reads them in the UTF-8

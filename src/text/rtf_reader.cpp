@@ -20,11 +20,8 @@ constexpr size_t kMaxSavedGroups = 4096;
 bool is_dbcs_charset(int charset) { return charset == 128 || charset == 129 || charset == 134 || charset == 136; }
 
 struct saved_group {
-  int font, saved_font;
-  unsigned styles;
-  int size, colour, fallback;
-  bool protect;
-  int font_row;
+  text_group_state state;
+  int fallback;
 };
 
 class rtf_reader {
@@ -73,7 +70,7 @@ class rtf_reader {
 void rtf_reader::push() {
   ++depth_;
   if (stack_.size() < kMaxSavedGroups)
-    stack_.push_back({st_.font, st_.saved_font, st_.styles, st_.size, st_.colour, fallback_, st_.protect, st_.font_row});
+    stack_.push_back({text_group_state::save(st_), fallback_});
 }
 
 void rtf_reader::pop() {
@@ -81,20 +78,8 @@ void rtf_reader::pop() {
   if (stack_.size() == depth_) {
     const saved_group g = stack_.back();
     stack_.pop_back();
-    w_.pop_style(st_, g.styles);
-    // The colour goes back through the writer: a footnote number or link
-    // opened inside a superscript or underlined group stays open until that
-    // style ends.
-    if (st_.colour != g.colour) {
-      w_.set_property(st_, kPropColour, 0);
-      if (st_.colour == 0 && g.colour != 0) w_.set_property(st_, kPropColour, g.colour);
-    }
-    st_.font = g.font;
-    st_.saved_font = g.saved_font;
-    st_.size = g.size;
-    st_.protect = g.protect;
+    g.state.restore(w_, st_);
     fallback_ = g.fallback;
-    st_.font_row = g.font_row;
   }
   --depth_;
   special_.reset();

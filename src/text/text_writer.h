@@ -139,6 +139,23 @@ class text_writer {
   virtual void trim_trailing(text_reader_state& st) = 0;                           // 19
 };
 
+// What a group of RTF saves of the reading state when it opens, and gives
+// back when it closes: styles and colour through the writer (a footnote
+// number or link opened inside a superscript or underlined group stays
+// open until that style ends), the rest directly.
+struct text_group_state {
+  int font, saved_font;
+  unsigned styles;
+  int size, colour;
+  bool protect;
+  int font_row;
+
+  static text_group_state save(const text_reader_state& st) {
+    return {st.font, st.saved_font, st.styles, st.size, st.colour, st.protect, st.font_row};
+  }
+  void restore(text_writer& w, text_reader_state& st) const;
+};
+
 // A text writer that can also take a run of printable ASCII characters
 // at once, as put_char would take them one by one; readers that find such
 // runs give them whole (the text's bulk, so this is where time goes).
