@@ -248,8 +248,9 @@ TEST_F(MorphoWindows, TheWizardGoesNextViewsBacksAndSaves) {
   // Another word goes on with Enter and is left with Esc: stage 2 back to
   // 1, then 0, then closed.
   pressF9({"парта"_ru}, 0);
-  ASSERT_EQ(wizards().size(), 1u);
-  MorphoWizardWindow& v = *wizards()[0];
+  auto others = wizards();
+  ASSERT_EQ(others.size(), 1u);
+  MorphoWizardWindow& v = *others[0];  // `others` keeps it alive once closed
   key(v, GDK_KEY_Return, 36);
   EXPECT_EQ(v.wizard().stage(), 1);
   click(v, MorphoWizard::kNext);
