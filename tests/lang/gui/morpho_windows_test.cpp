@@ -220,9 +220,13 @@ TEST_F(MorphoWindows, TheWizardGoesNextViewsBacksAndSaves) {
   EXPECT_EQ(label(w.control(MorphoWizard::kNext)), "_View paradigm");
   EXPECT_TRUE(gtk_widget_get_visible(w.control(MorphoWizard::kSave)));
   // The buttons in thirds.
-  EXPECT_TRUE(settle([&] { return gtk_widget_get_allocated_width(w.control(MorphoWizard::kSave)) > 1; }));
+  // Save's appearance relays the row out: wait until Back has shrunk to its third.
   GtkAllocation back, next;
-  gtk_widget_get_allocation(w.control(MorphoWizard::kBack), &back);
+  EXPECT_TRUE(settle([&] {
+    gtk_widget_get_allocation(w.control(MorphoWizard::kBack), &back);
+    return gtk_widget_get_allocated_width(w.control(MorphoWizard::kSave)) > 1 &&
+           back.width < gtk_widget_get_allocated_width(w.widget()) / 3 + 1;
+  }));
   gtk_widget_get_allocation(w.control(MorphoWizard::kNext), &next);
   EXPECT_LT(back.width, gtk_widget_get_allocated_width(w.widget()) / 3 + 1);
   EXPECT_EQ(next.x - back.x - back.width, 10);
