@@ -1,5 +1,8 @@
 #include "text/gui/buffer_walker.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 #include "text/lxm_writer.h"
@@ -208,16 +211,33 @@ void walker::run(const GtkTextIter& start, const GtkTextIter& end) {
   lxm_convert_begin(false);
   w_.begin_document(st_);
   w_.set_property(st_, kPropFont, 0);
+  // The format tags in force: those at the start, then whatever each
+  // toggle turns on or off. Asking the buffer for every tag at every run
+  // would walk its tree each time.
+  std::vector<GtkTextTag*> active;
+  auto update = [&](GSList* tags, bool on) {
+    for (GSList* t = tags; t; t = t->next) {
+      GtkTextTag* tag = GTK_TEXT_TAG(t->data);
+      if (!formats_.format_of(tag)) continue;
+      auto it = std::find(active.begin(), active.end(), tag);
+      if (on && it == active.end()) active.push_back(tag);
+      if (!on && it != active.end()) active.erase(it);
+    }
+    g_slist_free(tags);
+  };
+  update(gtk_text_iter_get_tags(&start), true);
   GtkTextIter run_start = start;
   while (gtk_text_iter_compare(&run_start, &end) < 0) {
     GtkTextIter run_end = run_start;
     if (!gtk_text_iter_forward_to_tag_toggle(&run_end, nullptr) || gtk_text_iter_compare(&run_end, &end) > 0)
       run_end = end;
-    const char_format f = formats_.format_at(run_start);
+    const char_format f = formats_.strongest_format(active);
     if (!at_paragraph_start_) enter(f);
     gchar* utf8 = gtk_text_iter_get_text(&run_start, &run_end);
     text(f, utf8);
     g_free(utf8);
+    update(gtk_text_iter_get_toggled_tags(&run_end, FALSE), false);
+    update(gtk_text_iter_get_toggled_tags(&run_end, TRUE), true);
     run_start = run_end;
   }
   close_group();
@@ -236,6 +256,9 @@ void walker::run(const GtkTextIter& start, const GtkTextIter& end) {
 std::string buffer_to_lxm(const format_table& formats, const GtkTextIter& start, const GtkTextIter& end,
                           unsigned flags, std::string_view line_end) {
   std::string out;
+  // About a byte a character, and some for the codes.
+  const size_t chars = static_cast<size_t>(gtk_text_iter_get_offset(&end) - gtk_text_iter_get_offset(&start));
+  out.reserve(chars + chars / 8);
   walker(formats, flags, line_end, out).run(start, end);
   return out;
 }

@@ -68,22 +68,19 @@ void buffer_writer::flush() {
   const long base = gtk_text_iter_get_offset(&at);
   gtk_text_buffer_insert(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()));
   // The plain format's tag (the first, so the weakest) goes over the whole
-  // insertion at once; the other formats' tags go over their runs.
+  // insertion at once; the other formats' tags go over their runs. Each
+  // tag change outdates every iterator, and moving an outdated one costs
+  // two walks of the buffer's tree where placing a new one costs one.
   GtkTextIter a, b;
   gtk_text_buffer_get_iter_at_offset(buffer_, &a, static_cast<int>(base));
   b = at;
   gtk_text_buffer_apply_tag(buffer_, formats_.tag_for(formats_.default_format()), &a, &b);
   for (size_t i = 0; i < runs_.size(); ++i) {
+    if (!runs_[i].tag) continue;
     const long end = i + 1 < runs_.size() ? runs_[i + 1].start : pending_chars_;
-    const int length = static_cast<int>(end - runs_[i].start);
-    if (!runs_[i].tag) {
-      gtk_text_iter_forward_chars(&a, length);
-      continue;
-    }
-    b = a;
-    gtk_text_iter_forward_chars(&b, length);
+    gtk_text_buffer_get_iter_at_offset(buffer_, &a, static_cast<int>(base + runs_[i].start));
+    gtk_text_buffer_get_iter_at_offset(buffer_, &b, static_cast<int>(base + end));
     gtk_text_buffer_apply_tag(buffer_, runs_[i].tag, &a, &b);
-    a = b;
   }
   pending_.clear();
   runs_.clear();

@@ -346,8 +346,9 @@ bool keyFilter(GdkEvent* e) {
 void onInsertText(GtkTextBuffer* b, GtkTextIter* at, gchar* text, gint len, gpointer self) {
   auto& c = *static_cast<RichEdit*>(self);
   RichEdit::Impl& d = c.impl();
+  if (d.programmatic) return;  // the layer's own insertions record themselves
   const long chars = g_utf8_strlen(text, len);
-  if (!d.programmatic && !d.history.replaying()) {
+  if (!d.history.replaying()) {
     if (c.length() + chars > c.limit()) {
       g_signal_stop_emission_by_name(b, "insert-text");
       gtk_widget_error_bell(GTK_WIDGET(c.view()));
@@ -355,7 +356,7 @@ void onInsertText(GtkTextBuffer* b, GtkTextIter* at, gchar* text, gint len, gpoi
       return;
     }
   }
-  if (!d.programmatic) d.history.record_insert(gtk_text_iter_get_offset(at), chars);
+  d.history.record_insert(gtk_text_iter_get_offset(at), chars);
 }
 
 void onInsertTextAfter(GtkTextBuffer* b, GtkTextIter* at, gchar* text, gint len, gpointer self) {
