@@ -267,6 +267,17 @@ bool DbfArea::writeDBHeader() {
   return true;
 }
 
+bool DbfArea::memoWriteFailed() {
+  int os = memo_->lastError();
+  raise(EG_WRITE, EDBF_WRITE, std::string("cannot write the memo file") + (os ? std::string(" (") + std::strerror(os) + ")" : ""),
+        memo_->file().path(), os);
+  return false;
+}
+
+bool DbfArea::writeWaitingData() { return flushMemo() && writeReferencedData(); }
+
+bool DbfArea::flushMemo() { return !memo_ || memo_->flush() || memoWriteFailed(); }
+
 bool DbfArea::ioFailed(bool write, const std::string& what) {
   int os = file_ ? file_->lastError() : 0;
   std::string detail = (write ? "cannot write " : "cannot read ") + what;
@@ -456,6 +467,8 @@ bool DbfArea::createMemFile() {
         memo_ = std::make_unique<FptMemo>(std::move(tmp), false, bs);
       else
         memo_ = std::make_unique<DbtMemo>(std::move(tmp), false);
+      // The new table is open exclusively.
+      memo_->keepAppendsInMemory();
       return true;
     }
     if (tmp) os = tmp->lastError();
@@ -499,7 +512,10 @@ bool DbfArea::openMemFile() {
     if (memo_) {
       // As the table itself: nothing else changes the memo file of a table
       // open exclusively.
-      if (!shared_) memo_->file().mapForReading();
+      if (!shared_) {
+        memo_->file().mapForReading();
+        memo_->keepAppendsInMemory();
+      }
       return true;
     }
     if (!bad.empty()) {
@@ -551,7 +567,7 @@ void DbfArea::dropCache() {
 
 bool DbfArea::flushCache() {
   if (dirtyTo_ > dirtyFrom_) {
-    if (!writeReferencedData()) return false;
+    if (!writeWaitingData()) return false;
     uint64_t off = headerLen_ + static_cast<uint64_t>(dirtyFrom_ - 1) * recordLen_;
     size_t from = static_cast<size_t>(dirtyFrom_ - cacheFirst_) * recordLen_;
     size_t n = static_cast<size_t>(dirtyTo_ - dirtyFrom_) * recordLen_;
@@ -628,7 +644,7 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
   if (!writeBack_) {
     // Straight to the file, where other processes see it; a copy read
     // ahead is kept up to date.
-    if (!writeReferencedData()) return false;
+    if (!writeWaitingData()) return false;
     uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
     if (!file_->writeAt(off, data, recordLen_)) return ioFailed(true, "record " + std::to_string(rec));
     if (cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_)
@@ -899,12 +915,7 @@ bool DbfArea::putValue(int pos, const Item& v) {
         return false;
       }
       uint32_t block = 0;
-      if (!memo_->write(memoBlockOf(f), data, recNo_, block)) {
-        int os = memo_->lastError();
-        raise(EG_WRITE, EDBF_WRITE, std::string("cannot write the memo file") + (os ? std::string(" (") + std::strerror(os) + ")" : ""),
-              memo_->file().path(), os);
-        return false;
-      }
+      if (!memo_->write(memoBlockOf(f), data, recNo_, block)) return memoWriteFailed();
       setMemoBlock(f, block);
       return true;
     }
@@ -1023,7 +1034,7 @@ bool DbfArea::flush() {
   ++readEpoch_;
   if (!file_) return true;
   if (!goCold()) return false;
-  if (!flushCache()) return false;
+  if (!flushCache() || !flushMemo()) return false;
   if (eofDirty_ && !writeEof()) return false;
   if (updated_ && !writeDBHeader()) return false;
   if (sets().hardCommit) file_->sync();
@@ -1109,14 +1120,7 @@ bool DbfArea::zap() {
   if (!writeEof()) return false;
   if (memo_) {
     // The memo file starts afresh: its old values belong to no record now.
-    DbFile& mf = memo_->file();
-    int bs = memo_->blockSize();
-    memo_->forgetOwners();
-    bool ok = mf.truncate(0) && (memoType_ == DB_MEMO_FPT ? FptMemo::initialise(mf, bs) : DbtMemo::initialise(mf));
-    if (!ok) {
-      raise(EG_WRITE, EDBF_WRITE, std::strerror(mf.lastError()), mf.path(), mf.lastError());
-      return false;
-    }
+    if (!memo_->makeEmpty()) return memoWriteFailed();
   }
   return goTop();
 }

@@ -165,6 +165,13 @@ class DbfArea : public WorkArea {
   // have reached the file.
   bool countRecordsOnDisk(uint32_t onDisk);
   bool writeEof();
+  // Writes what records about to reach the file may name: the memo
+  // values waiting in memory, then writeReferencedData(); false (the
+  // error raised) stops the records.
+  bool writeWaitingData();
+  // Writes the memo values waiting in memory.
+  bool flushMemo();
+  bool memoWriteFailed();
   void dropCache();
   bool unlockAll();
   uint32_t memoBlockOf(const FieldDesc& f) const;

@@ -1,7 +1,6 @@
 #include "runtime/rdd/dbt_memo.h"
 
 #include <cstring>
-#include <vector>
 
 #include "runtime/rdd/field_codec.h"
 
@@ -23,7 +22,7 @@ bool DbtMemo::initialise(DbFile& f) {
 std::string DbtMemo::read(uint32_t block, bool* damaged) {
   if (damaged) *damaged = false;
   if (block == 0) return {};
-  int64_t size = file_->size();
+  int64_t size = this->size();
   uint64_t start = static_cast<uint64_t>(block) * kBlockSize;
   if (size < 0 || start >= static_cast<uint64_t>(size)) {
     if (damaged) *damaged = true;
@@ -33,7 +32,7 @@ std::string DbtMemo::read(uint32_t block, bool* damaged) {
   char buf[kBlockSize];
   uint64_t off = start;
   while (off < static_cast<uint64_t>(size)) {
-    long got = file_->readSome(off, buf, sizeof buf);
+    long got = readSomeBytes(off, buf, sizeof buf);
     if (got <= 0) break;
     const void* end = std::memchr(buf, 0x1A, static_cast<size_t>(got));
     if (end) {
@@ -49,39 +48,12 @@ std::string DbtMemo::read(uint32_t block, bool* damaged) {
 
 bool DbtMemo::canHold(std::string_view value) const { return value.find('\x1A') == std::string_view::npos; }
 
-bool DbtMemo::allocate(uint32_t blocks, uint32_t& first) {
-  if (!endBlock(kBlockSize, 1, blocks, first)) return false;
-  uint8_t hdr[4];
-  codec::putLe32(hdr, first + blocks);
-  return file_->writeAt(0, hdr, 4);
-}
+void DbtMemo::putNextFree(uint8_t* at, uint32_t block) const { codec::putLe32(at, block); }
 
-bool DbtMemo::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) {
-  if (value.empty()) {
-    newBlock = 0;
-    return true;
-  }
-  uint32_t need = static_cast<uint32_t>((value.size() + 2 + kBlockSize - 1) / kBlockSize);
-  std::vector<char> buf(static_cast<size_t>(need) * kBlockSize, '\0');
-  std::memcpy(buf.data(), value.data(), value.size());
-  buf[value.size()] = 0x1A;
-  buf[value.size() + 1] = 0x1A;
-  if (!lockAlloc()) return false;
-  uint32_t at = 0;
-  if (mayRewrite(oldBlock, recNo, need)) {
-    at = oldBlock;
-    // Rewriting in place: only the value and its end mark change.
-    buf.resize(value.size() + 2);
-  } else if (!allocate(need, at)) {
-    unlockAlloc();
-    return false;
-  }
-  bool ok = file_->writeAt(static_cast<uint64_t>(at) * kBlockSize, buf.data(), buf.size());
-  unlockAlloc();
-  if (!ok) return false;
-  wroteAt(oldBlock, at, recNo, need);
-  newBlock = at;
-  return true;
+void DbtMemo::encode(std::string_view value, std::vector<char>& out) const {
+  out.insert(out.end(), value.begin(), value.end());
+  out.push_back('\x1A');
+  out.push_back('\x1A');
 }
 
 }  // namespace xb::rdd

@@ -18,7 +18,6 @@
 // this open wrote for the same record, and otherwise goes to the end.
 #pragma once
 
-
 #include "runtime/rdd/memo_file.h"
 
 namespace xb::rdd {
@@ -33,15 +32,17 @@ class DbtMemo final : public MemoFile {
   DbtMemo(std::unique_ptr<DbFile> f, bool shared) : MemoFile(std::move(f), shared) {}
 
   std::string read(uint32_t block, bool* damaged) override;
-  bool write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) override;
   // The byte 0x1A ends a value: a value holding it cannot be stored whole.
   bool canHold(std::string_view value) const override;
   const char* extension() const override { return ".dbt"; }
   int blockSize() const override { return kBlockSize; }
 
  private:
-  bool allocate(uint32_t blocks, uint32_t& first);
-
+  size_t valueOverhead() const override { return 2; }
+  uint32_t firstValueBlock() const override { return 1; }
+  void putNextFree(uint8_t* at, uint32_t block) const override;
+  void encode(std::string_view value, std::vector<char>& out) const override;
+  bool writeEmptyHeader() override { return initialise(*file_); }
 };
 
 }  // namespace xb::rdd

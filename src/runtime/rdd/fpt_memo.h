@@ -40,12 +40,15 @@ class FptMemo final : public MemoFile {
       : MemoFile(std::move(f), shared), blockSize_(blockSize) {}
 
   std::string read(uint32_t block, bool* damaged) override;
-  bool write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) override;
   const char* extension() const override { return ".fpt"; }
   int blockSize() const override { return blockSize_; }
 
  private:
-  bool allocate(uint32_t blocks, uint32_t& first);
+  size_t valueOverhead() const override { return 8; }
+  uint32_t firstValueBlock() const override;
+  void putNextFree(uint8_t* at, uint32_t block) const override;
+  void encode(std::string_view value, std::vector<char>& out) const override;
+  bool writeEmptyHeader() override { return initialise(*file_, blockSize_); }
   int blockSize_;
 };
 

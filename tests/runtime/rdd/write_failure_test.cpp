@@ -11,6 +11,7 @@
 
 #include "failing_file_ops.h"
 #include "rdd_test_env.h"
+#include "runtime/rdd/field_codec.h"
 
 namespace xb::rddtest {
 namespace {
@@ -166,6 +167,61 @@ TEST_F(WriteFailure, FWriteCountsWhatWentOutAndSetsFError) {
 
 // A process killed at any file call of an operation leaves each replaced
 // file wholly old or wholly new, and a table that opens and reads every
+
+// A table open exclusively keeps the memo values it appends in memory and
+// writes them in pieces: no record that reaches the file names a value that
+// did not, and a table closed whole has the header's next free block at the
+// file's end. Values of 30,000 bytes: the memory fills and is written
+// between the records.
+TEST_F(WriteFailure, ARecordNeverNamesAMemoValueThatDidNotReachTheFile) {
+  const std::string letters = "abcdefghijkl";
+  for (const char* driver : {"DBFNTX", "DBFFPT"}) {
+    SCOPED_TRACE(driver);
+    const bool fpt = std::string(driver) == "DBFFPT";
+    const std::string memoName = fpt ? "m.fpt" : "m.dbt";
+    auto make = [&] {
+      for (const char* ext : {".dbf", ".dbt", ".fpt"}) std::filesystem::remove(path(std::string("m") + ext));
+      eval("DBCREATE(" + lit("m") + ", {{'NAME','C',1,0},{'NOTE','M',10,0}}, '" + driver + "')");
+    };
+    auto write = [&] {
+      bool written = false;
+      ErrorBlockScope none{Item()};
+      try {
+        eval("DBUSEAREA(.T., '" + std::string(driver) + "', " + lit("m") + ", 'M', .F.)");
+        for (char c : letters) {
+          eval("DBAPPEND()");
+          eval("FIELD->NAME := '" + std::string(1, c) + "'");
+          eval("FIELD->NOTE := REPLICATE('" + std::string(1, c) + "', 30000)");
+        }
+        written = true;
+      } catch (const ErrorThrow&) {
+      }
+      return rdd::AreaTable::global().closeAllReporting([] {}) && written;
+    };
+    make();
+    iotest::failEachCall(write,
+                         [&] {
+                           ASSERT_TRUE(rdd::useArea(true, driver, path("m"), "M", false, false));
+                           long held = 0;
+                           for (eval("DBGOTOP()"); !eval("EOF()").asLogical(); eval("DBSKIP()"), ++held) {
+                             const std::string name = eval("FIELD->NAME").asString();
+                             ASSERT_EQ(name.size(), 1u) << "record " << held + 1;
+                             const std::string note = eval("FIELD->NOTE").asString();
+                             EXPECT_TRUE(note == std::string(30000, name[0]))
+                                 << "record " << held + 1 << " reads " << note.size() << " bytes";
+                           }
+                           EXPECT_LE(held, static_cast<long>(letters.size()));
+                           eval("DBCLOSEALL()");
+                         },
+                         make);
+    ASSERT_TRUE(write());
+    const std::string memo = readFile(memoName);
+    const auto* header = reinterpret_cast<const uint8_t*>(memo.data());
+    const uint64_t nextFree = fpt ? rdd::codec::be32(header) : rdd::codec::le32(header);
+    const uint64_t blockSize = fpt ? rdd::codec::be32(header + 4) : 512;
+    EXPECT_EQ(nextFree * blockSize, memo.size());
+  }
+}
 // value it held.
 class KilledWriter : public WriteFailure {
  protected:

@@ -1,0 +1,183 @@
+#include "runtime/rdd/memo_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xb::rdd {
+
+bool MemoFile::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) {
+  ownError_ = 0;
+  if (value.empty()) {
+    newBlock = 0;
+    return true;
+  }
+  const uint64_t bs = static_cast<uint64_t>(blockSize());
+  const uint64_t blocks = (value.size() + valueOverhead() + bs - 1) / bs;
+  if (blocks > kBlockLimit) {
+    ownError_ = EFBIG;
+    return false;
+  }
+  const auto need = static_cast<uint32_t>(blocks);
+  encoded_.clear();
+  encode(value, encoded_);
+  if (!lockAlloc()) return false;
+  uint32_t at = oldBlock;
+  if (!mayRewrite(oldBlock, recNo, need)) {
+    if (!allocate(need, at)) {
+      unlockAlloc();
+      return false;
+    }
+    // A value that gets fresh blocks fills them whole, so the file's end
+    // stays on a block boundary.
+    encoded_.resize(static_cast<size_t>(need * bs), '\0');
+  }
+  // Rewritten in place, only the value and the layout's bytes beside it
+  // change.
+  bool ok = writeBytes(static_cast<uint64_t>(at) * bs, encoded_.data(), encoded_.size());
+  unlockAlloc();
+  if (encoded_.capacity() > kWaitingLimit) std::vector<char>().swap(encoded_);
+  if (!ok) return false;
+  wroteAt(oldBlock, at, recNo, need);
+  newBlock = at;
+  return true;
+}
+
+bool MemoFile::allocate(uint32_t blocks, uint32_t& first) {
+  const uint64_t bs = static_cast<uint64_t>(blockSize());
+  const int64_t end = size();
+  if (end < 0) return false;
+  const uint64_t block = std::max<uint64_t>((static_cast<uint64_t>(end) + bs - 1) / bs, firstValueBlock());
+  if (block + blocks > kBlockLimit) {
+    ownError_ = EFBIG;
+    return false;
+  }
+  first = static_cast<uint32_t>(block);
+  const uint32_t next = first + blocks;
+  if (inMemory_) {
+    nextFree_ = next;
+    nextFreeWaiting_ = true;
+    return true;
+  }
+  uint8_t header[4];
+  putNextFree(header, next);
+  return file_->writeAt(0, header, sizeof header);
+}
+
+bool MemoFile::makeEmpty() {
+  waiting_.clear();
+  nextFreeWaiting_ = false;
+  owners_.clear();
+  if (!file_->truncate(0) || !writeEmptyHeader()) return false;
+  if (inMemory_) {
+    const int64_t end = file_->size();
+    inMemory_ = end >= 0;
+    knownEnd_ = inMemory_ ? static_cast<uint64_t>(end) : 0;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------- owned values --
+
+namespace {
+template <typename Owners>
+auto ownedAt(Owners& owners, uint32_t block) {
+  auto it = std::lower_bound(owners.begin(), owners.end(), block, [](const auto& o, uint32_t b) { return o.block < b; });
+  return it != owners.end() && it->block == block ? &*it : nullptr;
+}
+}  // namespace
+
+bool MemoFile::mayRewrite(uint32_t block, uint32_t recNo, uint32_t blocksNeeded) const {
+  const Owned* own = block ? ownedAt(owners_, block) : nullptr;
+  return own && own->recNo == recNo && own->blocks >= blocksNeeded;
+}
+
+void MemoFile::wroteAt(uint32_t oldBlock, uint32_t block, uint32_t recNo, uint32_t blocks) {
+  if (block == oldBlock) return;
+  if (Owned* old = ownedAt(owners_, oldBlock); old && old->recNo == recNo) old->recNo = 0;
+  // Fresh blocks lie past all others; any recorded at or past them belong
+  // to a file that has since been cut short.
+  while (!owners_.empty() && owners_.back().block >= block) owners_.pop_back();
+  owners_.push_back(Owned{block, recNo, blocks});
+}
+
+// ------------------------------------------------------ values in memory --
+
+bool MemoFile::keepAppendsInMemory() {
+  if (inMemory_) return true;
+  if (shared_ || file_->readOnly()) return false;
+  const int64_t end = file_->size();
+  if (end < 0) return false;
+  knownEnd_ = static_cast<uint64_t>(end);
+  inMemory_ = true;
+  return true;
+}
+
+bool MemoFile::flush() {
+  if (nextFreeWaiting_) {
+    uint8_t header[4];
+    putNextFree(header, nextFree_);
+    if (!file_->writeAt(0, header, sizeof header)) return false;
+    nextFreeWaiting_ = false;
+  }
+  return writeWaiting();
+}
+
+bool MemoFile::writeWaiting() {
+  if (waiting_.empty()) return true;
+  if (!file_->writeAt(waitingAt_, waiting_.data(), waiting_.size())) return false;
+  waiting_.clear();
+  return true;
+}
+
+bool MemoFile::writeBytes(uint64_t off, const void* buf, size_t n) {
+  if (!inMemory_) return file_->writeAt(off, buf, n);
+  const auto* bytes = static_cast<const char*>(buf);
+  const uint64_t waitingEnd = waitingAt_ + waiting_.size();
+  if (!waiting_.empty() && off >= waitingAt_ && off <= waitingEnd && n < kWaitingLimit) {
+    // Into the values waiting (a value rewritten in its own blocks), or
+    // appended after them.
+    const auto at = static_cast<size_t>(off - waitingAt_);
+    if (at + n > waiting_.size()) waiting_.resize(at + n);
+    std::memcpy(waiting_.data() + at, bytes, n);
+  } else if (off >= knownEnd_) {
+    if (!writeWaiting()) return false;
+    if (n >= kWaitingLimit) {
+      // A large value goes to the file as it is.
+      if (!file_->writeAt(off, bytes, n)) return false;
+      knownEnd_ = off + n;
+      return true;
+    }
+    waitingAt_ = off;
+    waiting_.assign(bytes, bytes + n);
+  } else {
+    // A value rewritten in its own blocks, below the values waiting.
+    if (!waiting_.empty() && off + n > waitingAt_ && !writeWaiting()) return false;
+    return file_->writeAt(off, bytes, n);
+  }
+  knownEnd_ = std::max<uint64_t>(knownEnd_, waitingAt_ + waiting_.size());
+  return waiting_.size() < kWaitingLimit || writeWaiting();
+}
+
+bool MemoFile::readBytes(uint64_t off, void* buf, size_t n) {
+  if (!waiting_.empty() && off + n > waitingAt_) {
+    if (off >= waitingAt_ && off + n <= waitingAt_ + waiting_.size()) {
+      std::memcpy(buf, waiting_.data() + (off - waitingAt_), n);
+      return true;
+    }
+    if (!writeWaiting()) return false;
+  }
+  return file_->readAt(off, buf, n);
+}
+
+long MemoFile::readSomeBytes(uint64_t off, void* buf, size_t n) {
+  if (!waiting_.empty() && off + n > waitingAt_) {
+    if (off >= waitingAt_ && off + n <= waitingAt_ + waiting_.size()) {
+      std::memcpy(buf, waiting_.data() + (off - waitingAt_), n);
+      return static_cast<long>(n);
+    }
+    if (!writeWaiting()) return -1;
+  }
+  return file_->readSome(off, buf, n);
+}
+
+}  // namespace xb::rdd
