@@ -58,6 +58,19 @@ class CandidateGenerator {
   bool send(LegacyView src, LegacyView key, bool fl = false, bool hyp = false) {
     return registerCandidate(c_, src, key, fl, hyp);
   }
+  // The adjectival hypothesis; when it is the candidate registered just
+  // before, that one is only marked (a second copy would read the word
+  // twice).
+  void sendHypothesis(LegacyView src, LegacyView key) {
+    if (!c_.nouns.empty()) {
+      const NounCandidate& last = c_.nouns.back();
+      if (last.source == src && last.key == key && !last.fleeting) {
+        c_.hypothesis = AdjectivalHypothesis{LegacyText(src), LegacyText(key)};
+        return;
+      }
+    }
+    send(src, key, false, true);
+  }
   // The stem with a fleeting vowel (PLENE, and PLENO unless YER holds), each
   // + suffix.
   void sendFleeting(LegacyView stem, LegacyView suffix, LegacyView key, bool useE = true, bool useO = true) {
@@ -282,15 +295,16 @@ void CandidateGenerator::adjectivePluralSoft(LegacyView ending, LegacyView key) 
   LegacyView base = soft ? cut(s, 1) : s;
   uchar v = fromEnd(base);
   send(cat(base, "ий"_ru), key);
-  if (ending == "им"_ru) {
-    // SECF: the participle hypothesis of a form in "им".
-    LegacyView f = f_;
-    if (endsWithOneOf(f, {"ращим"_ru, "тащим"_ru, "ощим"_ru, "рщим"_ru, "лущим"_ru}) || f == "плющим"_ru ||
-        !f.ends_with("щим"_ru))
-      send(cat(f, "ый"_ru), "0", false, true);
-    else
-      send(cat(s, "ий"_ru), key, false, true);
-  }
+  // SECF, the participle hypothesis: a form in "им" other than "-щим" (and
+  // the listed "-щим" forms) may be a short passive participle (любим:
+  // любимый); any other form is hypothesised as stem + "ий" (бьющих,
+  // бившими: бьющий, бивший).
+  LegacyView f = f_;
+  bool shortPassive = ending == "им"_ru &&
+                      (endsWithOneOf(f, {"ращим"_ru, "тащим"_ru, "ощим"_ru, "рщим"_ru, "лущим"_ru}) ||
+                       f == "плющим"_ru || !f.ends_with("щим"_ru));
+  if (shortPassive) send(cat(f, "ый"_ru), "0", false, true);
+  else sendHypothesis(cat(s, "ий"_ru), key);
   send(cat(base, in(v, kVelarsHushing) ? "ая"_ru : "яя"_ru), key);
   send(cat(base, in(v, kVelars) ? "ое"_ru : "ее"_ru), key);
   send(cat(base, "ие"_ru), key);
@@ -680,7 +694,7 @@ void CandidateGenerator::endingO() {
       }
       send(cat(base, "ой"_ru), key);
       send(cat(base, "ое"_ru), key);
-      send(cat(base, in(b, kVelars) ? "ий"_ru : "ый"_ru), key, false, !in(b, kVelars));
+      send(cat(base, in(b, kVelars) ? "ий"_ru : "ый"_ru), key, false, true);
       if (endsWithOneOf(base, {"ин"_ru, "ын"_ru})) send(base, key);
     } else if (b == letter("ь"_ru)) {
       send(cat(cut(base, 1), "ий"_ru), key);
@@ -805,7 +819,7 @@ void CandidateGenerator::endingYu() {
     send(cat(s, "е"_ru), "у"_ru);
     uchar b = fromEnd(base);
     if (f.ends_with("ую"_ru)) {
-      send(cat(base, in(b, kVelarsHushing) ? "ий"_ru : "ый"_ru), "ую"_ru, false, !in(b, kVelarsHushing));
+      send(cat(base, in(b, kVelarsHushing) ? "ий"_ru : "ый"_ru), "ую"_ru, false, true);
       send(cat(base, "ой"_ru), "ую"_ru);
       send(cat(base, "ая"_ru), "ую"_ru);
     } else if (f.ends_with("юю"_ru)) {

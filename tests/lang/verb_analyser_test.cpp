@@ -92,6 +92,11 @@ TEST(VerbAnalysis, AnalysisLines) {
       {"сотру"_ru, "стереть act. ind. p./f.  1 s."},
       // "по" + "ее" that is no comparative: the participle as it stands
       {"поевшее"_ru, "поесть act. part. past ,Nsn,Asn"},
+      // oblique participles: the stem + "ий" hypothesis of forms in "их" and
+      // "ими", and "-ую" after a hushing stem
+      {"бьющих"_ru, "бить act. part. p./f. ,Gp ,Apa,Lp "},
+      {"бившими"_ru, "бить act. part. past ,Ip "},
+      {"бьющую"_ru, "бить act. part. p./f. ,Asf"},
   };
   for (const Case& c : cases) EXPECT_EQ(lines(c.word), c.lines) << utf8FromLegacy(c.word);
 }

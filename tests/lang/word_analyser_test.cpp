@@ -53,6 +53,9 @@ TEST_P(Analyser, AnalysisLines) {
       // тому is also an ordinary word: the irregular reading, then the
       // regular ones (none in the lexicon): то́т Dsm,Dsn
       {"тому"_ru, "E2 AE B1 E2 20 44 73 6D 2C 44 73 6E"},
+      // си́ний Gp ,Apa,Lp once: the participle hypothesis of a form in "их"
+      // names the candidate made just before it
+      {"синих"_ru, "E1 A8 B1 AD A8 A9 20 47 70 20 2C 41 70 61 2C 4C 70 20"},
       // a capital first letter is not analysed
       {capital, ""},
       // not in the dictionary
