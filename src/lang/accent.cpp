@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "lang/letter_tests.h"
 #include "lang/stress.h"
 #include "lang/text_analysis.h"
 #include "text/string_functions.h"
@@ -46,18 +47,12 @@ std::vector<LegacyText> formsOf(LegacyView analysis) {
   return forms;
 }
 
-LegacyText trimmed(LegacyView s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return LegacyText(s);
-}
-
 }  // namespace
 
 LegacyText accentWord(LegacyView word) {
   xb::Item r = analyseText(word, false, ";");
   LegacyText analysis = r.isString() ? LegacyText(r.str()) : LegacyText();
-  LegacyText lower = lexmere::text::rlower(trimmed(word));
+  LegacyText lower = lexmere::text::rlower(letters::trimmed(word));
   if (!polyvoc(lower) && unstressedWordSeen()) return LegacyText(word);
   if (analysis.starts_with("\x10")) return "\x10" + LegacyText(word);
   for (size_t at; (at = analysis.find("//")) != LegacyText::npos;) analysis.replace(at, 2, ";");

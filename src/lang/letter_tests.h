@@ -24,5 +24,11 @@ inline bool endsWithOneOf(LegacyView s, std::initializer_list<LegacyView> list) 
     if (s.ends_with(e)) return true;
   return false;
 }
+// The text without its leading and trailing blanks.
+inline LegacyView trimmed(LegacyView s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == LegacyView::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
 
 }  // namespace lang::letters

@@ -4,9 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include "lang/letter_tests.h"
+
 namespace lang {
 
 namespace {
+
+using letters::trimmed;
 
 constexpr char kCell = '\x14';
 constexpr LegacyView kCrLf = "\r\n";
@@ -18,12 +22,6 @@ constexpr const char* kRowLabels[11] = {"Nominative",   "Genitive", "Genitive 2"
 // A table row is a line of cells, each starting with the mark.
 LegacyText cell(LegacyView s) { return kCell + LegacyText(s); }
 LegacyText blanks(long n) { return LegacyText(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
-
-LegacyView trimmed(LegacyView s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == LegacyView::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // A form list: the text up to ";" (consumed), blanks after it skipped.
 LegacyView formList(LegacyView s, size_t& at) {

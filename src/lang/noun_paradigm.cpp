@@ -15,13 +15,6 @@ namespace {
 
 using namespace letters;
 
-LegacyView trimmed(LegacyView s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == LegacyView::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 constexpr LegacyView kHushing = "чжшщ"_ru;
 constexpr LegacyView kVelars = "кгх"_ru;
 

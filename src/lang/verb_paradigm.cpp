@@ -133,6 +133,7 @@ class VerbParadigm {
   bool noPresent_ = false;
   bool yoFromAccentCode_ = false;  // the accent code names a "ё" position
   std::array<LegacyText, 6> givenPresent_;  // present forms a remark gives
+  LegacyText presentFirstWord_;             // the first word common to them
   std::array<LegacyText, kFormCount> forms_;
 };
 
@@ -175,69 +176,111 @@ void VerbParadigm::readIndex() {
   }
 }
 
-// The de-accented comma-separated forms of a remark, up to ";", "$" or the
-// next remark.
-std::vector<LegacyText> remarkForms(LegacyView info, LegacyView remark) {
+constexpr LegacyView kSingularMark = "ед._"_ru, kPluralMark = "мн._"_ru;
+
+// The items of a remark as written: comma-separated, trimmed, up to ";",
+// "$" or the next remark; with `numberMarks` the marks "ед._" and "мн._"
+// belong to the items.
+std::vector<LegacyText> remarkItems(LegacyView info, LegacyView remark, bool numberMarks = false) {
   std::vector<LegacyText> out;
   size_t at = info.find(remark);
   if (at == LegacyView::npos) return out;
   LegacyView rest = info.substr(at + remark.size());
-  rest = rest.substr(0, std::min({rest.find(';'), rest.find('$'), rest.find('_')}));
+  size_t end = 0;
+  while (end < rest.size() && rest[end] != ';' && rest[end] != '$') {
+    LegacyView r = rest.substr(end);
+    if (numberMarks && (r.starts_with(kSingularMark) || r.starts_with(kPluralMark))) end += kSingularMark.size();
+    else if (rest[end] == '_') break;
+    else ++end;
+  }
+  rest = rest.substr(0, end);
   for (size_t p = 0; p <= rest.size();) {
-    size_t e = rest.find(',', p);
-    if (e == LegacyView::npos) e = rest.size();
-    LegacyText f;
-    for (char c : rest.substr(p, e - p))
-      if (c != ' ') f += c;
-    if (!f.empty()) out.push_back(f);
+    size_t e = std::min(rest.find(',', p), rest.size());
+    LegacyView item = trimmed(rest.substr(p, e - p));
+    if (!item.empty()) out.emplace_back(item);
     p = e + 1;
   }
   return out;
 }
 
-// The present forms of a remark that marks each with its number and person
-// ("ед._1 хочу, мн._3 хотят"): slot (0-5) and form.
-std::vector<std::pair<size_t, LegacyText>> markedPresentForms(LegacyView info) {
-  std::vector<std::pair<size_t, LegacyText>> out;
-  size_t at = info.find("_наст._"_ru);
-  LegacyView remark = "_наст._"_ru;
-  if (at == LegacyView::npos) {
-    at = info.find("_буд._"_ru);
-    remark = "_буд._"_ru;
-  }
-  if (at == LegacyView::npos) return out;
-  static constexpr LegacyView kSingular = "ед._"_ru, kPlural = "мн._"_ru;
-  // The remark's text: up to ";", "$" or the next remark.
-  LegacyText text;
-  LegacyView rest = info.substr(at + remark.size());
-  for (size_t i = 0; i < rest.size(); ++i) {
-    LegacyView r = rest.substr(i);
-    if (r.starts_with(kSingular) || r.starts_with(kPlural)) {
-      text += LegacyText(r.substr(0, 4));
-      i += 3;
+LegacyText withoutBlanks(LegacyView s) {
+  LegacyText out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// The forms of a remark, blanks removed.
+std::vector<LegacyText> remarkForms(LegacyView info, LegacyView remark) {
+  std::vector<LegacyText> out;
+  for (const LegacyText& item : remarkItems(info, remark)) out.push_back(withoutBlanks(item));
+  return out;
+}
+
+// The first word of a form written with a blank ("не хочу"), which the
+// forms of the remark written with a leading "-" continue; "" for a form
+// of one word.
+LegacyText commonFirstWord(LegacyView form) {
+  size_t blank = form.find(' ');
+  return blank == LegacyView::npos ? LegacyText() : LegacyText(form.substr(0, blank));
+}
+
+// A form with a leading "-" continued from the common first word; blanks
+// removed.
+LegacyText completedForm(LegacyView form, LegacyView firstWord) {
+  if (!firstWord.empty() && form.starts_with("-")) return withoutBlanks(LegacyText(firstWord) + LegacyText(form.substr(1)));
+  return withoutBlanks(form);
+}
+
+// The present (future) remark: each form with its slot 0-5 when marked with
+// number and person ("ед._1 хочу, мн._3 хотят"), and the first word common
+// to its forms.
+struct PresentRemark {
+  std::vector<LegacyText> forms;                            // in order, unmarked
+  std::vector<std::pair<size_t, LegacyText>> markedForms;   // slot, form
+  LegacyText firstWord;
+};
+
+PresentRemark presentRemark(LegacyView info) {
+  LegacyView remark = info.find("_наст._"_ru) != LegacyView::npos ? "_наст._"_ru : "_буд._"_ru;
+  PresentRemark out;
+  std::vector<LegacyText> items = remarkItems(info, remark, true);
+  std::vector<std::pair<size_t, LegacyText>> marked;
+  std::vector<LegacyText> plain;
+  for (const LegacyText& item : items) {
+    LegacyView v = item;
+    bool singular = v.starts_with(kSingularMark);
+    if (!singular && !v.starts_with(kPluralMark)) {
+      plain.push_back(item);
       continue;
     }
-    if (rest[i] == ';' || rest[i] == '$' || rest[i] == '_') break;
-    if (rest[i] != ' ') text += rest[i];
+    v = trimmed(v.substr(kSingularMark.size()));
+    if (v.size() < 2 || v[0] < '1' || v[0] > '3') continue;
+    marked.emplace_back((singular ? 0 : 3) + static_cast<size_t>(v[0] - '1'), LegacyText(trimmed(v.substr(1))));
   }
-  for (size_t p = 0; p <= text.size();) {
-    size_t e = text.find(',', p);
-    if (e == LegacyText::npos) e = text.size();
-    LegacyView item = LegacyView(text).substr(p, e - p);
-    p = e + 1;
-    bool singular = item.starts_with(kSingular);
-    if (!singular && !item.starts_with(kPlural)) continue;
-    item.remove_prefix(4);
-    if (item.size() < 2 || item[0] < '1' || item[0] > '3') continue;
-    out.emplace_back((singular ? 0 : 3) + static_cast<size_t>(item[0] - '1'), LegacyText(item.substr(1)));
+  if (!marked.empty()) {
+    out.firstWord = commonFirstWord(marked.front().second);
+    for (auto& [slot, form] : marked) out.markedForms.emplace_back(slot, completedForm(form, out.firstWord));
+    return out;
+  }
+  if (!plain.empty()) out.firstWord = commonFirstWord(plain.front());
+  for (const LegacyText& form : plain) {
+    LegacyText f = completedForm(form, out.firstWord);
+    if (!f.empty()) out.forms.push_back(f);
   }
   return out;
 }
 
 void VerbParadigm::pastStems() {
   LegacyView inf = infinitive_;
-  std::vector<LegacyText> remark = remarkForms(info_, "_прош._"_ru);
-  if (!remark.empty()) {
+  std::vector<LegacyText> items = remarkItems(info_, "_прош._"_ru);
+  if (!items.empty()) {
+    // A first form of two words ("не был") gives a second form written
+    // with "-" its first word.
+    LegacyText firstWord = commonFirstWord(items[0]);
+    std::vector<LegacyText> remark;
+    for (const LegacyText& item : items) remark.push_back(withoutBlanks(item));
+    if (remark.size() > 1 && !firstWord.empty()) remark[1] = completedForm(items[1], firstWord);
     LegacyText m = removePrimaryStress(remark[0]);
     m = withoutReflexiveEnding(m, reflexive_ && hasReflexiveEnding(m));
     if (LegacyView(m).ends_with("л"_ru)) m.pop_back();
@@ -266,9 +309,9 @@ void VerbParadigm::pastStems() {
 void VerbParadigm::presentStems() {
   LegacyView inf = infinitive_;
   LegacyView I = info_;
-  std::vector<LegacyText> remark = remarkForms(I, "_наст._"_ru);
-  if (remark.empty()) remark = remarkForms(I, "_буд._"_ru);
-  std::vector<std::pair<size_t, LegacyText>> marked = markedPresentForms(I);
+  PresentRemark given = presentRemark(I);
+  presentFirstWord_ = given.firstWord;
+  const std::vector<LegacyText>& remark = given.forms;
   if (has(I, "буд. нет"_ru)) noPresent_ = true;
   auto prefixOf = [&](size_t letters) { return LegacyText(cut(inf, letters)); };
   if (cls_ == "1") firstStem_ = otherStem_ = pastStem_;
@@ -315,10 +358,10 @@ void VerbParadigm::presentStems() {
   } else {
     firstStem_ = otherStem_ = prefixOf(2);
   }
-  if (!marked.empty()) {
+  if (!given.markedForms.empty()) {
     // Forms marked with their number and person: each fills its own slot;
     // the first persons singular give the stems.
-    for (const auto& [slot, form] : marked)
+    for (const auto& [slot, form] : given.markedForms)
       givenPresent_[slot] = withoutReflexiveEnding(form, reflexive_ && hasReflexiveEnding(form));
     if (!givenPresent_[0].empty()) firstStem_ = LegacyText(cut(removePrimaryStress(givenPresent_[0]), 1));
     if (!givenPresent_[1].empty()) stemsFromSecondPerson(givenPresent_[1]);
@@ -525,14 +568,16 @@ void VerbParadigm::imperative() {
     forms_[kImperative] = forms_[kImperative + 1] = kMissing;
     return;
   }
-  std::vector<LegacyText> given = remarkForms(I, "_повел._"_ru);
+  std::vector<LegacyText> given = remarkItems(I, "_повел._"_ru);
   if (!given.empty()) {
-    LegacyText s = given[0];
-    s = s.substr(0, s.find_first_of(" ;,"));
+    LegacyText s = given[0].substr(0, given[0].find_first_of(" ;,"));
     s = withoutReflexiveEnding(s, reflexive_ && hasReflexiveEnding(s));
-    // "-и": the ending after the first person singular's stem.
+    // "-и": the ending after the present remark's common first word, or
+    // after the first person singular's stem.
     LegacyView first = forms_[kPresent];
-    if (s.starts_with("-") && first.size() > 1 && first != kMissing)
+    if (s.starts_with("-") && !presentFirstWord_.empty())
+      s = completedForm(s, presentFirstWord_);
+    else if (s.starts_with("-") && first.size() > 1 && first != kMissing)
       s = removePrimaryStress(cut(first, 1)) + s.substr(1);
     forms_[kImperative] = vacc(s, "", Mode::Imperative);
     forms_[kImperative + 1] = vacc(s, "те"_ru, Mode::Imperative);

@@ -254,7 +254,8 @@ TEST(VerbParadigm, StressMarks) {
 
 // Fine rules of the conjugation: marks 7 and 8 of the past passive
 // participle, present forms a remark marks with number and person, the
-// impersonal present a remark gives, "ё" from the accent code.
+// impersonal present a remark gives, remark forms continuing a common first
+// word, "ё" from the accent code.
 TEST(VerbParadigm, FineRulesOfTheForms) {
   struct Case {
     LegacyView infinitive, info;
@@ -277,6 +278,21 @@ TEST(VerbParadigm, FineRulesOfTheForms) {
       {"тошнить"_ru, "нсв нп 4в безл. _наст._ тошни́т"_ru, "6", "; act.pr.ind.s.3 тошни'т; "_ru},
       // an imperative remark giving only the ending
       {"писать"_ru, "нсв 6с _повел._ -и́"_ru, "5", "act.imp.s. пиши'; act.imp.p. пиши'те; "_ru},
+      // a first remark form of two words: the forms written with "-" and the
+      // imperative's "-" continue its first word (not the 1 s. stem)
+      {"прийти"_ru, "св нп @в/в _буд._ при ду́, -дёшь _прош._ при шёл, -шла́ _повел._ -ди́"_ru, "6",
+       "act.pr.ind.s.1 приду'; "_ru},
+      {"прийти"_ru, "св нп @в/в _буд._ при ду́, -дёшь _прош._ при шёл, -шла́ _повел._ -ди́"_ru, "6",
+       "act.pa.ind.s.f. пришла'; act.pa.ind.s.n. пришло'; "_ru},
+      {"прийти"_ru, "св нп @в/в _буд._ при ду́, -дёшь _прош._ при шёл, -шла́ _повел._ -ди́"_ru, "6",
+       "act.imp.s. приди'; act.imp.p. приди'те; "_ru},
+      {"сыпать"_ru, "нсв 6а _наст._ сы́п лю, -лешь _повел._ -ь"_ru, "2", "act.pr.ind.s.2 сы'плешь; "_ru},
+      {"сыпать"_ru, "нсв 6а _наст._ сы́п лю, -лешь _повел._ -ь"_ru, "2", "act.imp.s. сы'пь; "_ru},
+      {"сыпать"_ru, "нсв 6а _наст._ сы́плю, сы́плешь _повел._ -ь"_ru, "2", "act.imp.s. сы'пль; "_ru},
+      {"хотеть"_ru, "нсв 5с/с _наст._ ед._1 не хочу́, ед._2 -хо́чешь"_ru, "4", "act.pr.ind.s.2 нехо'чешь; "_ru},
+      // the imperative remark's first token ends at a blank
+      {"есть"_ru, "нсв @в/а _наст._ ем, ешь, ест, едим, едите, едят _повел._ ешь (прост.)"_ru, "1",
+       "act.imp.s. е'шь; act.imp.p. е'шьте; "_ru},
       // a "ё" position in the accent code: every form stressed on that "е"
       {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.pr.ind.s.1 дё'ргаю; act.pr.ind.s.2 дё'ргаешь; "_ru},
       {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.imp.s. дё'ргай; "_ru},
