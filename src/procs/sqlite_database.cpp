@@ -82,11 +82,13 @@ int SqliteStatement::column_type(int column) const {
   return stmt_ ? sqlite3_column_type(stmt_, column) : SQLITE_NULL;
 }
 
-std::string SqliteStatement::column_text(int column) const {
+std::string SqliteStatement::column_text(int column) const { return std::string(column_view(column)); }
+
+std::string_view SqliteStatement::column_view(int column) const {
   if (!stmt_) return {};
   const unsigned char* t = sqlite3_column_text(stmt_, column);
   if (!t) return {};
-  return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  return {reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 int64_t SqliteStatement::column_int(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }

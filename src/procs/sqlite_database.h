@@ -57,6 +57,9 @@ class SqliteStatement {
   // (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL).
   int column_type(int column) const;
   std::string column_text(int column) const;
+  // The same text without a copy, good until the next step() or the next
+  // read of this column as another type.
+  std::string_view column_view(int column) const;
   int64_t column_int(int column) const;
   double column_double(int column) const;
 

@@ -217,7 +217,7 @@ class RowWriter {
         return true;
       }
       default:
-        *value = xb::str(storage == SQLITE_TEXT ? text::utf8_to_lxm_new(st.column_text(column)) : st.column_text(column));
+        *value = xb::str(storage == SQLITE_TEXT ? text::utf8_to_lxm_new(st.column_view(column)) : st.column_text(column));
         return true;
     }
   }
