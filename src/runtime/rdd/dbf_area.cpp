@@ -615,7 +615,12 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   uint32_t first = rec;
   uint32_t count = 1;
   uint32_t ahead = std::min(ahead_, per);
-  if (walking && rec == lastRead_ + 1) {
+  if (rec == lastRead_) {
+    // The record read again (under a new lock, DBSKIP(0), DBGOTO of itself):
+    // the records after it come fresh with it, for the walk that usually
+    // goes on from there.
+    count = std::min<uint32_t>(std::min(kFirstAhead, per), recCount_ - rec + 1);
+  } else if (walking && rec == lastRead_ + 1) {
     count = std::min<uint32_t>(ahead, recCount_ - rec + 1);
     ahead_ = std::min(ahead * 2, per);
   } else if (walking) {
@@ -645,10 +650,21 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
     // Straight to the file, where other processes see it; a copy read
     // ahead is kept up to date.
     if (!writeWaitingData()) return false;
-    uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
-    if (!file_->writeAt(off, data, recordLen_)) return ioFailed(true, "record " + std::to_string(rec));
+    uint8_t* copy = nullptr;
     if (cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_)
-      std::memcpy(cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_, data, recordLen_);
+      copy = cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_;
+    // The copy in the block was read after the record's lock was taken (a
+    // lock drops the block), and only the lock's holder writes the record:
+    // a record that comes back as it was read is what the file holds.
+    if (copy && recordWritable(rec) && std::memcmp(copy, data, recordLen_) == 0) return true;
+    uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
+    if (!file_->writeAt(off, data, recordLen_)) {
+      // Part of the record may have reached the file: the copy no longer
+      // says what it holds.
+      dropCache();
+      return ioFailed(true, "record " + std::to_string(rec));
+    }
+    if (copy) std::memcpy(copy, data, recordLen_);
     return true;
   }
   uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / recordLen_));
@@ -1153,7 +1169,6 @@ bool DbfArea::unlockAll() {
   if (shared_) {
     for (uint32_t r : locks_) file_->unlock(kLockBase + r, 1);
     if (fileLocked_) file_->unlock(kLockBase, kLockBase);
-    dropCache();
   }
   locks_.clear();
   fileLocked_ = false;
@@ -1211,10 +1226,7 @@ bool DbfArea::unlock(uint32_t rec) {
   if (!goCold()) return false;
   auto it = std::find(locks_.begin(), locks_.end(), rec);
   if (it == locks_.end()) return true;
-  if (shared_) {
-    file_->unlock(kLockBase + rec, 1);
-    dropCache();
-  }
+  if (shared_) file_->unlock(kLockBase + rec, 1);
   locks_.erase(it);
   return true;
 }

@@ -197,7 +197,8 @@ class DbfArea : public WorkArea {
   uint64_t readEpoch_ = 0;
 
   // The block: whole records kept in memory, read ahead on walks (a move
-  // to the next or the previous record of the one read last).
+  // to the next or the previous record of the one read last) and when a
+  // record is read again (the records after it come with it).
   // | open      | the block holds                 | dropped or passed by                  |
   // |-----------|---------------------------------|---------------------------------------|
   // | exclusive | records read ahead; changed and | nothing else writes the table: a jump |
@@ -206,16 +207,22 @@ class DbfArea : public WorkArea {
   // | shared    | records read ahead; this area's | read afresh: any move that is not a   |
   // |           | own writes, which reach the     | walk step (a jump, DBGOTO or DBSKIP(0)|
   // |           | file at once                    | of the same record, a seek); dropped: |
-  // |           |                                 | every lock and unlock, DBCOMMIT, an   |
-  // |           |                                 | append, and a header record count     |
-  // |           |                                 | that differs from the one known       |
+  // |           |                                 | every lock, DBCOMMIT, an append, and a|
+  // |           |                                 | header record count that differs from |
+  // |           |                                 | the one known. An unlock keeps it: it |
+  // |           |                                 | was read after the area's last lock   |
   // So in a shared table a record is read fresh when read under its lock
   // (the lock dropped what was read before), after a lock or a commit, and
-  // on DBGOTO or DBSKIP(0) of the record itself. The header's record count
-  // is read when a move passes the records known, at GO BOTTOM and by
-  // LASTREC(): records are only ever added while a table is shared, so
-  // those known stay where they are, and the file only grows by appends,
-  // which write the count.
+  // on DBGOTO or DBSKIP(0) of the record itself. A block read under a lock
+  // is as fresh as that lock asks and stays after the unlock, as a block
+  // read on a walk without locks stays: another process's write to those
+  // records is seen at this area's next lock, commit or re-read. A record
+  // held locked whose bytes come back unchanged is not written again (the
+  // block's copy, read under the lock, is what the file holds). The
+  // header's record count is read when a move passes the records known, at
+  // GO BOTTOM and by LASTREC(): records are only ever added while a table
+  // is shared, so those known stay where they are, and the file only grows
+  // by appends, which write the count.
   bool writeBack_ = false;  // exclusive: changed records wait in the block
   std::vector<uint8_t> cache_;
   uint32_t cacheFirst_ = 0;   // record number of the first cached record

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "failing_file_ops.h"
 #include "rdd_test_env.h"
 
 namespace xb::rddtest {
@@ -47,6 +48,34 @@ class Locks : public TableTest {
     bool granted = false;
     EXPECT_TRUE(area(n).lock(k, rec, granted));
     return granted;
+  }
+  // Another process writes `text` into record `rec` under its lock.
+  void otherProcessWrites(uint32_t rec, const char* text) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The child's own area: area 1 shares the parent's open files.
+      char c = 'E';
+      try {
+        openShared(2);
+        bool granted = false;
+        if (area(2).lock(LockKind::Record, rec, granted) && granted && area(2).goTo(rec) &&
+            area(2).putValue(1, Item::string(text)) && area(2).unlock(0))
+          c = 'W';
+      } catch (...) {
+      }
+      (void)!write(done[1], &c, 1);
+      _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(done[0], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(done[0]);
+    close(done[1]);
+    ASSERT_EQ(c, 'W');
   }
 };
 
@@ -162,48 +191,80 @@ TEST_F(Locks, TwoProcessesExcludeEachOther) {
 // changed after this one read it ahead is read afresh once this process
 // takes a lock, and the current record on DBSKIP(0).
 TEST_F(Locks, ARecordReadAheadIsReadAfreshAfterALock) {
-  // Another process writes `text` into record 3 under its lock.
-  auto otherProcessWrites = [&](const char* text) {
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      // The child's own area: area 1 shares the parent's open files.
-      char c = 'E';
-      try {
-        openShared(2);
-        bool granted = false;
-        if (area(2).lock(LockKind::Record, 3, granted) && granted && area(2).goTo(3) &&
-            area(2).putValue(1, Item::string(text)) && area(2).unlock(0))
-          c = 'W';
-      } catch (...) {
-      }
-      (void)!write(done[1], &c, 1);
-      _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(done[0], &c, 1), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(done[0]);
-    close(done[1]);
-    ASSERT_EQ(c, 'W');
-  };
   openShared(1);
   ASSERT_TRUE(area(1).goTop());
   ASSERT_TRUE(area(1).skip(1));  // record 2, and record 3 read ahead with it
   ASSERT_EQ(area(1).getValue(1).asString(), "two     ");
-  otherProcessWrites("changed");
+  otherProcessWrites(3, "changed");
   EXPECT_TRUE(lock(1, LockKind::Record, 3));
   ASSERT_TRUE(area(1).skip(1));
   ASSERT_EQ(area(1).recNo(), 3u);
   EXPECT_EQ(area(1).getValue(1).asString(), "changed ");
 
   ASSERT_TRUE(area(1).unlock(0));
-  otherProcessWrites("again");
+  otherProcessWrites(3, "again");
   ASSERT_TRUE(area(1).skip(0));
   EXPECT_EQ(area(1).getValue(1).asString(), "again   ");
+}
+
+// A write under a record's lock reads the records after it with it, and
+// keeps them after the unlock: another process's later change to one of
+// them is seen once this area locks it. A record written back as it was
+// first read, after another process changed it, still reaches the file.
+TEST_F(Locks, RecordsReadUnderALockAreReadAfreshAtTheNextLock) {
+  openShared(1);
+  ASSERT_TRUE(area(1).goTop());
+  ASSERT_TRUE(lock(1, LockKind::Record, 1));
+  ASSERT_TRUE(area(1).putValue(1, Item::string("uno")));
+  ASSERT_TRUE(area(1).unlock(0));
+  otherProcessWrites(3, "changed");
+  ASSERT_TRUE(area(1).skip(1));
+  ASSERT_TRUE(area(1).skip(1));
+  ASSERT_EQ(area(1).recNo(), 3u);
+  EXPECT_TRUE(lock(1, LockKind::Record, 3));
+  EXPECT_EQ(area(1).getValue(1).asString(), "changed ");
+  ASSERT_TRUE(area(1).unlock(0));
+
+  // Record 2 ("two") was read before the other process changed it; put
+  // back unchanged under the lock, it must replace that change.
+  ASSERT_TRUE(area(1).goTo(2));
+  ASSERT_EQ(area(1).getValue(1).asString(), "two     ");
+  otherProcessWrites(2, "deux");
+  ASSERT_TRUE(lock(1, LockKind::Record, 2));
+  ASSERT_TRUE(area(1).putValue(1, Item::string("two")));
+  ASSERT_TRUE(area(1).unlock(0));
+  openShared(2);
+  ASSERT_TRUE(area(2).goTo(1));
+  EXPECT_EQ(area(2).getValue(1).asString(), "uno     ");
+  ASSERT_TRUE(area(2).goTo(2));
+  EXPECT_EQ(area(2).getValue(1).asString(), "two     ");
+}
+
+// A record write that fails half way leaves the file holding neither
+// value: writing the former value again must reach the file.
+TEST_F(Locks, ARecordWrittenAgainAfterAFailedWriteReachesTheFile) {
+  openShared(1);
+  ASSERT_TRUE(area(1).goTo(2));
+  ASSERT_TRUE(lock(1, LockKind::Record, 2));
+  ASSERT_TRUE(area(1).putValue(1, Item::string("changed")));
+  {
+    iotest::FailingFileOps failing(1, ENOSPC, true);
+    failing.install();
+    ErrorBlockScope none{Item()};
+    bool committed = true;
+    try {
+      committed = area(1).flush();
+    } catch (const ErrorThrow&) {
+      committed = false;
+    }
+    ASSERT_TRUE(failing.fired());
+    EXPECT_FALSE(committed);
+  }
+  ASSERT_TRUE(area(1).putValue(1, Item::string("two")));
+  ASSERT_TRUE(area(1).unlock(0));
+  openShared(2);
+  ASSERT_TRUE(area(2).goTo(2));
+  EXPECT_EQ(area(2).getValue(1).asString(), "two     ");
 }
 
 // A skip through a filter keeps the index's read lock for its whole walk:
