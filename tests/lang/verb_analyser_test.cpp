@@ -257,6 +257,7 @@ TEST(VerbParadigm, StressMarks) {
 // impersonal present a remark gives, remark forms continuing a common first
 // word, "ё" from the accent code.
 TEST(VerbParadigm, FineRulesOfTheForms) {
+  const LegacyView came = "св нп @в/в _буд._ при ду́, -дёшь _прош._ при шёл, -шла́ _повел._ -ди́"_ru;
   struct Case {
     LegacyView infinitive, info;
     const char* accentCode;
@@ -280,12 +281,9 @@ TEST(VerbParadigm, FineRulesOfTheForms) {
       {"писать"_ru, "нсв 6с _повел._ -и́"_ru, "5", "act.imp.s. пиши'; act.imp.p. пиши'те; "_ru},
       // a first remark form of two words: the forms written with "-" and the
       // imperative's "-" continue its first word (not the 1 s. stem)
-      {"прийти"_ru, "св нп @в/в _буд._ при ду́, -дёшь _прош._ при шёл, -шла́ _повел._ -ди́"_ru, "6",
-       "act.pr.ind.s.1 приду'; "_ru},
-      {"прийти"_ru, "св нп @в/в _буд._ при ду́, -дёшь _прош._ при шёл, -шла́ _повел._ -ди́"_ru, "6",
-       "act.pa.ind.s.f. пришла'; act.pa.ind.s.n. пришло'; "_ru},
-      {"прийти"_ru, "св нп @в/в _буд._ при ду́, -дёшь _прош._ при шёл, -шла́ _повел._ -ди́"_ru, "6",
-       "act.imp.s. приди'; act.imp.p. приди'те; "_ru},
+      {"прийти"_ru, came, "6", "act.pr.ind.s.1 приду'; "_ru},
+      {"прийти"_ru, came, "6", "act.pa.ind.s.f. пришла'; act.pa.ind.s.n. пришло'; "_ru},
+      {"прийти"_ru, came, "6", "act.imp.s. приди'; act.imp.p. приди'те; "_ru},
       {"сыпать"_ru, "нсв 6а _наст._ сы́п лю, -лешь _повел._ -ь"_ru, "2", "act.pr.ind.s.2 сы'плешь; "_ru},
       {"сыпать"_ru, "нсв 6а _наст._ сы́п лю, -лешь _повел._ -ь"_ru, "2", "act.imp.s. сы'пь; "_ru},
       {"сыпать"_ru, "нсв 6а _наст._ сы́плю, сы́плешь _повел._ -ь"_ru, "2", "act.imp.s. сы'пль; "_ru},
