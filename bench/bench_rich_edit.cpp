@@ -40,25 +40,11 @@ bool display() {
   return ok;
 }
 
-void BM_RichEditFillAndRead(benchmark::State& state) {
-  if (!display()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  const std::string& text = markedUpText();
-  for (auto _ : state) {
-    auto c = lexmere::textgui::RichEdit::create(lexmere::textgui::RE_MULTILINE, 1, false);
-    c->setMarkup(text);
-    const std::string back = c->markup();
-    state.PauseTiming();
-    if (back != text) std::fprintf(stderr, "the text did not come back\n");
-    c->destroy();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_RichEditFillAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-
+// Runs first, in a process that no rich-edit control has used yet: after
+// the controls' many small allocations and frees, the same set_text can
+// take half as long again, which would flatter the ratio. Neither side
+// lays the text out: the view is never shown, and the control fills its
+// buffer with no view attached.
 void BM_GtkSetTextPlain(benchmark::State& state) {
   if (!display()) {
     state.SkipWithError("no display");
@@ -83,6 +69,25 @@ void BM_GtkSetTextPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_GtkSetTextPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_RichEditFillAndRead(benchmark::State& state) {
+  if (!display()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const std::string& text = markedUpText();
+  for (auto _ : state) {
+    auto c = lexmere::textgui::RichEdit::create(lexmere::textgui::RE_MULTILINE, 1, false);
+    c->setMarkup(text);
+    const std::string back = c->markup();
+    state.PauseTiming();
+    if (back != text) std::fprintf(stderr, "the text did not come back\n");
+    c->destroy();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RichEditFillAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_RichEditSearchAbsent(benchmark::State& state) {
   if (!display()) {
     state.SkipWithError("no display");
@@ -103,12 +108,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double rich = 0, plain = 0;
-  for (auto& [name, t] : reporter.times) {
-    if (name.rfind("BM_RichEditFillAndRead", 0) == 0) rich = t;
-    if (name.rfind("BM_GtkSetTextPlain", 0) == 0) plain = t;
-  }
-  if (rich > 0 && plain > 0)
-    std::printf("\nrich-edit fill and read / gtk_text_buffer_set_text of the same text: %.2f\n", rich / plain);
+  std::printf("\n");
+  reporter.printRatio("rich-edit fill and read / gtk_text_buffer_set_text of the same text", "BM_RichEditFillAndRead",
+                      "BM_GtkSetTextPlain");
   return 0;
 }

@@ -194,6 +194,7 @@ void buffer_writer::put_ascii(text_reader_state& st, std::string_view run) {
   pending_chars_ += n;
   inserted_ += n;
   last_was_paragraph_ = false;
+  if (pending_.size() >= kFlushBytes) flush();
 }
 
 void buffer_writer::line_break(text_reader_state& st) { put_char(st, 0x2028); }

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   // Characters inserted so far.
   long inserted() const { return inserted_; }
   // Room for about this many bytes of text before the insertion.
-  void reserve(size_t bytes) { pending_.reserve(bytes); }
+  void reserve(size_t bytes) { pending_.reserve(std::min(bytes, kFlushBytes + kFlushBytes / 4)); }
 
  private:
   char_format format_of(const text::text_reader_state& st);
@@ -61,9 +62,12 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   GtkTextBuffer* buffer_;
   format_table& formats_;
   GtkTextMark* at_;
-  // The text is inserted at once when the document ends (one insertion,
-  // then the tags of its runs): inserting run by run would cost a buffer
-  // change with its signals for every style change.
+  // The text is inserted in pieces of about kFlushBytes, each piece at
+  // once and then the tags of its runs: inserting run by run would cost a
+  // buffer change with its signals for every style change, and one piece
+  // for a long text would go through memory several times where a short
+  // one stays in the cache.
+  static constexpr size_t kFlushBytes = 64 * 1024;
   struct run {
     long start;        // character offset in pending_; the run ends where the next starts
     GtkTextTag* tag;   // nullptr: the plain format

@@ -1,6 +1,8 @@
 // Marked-up text in and out of the rich-edit control: the corpus of every
 // code in both display modes, ranges that open with the codes in force,
 // formatting toggles, undo and redo, bad input.
+#include <algorithm>
+
 #include "markup_corpus.h"
 #include "rich_edit_fixture.h"
 #include "text/gui/rich_edit_impl.h"
@@ -47,6 +49,41 @@ TEST_F(RichEditTest, MarkupFillsTheBufferAsItsRtfDoes) {
       throughRtf->setRtf(lxm_to_rtf(text, ctx, kRtfHeader | kRtfEveryLineEndIsParagraph | (textMode ? kRtfRaw : 0u)), true);
       EXPECT_EQ(hex(direct->markup()), hex(throughRtf->markup())) << "inserted: " << hex(text);
     }
+    throughRtf->destroy();
+  }
+}
+
+// Long texts go into the buffer piece by piece: runs, cells, links and
+// notes that straddle the pieces, and a bold run longer than a piece, come
+// back whole, and insert in the middle of a text as their RTF does.
+TEST_F(RichEditTest, LongTextsComeBackWhole) {
+  std::string text = "\\B";
+  while (text.size() < 100000) text += "a long bold run ";
+  text += "\\b\n";
+  while (text.size() < 400000)
+    for (const char* line : kCorpus) (text += line) += "\n";
+  text += "the end";
+  // Where two long texts part (npos when equal): a short failure message.
+  auto parting = [](const std::string& a, const std::string& b) {
+    const size_t n = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin();
+    return n == a.size() && n == b.size() ? std::string::npos : n;
+  };
+  for (bool textMode : {false, true}) {
+    auto c = make(textgui::RE_MULTILINE, textMode);
+    c->setMarkup(text);
+    EXPECT_EQ(parting(c->markup(), text), std::string::npos) << "text mode " << textMode;
+
+    auto throughRtf = textgui::RichEdit::create(textgui::RE_MULTILINE, 2, textMode);
+    rtf_out ctx(textMode, true);
+    const std::string rtf = lxm_to_rtf(text, ctx, kRtfHeader | kRtfEveryLineEndIsParagraph | (textMode ? kRtfRaw : 0u));
+    for (auto* control : {c.get(), throughRtf.get()}) {
+      control->setMarkup("before after");
+      control->setCaret(7);
+    }
+    c->setMarkup(text, false, true);
+    throughRtf->setRtf(rtf, true);
+    EXPECT_EQ(parting(c->chars(0, -1), throughRtf->chars(0, -1)), std::string::npos) << "text mode " << textMode;
+    EXPECT_EQ(parting(c->markup(), throughRtf->markup()), std::string::npos) << "text mode " << textMode;
     throughRtf->destroy();
   }
 }
