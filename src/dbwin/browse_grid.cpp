@@ -222,6 +222,12 @@ void grid_fill_rows(BrowseGrid& g, long record) {
     DbTable& t = *g.table;
     t.select_area();
     long remembered = t.rec_no();
+    // One walk: through an index, the rows are read under one lock of it.
+    struct Walk {
+      DbTable& t;
+      ~Walk() { t.end_walk(); }
+    } walk{t};
+    t.begin_walk();
     t.go_to(g.first_record);
     for (size_t r = 0; r < g.row_records.size(); ++r) {
       if (t.eof()) break;

@@ -162,6 +162,10 @@ class DbTable {
   virtual long set_filter(const std::string& text) { return 0; }
   virtual long set_index(const std::string& file) { return 0; }
   virtual void skip(long n) {}
+  // Around a walk of many moves in the current area (a row fill): the
+  // table may keep meanwhile what each move would take again. Pairs up.
+  virtual void begin_walk() {}
+  virtual void end_walk() {}
   // The name of the sorted file.
   virtual std::string sort_to_file(const std::string& file, bool rewrite_links) { return {}; }
   virtual long sort_records(long first, long last, const std::string& key) { return 0; }

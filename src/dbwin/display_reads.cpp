@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <list>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,9 +27,28 @@ struct CacheEntry {
   xb::Item value;
 };
 
+// A bucket's entries stay in their slots: an entry is found and aged by its
+// mark, and the oldest one takes a new key in place. The marks lie side by
+// side apart from the tables and values, so that a lookup, which on paging
+// mostly misses, reads little memory.
+struct Bucket {
+  struct Mark {
+    long record = 0;
+    long field = 0;
+    uint64_t used = 0;  // the read count when last used: the smallest is the oldest
+  };
+  struct Stored {
+    std::string table;
+    xb::Item value;
+  };
+  std::vector<Mark> marks;
+  std::vector<Stored> stored;  // by slot, as the marks
+};
+
 struct DisplayReads {
-  std::array<std::vector<CacheEntry>, kDisplayBuckets> buckets;  // oldest first
-  std::vector<CacheEntry> edit = std::vector<CacheEntry>(64);    // by field number - 1
+  std::array<Bucket, kDisplayBuckets> buckets;
+  std::vector<CacheEntry> edit = std::vector<CacheEntry>(64);  // by field number - 1
+  uint64_t reads = 0;
   bool allowed = true;
 };
 
@@ -40,23 +59,27 @@ DisplayReads& state() {
 
 xb::rdd::WorkArea* current() { return xb::rdd::AreaTable::global().currentArea(); }
 
-// The current table and record, and the field number of a field given by
-// number or name (0 when there is no such field).
+// The field number of a field given by number or name (0 when there is no
+// such field).
+long fieldNumber(const xb::rdd::WorkArea& w, const xb::Item& field) {
+  if (field.isNumeric()) return static_cast<long>(field.asInt());
+  if (!field.isString()) return 0;
+  std::string name = xb::upperAscii(field.asString());
+  name.erase(name.find_last_not_of(' ') + 1);
+  const auto& fields = w.fields();
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == name) return static_cast<long>(i + 1);
+  return 0;
+}
+
+// The current table and record, and the field's number.
 CacheKey keyOf(const xb::Item& field) {
   CacheKey key;
   xb::rdd::WorkArea* w = current();
   if (!w) return key;
   key.table = w->tablePath();
   key.record = static_cast<long>(w->recNo());
-  if (field.isNumeric()) {
-    key.field = static_cast<long>(field.asInt());
-  } else if (field.isString()) {
-    std::string name = xb::upperAscii(field.asString());
-    name.erase(name.find_last_not_of(' ') + 1);
-    const auto& fields = w->fields();
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].name == name) key.field = static_cast<long>(i + 1);
-  }
+  key.field = fieldNumber(*w, field);
   return key;
 }
 
@@ -98,23 +121,41 @@ xb::Item field_get_short(long field) {
 }
 
 xb::Item lx_field_get_short(const xb::Item& field) {
-  CacheKey key = keyOf(field);
-  std::vector<CacheEntry>& bucket = state().buckets[static_cast<size_t>(display_bucket(key.record, key.field) - 1)];
-  auto hit = std::find_if(bucket.rbegin(), bucket.rend(), [&](const CacheEntry& e) { return e.key == key; });
-  CacheEntry entry;
-  if (hit != bucket.rend()) {
-    // To the newest place.
-    auto it = std::next(hit).base();
-    entry = std::move(*it);
-    bucket.erase(it);
-  } else {
-    entry.key = key;
-    if (bucket.size() >= kBucketEntries) bucket.erase(bucket.begin());
+  // Called for every cell drawn: the key is compared in place, without
+  // copying the table's path.
+  static const std::string none;
+  xb::rdd::WorkArea* w = current();
+  const std::string& table = w ? w->tablePath() : none;
+  long record = w ? static_cast<long>(w->recNo()) : 0;
+  long number = w ? fieldNumber(*w, field) : 0;
+  DisplayReads& s = state();
+  Bucket& bucket = s.buckets[static_cast<size_t>(display_bucket(record, number) - 1)];
+  size_t slot = bucket.marks.size();
+  size_t oldest = 0;
+  for (size_t i = 0; i < bucket.marks.size(); ++i) {
+    const Bucket::Mark& m = bucket.marks[i];
+    if (m.record == record && m.field == number && bucket.stored[i].table == table) {
+      slot = i;
+      break;
+    }
+    if (m.used < bucket.marks[oldest].used) oldest = i;
   }
-  if (state().allowed) entry.value = field_get_short(key.field);
-  xb::Item result = entry.value;
-  bucket.push_back(std::move(entry));
-  return result;
+  if (slot == bucket.marks.size()) {
+    if (slot < kBucketEntries) {
+      bucket.marks.emplace_back();
+      bucket.stored.emplace_back();
+    } else {
+      slot = oldest;
+      bucket.stored[slot].value = {};
+    }
+    bucket.marks[slot].record = record;
+    bucket.marks[slot].field = number;
+    bucket.stored[slot].table = table;
+  }
+  bucket.marks[slot].used = ++s.reads;
+  Bucket::Stored& entry = bucket.stored[slot];
+  if (s.allowed) entry.value = field_get_short(number);
+  return entry.value;
 }
 
 xb::Item lx_field_get_edit(long field) {

@@ -7,6 +7,8 @@
 #include "dbwin/progress_blocks.h"
 #include "dbwin/script_calls.h"
 #include "runtime/core/macro.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/workarea.h"
 #include "shell/item_text.h"
 #include "shell/bridge_wrappers.h"
 #include "shell/paths.h"
@@ -430,6 +432,19 @@ void WorkAreaTable::go_top() {
 }
 
 void WorkAreaTable::skip(long n) { call("DBSKIP", {xb::num(n)}); }
+
+void WorkAreaTable::begin_walk() {
+  end_walk();
+  auto& areas = xb::rdd::AreaTable::global();
+  walk_area_ = areas.currentArea();
+  walk_area_number_ = areas.current();
+  if (walk_area_) walk_area_->beginWalk();
+}
+
+void WorkAreaTable::end_walk() {
+  if (walk_area_ && xb::rdd::AreaTable::global().at(walk_area_number_) == walk_area_) walk_area_->endWalk();
+  walk_area_ = nullptr;
+}
 
 // -------------------------------------------------------- filter, order --
 

@@ -13,6 +13,10 @@
 
 #include "dbwin/db_table.h"
 
+namespace xb::rdd {
+class WorkArea;
+}
+
 namespace lexmere::dbwin {
 
 class WorkAreaTable : public DbTable {
@@ -69,6 +73,8 @@ class WorkAreaTable : public DbTable {
   long set_filter(const std::string& text) override;
   long set_index(const std::string& file) override;
   void skip(long n) override;
+  void begin_walk() override;
+  void end_walk() override;
   std::string sort_to_file(const std::string& file, bool rewrite_links) override;
   long sort_records(long first, long last, const std::string& key) override;
   long transpose(long a, long b) override;
@@ -92,6 +98,11 @@ class WorkAreaTable : public DbTable {
   void establish(const std::string& file, const std::optional<std::string>& order,
                  const std::optional<std::string>& filter, long record, int area);
   void count() { ++change_count; }
+
+  // The area a walk began in; ended only if it is still there (a filter
+  // may have closed it).
+  xb::rdd::WorkArea* walk_area_ = nullptr;
+  int walk_area_number_ = 0;
 };
 
 // Opens a table in work area 1 behind a new object; nothing when it does

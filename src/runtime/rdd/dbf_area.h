@@ -89,7 +89,7 @@ class DbfArea : public WorkArea {
   bool open(const OpenInfo& info) override;
   size_t structSize() const override { return sizeof(DbfArea); }
   std::string sysName() const override { return "DBF"; }
-  std::string tablePath() const override { return path_; }
+  const std::string& tablePath() const override { return path_; }
 
   bool pack() override;
   bool zap() override;

@@ -184,6 +184,27 @@ bool NtxArea::skip(long n) {
   return DbfArea::skip(n);
 }
 
+void NtxArea::beginWalk() {
+  if (walks_++) return;
+  // A hot record is written first: the write lock it takes must not wait
+  // behind the read lock held here. When the hold cannot be taken, each
+  // move takes its own lock and reports what went wrong.
+  Order* o = controlling();
+  if (!o || !isShared() || hot_) return;
+  if (o->index->holdRead()) walkHeld_ = o->index.get();
+}
+
+void NtxArea::endWalk() {
+  if (walks_ == 0 || --walks_) return;
+  dropWalkHold();
+}
+
+void NtxArea::dropWalkHold() {
+  if (!walkHeld_) return;
+  walkHeld_->releaseHold();
+  walkHeld_ = nullptr;
+}
+
 bool NtxArea::skipRaw(long n) {
   Order* o = controlling();
   if (!o || n == 0) return DbfArea::skipRaw(n);
@@ -320,6 +341,7 @@ bool NtxArea::append(bool unlockAll) {
 
 bool NtxArea::goCold() {
   if (!hot_) return true;
+  dropWalkHold();
   bool added = appended_;
   uint32_t rec = recNo();
   std::vector<std::string> keys(orders_.size());
@@ -358,6 +380,7 @@ bool NtxArea::flush() {
 }
 
 bool NtxArea::close() {
+  dropWalkHold();
   bool ok = true;
   try {
     ok = flush();
@@ -605,6 +628,7 @@ bool NtxArea::orderListAdd(const std::string& bag, const std::string&) {
 
 bool NtxArea::orderListClear() {
   if (!goCold()) return false;
+  dropWalkHold();
   bool ok = true;
   for (auto& o : orders_)
     if (!o->index->flush()) ok = indexFailed(*o, true);

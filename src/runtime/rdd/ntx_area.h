@@ -22,6 +22,8 @@ class NtxArea : public DbfArea {
   bool seek(bool softSeek, const Item& key, bool findLast) override;
   bool skip(long n) override;
   bool skipRaw(long n) override;
+  void beginWalk() override;
+  void endWalk() override;
 
   bool append(bool unlockAll) override;
   bool flush() override;
@@ -75,8 +77,14 @@ class NtxArea : public DbfArea {
                                     Item keyBlock, const std::string& forText, Item forBlock, bool unique,
                                     bool descend, const OrderCondInfo& scope);
 
+  // Gives up the read lock a walk holds (before a write or before the
+  // orders go); the walk goes on without it.
+  void dropWalkHold();
+
   std::vector<std::unique_ptr<Order>> orders_;
   int focus_ = 0;
+  int walks_ = 0;                  // beginWalk() calls not yet ended
+  NtxIndex* walkHeld_ = nullptr;   // the index the outermost walk holds
   OrderCondInfo cond_;
 };
 

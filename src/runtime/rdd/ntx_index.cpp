@@ -310,7 +310,7 @@ bool NtxIndex::lockWrite() {
 }
 
 void NtxIndex::unlock() {
-  if (!shared_ || !locked_ || held_) return;
+  if (!shared_ || !locked_ || holds_) return;
   file_->unlock(kLockPos, 1);
   locked_ = false;
 }
@@ -318,7 +318,7 @@ void NtxIndex::unlock() {
 bool NtxIndex::refresh(bool* changed) {
   if (changed) *changed = false;
   if (!shared_) return true;
-  if (held_) {
+  if (holds_) {
     if (changed && changeUnreported_) *changed = true;
     if (changed) changeUnreported_ = false;
     return true;
@@ -335,21 +335,24 @@ bool NtxIndex::refresh(bool* changed) {
 }
 
 bool NtxIndex::holdRead() {
-  if (!shared_ || held_) return true;
+  if (!shared_) return true;
+  if (holds_) {
+    ++holds_;
+    return true;
+  }
   bool changed = false;
   if (!lockRead()) return false;
   if (!refresh(&changed)) {
     unlock();
     return false;
   }
-  held_ = true;
+  holds_ = 1;
   changeUnreported_ = changed;
   return true;
 }
 
 void NtxIndex::releaseHold() {
-  if (!held_) return;
-  held_ = false;
+  if (!holds_ || --holds_) return;
   changeUnreported_ = false;
   unlock();
 }

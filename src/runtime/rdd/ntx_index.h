@@ -137,7 +137,8 @@ class NtxIndex {
   // A walk of many steps (a skip through a filter) keeps one read lock
   // from holdRead() to releaseHold(): no other opener can change the index
   // meanwhile, so it is refreshed once, and unlock() leaves the lock on.
-  // A change found then is reported by the first refresh(&changed).
+  // A change found then is reported by the first refresh(&changed). Holds
+  // nest: the lock goes with the last releaseHold().
   bool holdRead();
   void releaseHold();
   // Writes changed pages and the header.
@@ -196,7 +197,7 @@ class NtxIndex {
   bool corrupt_ = false;
   bool lockFailed_ = false;
   bool locked_ = false;
-  bool held_ = false;           // between holdRead() and releaseHold()
+  int holds_ = 0;               // holdRead() calls not yet released
   bool changeUnreported_ = false;  // holdRead() found the index changed
 };
 

@@ -59,7 +59,7 @@ class TextArea final : public WorkArea {
   bool open(const OpenInfo& info) override;
   size_t structSize() const override { return sizeof(TextArea); }
   std::string sysName() const override { return kind_ == Kind::Delimited ? "DELIM" : "SDF"; }
-  std::string tablePath() const override { return path_; }
+  const std::string& tablePath() const override { return path_; }
 
  private:
   Item convert(const FieldDesc& f, const std::string& text) const;

@@ -155,6 +155,12 @@ class WorkArea {
   // filter hide.
   virtual bool skipFilter(int dir);
   virtual bool skipRaw(long n) = 0;
+  // A walk of many moves (the rows of a view filled one skip at a time):
+  // from beginWalk() to endWalk() the area may keep what each move would
+  // otherwise take and give back (its order's read lock), so that others
+  // cannot change the order meanwhile. The calls pair up and nest.
+  virtual void beginWalk() {}
+  virtual void endWalk() {}
 
   // ---- fields and records ----
   virtual bool addField(FieldDesc& field);
@@ -187,7 +193,10 @@ class WorkArea {
   virtual size_t structSize() const { return sizeof(WorkArea); }
   virtual std::string sysName() const = 0;
   // The path of the open table ("" when none).
-  virtual std::string tablePath() const { return {}; }
+  virtual const std::string& tablePath() const {
+    static const std::string none;
+    return none;
+  }
 
   // ---- whole-table operations ----
   virtual bool pack();

@@ -1,5 +1,6 @@
 // Locks: two work areas of one process, and two processes, on one table
 // exclude each other; shared indexes see each other's changes.
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,6 +308,50 @@ TEST_F(Locks, AFilteredWalkSeesIndexChangesAndLetsTheLockGo) {
   int status = 0;
   waitpid(pid, &status, 0);
   close(done[0]);
+}
+
+// A walk of many moves (a view filling its rows) keeps the index's read lock
+// from its beginning to its end, through the moves' own holds: another
+// process's append waits until the walk ends, and then goes through.
+TEST_F(Locks, AWalkKeepsTheIndexLockedUntilItEnds) {
+  makeIndex();
+  openSharedIndexed(1);
+  ASSERT_TRUE(area(1).setFilter(block([] { return Item::logical(true); }), ".T."));
+  area(1).beginWalk();
+  area(1).beginWalk();
+  ASSERT_TRUE(area(1).goTop());
+  ASSERT_TRUE(area(1).skip(1));
+  area(1).endWalk();
+  ASSERT_TRUE(area(1).skip(1));
+  EXPECT_EQ(area(1).recNo(), 2u);  // one, three, two
+
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(10);
+    char c = 'E';
+    try {
+      openSharedIndexed(3);
+      if (area(3).append(true) && area(3).putValue(1, Item::string("aaa")) && area(3).unlock(0)) c = 'W';
+    } catch (...) {
+    }
+    (void)!write(done[1], &c, 1);
+    _exit(0);
+  }
+  close(done[1]);
+  pollfd waiting{done[0], POLLIN, 0};
+  EXPECT_EQ(poll(&waiting, 1, 300), 0) << "the append did not wait for the walk";
+  area(1).endWalk();
+  char c = 0;
+  EXPECT_EQ(read(done[0], &c, 1), 1);
+  EXPECT_EQ(c, 'W');
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(done[0]);
+  ASSERT_TRUE(area(1).goTop());
+  EXPECT_EQ(area(1).recNo(), 4u);  // the append's "aaa"
 }
 
 }  // namespace
