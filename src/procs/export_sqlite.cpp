@@ -32,6 +32,8 @@ class SqliteSink final : public SqlSink {
     in_transaction_ = true;
     if (!exec(sql_create_statement(table, fields), error)) return false;
     fields_ = fields;
+    row_.assign(fields.size(), xb::Item());
+    texts_.assign(fields.size(), std::string());
     std::string sql = sql_insert_head(table, fields);
     for (size_t i = 0; i < fields.size(); ++i) sql += i ? ",?" : "?";
     sql += ")";
@@ -41,8 +43,10 @@ class SqliteSink final : public SqlSink {
   }
   bool begin(std::string*) override { return true; }
   bool insert(SourceTable& source, std::string* error) override {
-    for (size_t i = 0; i < fields_.size(); ++i)
-      if (bind(static_cast<int>(i + 1), source.value(static_cast<int>(i + 1))) != SQLITE_OK) return failed(error);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      row_[i] = source.value(static_cast<int>(i + 1));
+      if (bind(static_cast<int>(i + 1), row_[i], texts_[i]) != SQLITE_OK) return failed(error);
+    }
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     if (rc != SQLITE_DONE) return failed(error);
@@ -55,20 +59,22 @@ class SqliteSink final : public SqlSink {
   }
 
  private:
-  int bind(int n, const xb::Item& v) {
+  // Texts are bound without a copy: they live in the row's values or in
+  // the column's buffer until the next row binds that column again.
+  int bind(int n, const xb::Item& v, std::string& buffer) {
     switch (v.type()) {
       case xb::Type::String: {
-        text_ = utf8_value(v.str(), options_);
-        return sqlite3_bind_text(insert_, n, text_.data(), static_cast<int>(text_.size()), SQLITE_TRANSIENT);
+        std::string_view text = utf8_value(v.str(), options_, buffer);
+        return sqlite3_bind_text(insert_, n, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
       }
       case xb::Type::Numeric:
         if (v.isInteger()) return sqlite3_bind_int64(insert_, n, v.asInt());
         return sqlite3_bind_double(insert_, n, v.asDouble());
       case xb::Type::Logical: return sqlite3_bind_int(insert_, n, v.asLogical() ? 1 : 0);
       case xb::Type::Date: {
-        text_ = iso_date(v.asDate());
-        if (text_.empty()) return sqlite3_bind_null(insert_, n);
-        return sqlite3_bind_text(insert_, n, text_.data(), static_cast<int>(text_.size()), SQLITE_TRANSIENT);
+        buffer = iso_date(v.asDate());
+        if (buffer.empty()) return sqlite3_bind_null(insert_, n);
+        return sqlite3_bind_text(insert_, n, buffer.data(), static_cast<int>(buffer.size()), SQLITE_STATIC);
       }
       default: return sqlite3_bind_null(insert_, n);
     }
@@ -87,7 +93,10 @@ class SqliteSink final : public SqlSink {
   std::vector<SourceField> fields_;
   sqlite3_stmt* insert_ = nullptr;
   bool in_transaction_ = false;
-  std::string text_;
+  // The current row's values and the texts converted from them, bound as
+  // they are (SQLITE_STATIC) until the row is stepped.
+  std::vector<xb::Item> row_;
+  std::vector<std::string> texts_;
 };
 
 struct Database {

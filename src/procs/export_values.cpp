@@ -50,7 +50,22 @@ std::string prepared_text(std::string_view value, const TextOptions& options) {
 }
 
 std::string utf8_value(std::string_view value, const TextOptions& options) {
-  return text::lxm_to_utf8(prepared_text(value, options));
+  std::string buffer;
+  std::string_view text = utf8_value(value, options, buffer);
+  if (text.data() == buffer.data()) return buffer;
+  return std::string(text);
+}
+
+std::string_view utf8_value(std::string_view value, const TextOptions& options, std::string& buffer) {
+  if (!options.remove_tags && !options.escape_marks) {
+    size_t n = value.size();
+    while (n > 0 && value[n - 1] == ' ') --n;
+    std::string_view trimmed = value.substr(0, n);
+    // Most values are plain ASCII without NUL bytes: the text itself.
+    if (text::lxm_reads_as_itself(trimmed)) return trimmed;
+  }
+  buffer = text::lxm_to_utf8(prepared_text(value, options));
+  return buffer;
 }
 
 std::string number_text(const xb::Item& number) { return xb::plainNumber(number); }
@@ -58,9 +73,19 @@ std::string number_text(const xb::Item& number) { return xb::plainNumber(number)
 std::string iso_date(long julian) {
   xb::Ymd d = xb::ymdFromJulian(julian);
   if (d.year == 0) return {};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return buf;
+  if (d.year < 0 || d.year > 9999) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+  }
+  // Written digit by digit: exports format a date per record.
+  char buf[10] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0'};
+  for (int i = 3, y = d.year; i >= 0; --i, y /= 10) buf[i] = static_cast<char>('0' + y % 10);
+  buf[5] = static_cast<char>('0' + d.month / 10 % 10);
+  buf[6] = static_cast<char>('0' + d.month % 10);
+  buf[8] = static_cast<char>('0' + d.day / 10 % 10);
+  buf[9] = static_cast<char>('0' + d.day % 10);
+  return std::string(buf, sizeof buf);
 }
 
 std::string quoted(std::string_view text, char quote) { return quoted(text, std::string_view(&quote, 1)); }

@@ -36,6 +36,9 @@ void replace_nul_bytes(std::string& text);
 std::string prepared_text(std::string_view value, const TextOptions& options);
 // The same converted to UTF-8.
 std::string utf8_value(std::string_view value, const TextOptions& options);
+// The same without a copy where the text needs no change: a view into
+// `value`, else into `buffer`, which holds the converted text.
+std::string_view utf8_value(std::string_view value, const TextOptions& options, std::string& buffer);
 
 // The number with its own decimals and no blanks (see xb::plainNumber).
 std::string number_text(const xb::Item& number);

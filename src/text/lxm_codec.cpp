@@ -14,6 +14,11 @@ namespace {
 using uchar = unsigned char;
 
 bool is_selector(uchar b) { return b >= 1 && b <= 7; }
+// Plain ASCII that no name and no multi-character entry starts with: the
+// byte is its own character, in font 0.
+bool reads_as_itself(const EncodingState& st, uchar b) {
+  return b >= 0x20 && b < 0x7F && b != '{' && !st.name_lengths[b] && !st.multi_lengths[b];
+}
 bool is_high_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -224,14 +229,9 @@ char32_t lxm_iter_next(lxm_iter& it) {
 
   // Plain ASCII that no name and no multi-character entry starts with, the
   // common case, reads as itself (and ends any font run).
-  if (!it.expansion_pending && it.pos < it.end) {
-    const uchar b = *it.pos;
-    const EncodingState& st = encoding_state();
-    if (b >= 0x20 && b < 0x7F && b != '{' && !st.name_lengths[b] && !st.multi_lengths[b]) {
-      it.font = 0;
-      ++it.pos;
-      return b;
-    }
+  if (!it.expansion_pending && it.pos < it.end && reads_as_itself(encoding_state(), *it.pos)) {
+    it.font = 0;
+    return *it.pos++;
   }
 
   for (;;) {
@@ -365,20 +365,45 @@ char32_t lxm_iter_next(lxm_iter& it) {
   }
 }
 
+bool lxm_reads_as_itself(std::string_view text) {
+  const EncodingState& st = encoding_state();
+  for (char c : text)
+    if (!reads_as_itself(st, static_cast<uchar>(c))) return false;
+  return true;
+}
+
 std::string lxm_to_utf8(std::string_view text, bool raw) {
   // Written through a pointer into a buffer that grows by doubling: a
   // character takes at most four bytes.
   std::string out(text.size() + text.size() / 2 + 8, '\0');
   char* p = out.data();
   char* limit = p + out.size() - 4;
+  auto room = [&](size_t n) {
+    if (p + n <= limit) return;
+    const size_t used = static_cast<size_t>(p - out.data());
+    out.resize(std::max(out.size() * 2, used + n + 8));
+    p = out.data() + used;
+    limit = out.data() + out.size() - 4;
+  };
+  const EncodingState& st = encoding_state();
   lxm_iter it = lxm_iter_new(text, raw);
-  while (char32_t c = lxm_iter_next(it)) {
-    if (p > limit) {
-      const size_t used = static_cast<size_t>(p - out.data());
-      out.resize(out.size() * 2);
-      p = out.data() + used;
-      limit = out.data() + out.size() - 4;
+  for (;;) {
+    // A run of bytes that read as themselves is copied whole.
+    if (!it.expansion_pending) {
+      const uchar* run = it.pos;
+      while (run < it.end && reads_as_itself(st, *run)) ++run;
+      if (run != it.pos) {
+        const auto n = static_cast<size_t>(run - it.pos);
+        room(n);
+        std::memcpy(p, it.pos, n);
+        p += n;
+        it.pos = run;
+        it.font = 0;
+      }
     }
+    char32_t c = lxm_iter_next(it);
+    if (!c) break;
+    room(4);
     if (c < 0x80) {
       *p++ = static_cast<char>(c);
       continue;

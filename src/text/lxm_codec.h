@@ -65,6 +65,10 @@ void lxm_iter_reset(lxm_iter& it, std::string_view text);
 // of escapes come back whole.
 char32_t lxm_iter_next(lxm_iter& it);
 
+// Whether every byte of the text is plain ASCII that reads as itself (no
+// name, multi-character entry, escape, selector or control byte starts
+// with it): such a text is its own UTF-8.
+bool lxm_reads_as_itself(std::string_view text);
 // raw false: full decoding; raw true: the display form of expressions, where
 // every byte (selectors and control bytes too) is looked up as a name.
 std::string lxm_to_utf8(std::string_view text, bool raw = false);

@@ -73,6 +73,25 @@ TEST_F(CodecTest, CjkFailuresDecodeToQuestionMarkAndAreLogged) {
   EXPECT_TRUE(logged("lxm_dbcs_to_unichar: A1A1 not found"));
 }
 
+// Long runs of plain text are copied whole between the characters that
+// need the tables; a text whose characters take more bytes in UTF-8 than
+// in the marked-up form grows the result as it goes.
+TEST_F(CodecTest, LongTextsOfPlainRunsAndTableCharactersDecodeWhole) {
+  std::string lxm, utf8;
+  for (int i = 0; i < 300; ++i) {
+    lxm += "ab " + unhex("DE DF DE DF DE DF 80");
+    utf8 += "ab \u0101\u0113\u0101\u0113\u0101\u0113\u0410";
+  }
+  lxm += "{U+0041}" + unhex("01 B0 A1 61");
+  utf8 += "A\u4E00a";
+  EXPECT_EQ(lxm_to_utf8(lxm), utf8);
+
+  EXPECT_TRUE(lxm_reads_as_itself("plain words, (1-2)."));
+  EXPECT_TRUE(lxm_reads_as_itself(""));
+  for (const char* hex : {"61 80", "7B 55 2B 30 30 34 31 7D", "61 09 62", "61 00", "2A", "01 61"})
+    EXPECT_FALSE(lxm_reads_as_itself(unhex(hex))) << hex;
+}
+
 TEST_F(CodecTest, IteratorReportsFontsAndUnrecognisedCodes) {
   std::string text = unhex("61 01 80 01 B0 A1 01 90 41 62");
   lxm_iter it = lxm_iter_new(text, false);
