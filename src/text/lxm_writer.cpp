@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "text/ascii_span.h"
 #include "text/encoding_registry.h"
 #include "text/encoding_state.h"
 #include "text/lxm_codec.h"
@@ -331,15 +332,18 @@ void lxm_writer::put_ascii(text_reader_state& st, std::string_view run) {
     for (char c : run) put_char(st, static_cast<unsigned char>(c));
     return;
   }
-  // put_char's fast path, once for the run.
-  for (char c : run) {
-    if (c == '\\' || static_cast<unsigned char>(c) > 0x7D) {
-      put_char(st, static_cast<unsigned char>(c));
-      continue;
+  // put_char's fast path, once for each stretch of characters it would
+  // copy as they are.
+  size_t i = 0;
+  while (i < run.size()) {
+    size_t j = i + ascii_span(run.substr(i), 0, 0x7D, '\\');
+    if (j > i) {
+      if (selector_ != 0) selector_change_ = static_cast<ptrdiff_t>(line_.size());
+      selector_ = 0;
+      line_.append(run, i, j - i);
     }
-    if (selector_ != 0) selector_change_ = static_cast<ptrdiff_t>(line_.size());
-    selector_ = 0;
-    line_ += c;
+    if (j < run.size()) put_char(st, static_cast<unsigned char>(run[j++]));
+    i = j;
   }
 }
 

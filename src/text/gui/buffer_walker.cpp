@@ -1,8 +1,10 @@
 #include "text/gui/buffer_walker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "text/ascii_span.h"
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 #include "text/lxm_writer.h"
@@ -20,6 +22,61 @@ struct saved_group {
   unsigned styles;
   int font, saved_font, size;
   bool protect;
+};
+
+// The text of a range of the buffer, fetched kPieceChars characters at a
+// time: one copy out of the buffer per run would cost an allocation and a
+// walk of its lines for each. A slice keeps an embedded object's 0xFFFC,
+// so that characters count as the buffer's offsets do.
+class piece_reader {
+ public:
+  piece_reader(const GtkTextIter& start, const GtkTextIter& end) : at_(start), end_(end) {}
+  piece_reader(const piece_reader&) = delete;
+  piece_reader& operator=(const piece_reader&) = delete;
+  ~piece_reader() { g_free(piece_); }
+
+  // Gives take() the next `chars` characters, in one or more parts.
+  template <class Take>
+  void read(long chars, Take take) {
+    while (chars > 0) {
+      if (p_ == piece_end_ && !fetch()) return;
+      const char* q = p_;
+      while (chars > 0 && q < piece_end_) {
+        // ASCII characters are bytes: look no further than the count.
+        const size_t within = std::min(static_cast<size_t>(piece_end_ - q), static_cast<size_t>(chars));
+        const size_t ascii = ascii_span(std::string_view(q, within), 0, 0x7F);
+        if (ascii > 0) {
+          q += ascii;
+          chars -= static_cast<long>(ascii);
+        } else {
+          q = g_utf8_next_char(q);
+          --chars;
+        }
+      }
+      take(std::string_view(p_, static_cast<size_t>(q - p_)));
+      p_ = q;
+    }
+  }
+
+ private:
+  static constexpr int kPieceChars = 16384;
+
+  bool fetch() {
+    if (gtk_text_iter_compare(&at_, &end_) >= 0) return false;
+    GtkTextIter next = at_;
+    if (!gtk_text_iter_forward_chars(&next, kPieceChars) || gtk_text_iter_compare(&next, &end_) > 0) next = end_;
+    g_free(piece_);
+    piece_ = gtk_text_iter_get_slice(&at_, &next);
+    p_ = piece_;
+    piece_end_ = piece_ + strlen(piece_);
+    at_ = next;
+    return p_ < piece_end_;
+  }
+
+  GtkTextIter at_, end_;
+  gchar* piece_ = nullptr;
+  const char* p_ = nullptr;
+  const char* piece_end_ = nullptr;
 };
 
 class walker {
@@ -186,18 +243,18 @@ void walker::character(const char_format& f, char32_t c) {
 void walker::text(const char_format& f, std::string_view utf8) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const unsigned char* end = p + utf8.size();
-  auto printable = [](unsigned char b) { return b >= 0x20 && b < 0x7F; };
   while (p < end) {
     if (at_paragraph_start_) {
       paragraph_start(f);
       enter(f);
     }
-    if (printable(*p) && group_colour_ != kColourRed) {  // a run of plain ASCII at once
-      const unsigned char* q = p + 1;
-      while (q < end && printable(*q)) ++q;
-      w_.put_ascii(st_, std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p)));
-      p = q;
-      continue;
+    if (group_colour_ != kColourRed) {  // a run of printable ASCII at once
+      const size_t n = ascii_span(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)), 0x20, 0x7E);
+      if (n > 0) {
+        w_.put_ascii(st_, std::string_view(reinterpret_cast<const char*>(p), n));
+        p += n;
+        continue;
+      }
     }
     const gunichar c = g_utf8_get_char(reinterpret_cast<const char*>(p));
     p = reinterpret_cast<const unsigned char*>(g_utf8_next_char(reinterpret_cast<const char*>(p)));
@@ -227,15 +284,17 @@ void walker::run(const GtkTextIter& start, const GtkTextIter& end) {
   };
   update(gtk_text_iter_get_tags(&start), true);
   GtkTextIter run_start = start;
+  piece_reader pieces(start, end);
+  long offset = gtk_text_iter_get_offset(&start);
   while (gtk_text_iter_compare(&run_start, &end) < 0) {
     GtkTextIter run_end = run_start;
     if (!gtk_text_iter_forward_to_tag_toggle(&run_end, nullptr) || gtk_text_iter_compare(&run_end, &end) > 0)
       run_end = end;
     const char_format f = formats_.strongest_format(active);
     if (!at_paragraph_start_) enter(f);
-    gchar* utf8 = gtk_text_iter_get_text(&run_start, &run_end);
-    text(f, utf8);
-    g_free(utf8);
+    const long run_end_offset = gtk_text_iter_get_offset(&run_end);
+    pieces.read(run_end_offset - offset, [&](std::string_view utf8) { text(f, utf8); });
+    offset = run_end_offset;
     update(gtk_text_iter_get_toggled_tags(&run_end, FALSE), false);
     update(gtk_text_iter_get_toggled_tags(&run_end, TRUE), true);
     run_start = run_end;
