@@ -226,5 +226,52 @@ TEST_F(MarkupDrawTest, PicturesFollowEachOtherFromLeftToRight) {
   EXPECT_EQ(r.width, before.width);
 }
 
+// pango-view, from pango's own tools, lays out the same plain runs in the
+// same pinned face: its image (no margin) is the run's logical box, and its
+// ink matches ours.
+TEST_F(MarkupDrawTest, PangoViewAgreesOnPlainRunsSizes) {
+  gchar* program = g_find_program_in_path("pango-view");
+  if (!program) GTEST_SKIP() << "pango-view (pango1.0-tools) is not installed";
+  struct Case {
+    const char* text;
+    int zoom;
+    const char* style;  // a pango-view face, and our style code for it
+    const char* code;
+  } cases[] = {
+      {"Oj word", 10, "", ""},
+      {"\xd0\xa1\xd1\x8a\xd0\xb5\xd1\x88\xd1\x8c \xd0\xb5\xd1\x89\xd1\x91", 10, "", ""},  // Cyrillic
+      {"Quality 42", 20, "", ""},
+      {"bold run", 10, " Bold", "\\B"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    int pixels = 24 * k.zoom * 96 / 1440;
+    std::string font = "DejaVu Sans" + std::string(k.style) + " " + std::to_string(pixels);
+    std::string png = path("view.png");
+    const gchar* argv[] = {program, "-q", "--pixels", "--margin=0", "--background=white", "--foreground=black",
+                           "--font", font.c_str(), "-o", png.c_str(), "-t", k.text, nullptr};
+    gint status = 1;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                             nullptr, &status, nullptr));
+    ASSERT_EQ(status, 0);
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    int height = cairo_image_surface_get_height(image);
+    Canvas theirs(400, 100), ours(400, 100);
+    cairo_set_source_surface(theirs.cr, image, 0, 0);
+    cairo_paint(theirs.cr);
+    cairo_surface_destroy(image);
+
+    std::string text = std::string(k.code) + k.text;
+    unsigned flags = MARKUP_UTF8 | (*k.code ? 0u : unsigned(MARKUP_PLAIN));
+    EXPECT_EQ(markup_draw_text(ours.dev, text, MarkupRect{0, 0, 400, 100}, flags | MARKUP_MEASURE, k.zoom), height + 3);
+    markup_draw_text(ours.dev, text, MarkupRect{0, 0, 400, 100}, flags, k.zoom);
+    Canvas::Box a = theirs.ink(), b = ours.ink();
+    EXPECT_NEAR(b.width(), a.width(), 1);
+    EXPECT_NEAR(b.height(), a.height(), 1);
+  }
+  g_free(program);
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::test
