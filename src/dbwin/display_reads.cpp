@@ -27,28 +27,40 @@ struct CacheEntry {
   xb::Item value;
 };
 
-// A bucket's entries stay in their slots: an entry is found and aged by its
-// mark, and the oldest one takes a new key in place. The marks lie side by
-// side apart from the tables and values, so that a lookup, which on paging
-// mostly misses, reads little memory.
+// A bucket's entries stay in their slots; `age` lists the slots in use,
+// oldest first, and the oldest slot takes a new key in place. The record and
+// field of each slot lie packed side by side, apart from the tables and
+// values, so that a lookup, which on paging mostly misses, reads little
+// memory.
 struct Bucket {
-  struct Mark {
-    long record = 0;
-    long field = 0;
-    uint64_t used = 0;  // the read count when last used: the smallest is the oldest
-  };
   struct Stored {
     std::string table;
     xb::Item value;
   };
-  std::vector<Mark> marks;
-  std::vector<Stored> stored;  // by slot, as the marks
+  size_t count = 0;                             // slots in use
+  std::array<uint64_t, kBucketEntries> keys{};  // packedKey() of each slot
+  std::array<uint8_t, kBucketEntries> age{};    // slot numbers, oldest first
+  std::array<Stored, kBucketEntries> stored;
+
+  // Makes a slot in use the newest.
+  void touch(uint8_t slot) {
+    auto end = age.begin() + static_cast<long>(count);
+    auto at = std::find(age.begin(), end, slot);
+    std::rotate(at, at + 1, end);
+  }
 };
+
+// Record and field in one number; false when they do not fit (no field has
+// such a number, so there is nothing to cache).
+bool packedKey(long record, long field, uint64_t& key) {
+  if (record < 0 || record > 0xFFFFFFFFL || field < 0 || field > 0xFFFF) return false;
+  key = static_cast<uint64_t>(record) << 16 | static_cast<uint64_t>(field);
+  return true;
+}
 
 struct DisplayReads {
   std::array<Bucket, kDisplayBuckets> buckets;
   std::vector<CacheEntry> edit = std::vector<CacheEntry>(64);  // by field number - 1
-  uint64_t reads = 0;
   bool allowed = true;
 };
 
@@ -129,30 +141,24 @@ xb::Item lx_field_get_short(const xb::Item& field) {
   long record = w ? static_cast<long>(w->recNo()) : 0;
   long number = w ? fieldNumber(*w, field) : 0;
   DisplayReads& s = state();
+  uint64_t packed = 0;
+  if (!packedKey(record, number, packed)) return s.allowed ? field_get_short(number) : xb::Item();
   Bucket& bucket = s.buckets[static_cast<size_t>(display_bucket(record, number) - 1)];
-  size_t slot = bucket.marks.size();
-  size_t oldest = 0;
-  for (size_t i = 0; i < bucket.marks.size(); ++i) {
-    const Bucket::Mark& m = bucket.marks[i];
-    if (m.record == record && m.field == number && bucket.stored[i].table == table) {
-      slot = i;
-      break;
-    }
-    if (m.used < bucket.marks[oldest].used) oldest = i;
-  }
-  if (slot == bucket.marks.size()) {
-    if (slot < kBucketEntries) {
-      bucket.marks.emplace_back();
-      bucket.stored.emplace_back();
+  size_t slot = 0;
+  while (slot < bucket.count && !(bucket.keys[slot] == packed && bucket.stored[slot].table == table)) ++slot;
+  if (slot < bucket.count) {
+    bucket.touch(static_cast<uint8_t>(slot));
+  } else {
+    if (bucket.count < kBucketEntries) {
+      bucket.age[bucket.count++] = static_cast<uint8_t>(slot);
     } else {
-      slot = oldest;
+      slot = bucket.age[0];
+      bucket.touch(static_cast<uint8_t>(slot));
       bucket.stored[slot].value = {};
     }
-    bucket.marks[slot].record = record;
-    bucket.marks[slot].field = number;
+    bucket.keys[slot] = packed;
     bucket.stored[slot].table = table;
   }
-  bucket.marks[slot].used = ++s.reads;
   Bucket::Stored& entry = bucket.stored[slot];
   if (s.allowed) entry.value = field_get_short(number);
   return entry.value;

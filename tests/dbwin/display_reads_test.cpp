@@ -63,6 +63,10 @@ TEST_F(DisplayReadsTest, BucketsShareAndEvictByRecordAndField) {
   EXPECT_EQ(shortAt(2 + 128 * 32, 1).asInt(), 2 + 128 * 32);
   EXPECT_TRUE(shortAt(2, 1).isNil());  // the oldest was dropped
   EXPECT_EQ(shortAt(1, 1).asInt(), 1);
+  // Record 2's empty entry took the place of the oldest then: 258, not 130,
+  // which its read above had made newer.
+  EXPECT_EQ(shortAt(130, 1).asInt(), 130);
+  EXPECT_TRUE(shortAt(258, 1).isNil());
 }
 
 TEST_F(DisplayReadsTest, TablesNeverShareEntriesOrEditSlots) {
