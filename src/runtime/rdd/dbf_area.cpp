@@ -22,6 +22,8 @@ namespace xb::rdd {
 namespace {
 
 constexpr size_t kCacheBytes = 64 * 1024;
+// What one read of a record costs about as much as.
+constexpr size_t kPageBytes = 4096;
 
 bool knownVersion(uint8_t v) {
   int low = v & 0x07;
@@ -617,9 +619,10 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   uint32_t ahead = std::min(ahead_, per);
   if (rec == lastRead_) {
     // The record read again (under a new lock, DBSKIP(0), DBGOTO of itself):
-    // the records after it come fresh with it, for the walk that usually
-    // goes on from there.
-    count = std::min<uint32_t>(std::min(kFirstAhead, per), recCount_ - rec + 1);
+    // the records after it that fit in a page come fresh with it, for the
+    // walk that usually goes on from there.
+    uint32_t page = static_cast<uint32_t>(std::max<size_t>(1, kPageBytes / recordLen_));
+    count = std::min<uint32_t>(std::min(kFirstAhead, page), recCount_ - rec + 1);
   } else if (walking && rec == lastRead_ + 1) {
     count = std::min<uint32_t>(ahead, recCount_ - rec + 1);
     ahead_ = std::min(ahead * 2, per);
