@@ -1,6 +1,7 @@
 #include "text/lxm_lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "text/encoding_state.h"
@@ -15,12 +16,18 @@ using uchar = unsigned char;
 bool is_selector(uchar b) { return b >= 1 && b <= 7; }
 bool is_digit(uchar b) { return b >= '0' && b <= '9'; }
 
-// A byte the lexer passes on as it stands: printable ASCII that is no
+// The bytes the lexer passes on as they stand: printable ASCII that is no
 // code, no escape and starts no name or multi-character entry (what
-// lxm_iter_next reads as itself).
-bool plain_ascii(uchar b) {
+// lxm_iter_next reads as itself). Made once for a text, so that a run of
+// them costs one look-up a byte.
+using plain_bytes = std::array<bool, 256>;
+
+plain_bytes plain_ascii_bytes() {
   const EncodingState& st = encoding_state();
-  return b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && !st.name_lengths[b] && !st.multi_lengths[b];
+  plain_bytes plain{};
+  for (unsigned b = 0x20; b < 0x7F; ++b)
+    plain[b] = b != '\\' && b != '{' && !st.name_lengths[b] && !st.multi_lengths[b];
+  return plain;
 }
 
 // The tokens, as far as the next token depends on them.
@@ -52,7 +59,8 @@ size_t find_code(std::string_view t, size_t from, char letter, bool utf8) {
 
 class lexer {
  public:
-  lexer(lxm_lexer_sink& sink, unsigned flags, int& current_font) : sink_(sink), flags_(flags), current_font_(current_font) {}
+  lexer(lxm_lexer_sink& sink, unsigned flags, int& current_font, const plain_bytes& plain)
+      : sink_(sink), flags_(flags), current_font_(current_font), plain_(plain) {}
 
   void run(std::string_view text, bool top_level);
 
@@ -68,6 +76,7 @@ class lexer {
   lxm_lexer_sink& sink_;
   unsigned flags_;
   int& current_font_;
+  const plain_bytes& plain_;
   lxm_iter it_{};
   token previous_ = token::paragraph;
   bool spaces_ = false;
@@ -115,7 +124,7 @@ void lexer::link(std::string_view text) {
   sink_.link_begin(text.substr(0, hidden));
   // The visible text on its own, in the fonts of the link's group.
   const int font_before = current_font_;
-  lexer inner(sink_, flags_ & ~kRtfHeader, current_font_);
+  lexer inner(sink_, flags_ & ~kRtfHeader, current_font_, plain_);
   inner.run(text.substr(hidden), false);
   current_font_ = font_before;
   sink_.link_end();
@@ -328,9 +337,9 @@ void lexer::run(std::string_view text, bool top_level) {
       default: break;
     }
     // A run of plain ASCII: each byte stands for itself in font 0.
-    if (!utf8_input_ && !it_.expansion_pending && plain_ascii(b)) {
+    if (!utf8_input_ && !it_.expansion_pending && plain_[b]) {
       const uchar* q = p + 1;
-      while (q < it_.end && plain_ascii(*q)) ++q;
+      while (q < it_.end && plain_[*q]) ++q;
       if (current_font_ != 0) {
         sink_.font(0);
         current_font_ = 0;
@@ -360,7 +369,8 @@ void lexer::run(std::string_view text, bool top_level) {
 }  // namespace
 
 void lxm_lex(std::string_view text, unsigned flags, lxm_lexer_sink& sink, int& current_font, bool top_level) {
-  lexer(sink, flags, current_font).run(text, top_level);
+  const plain_bytes plain = plain_ascii_bytes();
+  lexer(sink, flags, current_font, plain).run(text, top_level);
 }
 
 }  // namespace lexmere::text
