@@ -45,6 +45,40 @@ class Locks : public TableTest {
     openShared(n);
     area(n).orderListAdd(path("t.ntx"), "");
   }
+  // Another process that opens the table shared with its index and
+  // appends a record of that name; it reports on `report` ('W' written).
+  struct Appender {
+    pid_t pid = -1;
+    int report = -1;
+  };
+  Appender appendElsewhere(const std::string& name) {
+    int done[2];
+    EXPECT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    EXPECT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(10);  // a lock left behind would block the append for good
+      char c = 'E';
+      try {
+        openSharedIndexed(3);
+        if (area(3).append(true) && area(3).putValue(1, Item::string(name)) && area(3).unlock(0)) c = 'W';
+      } catch (...) {
+      }
+      (void)!write(done[1], &c, 1);
+      _exit(0);
+    }
+    close(done[1]);
+    return {pid, done[0]};
+  }
+  // Waits for the other process: true when its append went through.
+  bool finished(Appender& a) {
+    char c = 0;
+    bool read1 = read(a.report, &c, 1) == 1;
+    int status = 0;
+    waitpid(a.pid, &status, 0);
+    close(a.report);
+    return read1 && c == 'W';
+  }
   bool lock(int n, LockKind k, uint32_t rec) {
     bool granted = false;
     EXPECT_TRUE(area(n).lock(k, rec, granted));
@@ -286,28 +320,8 @@ TEST_F(Locks, AFilteredWalkSeesIndexChangesAndLetsTheLockGo) {
   ASSERT_TRUE(area(1).skip(-2));
   EXPECT_EQ(area(1).recNo(), 4u);  // "aaa"
 
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    alarm(10);  // a lock left behind would block the append for good
-    char c = 'E';
-    try {
-      openSharedIndexed(3);
-      if (area(3).append(true) && area(3).putValue(1, Item::string("zzz")) && area(3).unlock(0)) c = 'W';
-    } catch (...) {
-    }
-    (void)!write(done[1], &c, 1);
-    _exit(0);
-  }
-  close(done[1]);
-  char c = 0;
-  EXPECT_EQ(read(done[0], &c, 1), 1);
-  EXPECT_EQ(c, 'W');
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(done[0]);
+  Appender other = appendElsewhere("zzz");
+  EXPECT_TRUE(finished(other));
 }
 
 // A walk of many moves (a view filling its rows) keeps the index's read lock
@@ -325,31 +339,11 @@ TEST_F(Locks, AWalkKeepsTheIndexLockedUntilItEnds) {
   ASSERT_TRUE(area(1).skip(1));
   EXPECT_EQ(area(1).recNo(), 2u);  // one, three, two
 
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    alarm(10);
-    char c = 'E';
-    try {
-      openSharedIndexed(3);
-      if (area(3).append(true) && area(3).putValue(1, Item::string("aaa")) && area(3).unlock(0)) c = 'W';
-    } catch (...) {
-    }
-    (void)!write(done[1], &c, 1);
-    _exit(0);
-  }
-  close(done[1]);
-  pollfd waiting{done[0], POLLIN, 0};
+  Appender other = appendElsewhere("aaa");
+  pollfd waiting{other.report, POLLIN, 0};
   EXPECT_EQ(poll(&waiting, 1, 300), 0) << "the append did not wait for the walk";
   area(1).endWalk();
-  char c = 0;
-  EXPECT_EQ(read(done[0], &c, 1), 1);
-  EXPECT_EQ(c, 'W');
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(done[0]);
+  EXPECT_TRUE(finished(other));
   ASSERT_TRUE(area(1).goTop());
   EXPECT_EQ(area(1).recNo(), 4u);  // the append's "aaa"
 }
