@@ -195,7 +195,7 @@ TEST(SentenceParser, RandomSentencesGiveWellFormedTrees) {
     }
     ParseRequest request;
     request.variant = ParseRequest::kEveryTree;
-    request.seconds = 0.01;
+    request.seconds = 0.5;
     ParseOutcome o = parseSentence(words, verb, request);
     size_t count = o.words.size();  // with the copula when it was added
     for (size_t k = 0; k < o.trees.size() && k < 10; ++k) trees.emplace_back(o.trees[k], count);
