@@ -33,12 +33,10 @@ class CallStack {
   }
   CallFrame* top() { return frames_.empty() ? nullptr : &frames_.back(); }
   // `name` must outlive the frame (see CallFrame).
-  void push(const std::string& name, int line = 0) {
-    frames_.push_back(CallFrame{&name, line, memvar::privateCount()});
-  }
+  void push(const std::string& name, int line = 0) { place(&name, line, memvar::privateCount(), true); }
   // A frame of a function written in C++ (see CallFrame::ownsPrivates):
   // its private mark is never used.
-  void pushNative(const std::string& name) { frames_.push_back(CallFrame{&name, 0, 0, false}); }
+  void pushNative(const std::string& name) { place(&name, 0, 0, false); }
   // Releases the privates made in the frame.
   void pop() {
     if (frames_.empty()) return;
@@ -58,6 +56,16 @@ class CallStack {
   static constexpr size_t kMaxDepth = 4000;
 
  private:
+  // Writes the frame's fields where the frame lives: a frame built aside and
+  // copied in would be read back, at once, before its stores are done.
+  void place(const std::string* name, int line, size_t privateMark, bool ownsPrivates) {
+    CallFrame& fr = frames_.emplace_back();
+    fr.namePtr = name;
+    fr.line = line;
+    fr.privateMark = privateMark;
+    fr.ownsPrivates = ownsPrivates;
+  }
+
   std::vector<CallFrame> frames_;
 };
 

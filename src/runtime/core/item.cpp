@@ -63,11 +63,7 @@ ArrayObj::~ArrayObj() {
   });
 }
 
-Item Item::integer(int64_t v, int width) {
-  Item r = integer(v);
-  r.width_ = static_cast<uint16_t>(width);
-  return r;
-}
+Item Item::integer(int64_t v, int width) { return Item(head(Type::Numeric, true, width, 0), U{.i = v}); }
 
 // v is beyond the 32-bit range, so it has at least 10 digits.
 int Item::wideIntegerWidth(int64_t v) {
@@ -90,7 +86,7 @@ Item Item::object(Ref<ObjectObj> o) { return o ? fromHeap(Type::Object, o.get())
 Item Item::pointer(PointerValue v) { return fromHeap(Type::Pointer, new PointerObj(std::move(v))); }
 
 char Item::typeLetter() const {
-  switch (type_) {
+  switch (type()) {
     case Type::Nil: return 'U';
     case Type::Logical: return 'L';
     case Type::Numeric: return 'N';
@@ -107,7 +103,7 @@ char Item::typeLetter() const {
 }
 
 int64_t Item::doubleAsInt() const {
-  if (type_ != Type::Numeric) return 0;
+  if (!isNumeric()) return 0;
   double d = u_.d;
   if (std::isnan(d)) return 0;
   if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();

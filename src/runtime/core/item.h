@@ -43,9 +43,15 @@ class HeapObj {
  public:
   virtual ~HeapObj() = default;
   void retain() noexcept { ++refs_; }
+  // The compiler may follow a path on which it cannot tell that an item
+  // holds no heap object, and then take a number's value for a tiny pointer
+  // released here: its out-of-bounds warning on such a path is false.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
   void release() noexcept {
     if (--refs_ == 0) delete this;
   }
+#pragma GCC diagnostic pop
   long refs() const noexcept { return refs_; }
 
  private:
@@ -184,71 +190,49 @@ class PointerObj final : public HeapObj {
 
 class Item {
  public:
-  Item() noexcept : type_(Type::Nil) { u_.i = 0; }
-  // Copies move the item's 16 bytes in one piece: an item just returned by
-  // a call is then read back as it was stored, without a stall.
-  Item(const Item& o) noexcept {
-    std::memcpy(static_cast<void*>(this), &o, sizeof(Item));
+  Item() noexcept : head_(kNilHead) { u_.i = 0; }
+  // Every copy, move and constructor reads and writes an item as its two
+  // 8-byte words (the head and the value), never field by field: an item
+  // just stored (a call's result, a variable just assigned) is then read
+  // back straight from the store instead of stalling the load.
+  Item(const Item& o) noexcept : head_(o.head_) {
+    u_.i = o.u_.i;
     if (isHeap()) u_.obj->retain();
   }
-  Item(Item&& o) noexcept {
-    std::memcpy(static_cast<void*>(this), &o, sizeof(Item));
-    o.type_ = Type::Nil;
+  Item(Item&& o) noexcept : head_(o.head_) {
+    u_.i = o.u_.i;
+    o.head_ = kNilHead;
   }
-  Item& operator=(const Item& o) {
-    if (this != &o) {
-      Item tmp(o);
-      swap(tmp);
-    }
+  Item& operator=(const Item& o) noexcept {
+    uint64_t h = o.head_;
+    int64_t bits = o.u_.i;
+    if (heapHead(h)) o.u_.obj->retain();
+    replace(h, bits);
     return *this;
   }
+  // Safe for a move to itself: the value taken is put back.
   Item& operator=(Item&& o) noexcept {
-    if (this != &o) {
-      // o may live inside the object this item lets go of: take its value
-      // first.
-      Type t = o.type_;
-      bool isInt = o.isInt_;
-      uint16_t w = o.width_, d = o.dec_;
-      U u = o.u_;
-      o.type_ = Type::Nil;
-      if (isHeap()) u_.obj->release();
-      type_ = t;
-      isInt_ = isInt;
-      width_ = w;
-      dec_ = d;
-      u_ = u;
-    }
+    // o may live inside the object this item lets go of: take its value
+    // first.
+    uint64_t h = o.head_;
+    int64_t bits = o.u_.i;
+    o.head_ = kNilHead;
+    replace(h, bits);
     return *this;
   }
   ~Item() {
     if (isHeap()) u_.obj->release();
   }
   void swap(Item& o) noexcept {
-    std::swap(type_, o.type_);
-    std::swap(isInt_, o.isInt_);
-    std::swap(width_, o.width_);
-    std::swap(dec_, o.dec_);
-    std::swap(u_, o.u_);
+    std::swap(head_, o.head_);
+    std::swap(u_.i, o.u_.i);
   }
 
   // ---- constructors by kind ----
   static Item nil() { return Item(); }
-  static Item logical(bool b) {
-    Item r;
-    r.type_ = Type::Logical;
-    r.u_.b = b;
-    return r;
-  }
+  static Item logical(bool b) { return Item(head(Type::Logical), U{.i = b ? 1 : 0}); }
   // An integer with the width the dialect gives it (see integerWidth()).
-  static Item integer(int64_t v) {
-    Item r;
-    r.type_ = Type::Numeric;
-    r.isInt_ = true;
-    r.u_.i = v;
-    r.width_ = static_cast<uint16_t>(integerWidth(v));
-    r.dec_ = 0;
-    return r;
-  }
+  static Item integer(int64_t v) { return Item(head(Type::Numeric, true, integerWidth(v), 0), U{.i = v}); }
   static Item integer(int64_t v, int width);
   // A double with the given decimals and the width the dialect gives a
   // computed double (see doubleWidth()).
@@ -256,23 +240,12 @@ class Item {
   // A double with an explicit width and decimals (DBF N fields, STR()).
   // The width counts every column: sign, digits, point and decimals.
   static Item number(double v, int width, int decimals) {
-    Item r;
-    r.type_ = Type::Numeric;
-    r.isInt_ = false;
-    r.u_.d = v;
-    r.width_ = static_cast<uint16_t>(width < 0 ? 0 : width);
-    r.dec_ = static_cast<uint16_t>(decimals < 0 ? 0 : decimals);
-    return r;
+    return Item(head(Type::Numeric, false, width < 0 ? 0 : width, decimals < 0 ? 0 : decimals), U{.d = v});
   }
   static Item string(std::string s);
   static Item string(std::string_view s) { return string(std::string(s)); }
   static Item string(const char* s) { return string(std::string(s)); }
-  static Item date(long julian) {
-    Item r;
-    r.type_ = Type::Date;
-    r.u_.i = julian;
-    return r;
-  }
+  static Item date(long julian) { return Item(head(Type::Date), U{.i = julian}); }
   static Item array(std::vector<Item> v = {});
   static Item array(size_t n);  // n NIL elements
   static Item hash();
@@ -282,57 +255,55 @@ class Item {
   static Item pointer(PointerValue v);
 
   // ---- tests ----
-  Type type() const { return type_; }
-  bool isNil() const { return type_ == Type::Nil; }
-  bool isLogical() const { return type_ == Type::Logical; }
-  bool isNumeric() const { return type_ == Type::Numeric; }
-  bool isInteger() const { return type_ == Type::Numeric && isInt_; }
-  bool isString() const { return type_ == Type::String; }
-  bool isDate() const { return type_ == Type::Date; }
-  bool isArray() const { return type_ == Type::Array; }
-  bool isHash() const { return type_ == Type::Hash; }
-  bool isBlock() const { return type_ == Type::Block; }
-  bool isPointer() const { return type_ == Type::Pointer; }
-  bool isSymbol() const { return type_ == Type::Symbol; }
-  bool isObject() const { return type_ == Type::Object; }
+  Type type() const { return static_cast<Type>(head_ & 0xFF); }
+  bool isNil() const { return type() == Type::Nil; }
+  bool isLogical() const { return type() == Type::Logical; }
+  bool isNumeric() const { return type() == Type::Numeric; }
+  // The type and the integer flag tested at once.
+  bool isInteger() const { return (head_ & (0xFF | kIntegerFlag)) == (head(Type::Numeric) | kIntegerFlag); }
+  bool isString() const { return type() == Type::String; }
+  bool isDate() const { return type() == Type::Date; }
+  bool isArray() const { return type() == Type::Array; }
+  bool isHash() const { return type() == Type::Hash; }
+  bool isBlock() const { return type() == Type::Block; }
+  bool isPointer() const { return type() == Type::Pointer; }
+  bool isSymbol() const { return type() == Type::Symbol; }
+  bool isObject() const { return type() == Type::Object; }
   // The dialect's type letter: U L N C D A H B P S O.
   char typeLetter() const;
 
   // ---- access (each asserts nothing: a wrong kind reads as empty) ----
-  bool asLogical() const { return type_ == Type::Logical && u_.b; }
+  bool asLogical() const { return isLogical() && u_.i != 0; }
   double asDouble() const {
-    if (type_ != Type::Numeric) return 0.0;
-    return isInt_ ? static_cast<double>(u_.i) : u_.d;
+    if (!isNumeric()) return 0.0;
+    return isInteger() ? static_cast<double>(u_.i) : u_.d;
   }
   // Truncates toward zero, as the dialect converts numbers to integers.
   int64_t asInt() const {
-    if (type_ == Type::Numeric && isInt_) return u_.i;
+    if (isInteger()) return u_.i;
     return doubleAsInt();
   }
-  long asDate() const { return type_ == Type::Date ? static_cast<long>(u_.i) : 0; }
+  long asDate() const { return isDate() ? static_cast<long>(u_.i) : 0; }
   // Empty for items that are not strings.
   const std::string& asString() const {
-    return type_ == Type::String ? static_cast<StringObj*>(u_.obj)->str : emptyString();
+    return isString() ? static_cast<StringObj*>(u_.obj)->str : emptyString();
   }
   std::string_view str() const { return asString(); }
   size_t strLen() const { return asString().size(); }
-  ArrayObj* asArray() const { return type_ == Type::Array ? static_cast<ArrayObj*>(u_.obj) : nullptr; }
-  HashObj* asHash() const { return type_ == Type::Hash ? static_cast<HashObj*>(u_.obj) : nullptr; }
-  BlockObj* asBlock() const { return type_ == Type::Block ? static_cast<BlockObj*>(u_.obj) : nullptr; }
-  SymbolObj* asSymbol() const { return type_ == Type::Symbol ? static_cast<SymbolObj*>(u_.obj) : nullptr; }
-  ObjectObj* asObject() const { return type_ == Type::Object ? static_cast<ObjectObj*>(u_.obj) : nullptr; }
-  PointerObj* asPointer() const { return type_ == Type::Pointer ? static_cast<PointerObj*>(u_.obj) : nullptr; }
+  ArrayObj* asArray() const { return isArray() ? static_cast<ArrayObj*>(u_.obj) : nullptr; }
+  HashObj* asHash() const { return isHash() ? static_cast<HashObj*>(u_.obj) : nullptr; }
+  BlockObj* asBlock() const { return isBlock() ? static_cast<BlockObj*>(u_.obj) : nullptr; }
+  SymbolObj* asSymbol() const { return isSymbol() ? static_cast<SymbolObj*>(u_.obj) : nullptr; }
+  ObjectObj* asObject() const { return isObject() ? static_cast<ObjectObj*>(u_.obj) : nullptr; }
+  PointerObj* asPointer() const { return isPointer() ? static_cast<PointerObj*>(u_.obj) : nullptr; }
   // Elements of an array item; an empty span for other items.
   std::span<Item> elements() const;
   size_t arrayLen() const { return asArray() ? asArray()->items.size() : 0; }
 
   // Numeric display attributes.
-  int width() const { return width_; }
-  int decimals() const { return dec_; }
-  void setWidth(int w, int d) {
-    width_ = static_cast<uint16_t>(w);
-    dec_ = static_cast<uint16_t>(d);
-  }
+  int width() const { return static_cast<int>((head_ >> 16) & 0xFFFF); }
+  int decimals() const { return static_cast<int>((head_ >> 32) & 0xFFFF); }
+  void setWidth(int w, int d) { head_ = (head_ & kKindBits) | head(Type::Nil, false, w, d); }
 
   // The widths the dialect gives numbers that carry none of their own; every
   // number the run time makes (literals, results of operators and
@@ -354,29 +325,47 @@ class Item {
   bool sameObject(const Item& o) const { return isHeap() && o.isHeap() && u_.obj == o.u_.obj; }
 
  private:
+  union U {
+    int64_t i;  // integers, logicals (0 or 1), dates
+    double d;
+    HeapObj* obj;
+  };
+  // The head word: the type in bits 0-7, the integer flag in bit 8, the
+  // flag of the items that hold a heap object (strings, arrays, hashes,
+  // blocks, symbols, objects, pointers) in bit 9, the width in bits 16-31
+  // and the decimals in bits 32-47.
+  static constexpr uint64_t kNilHead = 0;
+  static constexpr uint64_t kIntegerFlag = uint64_t{1} << 8;
+  static constexpr uint64_t kHeapFlag = uint64_t{1} << 9;
+  static constexpr uint64_t kKindBits = 0xFFFF;  // the type and the flags
+  static constexpr uint64_t head(Type t, bool isInt = false, int width = 0, int decimals = 0) {
+    return static_cast<uint64_t>(t) | (isInt ? kIntegerFlag : 0) |
+           static_cast<uint64_t>(static_cast<uint16_t>(width)) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(decimals)) << 32;
+  }
+  static bool heapHead(uint64_t h) { return (h & kHeapFlag) != 0; }
+  Item(uint64_t h, U u) noexcept : head_(h) { u_.i = u.i; }
   static Item fromHeap(Type t, HeapObj* o) {
-    Item r;
-    r.type_ = t;
-    r.u_.obj = o;
     o->retain();
-    return r;
+    return Item(head(t) | kHeapFlag, U{.obj = o});
+  }
+  // Takes the value (h, bits), already retained, and lets go of the old
+  // one only once this item holds the new one. The value word is copied
+  // as an integer whatever it holds.
+  void replace(uint64_t h, int64_t bits) noexcept {
+    uint64_t oldHead = head_;
+    HeapObj* old = u_.obj;
+    head_ = h;
+    u_.i = bits;
+    if (heapHead(oldHead)) old->release();
   }
   int64_t doubleAsInt() const;
   static int wideIntegerWidth(int64_t v);
   static const std::string& emptyString();
-  // Strings, arrays, hashes, blocks, symbols, objects and pointers.
-  bool isHeap() const { return type_ >= Type::String && type_ != Type::Date; }
+  bool isHeap() const { return heapHead(head_); }
 
-  Type type_;
-  bool isInt_ = false;
-  uint16_t width_ = 0;
-  uint16_t dec_ = 0;
-  union U {
-    bool b;
-    int64_t i;
-    double d;
-    HeapObj* obj;
-  } u_;
+  uint64_t head_;
+  U u_;
 };
 
 // Convenience for native code building arrays: {a, b, c}.

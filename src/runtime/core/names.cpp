@@ -404,26 +404,26 @@ class CallArgs {
 
   Item call(Frame& f, const std::string& name, const Function* fn, unsigned flags) const {
     size_t n = args_.size();
-    // Only the n values (and the references, when any argument is passed
-    // by reference) are constructed: a call is the commonest node.
-    FrameStorage<Item, 8> valStore(n);
+    // Each value is built in its place (and the references kept only when
+    // some argument is passed by reference): a call is the commonest node.
+    using Values = FrameStorage<Item, 8>;
+    Values valStore(Values::kRoomOnly, n);
     FrameStorage<Item*, 8> refStore(anyRef_ ? n : 0);
-    Item* vals = valStore.data();
     Item** refs = refStore.data();
-    if (anyRef_)
-      for (size_t i = 0; i < n; ++i) refs[i] = nullptr;
     for (size_t i = 0; i < n; ++i) {
-      if (!args_[i]) continue;
-      if (anyRef_ && byRef_[i]) {
-        if (Item* p = args_[i]->address(f)) {
-          vals[i] = *p;
-          refs[i] = p;
-          continue;
-        }
+      const NodeP& arg = args_[i];
+      Item* p = (anyRef_ && byRef_[i] && arg) ? arg->address(f) : nullptr;
+      if (p) {
+        new (valStore.next()) Item(*p);
+        refs[i] = p;
+      } else if (arg) {
+        new (valStore.next()) Item(arg->eval(f));
+      } else {
+        new (valStore.next()) Item();
       }
-      vals[i] = args_[i]->eval(f);
+      valStore.added();
     }
-    std::span<const Item> values(vals, n);
+    std::span<const Item> values(valStore.data(), n);
     Ref<ErrorObj> e;  // one error object across retries
     for (;;) {
       if (!fn) fn = Registry::global().find(name);

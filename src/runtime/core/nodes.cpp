@@ -9,7 +9,7 @@
 #include "runtime/core/classdef.h"
 #include "runtime/core/error.h"
 #include "runtime/core/nodefactory.h"
-#include "runtime/core/operators.h"
+#include "runtime/core/operator_paths.h"
 #include "runtime/core/sets.h"
 
 namespace xb::code {
@@ -52,9 +52,9 @@ void checkStack() {
 Item applyUpdate(Upd op, const Item& old, const Item& rhs) {
   switch (op) {
     case Upd::Assign: return rhs;
-    case Upd::Add: return addOp(old, rhs);
-    case Upd::Sub: return subtractOp(old, rhs);
-    case Upd::Mul: return multiplyOp(old, rhs);
+    case Upd::Add: return AddF::apply(old, rhs);
+    case Upd::Sub: return SubF::apply(old, rhs);
+    case Upd::Mul: return MulF::apply(old, rhs);
     case Upd::Div: return divideOp(old, rhs);
     case Upd::Mod: return modulusOp(old, rhs);
     case Upd::Pow: return powerOp(old, rhs);
@@ -333,104 +333,6 @@ class PlusNode final : public Node {
 };
 
 // ---- binary operators ----
-// Each operator is a functor with a fast path for the common numeric and
-// string cases and the general routine of operators.h for the rest.
-
-struct AddF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isInteger() && b.isInteger()) {
-      int64_t r;
-      if (!__builtin_add_overflow(a.asInt(), b.asInt(), &r)) return Item::integer(r);
-    }
-    return addOp(a, b);
-  }
-};
-struct SubF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isInteger() && b.isInteger()) {
-      int64_t r;
-      if (!__builtin_sub_overflow(a.asInt(), b.asInt(), &r)) return Item::integer(r);
-    }
-    return subtractOp(a, b);
-  }
-};
-struct MulF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isInteger() && b.isInteger()) {
-      int64_t r;
-      if (!__builtin_mul_overflow(a.asInt(), b.asInt(), &r)) return Item::integer(r);
-    }
-    return multiplyOp(a, b);
-  }
-};
-struct DivF {
-  static Item apply(const Item& a, const Item& b) { return divideOp(a, b); }
-};
-struct ModF {
-  static Item apply(const Item& a, const Item& b) { return modulusOp(a, b); }
-};
-struct PowF {
-  static Item apply(const Item& a, const Item& b) { return powerOp(a, b); }
-};
-
-// Numbers compared without the general routine.
-template <class Cmp>
-inline bool numRel(const Item& a, const Item& b) {
-  if (a.isInteger() && b.isInteger()) return Cmp()(a.asInt(), b.asInt());
-  return Cmp()(a.asDouble(), b.asDouble());
-}
-
-struct LtF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isNumeric() && b.isNumeric()) return Item::logical(numRel<std::less<>>(a, b));
-    return lessOp(a, b);
-  }
-};
-struct LeF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isNumeric() && b.isNumeric()) return Item::logical(numRel<std::less_equal<>>(a, b));
-    return lessEqualOp(a, b);
-  }
-};
-struct GtF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isNumeric() && b.isNumeric()) return Item::logical(numRel<std::greater<>>(a, b));
-    return greaterOp(a, b);
-  }
-};
-struct GeF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isNumeric() && b.isNumeric()) return Item::logical(numRel<std::greater_equal<>>(a, b));
-    return greaterEqualOp(a, b);
-  }
-};
-struct EqF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isNumeric() && b.isNumeric()) return Item::logical(numRel<std::equal_to<>>(a, b));
-    return equalOp(a, b);
-  }
-};
-struct ExactEqF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isNumeric() && b.isNumeric()) return Item::logical(numRel<std::equal_to<>>(a, b));
-    return exactEqualOp(a, b);
-  }
-};
-struct NeF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isNumeric() && b.isNumeric()) return Item::logical(numRel<std::not_equal_to<>>(a, b));
-    return notEqualOp(a, b);
-  }
-};
-struct InF {
-  static Item apply(const Item& a, const Item& b) {
-    if (a.isString() && b.isString()) {
-      std::string_view n = a.str();
-      return Item::logical(!n.empty() && b.str().find(n) != std::string_view::npos);
-    }
-    return containsOp(a, b);
-  }
-};
 
 template <class F>
 class BinaryNode final : public Node {
@@ -634,9 +536,15 @@ class SendNode final : public Node {
 
   Item eval(Frame& f) const override {
     Item obj = o_->eval(f);
-    FrameStorage<Item, 8> buf(args_.size());
-    for (size_t i = 0; i < args_.size(); ++i)
-      if (args_[i]) buf.data()[i] = args_[i]->eval(f);
+    using Values = FrameStorage<Item, 8>;
+    Values buf(Values::kRoomOnly, args_.size());
+    for (const NodeP& arg : args_) {
+      if (arg)
+        new (buf.next()) Item(arg->eval(f));
+      else
+        new (buf.next()) Item();
+      buf.added();
+    }
     std::span<const Item> args(buf.data(), args_.size());
     if (obj.isBlock() && msg_ == "EVAL") return obj.asBlock()->call(args);
     return sendMessage(obj, msg_, args);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,33 +92,38 @@ class CompiledBlock final : public BlockObj {
   std::vector<Ref<MemvarObj>> upvals_;
 };
 
-// Storage for n values of a frame: on the stack when few, else on the heap;
-// only the n used entries are constructed.
+// Storage for the values of a frame or of a call's arguments: on the stack
+// when few, else on the heap. Either n values are made at once (NIL items,
+// empty references), or a caller builds them one by one where they are kept:
+//   FrameStorage<Item, 8> vals(FrameStorage<Item, 8>::kRoomOnly, n);
+//   new (vals.next()) Item(node->eval(f)); vals.added();
+// so that a value a node returns is made in its place, not made and moved.
 template <class T, size_t N>
 class FrameStorage {
  public:
-  explicit FrameStorage(size_t n) : n_(n) {
-    if (n > N) {
-      heap_.resize(n);
-      p_ = heap_.data();
-    } else {
-      p_ = reinterpret_cast<T*>(buf_);
-      for (size_t i = 0; i < n; ++i) new (&p_[i]) T();
-    }
+  enum RoomOnly { kRoomOnly };
+  explicit FrameStorage(size_t n) : FrameStorage(kRoomOnly, n) {
+    for (; size_ < n; ++size_) new (&p_[size_]) T();
   }
+  FrameStorage(RoomOnly, size_t capacity)
+      : capacity_(capacity),
+        p_(capacity > N ? std::allocator<T>().allocate(capacity) : reinterpret_cast<T*>(buf_)) {}
   ~FrameStorage() {
-    if (n_ <= N)
-      for (size_t i = 0; i < n_; ++i) p_[i].~T();
+    std::destroy_n(p_, size_);
+    if (capacity_ > N) std::allocator<T>().deallocate(p_, capacity_);
   }
   FrameStorage(const FrameStorage&) = delete;
   FrameStorage& operator=(const FrameStorage&) = delete;
   T* data() { return p_; }
+  // Where the next value is to be built; added() counts it once it is.
+  void* next() { return &p_[size_]; }
+  void added() { ++size_; }
 
  private:
-  size_t n_;
+  size_t capacity_;
+  size_t size_ = 0;
   T* p_;
   alignas(T) unsigned char buf_[N * sizeof(T)];
-  std::vector<T> heap_;
 };
 
 // Fills the parameters of a frame from the caller's values (missing ones

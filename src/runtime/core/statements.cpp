@@ -5,7 +5,7 @@
 #include "runtime/core/error.h"
 #include "runtime/core/host.h"
 #include "runtime/core/memvar.h"
-#include "runtime/core/operators.h"
+#include "runtime/core/operator_paths.h"
 
 namespace xb::code {
 
@@ -100,7 +100,7 @@ class ForStmt final : public Stmt {
       Item step = step_ ? step_->eval(f) : one;
       Item v = var_->eval(f);
       bool down = step.isNumeric() && step.asDouble() < 0;
-      Item go = down ? greaterEqualOp(v, limit) : lessEqualOp(v, limit);
+      Item go = down ? GeF::apply(v, limit) : LeF::apply(v, limit);
       if (!go.asLogical()) return Flow::Next;
       Flow fl = body_->exec(f, ret);
       if (fl == Flow::Exit) return Flow::Next;

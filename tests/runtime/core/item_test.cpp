@@ -38,6 +38,97 @@ TEST(Item, NumbersTruncateTowardZero) {
   EXPECT_EQ(Item::number(1.5, 1).width(), 12);          // 10 places, the point, a decimal
 }
 
+// What an item of each kind must still be after it is copied, assigned,
+// moved or swapped over an item of another kind.
+struct KindCase {
+  const char* name;
+  Item value;
+  char letter;
+};
+
+void expectSame(const Item& got, const Item& want, const char* name) {
+  SCOPED_TRACE(name);
+  EXPECT_EQ(got.typeLetter(), want.typeLetter());
+  EXPECT_EQ(got.isInteger(), want.isInteger());
+  EXPECT_EQ(got.width(), want.width());
+  EXPECT_EQ(got.decimals(), want.decimals());
+  EXPECT_EQ(got.asLogical(), want.asLogical());
+  EXPECT_EQ(got.asDouble(), want.asDouble());
+  EXPECT_EQ(got.asInt(), want.asInt());
+  EXPECT_EQ(got.asDate(), want.asDate());
+  EXPECT_EQ(got.asString(), want.asString());
+  EXPECT_EQ(got.asArray(), want.asArray());
+}
+
+TEST(Item, CopiesAssignmentsAndMovesKeepEveryKindWhole) {
+  Item wide = Item::integer(7, 3);
+  wide.setWidth(14, 0);
+  const KindCase cases[] = {
+      {"nil", Item(), 'U'},
+      {"true", Item::logical(true), 'L'},
+      {"false", Item::logical(false), 'L'},
+      {"integer", Item::integer(-12345678901LL), 'N'},
+      {"integer of a set width", wide, 'N'},
+      {"double", Item::number(-2.75, 17, 4), 'N'},
+      {"date", Item::date(2460000), 'D'},
+      {"string", Item::string("abc"), 'C'},
+      {"array", Item::array(3), 'A'},
+  };
+  for (const KindCase& c : cases) {
+    EXPECT_EQ(c.value.typeLetter(), c.letter) << c.name;
+    Item copy(c.value);
+    expectSame(copy, c.value, c.name);
+    Item assigned = Item::string("other");
+    assigned = c.value;
+    expectSame(assigned, c.value, c.name);
+    Item moved = Item::array(1);
+    moved = std::move(copy);
+    expectSame(moved, c.value, c.name);
+    EXPECT_TRUE(copy.isNil()) << c.name;
+    Item constructed(std::move(moved));
+    expectSame(constructed, c.value, c.name);
+    Item& self = constructed;
+    constructed = self;
+    constructed = std::move(self);
+    expectSame(constructed, c.value, c.name);
+    Item other = Item::number(1.5, 1);
+    other.swap(constructed);
+    expectSame(other, c.value, c.name);
+    EXPECT_EQ(constructed.decimals(), 1) << c.name;
+  }
+  // A string shared by copies is still alive once the original is gone.
+  Item keep;
+  {
+    Item s = Item::string("shared");
+    keep = s;
+  }
+  EXPECT_EQ(keep.asString(), "shared");
+}
+
+TEST(Item, AssignmentTakesTheValueBeforeLettingGoOfTheOld) {
+  // The only holder of an array takes one of the array's own elements:
+  // the element must be read before the array is released.
+  Item holder = Item::array(std::vector<Item>{Item::string("inside")});
+  holder = holder.elements()[0];
+  EXPECT_EQ(holder.asString(), "inside");
+  Item mover = Item::array(std::vector<Item>{Item::string("moved")});
+  mover = std::move(mover.elements()[0]);
+  EXPECT_EQ(mover.asString(), "moved");
+}
+
+TEST(Item, SettingTheWidthKeepsTheKind) {
+  Item i = Item::integer(42);
+  i.setWidth(5, 0);
+  EXPECT_TRUE(i.isInteger());
+  EXPECT_EQ(i.asInt(), 42);
+  Item d = Item::number(2.5, 1);
+  d.setWidth(8, 3);
+  EXPECT_FALSE(d.isInteger());
+  EXPECT_EQ(d.asDouble(), 2.5);
+  EXPECT_EQ(d.width(), 8);
+  EXPECT_EQ(d.decimals(), 3);
+}
+
 TEST(Memvar, PrivateHidesPublicUntilFrameReturns) {
   memvar::declarePublic("pv")->value = Item::integer(1);
   {
