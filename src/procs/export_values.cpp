@@ -25,11 +25,15 @@ std::string escape_ascii_marks(std::string_view text) {
   return out;
 }
 
-std::string trim_right_blanks(std::string_view text) {
+namespace {
+std::string_view without_right_blanks(std::string_view text) {
   size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
+  return text.substr(0, n);
 }
+}  // namespace
+
+std::string trim_right_blanks(std::string_view text) { return std::string(without_right_blanks(text)); }
 
 std::string trim_blanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -58,9 +62,7 @@ std::string utf8_value(std::string_view value, const TextOptions& options) {
 
 std::string_view utf8_value(std::string_view value, const TextOptions& options, std::string& buffer) {
   if (!options.remove_tags && !options.escape_marks) {
-    size_t n = value.size();
-    while (n > 0 && value[n - 1] == ' ') --n;
-    std::string_view trimmed = value.substr(0, n);
+    std::string_view trimmed = without_right_blanks(value);
     // Most values are plain ASCII without NUL bytes: the text itself.
     if (text::lxm_reads_as_itself(trimmed)) return trimmed;
   }
