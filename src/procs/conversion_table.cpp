@@ -113,13 +113,17 @@ std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::strin
     *message = "Wrong fieldname: " + (from_pos ? to : from) + "!";
     return std::nullopt;
   }
+  if (c.built_in_) {
+    c.characters_.assign(128 * 256, Slot{});
+    c.values_ = "**";
+  }
   const uint32_t count = table->record_count();
   for (uint32_t rec = 1; rec <= count && table->go_to(rec); ++rec) {
     const xb::Item key = table->value(from_pos);
     const xb::Item value = table->value(to_pos);
     if (!key.isString() || !value.isString()) continue;
     if (c.built_in_) {
-      c.characters_.emplace(expanded(trim_right_blanks(key.asString())), expanded(trim_right_blanks(value.asString())));
+      c.add_character(expanded(trim_right_blanks(key.asString())), expanded(trim_right_blanks(value.asString())));
     } else {
       std::string find = table_value(key.asString());
       if (!find.empty())
@@ -129,29 +133,44 @@ std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::strin
   return c;
 }
 
+// A key other than a font-1 character is never looked for; of two records
+// with the same key the first counts.
+void Conversion::add_character(std::string_view key, std::string_view value) {
+  if (key.size() != 3 || key[0] != kFontOne || static_cast<unsigned char>(key[1]) < 0x80) return;
+  Slot& slot = characters_[slot_of(static_cast<unsigned char>(key[1]), static_cast<unsigned char>(key[2]))];
+  if (slot.at != 0) return;
+  slot = {static_cast<uint32_t>(values_.size()), static_cast<uint32_t>(value.size())};
+  values_ += value;
+}
+
+// Each font-1 character replaced by its value; the bytes between two
+// replaced characters are copied in one piece.
+std::string Conversion::convert_characters(const std::string& s) const {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  const char* p = s.data();
+  size_t copied = 0;  // s up to here is in out
+  for (size_t i = 0; i + 2 < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(p[i]);
+    if (b >= 1 && b <= 7 && static_cast<unsigned char>(p[i + 1]) >= 0x80) {
+      if (p[i] == kFontOne) {
+        out.append(p + copied, i - copied);
+        const Slot slot = characters_[slot_of(static_cast<unsigned char>(p[i + 1]), static_cast<unsigned char>(p[i + 2]))];
+        out.append(values_, slot.at, slot.size);
+        copied = i + 3;
+      }
+      i += 3;
+    } else {
+      ++i;
+    }
+  }
+  out.append(p + copied, s.size() - copied);
+  return out;
+}
+
 std::string Conversion::convert(std::string_view text) const {
   const std::string s = expanded(text);
-  std::string out;
-  if (built_in_) {
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-      const unsigned char b = static_cast<unsigned char>(s[i]);
-      if (b >= 1 && b <= 7 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80) {
-        if (b == 1) {
-          const auto found = characters_.find(s.substr(i, 3));
-          out += found == characters_.end() ? std::string("**") : found->second;
-        } else {
-          out.append(s, i, 3);
-        }
-        i += 3;
-      } else {
-        out += s[i++];
-      }
-    }
-  } else {
-    out = db::apply_replacement_pairs(s, replacements_);
-  }
-  return text::cvdetran(out);
+  return text::cvdetran(built_in_ ? convert_characters(s) : db::apply_replacement_pairs(s, replacements_));
 }
 
 }  // namespace lexmere::procs

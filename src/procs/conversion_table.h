@@ -12,11 +12,10 @@
 // such value is plain text. Nothing in a table is ever evaluated.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "db/text_replace.h"
@@ -37,8 +36,19 @@ class Conversion {
   std::string convert(std::string_view text) const;
 
  private:
+  // Built-in: the value of a font-1 character, found by its two bytes.
+  // Every value lives in values_; a slot gives its start and length. A slot
+  // never set points at values_'s first two bytes, "**".
+  struct Slot {
+    uint32_t at = 0, size = 2;
+  };
+  static size_t slot_of(unsigned char lead, unsigned char trail) { return (lead - 0x80u) << 8 | trail; }
+  void add_character(std::string_view key, std::string_view value);
+  std::string convert_characters(const std::string& s) const;
+
   bool built_in_ = false;
-  std::unordered_map<std::string, std::string> characters_;     // built-in
+  std::vector<Slot> characters_;  // built-in, 128 x 256 slots
+  std::string values_;
   db::ReplacementPairs replacements_;  // user table
 };
 

@@ -137,6 +137,30 @@ TEST_F(LegacyTest, GbToBig5AcrossPieces) {
   EXPECT_EQ(read_file(path("plain.out")), "plain \x80 text\r\n");
 }
 
+// A GB table of one's own in the convert folder: the first of two records
+// with one key counts, a value may be longer than a character or empty (and
+// an empty value is not "**"), a trail byte below 0x80 is part of the code,
+// and a key that is no font-1 character never matches.
+TEST_F(LegacyTest, OwnGbTable) {
+  make_table("gbtobig5.dbf",
+             {{xb::str("FIELD1"), xb::str("C"), xb::num(8), xb::num(0)},
+              {xb::str("FIELD2"), xb::str("C"), xb::num(8), xb::num(0)}},
+             {{xb::str("\x01\xA4\x40"), xb::str("\x01\xB0\xA1")},
+              {xb::str("\x01\xA5\x41"), xb::str("\x01\xB0\xA1")},
+              {xb::str("ab\x01\xC1\xC2"), xb::str("\x01\xB0\x41")},
+              {xb::str(""), xb::str("\x01\xB1\xA1")},
+              {xb::str("\x01\xA4\x40"), xb::str("x")},
+              {xb::str("\x01\xFF\xFF"), xb::str("\x01\xFF\xFF")}});
+  write_file(path("own.lxm"), "\x01\xB0\xA1\xB0\x41\xB1\xA1\xFF\xFF x\x01\xB2\xA1");
+  ConvTableArgs args;
+  args.source = path("own.lxm");
+  args.target = path("own.out");
+  args.table = "GB";
+  args.convert_folder = path("");
+  ASSERT_TRUE(conv_table(args)) << (shown().empty() ? "" : shown()[0].text);
+  EXPECT_EQ(read_file(path("own.out")), "\x01\xA4\x40" "ab\x01\xC1\xC2" "\xFF\xFF x**");
+}
+
 TEST_F(LegacyTest, Lexicon) {
   EXPECT_EQ(lexic("\xFF" "1word\xFF" "0 rest\r\nplain   \r\n  "), "\\Iword\\i rest\\u\\i\\b\r\nplain   \r\n");
   // An unmatched second mark starts the next pair; an unknown code goes.
