@@ -228,7 +228,8 @@ class StressPlacer {
     }
     if (letter_ == 'D') {
       if (sing && !(primes_ >= 1 && code.starts_with("As"))) return lastVowel(f);
-      if (sing) return 0;
+      // "D'": the accusative singular is stressed on the stem (во́ду).
+      if (sing) return vowelBefore(f, lastVowel(f)) ? vowelBefore(f, lastVowel(f)) : lastVowel(f);
       if (code.starts_with("Ip")) return lastVowelAtOrBefore(f, n >= 3 ? n - 3 : 0);
       bool gp = code.starts_with("Gp") || code.starts_with("Apa");
       if (gp && !f.ends_with("ев"_ru) && !f.ends_with("ей"_ru) && !f.ends_with("ов"_ru) && !r_.fleeting)

@@ -516,9 +516,11 @@ void VerbParadigm::presentParticiplesAndGerund() {
   }
   LegacyText p1 = removePrimaryStress(forms_[kPresent + 3]);
   LegacyText p3 = removePrimaryStress(forms_[kPresent + 5]);
-  // Present active participle.
-  if (imperfective && !p3.empty() && p3 != kMissing) {
-    LegacyText participle = vacc(cut(p3, 1), "щий"_ru, Mode::Participle);
+  // Present active participle: the 3rd plural's stem and its ending's vowel
+  // + "щий", so that a stem-stressed 3rd plural (пи́шут) keeps its stress
+  // (пи́шущий).
+  if (imperfective && p3.size() >= 2 && p3 != kMissing) {
+    LegacyText participle = vacc(cut(p3, 2), cat(p3.substr(p3.size() - 2, 1), "щий"_ru), Mode::Participle);
     // Mark 4: the stress four letters from the end ("[" or "]": a variant).
     SpecialMark m4 = findMark(I, '4');
     if (m4.present) {

@@ -247,9 +247,61 @@ TEST(VerbParadigm, StressMarks) {
   LegacyText begun = verbParadigmText("начаться"_ru, "св 14в/с''(-н-)"_ru, "4");
   EXPECT_TRUE(has(begun, "act.pa.ind.s.n. нача'лось//начало'сь; act.pa.ind.p. нача'лись//начали'сь; "_ru))
       << utf8FromLegacy(begun);
-  LegacyText pricked = verbParadigmText("колоть"_ru, "нсв 10с[\"4\"]"_ru, "4");
-  EXPECT_TRUE(has(pricked, "act.part.pr. Nsm колю'щий; "_ru));
-  EXPECT_TRUE(has(pricked, ";act.part.pr. Nsm ко'лющий; "_ru)) << utf8FromLegacy(pricked);
+  LegacyText loved = verbParadigmText("любить"_ru, "нсв 4с[\"4\"]"_ru, "4");
+  EXPECT_TRUE(has(loved, "act.part.pr. Nsm любя'щий; "_ru));
+  EXPECT_TRUE(has(loved, ";act.part.pr. Nsm лю'бящий; "_ru)) << utf8FromLegacy(loved);
+}
+
+// Verbs with a mobile stress in the present, one of each conjugation class
+// that has one: the finite forms, the present participle and gerund as in
+// standard Russian. The present participle follows the 3rd plural in the
+// first conjugation (пи́шущий, ко́лющий) and the 1st singular in the second
+// (ходя́щий, смотря́щий).
+TEST(VerbParadigm, MobileStressGoldens) {
+  struct Golden {
+    LegacyView verb, info;
+    const char* accentCode;
+    LegacyView finite, participle, gerund;
+  } goldens[] = {
+      {"тянуть"_ru, "нсв 3с"_ru, "4",
+       "act.pr.ind.s.1 тяну'; act.pr.ind.s.2 тя'нешь; act.pr.ind.s.3 тя'нет; act.pr.ind.p.1 тя'нем; act.pr.ind.p.2 тя'нете; act.pr.ind.p.3 тя'нут; act.pa.ind.s.m. тяну'л; act.pa.ind.s.f. тяну'ла; act.pa.ind.s.n. тяну'ло; act.pa.ind.p. тяну'ли; act.imp.s. тяни'; act.imp.p. тяни'те; "_ru,
+       "тя'нущий"_ru, ""},
+      {"ходить"_ru, "нсв нп 4с"_ru, "4",
+       "act.pr.ind.s.1 хожу'; act.pr.ind.s.2 хо'дишь; act.pr.ind.s.3 хо'дит; act.pr.ind.p.1 хо'дим; act.pr.ind.p.2 хо'дите; act.pr.ind.p.3 хо'дят; act.pa.ind.s.m. ходи'л; act.pa.ind.s.f. ходи'ла; act.pa.ind.s.n. ходи'ло; act.pa.ind.p. ходи'ли; act.imp.s. ходи'; act.imp.p. ходи'те; "_ru,
+       "ходя'щий"_ru, "ходя'"_ru},
+      {"смотреть"_ru, "нсв 5с"_ru, "6",
+       "act.pr.ind.s.1 смотрю'; act.pr.ind.s.2 смо'тришь; act.pr.ind.s.3 смо'трит; act.pr.ind.p.1 смо'трим; act.pr.ind.p.2 смо'трите; act.pr.ind.p.3 смо'трят; act.pa.ind.s.m. смотре'л; act.pa.ind.s.f. смотре'ла; act.pa.ind.s.n. смотре'ло; act.pa.ind.p. смотре'ли; act.imp.s. смотри'; act.imp.p. смотри'те; "_ru,
+       "смотря'щий"_ru, "смотря'"_ru},
+      {"писать"_ru, "нсв 6с"_ru, "4",
+       "act.pr.ind.s.1 пишу'; act.pr.ind.s.2 пи'шешь; act.pr.ind.s.3 пи'шет; act.pr.ind.p.1 пи'шем; act.pr.ind.p.2 пи'шете; act.pr.ind.p.3 пи'шут; act.pa.ind.s.m. писа'л; act.pa.ind.s.f. писа'ла; act.pa.ind.s.n. писа'ло; act.pa.ind.p. писа'ли; act.imp.s. пиши'; act.imp.p. пиши'те; "_ru,
+       "пи'шущий"_ru, "пиша'"_ru},
+      {"мочь"_ru, "нсв нп 8с/в(-г-) _повел. нет_"_ru, "2",
+       "act.pr.ind.s.1 могу'; act.pr.ind.s.2 мо'жешь; act.pr.ind.s.3 мо'жет; act.pr.ind.p.1 мо'жем; act.pr.ind.p.2 мо'жете; act.pr.ind.p.3 мо'гут; act.pa.ind.s.m. мо'г; act.pa.ind.s.f. могла'; act.pa.ind.s.n. могло'; act.pa.ind.p. могли'; act.imp.s.  - ; act.imp.p.  - ; "_ru,
+       "мо'гущий"_ru, ""},
+      {"колоть"_ru, "нсв 10с"_ru, "4",
+       "act.pr.ind.s.1 колю'; act.pr.ind.s.2 ко'лешь; act.pr.ind.s.3 ко'лет; act.pr.ind.p.1 ко'лем; act.pr.ind.p.2 ко'лете; act.pr.ind.p.3 ко'лют; act.pa.ind.s.m. коло'л; act.pa.ind.s.f. коло'ла; act.pa.ind.s.n. коло'ло; act.pa.ind.p. коло'ли; act.imp.s. коли'; act.imp.p. коли'те; "_ru,
+       "ко'лющий"_ru, "коля'"_ru},
+      {"снять"_ru, "св 14с/с(-им-)"_ru, "4",
+       "act.pr.ind.s.1 сниму'; act.pr.ind.s.2 сни'мешь; act.pr.ind.s.3 сни'мет; act.pr.ind.p.1 сни'мем; act.pr.ind.p.2 сни'мете; act.pr.ind.p.3 сни'мут; act.pa.ind.s.m. сня'л; act.pa.ind.s.f. сняла'; act.pa.ind.s.n. сня'ло; act.pa.ind.p. сня'ли; act.imp.s. сними'; act.imp.p. сними'те; "_ru,
+       "", ""},
+  };
+  for (const Golden& g : goldens) {
+    SCOPED_TRACE(utf8FromLegacy(g.verb));
+    LegacyText t = verbParadigmText(g.verb, g.info, g.accentCode);
+    size_t from = t.find("act.pr.ind.s.1");
+    ASSERT_NE(from, LegacyText::npos) << utf8FromLegacy(t);
+    size_t to = std::min({t.find("act.part.pr."), t.find("act.ger.pr."), t.find("act.part.pa."), t.size()});
+    LegacyText finite = t.substr(from, to - from);
+    EXPECT_EQ(utf8FromLegacy(finite), utf8FromLegacy(g.finite));
+    if (!g.participle.empty()) {
+      EXPECT_NE(t.find("act.part.pr. Nsm " + LegacyText(g.participle) + "; "), LegacyText::npos) << utf8FromLegacy(t);
+    } else {
+      EXPECT_EQ(t.find("act.part.pr. Nsm"), LegacyText::npos) << utf8FromLegacy(t);
+    }
+    if (!g.gerund.empty()) {
+      EXPECT_NE(t.find("act.ger.pr. " + LegacyText(g.gerund) + "; "), LegacyText::npos) << utf8FromLegacy(t);
+    }
+  }
 }
 
 // Fine rules of the conjugation: marks 7 and 8 of the past passive

@@ -408,6 +408,30 @@ TEST(NounParadigm, StressFineRules) {
   }
 }
 
+// Whole declensions checked against standard Russian: "D'" keeps the stem
+// stress in the accusative singular (во́ду, like the plural), "D" moves it to
+// the ending.
+TEST(NounParadigm, Goldens) {
+  struct Golden {
+    LegacyView word, info;
+    const char* accentCode;
+    LegacyView text;
+  } goldens[] = {
+      {"вода"_ru, "ж 1D'"_ru, "4",
+       "Ns вода'; Gs воды'; Ds воде'; Asi во'ду; Is водо'й; Is водо'ю; Ls воде'; Np во'ды; Gp во'д; Dp во'дам; Api во'ды; Ip во'дами; Lp во'дах; "_ru},
+      {"зима"_ru, "ж 1D'"_ru, "4",
+       "Ns зима'; Gs зимы'; Ds зиме'; Asi зи'му; Is зимо'й; Is зимо'ю; Ls зиме'; Np зи'мы; Gp зи'м; Dp зи'мам; Api зи'мы; Ip зи'мами; Lp зи'мах; "_ru},
+      {"игра"_ru, "ж 1D"_ru, "4",
+       "Ns игра'; Gs игры'; Ds игре'; Asi игру'; Is игро'й; Is игро'ю; Ls игре'; Np и'гры; Gp и'гр; Dp и'грам; Api и'гры; Ip и'грами; Lp и'грах; "_ru},
+  };
+  for (const Golden& g : goldens) {
+    EntryClass cls = readEntryClass(g.info);
+    EndingTable table = endingTableOf(g.info, cls);
+    Paradigm p = generateParadigm(ParadigmRequest{g.word, g.info, table.codes, table.endings, cls.schema, g.accentCode});
+    EXPECT_EQ(test::utf8FromLegacy(paradigmText(p)), test::utf8FromLegacy(g.text)) << test::utf8FromLegacy(g.word);
+  }
+}
+
 // A short-form remark that names only the plural replaces only Sp.
 TEST(NounParadigm, ShortFormRemarkNamingThePluralOnly) {
   std::string codes(endings::kAdjectiveCodes), ends(endings::kAdjective);
