@@ -10,6 +10,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "lang/stress.h"
+
 namespace lang::test {
 
 namespace {
@@ -135,6 +137,14 @@ LegacyText legacyFromUtf8(std::string_view s) {
     if (b < 0x80) {
       out += static_cast<char>(b);
       ++i;
+      continue;
+    }
+    // A combining acute or grave accent stresses the vowel before it.
+    if (b == 0xCC && i + 1 < s.size() && (s[i + 1] == '\x81' || s[i + 1] == '\x80') && !out.empty() &&
+        isVowel(static_cast<uchar>(out.back()))) {
+      auto v = static_cast<uchar>(out.back());
+      out.back() = static_cast<char>(s[i + 1] == '\x81' ? primaryStressed(v) : secondaryStressed(v));
+      i += 2;
       continue;
     }
     if ((b & 0xE0) != 0xC0 || i + 1 >= s.size()) throw std::runtime_error("not Cyrillic UTF-8");

@@ -26,8 +26,9 @@ struct LemmaList {
   std::vector<LegacyText> russian, english;  // entry lines, legacy code page
 };
 
-// UTF-8 (ASCII and Cyrillic) to the legacy code page; throws on any other
-// character.
+// UTF-8 (ASCII and Cyrillic) to the legacy code page, a combining acute
+// (grave) accent after a vowel making it the primary (secondary) stressed
+// vowel; throws on any other character.
 LegacyText legacyFromUtf8(std::string_view utf8);
 
 // Reads a list: "#" comments, "[russian]" and "[english]" sections, a TAB
