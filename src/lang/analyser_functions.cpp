@@ -3,6 +3,8 @@
 // variables: CONTMRPH (validity-check mode), TRANSINF (paradigm mode gives the
 // dictionary information), BUILD_STAGE (the hypothesis wizard's stage, -1
 // normally), SUCCESS, ISVERB, REFLEX and FHANDLE.
+#include <algorithm>
+
 #include "lang/lang.h"
 #include "lang/noun_candidates.h"
 #include "lang/noun_confirmation.h"
@@ -12,6 +14,7 @@
 #include "lang/verb_paradigm.h"
 #include "lang/script_variables.h"
 #include "lang/word_analyser.h"
+#include "runtime/core/error.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 
@@ -119,6 +122,23 @@ Item fnVerbpar(Args& a) {
   return Item::string(verbParadigmText(a.strAt(0), a.strAt(1), a.strAt(2)));
 }
 
+// The stress rules of the conjugation, with the verb VERBPAR generated
+// last: VACC(stem, ending, mode), VTRANS(form, position), STRSHIFT(form),
+// ACCSHIFT(form, position), ONEACC(form), YOTR(form).
+Item fnVacc(Args& a) {
+  std::optional<LegacyText> f;
+  if (a.isNumeric(2)) f = stressedVerbForm(a.strAt(0), a.strAt(1), static_cast<int>(a.intAt(2)));
+  if (!f) return xb::errorSubst(xb::EG_ARG, 3012, "VACC", a.all());
+  return Item::string(*f);
+}
+Item fnVtrans(Args& a) { return Item::string(verbStressAt(a.strAt(0), static_cast<size_t>(std::max<int64_t>(0, a.intAt(1))))); }
+Item fnStrshift(Args& a) { return Item::string(stressByAccentPosition(a.strAt(0))); }
+Item fnAccshift(Args& a) {
+  return Item::string(stressAtOrBefore(a.strAt(0), static_cast<size_t>(std::max<int64_t>(0, a.intAt(1)))));
+}
+Item fnOneacc(Args& a) { return Item::string(lastStressOnly(a.strAt(0))); }
+Item fnYotr(Args& a) { return Item::string(yoTransform(a.strAt(0))); }
+
 Item fnDevoc(Args& a) { return Item::string(devocalisedPrefix(a.strAt(0), a.strAt(1))); }
 Item fnVocal(Args& a) { return Item::string(vocalisedPrefix(a.strAt(0))); }
 // RFORM and DERFORM serve the forms of a reflexive verb.
@@ -163,7 +183,9 @@ constexpr xb::FuncDef kFunctions[] = {
     {"FAPPEND", fnFappend},                {"DEPAL", fnDepal},           {"SEARCHCASE", fnSearchcase},
     {"VERBPAR", fnVerbpar},                {"DEVOC", fnDevoc},           {"VOCAL", fnVocal},
     {"RFORM", fnRform},                    {"DERFORM", fnDerform},       {"PASSPARTTEST", fnPassparttest},
-    {"PALAT", fnPalat},
+    {"PALAT", fnPalat},                    {"VACC", fnVacc, xb::kSideEffect}, {"VTRANS", fnVtrans, xb::kSideEffect},
+    {"STRSHIFT", fnStrshift},              {"ACCSHIFT", fnAccshift},     {"ONEACC", fnOneacc},
+    {"YOTR", fnYotr},
 };
 
 }  // namespace

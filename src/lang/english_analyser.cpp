@@ -1,6 +1,7 @@
 #include "lang/english_analyser.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "lang/dictionary_entry.h"
 #include "lang/user_dictionary.h"
@@ -114,11 +115,15 @@ class EnglishSeek {
   EnglishSeek(LegacyView word, DictionaryInstallation& inst, bool validityCheck)
       : word_(word), inst_(inst), validityCheck_(validityCheck), candidates_(englishCandidates(word)) {}
 
+  // Only `text` is searched (a user-dictionary text), not the dictionary.
+  void searchOnly(LegacyText text) { text_ = std::move(text); }
+
   EnglishAnalysis run() {
     EnglishAnalysis res;
     lines_.assign(candidates_.size(), {});
-    bool found = seek([&](LegacyView key) { return inst_.lookup(key, DictionaryLanguage::English).entries; });
-    if (!found) {
+    bool found = text_ ? seek([&](LegacyView key) { return findEntries(*text_, key); })
+                       : seek([&](LegacyView key) { return inst_.lookup(key, DictionaryLanguage::English).entries; });
+    if (!found && !text_) {
       seek([&](LegacyView key) {
         std::optional<LegacyText> user = userDictionaryText(inst_.directory(), key);
         return user ? findEntries(*user, key) : std::vector<LegacyText>{};
@@ -227,9 +232,18 @@ class EnglishSeek {
   DictionaryInstallation& inst_;
   bool validityCheck_;
   std::vector<EnglishCandidate> candidates_;
+  std::optional<LegacyText> text_;
   std::vector<LegacyText> lines_, extra_, headwords_;
   bool accepted_ = false;
 };
+
+// The word without trailing bytes below "a" (punctuation, digits,
+// capitals, apostrophes, hyphens).
+LegacyText trailingMarksCut(LegacyView word) {
+  LegacyText w(word);
+  while (!w.empty() && static_cast<uchar>(w.back()) < 'a') w.pop_back();
+  return w;
+}
 
 }  // namespace
 
@@ -273,10 +287,18 @@ bool stressOnLastSyllable(LegacyView text) {
 }
 
 EnglishAnalysis analyseEnglish(LegacyView word, DictionaryInstallation& installation, bool validityCheck) {
-  LegacyText w(word);
-  while (!w.empty() && static_cast<uchar>(w.back()) < 'a') w.pop_back();
+  LegacyText w = trailingMarksCut(word);
   if (w.empty()) return {};
   return EnglishSeek(w, installation, validityCheck).run();
+}
+
+EnglishAnalysis analyseEnglishIn(LegacyView word, LegacyText text, DictionaryInstallation& installation,
+                                 bool validityCheck) {
+  LegacyText w = trailingMarksCut(word);
+  if (w.empty()) return {};
+  EnglishSeek seek(w, installation, validityCheck);
+  seek.searchOnly(std::move(text));
+  return seek.run();
 }
 
 }  // namespace lang

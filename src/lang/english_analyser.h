@@ -25,6 +25,10 @@ struct EnglishAnalysis {
 
 // `validityCheck`: answers at the first acceptable entry, without text.
 EnglishAnalysis analyseEnglish(LegacyView word, DictionaryInstallation& installation, bool validityCheck);
+// The same over `text` alone (a user-dictionary text) instead of the
+// dictionaries; the installation gives the variant tables.
+EnglishAnalysis analyseEnglishIn(LegacyView word, LegacyText text, DictionaryInstallation& installation,
+                                 bool validityCheck);
 
 // A candidate base form and what was stripped to get it.
 enum class EnglishEnding { None, Ly, PossessiveS, S, Ed, Er, Ing, Est };

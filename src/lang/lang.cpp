@@ -7,6 +7,7 @@ void registerLang() {
   registerParadigmTableFunctions();
   registerDictionaryFunctions();
   registerAnalyserFunctions();
+  registerAnalysisStepFunctions();
   registerSimilarityFunctions();
   registerHypothesisFunctions();
   registerTextLevelFunctions();

@@ -11,6 +11,7 @@ void registerWordFunctions();           // word filters, stress, fleeting vowels
 void registerParadigmTableFunctions();  // the irregular paradigm table
 void registerDictionaryFunctions();     // the morphological dictionaries
 void registerAnalyserFunctions();       // the Russian analyser and the noun paradigm generator
+void registerAnalysisStepFunctions();   // the analysers' steps one by one
 void registerSimilarityFunctions();     // comparison of glosses and forms
 void registerHypothesisFunctions();     // the hypotheses for unlisted words
 void registerTextLevelFunctions();      // text analysis, spell marking, hyphenation

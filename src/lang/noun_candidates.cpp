@@ -53,6 +53,9 @@ class CandidateGenerator {
  public:
   explicit CandidateGenerator(AnalysisContext& ctx) : c_(ctx), f_(ctx.form) {}
   void run();
+  void zeroEnding();
+  void adjectivesInN(LegacyView stem);
+  void participleHypothesis(LegacyView form, LegacyView stem, LegacyView key);
 
  private:
   bool send(LegacyView src, LegacyView key, bool fl = false, bool hyp = false) {
@@ -135,7 +138,6 @@ class CandidateGenerator {
   void endingYu();
   void endingYa();
   void reflexiveParticiple();
-  void zeroEnding();
   void sendAdjectiveInN(LegacyView stem);
 
   AnalysisContext& c_;
@@ -295,16 +297,7 @@ void CandidateGenerator::adjectivePluralSoft(LegacyView ending, LegacyView key) 
   LegacyView base = soft ? cut(s, 1) : s;
   uchar v = fromEnd(base);
   send(cat(base, "ий"_ru), key);
-  // SECF, the participle hypothesis: a form in "им" other than "-щим" (and
-  // the listed "-щим" forms) may be a short passive participle (любим:
-  // любимый); any other form is hypothesised as stem + "ий" (бьющих,
-  // бившими: бьющий, бивший).
-  LegacyView f = f_;
-  bool shortPassive = ending == "им"_ru &&
-                      (endsWithOneOf(f, {"ращим"_ru, "тащим"_ru, "ощим"_ru, "рщим"_ru, "лущим"_ru}) ||
-                       f == "плющим"_ru || !f.ends_with("щим"_ru));
-  if (shortPassive) send(cat(f, "ый"_ru), "0", false, true);
-  else sendHypothesis(cat(s, "ий"_ru), key);
+  participleHypothesis(f_, s, key);
   send(cat(base, in(v, kVelarsHushing) ? "ая"_ru : "яя"_ru), key);
   send(cat(base, in(v, kVelars) ? "ое"_ru : "ее"_ru), key);
   send(cat(base, "ие"_ru), key);
@@ -313,6 +306,26 @@ void CandidateGenerator::adjectivePluralSoft(LegacyView ending, LegacyView key) 
     send(cat(s, "я"_ru), key);
     send(cat(s, "е"_ru), key);
   }
+}
+
+// SECF, the participle hypothesis: a form in "им" other than "-щим" (and
+// the listed "-щим" forms) may be a short passive participle (любим:
+// любимый); any other form is hypothesised as stem + "ий" (бьющих, бившими:
+// бьющий, бивший).
+void CandidateGenerator::participleHypothesis(LegacyView f, LegacyView stem, LegacyView key) {
+  bool shortPassive = f.ends_with("им"_ru) &&
+                      (endsWithOneOf(f, {"ращим"_ru, "тащим"_ru, "ощим"_ru, "рщим"_ru, "лущим"_ru}) ||
+                       f == "плющим"_ru || !f.ends_with("щим"_ru));
+  if (shortPassive) send(cat(f, "ый"_ru), "0", false, true);
+  else sendHypothesis(cat(stem, "ий"_ru), key);
+}
+
+// SENDN: a form in "н" may be the short form of an adjective in "-нный" or
+// "-ний", or a possessive in "-ин"/"-ын".
+void CandidateGenerator::adjectivesInN(LegacyView stem) {
+  send(cat(stem, "ный"_ru), "0", false, true);
+  send(cat(stem, "ний"_ru), "0");
+  if (endsWithOneOf(stem, {"ин"_ru, "ын"_ru})) send(stem, "ый"_ru);
 }
 
 void CandidateGenerator::sendAdjectiveInN(LegacyView stem) { send(cat(stem, "ный"_ru), "0", false, true); }
@@ -1018,12 +1031,7 @@ void CandidateGenerator::zeroEnding() {
   } else if (f.ends_with("мен"_ru) && !oneOf(f, {"семен"_ru, "темен"_ru, "стремен"_ru})) {
     send(cat(cut(f, 3), "мя"_ru), "ов"_ru);
   }
-  if (k == letter("н"_ru)) {
-    // SENDN
-    send(cat(f, "ный"_ru), zero, false, true);
-    send(cat(f, "ний"_ru), zero);
-    if (endsWithOneOf(f, {"ин"_ru, "ын"_ru})) send(f, "ый"_ru);
-  }
+  if (k == letter("н"_ru)) adjectivesInN(f);
 }
 
 }  // namespace
@@ -1047,5 +1055,15 @@ bool registerCandidate(AnalysisContext& ctx, LegacyView source, LegacyView key, 
 }
 
 void analyseNoun(AnalysisContext& ctx) { CandidateGenerator(ctx).run(); }
+
+void registerAdjectivesInN(AnalysisContext& ctx, LegacyView stem) { CandidateGenerator(ctx).adjectivesInN(stem); }
+
+void registerParticipleHypothesis(AnalysisContext& ctx, LegacyView form, LegacyView stem, LegacyView key) {
+  CandidateGenerator(ctx).participleHypothesis(form, stem, key);
+}
+
+void registerZeroEndingCandidates(AnalysisContext& ctx) {
+  if (ctx.form.size() > 2 && !letters::in(letters::fromEnd(ctx.form), "аеиоуыэюяйь"_ru)) CandidateGenerator(ctx).zeroEnding();
+}
 
 }  // namespace lang

@@ -11,6 +11,17 @@ namespace lang {
 // NOUN: registers the candidates of the context's form and confirms them.
 void analyseNoun(AnalysisContext& ctx);
 
+// The steps of NOUN that scripts reach one by one. SENDN: the candidates of
+// a form in "н" (stem + "ный" as the adjectival hypothesis, stem + "ний",
+// and a stem in "ин"/"ын" itself with the key "ый").
+void registerAdjectivesInN(AnalysisContext& ctx, LegacyView stem);
+// SECF: the participle hypothesis of a form in an "и" ending: form + "ый"
+// for a short passive participle in "им", else stem + "ий" with the key.
+void registerParticipleHypothesis(AnalysisContext& ctx, LegacyView form, LegacyView stem, LegacyView key);
+// DOTHEREST: the zero-ending candidates of the context's form when it ends
+// in a consonant; a form of the zero-ending list is confirmed at once.
+void registerZeroEndingCandidates(AnalysisContext& ctx);
+
 // DEPAL: "ч", "ж", "ш" back to "к", "г", "х"; other letters unchanged.
 uchar depalatalize(uchar c);
 

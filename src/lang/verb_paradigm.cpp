@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "lang/dictionary_entry.h"
@@ -49,15 +50,6 @@ LegacyText stressAt(LegacyView f, size_t p) {
   return out;
 }
 
-// YOTR: the last stressed "е" becomes "ё".
-LegacyText yoTransform(LegacyView f) {
-  LegacyText out(f);
-  uchar stressedE = primaryStressed(letter("е"_ru));
-  size_t at = out.rfind(static_cast<char>(stressedE));
-  if (at != LegacyText::npos) out[at] = static_cast<char>(kLegacyYo);
-  return out;
-}
-
 // The form with its stress moved to the previous (step -1) or next (+1)
 // vowel; unchanged when there is none. A stressed "ё" gives up its stress as
 // a plain "е".
@@ -97,6 +89,11 @@ class VerbParadigm {
  public:
   VerbParadigm(LegacyView infinitive, LegacyView info, LegacyView accentCode);
   LegacyText text();
+  LegacyText vacc(LegacyView stem, LegacyView ending, Mode mode) const;
+  bool yoVerb() const { return yo_; }
+  bool yoFromAccentCode() const { return yoFromAccentCode_; }
+  size_t accentPosition() const { return accent_; }
+  const LegacyText& infinitive() const { return infinitive_; }
 
  private:
   void readIndex();
@@ -114,7 +111,6 @@ class VerbParadigm {
   LegacyText derivedImperfectivePartner(LegacyView cls) const;
   static LegacyText withO(LegacyText partner, bool stressed);
   LegacyText withEnding(LegacyView partner, LegacyView ending) const;
-  LegacyText vacc(LegacyView stem, LegacyView ending, Mode mode) const;
   LegacyText stressByMode(LegacyView stem, LegacyView ending, Mode mode) const;
   LegacyText withReflexive(LegacyView form, bool reflexive) const;
   LegacyText item(LegacyView label, LegacyView form, bool participleSlot, bool reflexive) const;
@@ -1045,8 +1041,92 @@ LegacyText palatalized(LegacyView stem, LegacyView alternation) {
   return LegacyText(s);
 }
 
+namespace {
+
+// The verb VERBPAR generated last, whose schema, accent position and "ё"
+// the script-level stress rules use, and whether a "ё" is due: VTRANS puts
+// it on the next stressed "е" after VACC made a past form or a past passive
+// participle of a "ё" verb, or when the accent code names a "ё".
+struct CurrentVerb {
+  std::optional<VerbParadigm> verb;
+  bool yoDue = false;
+};
+
+CurrentVerb& currentVerb() {
+  static CurrentVerb current;
+  if (!current.verb) current.verb.emplace("", "", "");
+  return current;
+}
+
+}  // namespace
+
 LegacyText verbParadigmText(LegacyView infinitive, LegacyView info, LegacyView accentCode) {
-  return VerbParadigm(infinitive, info, accentCode).text();
+  VerbParadigm verb(infinitive, info, accentCode);
+  LegacyText text = verb.text();
+  CurrentVerb& current = currentVerb();
+  current.yoDue = verb.yoFromAccentCode();
+  current.verb = std::move(verb);
+  return text;
+}
+
+LegacyText yoTransform(LegacyView f) {
+  LegacyText out(f);
+  uchar stressedE = primaryStressed(letter("е"_ru));
+  size_t at = out.rfind(static_cast<char>(stressedE));
+  if (at != LegacyText::npos) out[at] = static_cast<char>(kLegacyYo);
+  return out;
+}
+
+std::optional<LegacyText> stressedVerbForm(LegacyView stem, LegacyView ending, int mode) {
+  if (mode < 0 || mode > static_cast<int>(Mode::PastPassiveParticiple)) return std::nullopt;
+  CurrentVerb& current = currentVerb();
+  auto m = static_cast<Mode>(mode);
+  if ((m == Mode::Past || m == Mode::PastPassiveParticiple) && current.verb->yoVerb()) current.yoDue = true;
+  return current.verb->vacc(stem, ending, m);
+}
+
+LegacyText verbStressAt(LegacyView form, size_t position) {
+  CurrentVerb& current = currentVerb();
+  LegacyText f = removePrimaryStress(form);
+  if (position >= 1 && position <= f.size() && current.yoDue && current.verb->yoVerb() &&
+      byteAt(f, position - 1) == letter("е"_ru)) {
+    f[position - 1] = static_cast<char>(kLegacyYo);
+    current.yoDue = false;
+    return f;
+  }
+  return stressAt(f, position);
+}
+
+LegacyText stressByAccentPosition(LegacyView form) {
+  const VerbParadigm& verb = *currentVerb().verb;
+  size_t p = verb.accentPosition();
+  LegacyText f = removePrimaryStress(form);
+  bool vowelFollows = lastVowel(verb.infinitive()) > p;
+  return stressAt(f, vowelAtOrBefore(f, vowelFollows || p == 0 ? p : p - 1));
+}
+
+LegacyText stressAtOrBefore(LegacyView form, size_t position) {
+  LegacyText f = removePrimaryStress(form);
+  size_t floor = LegacyView(f).starts_with("пере"_ru) ? 4 : 0;
+  size_t p = vowelAtOrBefore(f, position);
+  if (p <= floor) {
+    p = 0;
+    for (size_t i = floor; i < f.size() && !p; ++i)
+      if (vowel(byteAt(f, i))) p = i + 1;
+  }
+  return stressAt(f, p);
+}
+
+LegacyText lastStressOnly(LegacyView form) {
+  LegacyText f(form);
+  bool last = true;
+  for (size_t i = f.size(); i > 0; --i) {
+    uchar c = byteAt(f, i - 1);
+    if (c == kLegacyYo || !isPrimaryStressed(c)) continue;
+    if (!last) f[i - 1] = static_cast<char>(plainVowel(c));
+    last = false;
+  }
+  return f;
 }
 
 }  // namespace lang

@@ -63,7 +63,7 @@ class Analyser {
   AnalyserResult finish();
   AnalyserResult englishResult();
   void analyseVerbs();
-  LegacyText participleCodes(LegacyView participle) const;
+  LegacyText participleCodes(LegacyView participle) const { return participleCaseCodes(ctx_, participle); }
   AnalyserResult valid(bool v) {
     AnalyserResult res;
     res.success = v;
@@ -183,16 +183,6 @@ AnalyserResult Analyser::englishResult() {
   return res;
 }
 
-// The case codes of a participle's adjective ending: those of the adjectival
-// hypothesis when the participle is that hypothesis, else the nominative.
-LegacyText Analyser::participleCodes(LegacyView participle) const {
-  LegacyView key = "ый"_ru;
-  if (ctx_.hypothesis && ctx_.hypothesis->source == participle) key = ctx_.hypothesis->key;
-  CaseFilter filter;
-  filter.noun = false;
-  return searchCase(key, endings::kAdjectiveCodes, endings::kAdjective, filter);
-}
-
 // The verb analysis of the form (a form in "трусь" also read as not
 // reflexive), then the participle read as an adjective.
 void Analyser::analyseVerbs() {
@@ -244,6 +234,14 @@ AnalyserResult Analyser::finish() {
 }
 
 }  // namespace
+
+LegacyText participleCaseCodes(const AnalysisContext& ctx, LegacyView participle) {
+  LegacyView key = "ый"_ru;
+  if (ctx.hypothesis && ctx.hypothesis->source == participle) key = ctx.hypothesis->key;
+  CaseFilter filter;
+  filter.noun = false;
+  return searchCase(key, endings::kAdjectiveCodes, endings::kAdjective, filter);
+}
 
 AnalyserResult analyseWord(const AnalyserRequest& request, DictionaryInstallation& installation) {
   return Analyser(request, installation).run();

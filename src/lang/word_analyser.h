@@ -47,6 +47,11 @@ struct AnalyserResult {
   std::optional<WizardResult> wizard;
 };
 
+// The case codes of a participle's adjective ending: those of the
+// context's adjectival hypothesis when the participle is that hypothesis,
+// else the nominative's.
+LegacyText participleCaseCodes(const AnalysisContext& ctx, LegacyView participle);
+
 AnalyserResult analyseWord(const AnalyserRequest& request,
                            DictionaryInstallation& installation = DictionaryInstallation::process());
 

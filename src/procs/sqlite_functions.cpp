@@ -24,6 +24,14 @@ xb::Item fnPrepare(xb::Args& a) {
   return st ? sqlite_item(std::move(st)) : xb::Item();
 }
 
+// SQLITE3_EXEC(hDatabase, cSql) -> SQLite's result code of running the
+// statements (SQLITE_MISUSE for a wrong handle or no text).
+xb::Item fnExec(xb::Args& a) {
+  std::shared_ptr<SqliteDatabase> db = sqlite_database_of(a[0]);
+  if (!db || !a.isString(1)) return xb::num(SQLITE_MISUSE);
+  return xb::num(sqlite3_exec(db->handle(), std::string(a.strAt(1)).c_str(), nullptr, nullptr, nullptr));
+}
+
 xb::Item fnStep(xb::Args& a) {
   std::shared_ptr<SqliteStatement> st = sqlite_statement_of(a[0]);
   return xb::num(st ? st->step() : SQLITE_MISUSE);
@@ -67,6 +75,7 @@ void register_sqlite_functions() {
   static const xb::FuncDef defs[] = {
       {"SQLITE3_OPEN", fnOpen, xb::kSideEffect},
       {"SQLITE3_PREPARE", fnPrepare, xb::kSideEffect},
+      {"SQLITE3_EXEC", fnExec, xb::kSideEffect},
       {"SQLITE3_STEP", fnStep, xb::kSideEffect},
       {"SQLITE3_COLUMN_TEXT", fnColumnText},
       {"SQLITE3_COLUMN_INT", fnColumnInt},

@@ -1,16 +1,31 @@
 // The sample dictionary (samples/dictionary): the installation is what its
-// generator writes from its word list.
+// generator writes from its word list, and the analysers' steps are reached
+// by expressions through lxrun with the sample dictionary configured.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "../runtime/core/lxrun_process.h"
 #include "analyser_fixture.h"
+#include "hex.h"
 
 namespace lang {
 namespace {
 
+using test::chrs;
+
 const std::string kSample = std::string(LEXMERE_SOURCE_DIR) + "/samples/dictionary";
 constexpr const char* kInstallationFiles[] = {"dict_ru.dct", "r_header", "dict_eng.dct", "e_header"};
+
+// A copy of the sample installation in a folder of its own (the analysers
+// make their user dictionary beside it), named by a configuration file.
+struct SampleCopy {
+  SampleCopy() {
+    for (const char* f : kInstallationFiles) std::filesystem::copy_file(kSample + "/" + f, dir.file(f));
+    test::writeFile(dir.file("config.str"), "DICTIONARY = " + dir.path() + "\n");
+  }
+  test::TempDir dir;
+};
 
 TEST(SampleDictionary, IsWhatItsGeneratorWritesFromItsWordList) {
   test::TempDir written;
@@ -18,6 +33,101 @@ TEST(SampleDictionary, IsWhatItsGeneratorWritesFromItsWordList) {
   for (const char* f : kInstallationFiles)
     EXPECT_TRUE(test::readFile(written.file(f)) == test::readFile(kSample + "/" + f))
         << f << " differs from what the word list gives: build the target sample_dictionary";
+}
+
+// Each step with the arguments it is called with; SUCCESS and the block
+// written back tell what the steps that answer nothing did.
+TEST(SampleDictionary, AnalyserStepsThroughLxrun) {
+  if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  SampleCopy sample;
+  auto c = [](LegacyView s) { return chrs(s); };
+  const std::string crlf = "CHR(13)+CHR(10)+";
+  struct Row {
+    std::string expression, expected;
+  } rows[] = {
+      {"b := \"\"", ""},
+      // NOUN confirms through NOUNSEEK and hands the block back.
+      {"NOUN(" + c("стола"_ru) + ", @b)", "NIL"},
+      {"SUCCESS .AND. " + crlf + c("стол "_ru) + " $ b", ".T."},
+      {"(NOUN(" + c("ыыва"_ru) + ", @b), SUCCESS)", ".F."},
+      // DOTHEREST adds the zero-ending candidates (книг: книга), SENDN those
+      // of a form in "н", SECF the participle hypothesis (любим: любимый).
+      // (NOUN of a word unknown to the dictionary leaves candidates that
+      // confirm nothing.)
+      {"(NOUN(" + c("ыыва"_ru) + ", @b), NOUNSEEK(.F., @b, " + c("книг"_ru) + "))", ".F."},
+      {"DOTHEREST(" + c("книг"_ru) + ", " + c("г"_ru) + ", @b)", "NIL"},
+      {"NOUNSEEK(.F., @b, " + c("книг"_ru) + ")", ".T."},
+      {"(NOUN(" + c("ыыва"_ru) + ", @b), SENDN(" + c("мамин"_ru) + "))", "NIL"},
+      {"(u := " + crlf + c("мамин 2 п мс 1*а"_ru) + ", NOUNSEEK(.T., @u, " + c("мамин"_ru) + "))", ".T."},
+      {"(NOUN(" + c("ыыва"_ru) + ", @b), SECF(" + c("любим"_ru) + ", " + c("люб"_ru) + ", " + c("ым"_ru) + "))", "NIL"},
+      {"NOUNSEEK(.F., @b, " + c("любим"_ru) + ")", ".T."},
+      // VERB and VERBSEEK; a user-dictionary text is searched as it stands.
+      {"VERB(" + c("читает"_ru) + ", @b)", ".T."},
+      {"VERB(" + c("стола"_ru) + ", @b)", ".F."},
+      {"(VERB(" + c("пишет"_ru) + ", @b), VERBSEEK(.F., @b, " + c("пишет"_ru) + "))", ".T."},
+      // (плясать is not in the dictionary: its candidates wait for a text.)
+      {"VERB(" + c("пляшет"_ru) + ", @b)", ".F."},
+      {"(u := " + crlf + c("плясать 4 ж 1а"_ru) + ", VERBSEEK(.T., @u, " + c("пляшет"_ru) + "))", ".F."},
+      {"(u := " + crlf + c("плясать 4 нсв нп 6с"_ru) + ", VERBSEEK(.T., @u, " + c("пляшет"_ru) + "))", ".T."},
+      // ENGSEEK: the English dictionary, or a user-dictionary text alone.
+      {"ENGSEEK(\"tables\", {}, 20, \"\", .F.)", ".T."},
+      {"ENGSEEK(\"went\", {}, 23, \"\", .T.)", ".T."},
+      {"ENGSEEK(\"qqqs\", {}, 17, \"\", .F.)", ".F."},
+      {"ENGSEEK(\"gnus\", NIL, 0, " + crlf + "\"gnu [nu:] n \" + " + c("антилопа"_ru) + ", .F.)", ".T."},
+      // The stress rules with the verb VERBPAR generated last.
+      {"LEN(VERBPAR(" + c("писать"_ru) + ", " + c("нсв 6с"_ru) + ", \"4\", .T.)) > 0", ".T."},
+      {"VACC(" + c("пиш"_ru) + ", " + c("ешь"_ru) + ", 0) == " + c("пи́шешь"_ru), ".T."},
+      {"VACC(" + c("пиш"_ru) + ", " + c("у"_ru) + ", 1) == " + c("пишу́"_ru), ".T."},
+      {"VACC(" + c("пиш"_ru) + ", " + c("ущий"_ru) + ", 3) == " + c("пи́шущий"_ru), ".T."},
+      {"VACC(" + c("писа"_ru) + ", " + c("л"_ru) + ", 5) == " + c("писа́л"_ru), ".T."},
+      {"STRSHIFT(" + c("пишут"_ru) + ") == " + c("пи́шут"_ru), ".T."},
+      {"VTRANS(" + c("писать"_ru) + ", 4) == " + c("писа́ть"_ru), ".T."},
+      {"ACCSHIFT(" + c("переписать"_ru) + ", 3) == " + c("перепи́сать"_ru), ".T."},
+      {"ACCSHIFT(" + c("писать"_ru) + ", 5) == " + c("писа́ть"_ru), ".T."},
+      {"ONEACC(" + c("пи́са́ть"_ru) + ") == " + c("писа́ть"_ru), ".T."},
+      {"YOTR(" + c("несе́т"_ru) + ") == " + c("несёт"_ru), ".T."},
+      // A "ё" verb: the past form's "ё" goes to the next stressed "е", once.
+      {"LEN(VERBPAR(" + c("нести"_ru) + ", " + c("нсв 7в/в(-с-) ё"_ru) + ", \"5\", .T.)) > 0", ".T."},
+      {"VACC(" + c("нес"_ru) + ", \"\", 5) == " + c("не́с"_ru), ".T."},
+      {"VTRANS(" + c("нес"_ru) + ", 2) == " + c("нёс"_ru), ".T."},
+      {"VTRANS(" + c("нес"_ru) + ", 2) == " + c("не́с"_ru), ".T."},
+  };
+  std::vector<std::string> expressions;
+  for (const Row& r : rows) expressions.push_back(r.expression);
+  std::vector<std::string> out = test::runLxrun(sample.dir.file("config.str"), expressions);
+  ASSERT_GE(out.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(out[i], rows[i].expected) << rows[i].expression;
+
+  // A mode VACC has not is an argument error.
+  lxtest::LxrunResult bad = lxtest::runLxrun({"/C", sample.dir.file("config.str"), "-e", "VACC(\"a\", \"b\", 7)"});
+  EXPECT_NE(bad.err.find("Argument error: VACC"), std::string::npos) << bad.err;
+}
+
+// SQLITE3_EXEC runs statements on a database of SQLITE3_OPEN; DBCLEARINDEX
+// closes the indexes of the current table.
+TEST(SampleDictionary, SqliteExecAndDbClearIndexThroughLxrun) {
+  if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  test::TempDir dir;
+  std::string db = "'" + dir.file("x.db") + "'", table = "'" + dir.file("t") + "'";
+  test::writeFile(dir.file("config.str"), "");
+  std::vector<std::string> out = test::runLxrun(dir.file("config.str"), {
+      "h := SQLITE3_OPEN(" + db + ", .T.)",
+      "SQLITE3_EXEC(h, 'CREATE TABLE t(a); INSERT INTO t VALUES(7)')",
+      "SQLITE3_EXEC(h, 'INSERT INTO nowhere VALUES(1)')",
+      "SQLITE3_EXEC(NIL, 'SELECT 1')",
+      "(s := SQLITE3_PREPARE(h, 'SELECT a FROM t'), SQLITE3_STEP(s), SQLITE3_COLUMN_INT(s, 1))",
+      "DBCREATE(" + table + ", {{'A','C',5,0}})",
+      "(DBUSEAREA(.T., NIL, " + table + "), DBAPPEND(), ORDCREATE('" + dir.file("ta") + "', NIL, 'A', {|| FIELD->A}), "
+      "INDEXORD())",
+      "(DBCLEARINDEX(), INDEXORD())",
+  });
+  ASSERT_GE(out.size(), 8u);
+  EXPECT_EQ(out[1], "         0");   // SQLITE_OK
+  EXPECT_EQ(out[2], "         1");   // SQLITE_ERROR
+  EXPECT_EQ(out[3], "        21");   // SQLITE_MISUSE
+  EXPECT_EQ(out[4], "         7");
+  EXPECT_EQ(out[6], "         1");
+  EXPECT_EQ(out[7], "         0");
 }
 
 }  // namespace

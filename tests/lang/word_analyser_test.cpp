@@ -372,6 +372,13 @@ TEST(NounParadigm, ParticipleExpansion) {
   EXPECT_FALSE(participleParadigm("x.", "читая"_ru, "а"_ru));
 }
 
+// The paradigm text of an entry, with the ending table of its class.
+LegacyText declension(LegacyView word, LegacyView info, const char* accentCode) {
+  EntryClass cls = readEntryClass(info);
+  EndingTable table = endingTableOf(info, cls);
+  return paradigmText(generateParadigm(ParadigmRequest{word, info, table.codes, table.endings, cls.schema, accentCode}));
+}
+
 // The fine rules of the stress: second variants of primed schemas, "ё"
 // placed by the slot (Is "ём", Gp "ёв", a fleeting vowel at the stress,
 // an "е" that stays in Ds and Ls), Ssn "о" after a hushing stem.
@@ -399,10 +406,7 @@ TEST(NounParadigm, StressFineRules) {
       {"жена"_ru, "жо 1D ё"_ru, "4", "Np жё'ны; "_ru},
   };
   for (const Case& c : cases) {
-    EntryClass cls = readEntryClass(c.info);
-    EndingTable table = endingTableOf(c.info, cls);
-    Paradigm p = generateParadigm(ParadigmRequest{c.word, c.info, table.codes, table.endings, cls.schema, c.accentCode});
-    LegacyText t = paradigmText(p);
+    LegacyText t = declension(c.word, c.info, c.accentCode);
     EXPECT_NE(t.find(test::plusNotation(c.part)), LegacyText::npos)
         << test::utf8FromLegacy(c.word) << ": " << test::utf8FromLegacy(t);
   }
@@ -424,12 +428,9 @@ TEST(NounParadigm, Goldens) {
       {"игра"_ru, "ж 1D"_ru, "4",
        "Ns игра'; Gs игры'; Ds игре'; Asi игру'; Is игро'й; Is игро'ю; Ls игре'; Np и'гры; Gp и'гр; Dp и'грам; Api и'гры; Ip и'грами; Lp и'грах; "_ru},
   };
-  for (const Golden& g : goldens) {
-    EntryClass cls = readEntryClass(g.info);
-    EndingTable table = endingTableOf(g.info, cls);
-    Paradigm p = generateParadigm(ParadigmRequest{g.word, g.info, table.codes, table.endings, cls.schema, g.accentCode});
-    EXPECT_EQ(test::utf8FromLegacy(paradigmText(p)), test::utf8FromLegacy(g.text)) << test::utf8FromLegacy(g.word);
-  }
+  for (const Golden& g : goldens)
+    EXPECT_EQ(test::utf8FromLegacy(declension(g.word, g.info, g.accentCode)), test::utf8FromLegacy(g.text))
+        << test::utf8FromLegacy(g.word);
 }
 
 // A short-form remark that names only the plural replaces only Sp.

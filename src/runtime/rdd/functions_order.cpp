@@ -132,6 +132,7 @@ const FuncDef kFunctions[] = {
     {"ORDCREATE", fOrdCreate, kSideEffect},
     {"ORDLISTADD", fOrdListAdd, kSideEffect},
     {"ORDLISTCLEAR", fOrdListClear, kSideEffect},
+    {"DBCLEARINDEX", fOrdListClear, kSideEffect},
     {"ORDLISTREBUILD", fOrdListRebuild, kSideEffect},
     {"ORDSETFOCUS", fOrdSetFocus, kSideEffect},
     {"ORDNAME", fOrdName},
