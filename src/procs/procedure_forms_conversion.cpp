@@ -51,9 +51,10 @@ Item fnText2DbfUi(xb::Args&) {
   ProcedureForm form("Text to DBF");
   form.source(current_text(), current_non_dbf_mask())
       .target("*.dbf")
-      .list("Source encoding", "Legacy Lexmere", {"Legacy Lexmere", "UTF-8", "RTF"})
-      .text("Delimiter string (or enter 'TAB' for Tab character)")
-      .text("Parentheses")
+      // The defaults are the CSV export's, so its files come back as they went.
+      .list("Source encoding", "UTF-8", {"Legacy Lexmere", "UTF-8", "RTF"})
+      .text("Delimiter string (or enter 'TAB' for Tab character)", ",")
+      .text("Parentheses", "\"")
       .check("First row contains field names", true);
   auto v = form.ask_checked();
   if (!v) return xb::lgc(false);

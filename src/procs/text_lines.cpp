@@ -66,6 +66,8 @@ long TextLines::size_without_trailing_blanks() {
   return 0;
 }
 
-std::string TextLines::next() { return shell::read_line(reader_, pos_, size_); }
+std::string TextLines::next(std::string* ending) {
+  return shell::read_line_to_first_end(reader_, pos_, size_, ending);
+}
 
 }  // namespace lexmere::procs

@@ -1,7 +1,6 @@
-// A text file read line by line the way LXREADLINE reads it
-// (shell/line_reader.h: a CR LF anywhere in the window read is preferred to
-// an earlier lone CR or LF), through a large buffer, so files of millions
-// of lines stream without a system call per line.
+// A text file from elsewhere read line by line, each line ending at its own
+// first CR LF, LF or CR (shell/line_reader.h), through a large buffer, so
+// files of millions of lines stream without a system call per line.
 #pragma once
 
 #include <string>
@@ -20,8 +19,9 @@ class TextLines {
   // false when the file cannot be opened for reading (or is a folder).
   bool open(const std::string& path);
   bool at_end() const { return pos_ >= size_; }
-  // The next line without its line end.
-  std::string next();
+  // The next line without its line end; the line end goes to *ending when
+  // asked ("" after a last line without one).
+  std::string next(std::string* ending = nullptr);
   long position() const { return pos_; }
   // Moves to an offset (0 starts over).
   void seek(long pos) { pos_ = pos; }

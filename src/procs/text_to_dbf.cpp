@@ -3,14 +3,16 @@
 // only their number); a header that cannot name fields, or no delimiter at
 // all, gives a table of one field that takes each line whole.
 //
-// Fields are cut by the program's own rules, not RFC 4180: with a quote
-// string each piece is the text between the next two quotes, followed by
-// the delimiter; data lines are first rewritten so that quoted and unquoted
-// neighbours line up (see quote_line()).
+// Values are cut as DLMCOPY writes them (procs/delimited_values.h), so the
+// program's own exports come back whole: quoted and unquoted values side by
+// side, doubled quotes, empty values, line ends inside quoted values. Each
+// line ends at its own first line end. Values that cannot be stored (more
+// values than fields) and an import cut short make it answer false, after a
+// message; nothing is dropped without one.
 #include <algorithm>
 
 #include "db/table_use.h"
-#include "db/text_replace.h"
+#include "procs/delimited_values.h"
 #include "procs/import_functions.h"
 #include "procs/new_table.h"
 #include "procs/text_lines.h"
@@ -33,44 +35,6 @@ constexpr size_t kLongLine = 32000;
 constexpr size_t kNameLength = 10;
 constexpr long kStatusEvery = 1000;
 
-// Drops the text up to and including the next token. A token that is not
-// there drops all but its length - 1 first bytes, as the xBase idiom
-// SUBSTR(s, AT(token, s) + LEN(token)) does.
-void skip_past(std::string_view& rest, std::string_view token) {
-  const size_t at = rest.find(token);
-  const size_t drop = at == std::string_view::npos ? token.size() - 1 : at + token.size();
-  rest.remove_prefix(std::min(drop, rest.size()));
-}
-
-// The next piece of a line that ends with the delimiter. A line without a
-// further delimiter ends there.
-std::string_view cut_piece(std::string_view& rest, std::string_view delimiter, std::string_view quote) {
-  std::string_view piece;
-  if (!quote.empty()) {
-    skip_past(rest, quote);
-    const size_t at = rest.find(quote);
-    if (at != std::string_view::npos) piece = rest.substr(0, at);
-    skip_past(rest, quote);
-  } else {
-    const size_t at = rest.find(delimiter);
-    if (at != std::string_view::npos) piece = rest.substr(0, at);
-  }
-  const size_t at = rest.find(delimiter);
-  rest.remove_prefix(at == std::string_view::npos ? rest.size() : at + delimiter.size());
-  return piece;
-}
-
-// How a data line is made ready for cutting with quotes, after a quote is
-// put in front, in this order: delimiter+quote becomes
-// quote+delimiter+quote, then quote+delimiter becomes quote+delimiter+quote;
-// doubled quotes are made single twice over.
-db::ReplacementPairs quote_rewriting(const std::string& delimiter, const std::string& quote) {
-  return {{delimiter + quote, quote + delimiter + quote},
-          {quote + delimiter, quote + delimiter + quote},
-          {quote + quote, quote},
-          {quote + quote, quote}};
-}
-
 bool is_name_character(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -84,27 +48,32 @@ bool has_numeric_value(std::string_view name) {
   return false;
 }
 
-enum class HeaderError { None, Syntax, Invalid, Duplicate };
-
 struct Header {
   std::vector<std::string> names;
   bool one_field = false;
 };
 
-// The field names of the first line (its delimiter appended). Each header
-// error is told to the user and leaves the table at one field.
-Header read_header(const std::string& first, const Text2DbfArgs& args, const std::string& delimiter) {
+// The text of the values from the first to the end, as the message of a
+// header error shows the rest of the line.
+std::string rest_of_line(const std::vector<std::string>& values, size_t first, const std::string& delimiter) {
+  std::string rest;
+  for (size_t i = first; i < values.size(); ++i) rest += values[i] + delimiter;
+  return rest;
+}
+
+// The field names of the first line's values. Each header error is told to
+// the user and leaves the table at one field.
+Header read_header(const std::vector<std::string>& values, const Text2DbfArgs& args, const std::string& delimiter) {
   Header header;
-  std::string_view rest = first;
-  while (!rest.empty()) {
-    const std::string_view before = rest;
-    const std::string name = xb::upperAscii(xb::trimSpaces(cut_piece(rest, delimiter, args.quote)));
+  for (size_t i = 0; i < values.size(); ++i) {
     if (!args.names) {
       header.names.push_back("FIELD" + std::to_string(header.names.size() + 1));
       continue;
     }
+    const std::string name = xb::upperAscii(xb::trimSpaces(values[i]));
     if (name.empty()) {
-      tell_user("Wrong syntax: " + std::string(before) + "! " + std::string(kSkipping));
+      tell_user("Wrong syntax: " + (i > 0 ? delimiter : std::string()) + rest_of_line(values, i + 1, delimiter) + "! " +
+                std::string(kSkipping));
       header.one_field = true;
       break;
     }
@@ -135,57 +104,110 @@ xb::Item structure_of(const std::vector<std::string>& names) {
   return rows;
 }
 
-class Importer {
+// The records of the text, each cut into its values.
+class RecordReader {
  public:
-  Importer(const Text2DbfArgs& args, TextLines& in, NewTable& table, bool utf8)
-      : args_(args), in_(in), area_(table.area()), utf8_(utf8) {}
+  RecordReader(TextLines& in, bool utf8, const std::string& delimiter, const std::string& quote)
+      : in_(in), utf8_(utf8), values_(delimiter, quote) {}
 
-  // Every line into FIELD1. A line too long ends the import; the lines
-  // before it are kept.
-  bool lines_whole() {
-    while (!in_.at_end()) {
-      std::string line = in_.next();
-      if (line.size() >= kLongLine) {
-        tell_user("Line too long! Appending aborted.");
-        return true;
-      }
-      if (!append()) return false;
-      if (!line.empty() && !area_.putValue(1, xb::str(text_of(line)))) return false;
-    }
-    return true;
+  bool at_end() const { return in_.at_end(); }
+  // Reads again from an offset, as from the first line.
+  void restart(long pos) {
+    in_.seek(pos);
+    lines_read_ = first_line_ = unclosed_ = first_unclosed_ = 0;
   }
+  // The number of the line the last record began on (1 for the first).
+  long line_number() const { return first_line_; }
+  // Lines whose quoted value was never closed, each read alone to its end.
+  long unclosed() const { return unclosed_; }
+  long first_unclosed() const { return first_unclosed_; }
 
-  bool lines_cut(size_t fields, const std::string& delimiter) {
-    const db::ReplacementPairs rewriting = quote_rewriting(delimiter, args_.quote);
-    // The line's buffers live across lines: a million-line file then
-    // allocates for its longest lines only.
-    std::string raw, text, line;
-    while (!in_.at_end()) {
-      raw = in_.next();
-      text.clear();
-      if (utf8_) text::utf8_to_lxm(raw, text);
-      else text.swap(raw);
-      if (!text.ends_with(delimiter)) text += delimiter;
-      if (args_.quote.empty()) {
-        line.swap(text);
-      } else {
-        line.assign(args_.quote);
-        line += text;
-        line = db::apply_replacement_pairs(std::move(line), rewriting);
-      }
-      if (!append()) return false;
-      std::string_view rest = line;
-      for (size_t i = 0; i < fields && !rest.empty(); ++i) {
-        const std::string_view piece = cut_piece(rest, delimiter, args_.quote);
-        if (!piece.empty() && !area_.putValue(static_cast<int>(i + 1), xb::str(std::string(piece)))) return false;
+  // The next record's values. A line whose last quoted value is still open
+  // goes on with the next lines until it closes; one that no later line
+  // closes is read alone, its value running to the line's end.
+  const std::vector<std::string>& next() {
+    const long start = in_.position();
+    first_line_ = ++lines_read_;
+    values_.clear();
+    values_.feed(text_of(in_.next(&ending_)));
+    long joined = 0;
+    while (values_.in_quotes() && !in_.at_end()) {
+      values_.feed(ending_);
+      values_.feed(text_of(in_.next(&ending_)));
+      ++joined;
+    }
+    if (values_.in_quotes()) {
+      if (unclosed_++ == 0) first_unclosed_ = first_line_;
+      if (joined > 0) {
+        in_.seek(start);
+        values_.clear();
+        values_.feed(text_of(in_.next(&ending_)));
+        joined = 0;
       }
     }
-    return true;
+    lines_read_ += joined;
+    return values_.finish();
   }
 
  private:
   std::string text_of(const std::string& line) const { return utf8_ ? text::utf8_to_lxm_new(line) : line; }
 
+  TextLines& in_;
+  bool utf8_;
+  DelimitedValues values_;
+  std::string ending_;
+  long lines_read_ = 0;
+  long first_line_ = 0;
+  long unclosed_ = 0;
+  long first_unclosed_ = 0;
+};
+
+class Importer {
+ public:
+  Importer(const Text2DbfArgs& args, NewTable& table) : args_(args), area_(table.area()) {}
+
+  // Every line into FIELD1. A line too long ends the import; the lines
+  // before it are kept.
+  bool lines_whole(TextLines& in, bool utf8) {
+    while (!in.at_end()) {
+      std::string line = in.next();
+      if (line.size() >= kLongLine) {
+        tell_user("Line too long! Appending aborted.");
+        complete_ = false;
+        return true;
+      }
+      if (!append()) return false;
+      if (!line.empty() && !area_.putValue(1, xb::str(utf8 ? text::utf8_to_lxm_new(line) : line))) return false;
+    }
+    return true;
+  }
+
+  // Every record into the fields in order. Values past the last field are
+  // counted and told, not stored.
+  bool records(RecordReader& in, size_t fields) {
+    long extra = 0, first_extra = 0;
+    while (!in.at_end()) {
+      const std::vector<std::string>& values = in.next();
+      if (!append()) return false;
+      for (size_t i = 0; i < values.size() && i < fields; ++i)
+        if (!values[i].empty() && !area_.putValue(static_cast<int>(i + 1), xb::str(values[i]))) return false;
+      if (values.size() > fields && extra++ == 0) first_extra = in.line_number();
+    }
+    if (in.unclosed() > 0)
+      tell_user(std::to_string(in.unclosed()) + " line(s) hold a quote that is never closed; each was read to its end" +
+                " (the first: line " + std::to_string(in.first_unclosed()) + ")");
+    if (extra > 0) {
+      tell_user(std::to_string(extra) + " line(s) hold more values than the table has fields; the values past field " +
+                std::to_string(fields) + " were not stored (the first: line " + std::to_string(first_extra) + ")");
+      complete_ = false;
+    }
+    return true;
+  }
+
+  // False when some of the text did not reach the table.
+  bool complete() const { return complete_; }
+
+ private:
   bool append() {
     if (!area_.append(true)) return false;
     if (++records_ % kStatusEvery == 0 && args_.status.isBlock())
@@ -194,10 +216,9 @@ class Importer {
   }
 
   const Text2DbfArgs& args_;
-  TextLines& in_;
   xb::rdd::WorkArea& area_;
-  bool utf8_;
   long records_ = 0;
+  bool complete_ = true;
 };
 
 }  // namespace
@@ -219,32 +240,37 @@ bool text_to_dbf(const Text2DbfArgs& args) {
   if (one_field) tell_user("No delimiter: " + std::string(kSkipping));
 
   bool utf8 = args.utf8;
-  std::string first = in.next();
   long data_start = 0;
-  if (first.starts_with(kByteOrderMark)) {
-    first.erase(0, kByteOrderMark.size());
+  if (in.read(0, static_cast<long>(kByteOrderMark.size())) == kByteOrderMark) {
     utf8 = true;
     data_start = static_cast<long>(kByteOrderMark.size());
   }
+  in.seek(data_start);
+  RecordReader records(in, utf8, delimiter, args.quote);
   std::vector<std::string> names;
   if (!one_field) {
-    Header header = read_header(first + delimiter, args, delimiter);
+    Header header = read_header(records.next(), args, delimiter);
     one_field = header.one_field;
     names = std::move(header.names);
   }
   // Without names in the first line, it is data like the others.
-  if (one_field || !args.names) in.seek(data_start);
+  if (one_field || !args.names) {
+    records.restart(data_start);
+  }
 
   std::string error;
   NewTable table;
   bool ok = table.prepare(args.target, &error) &&
             table.create(one_field ? xb::str("FIELD1,V,6:") : structure_of(names), 0, &error) &&
             table.open("_SYSTEXT2DBF", &error);
+  bool complete = true;
   if (ok) {
     ok = trapped(
         [&] {
-          Importer importer(args, in, table, utf8);
-          return one_field ? importer.lines_whole() : importer.lines_cut(names.size(), delimiter);
+          Importer importer(args, table);
+          const bool done = one_field ? importer.lines_whole(in, utf8) : importer.records(records, names.size());
+          complete = importer.complete();
+          return done;
         },
         &error);
     ok = ok && table.commit(&error);
@@ -253,7 +279,7 @@ bool text_to_dbf(const Text2DbfArgs& args) {
     tell_user("Cannot create " + table.target() + (error.empty() ? std::string("!") : ": " + error));
     return false;
   }
-  return true;
+  return complete;
 }
 
 }  // namespace lexmere::procs

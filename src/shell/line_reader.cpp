@@ -37,6 +37,36 @@ std::string read_line(const ByteReader& read, long& pos, long size) {
   }
 }
 
+std::string read_line_to_first_end(const ByteReader& read, long& pos, long size, std::string* ending) {
+  long window = 512;
+  while (true) {
+    std::string bytes = read(pos, window);
+    const size_t end = bytes.find_first_of("\r\n");
+    if (end != std::string::npos) {
+      size_t skip = 1;
+      if (bytes[end] == '\r') {
+        if (end + 1 < bytes.size()) {
+          if (bytes[end + 1] == '\n') skip = 2;
+        } else if (pos + static_cast<long>(end) + 1 < size && read(pos + static_cast<long>(end) + 1, 1) == "\n") {
+          // The CR ends the window: its LF is read on its own.
+          skip = 2;
+        }
+      }
+      if (ending) ending->assign(bytes, end, skip);
+      pos += static_cast<long>(end + skip);
+      bytes.resize(end);
+      return bytes;
+    }
+    if (pos + window >= size || bytes.empty()) {
+      pos += static_cast<long>(bytes.size());
+      if (bytes.empty()) pos = size;
+      if (ending) ending->clear();
+      return bytes;
+    }
+    window *= 2;
+  }
+}
+
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
   std::string found = path_find_existing(path);
   int fd = found.empty() ? -1 : ::open(found.c_str(), O_RDONLY | O_CLOEXEC);

@@ -82,22 +82,34 @@ TEST_F(ImportTest, DelimitedTextCases) {
     std::vector<std::string> fields;
     Rows rows;
     std::vector<std::string> messages;
+    bool complete = true;  // every value was stored
   } cases[] = {
       {"names from the first line", "name;gloss\r\nabc;def\r\nx;", ";", "", true, false,
        {"NAME", "GLOSS"}, {{"abc", "def"}, {"x", ""}}, {}},
       {"LF line ends, TAB in any case", "a\tb\nc\td\n", "tAb", "", false, false,
        {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}}, {}},
       {"CR line ends", "a;b\rc;d", ";", "", false, false, {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}}, {}},
-      {"a CR LF further on wins over an earlier LF", "a;b\nc;d\r\ne;f", ";", "", false, false,
-       {"FIELD1", "FIELD2", "FIELD3"}, {{"a", "b\nc", "d"}, {"e", "f", ""}}, {}},
-      {"chr(9), a line with more pieces than fields", "a\tb\nc\td\te", "CHR(9)", "", false, false,
-       {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}}, {}},
+      {"each line ends at its own first line end, whatever the others use", "a;b\nc;d\r\ne;f\rg;h", ";", "", false,
+       false, {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}}, {}},
+      {"a stray CR in a file of LF lines ends its own line only", "h1,h2\n1,a\rb\n2,c\n3,d", ",", "", true, false,
+       {"H1", "H2"}, {{"1", "a"}, {"b", ""}, {"2", "c"}, {"3", "d"}}, {}},
+      {"chr(9), a line with more values than fields", "a\tb\nc\td\te\nf\tg\th", "CHR(9)", "", false, false,
+       {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}, {"f", "g"}},
+       {"2 line(s) hold more values than the table has fields; the values past field 2 were not stored (the first: "
+        "line 2)"},
+       false},
       {"a byte-order mark makes the file UTF-8", "\xEF\xBB\xBF\"\xD0\x90\",\"b\"\r\n", ",", "\"", false, false,
        {"FIELD1", "FIELD2"}, {{"\x80", "b"}}, {}},
-      {"quoted and unquoted pieces, pieces not trimmed", "\"n\",\"g\"\r\n\" a \",12,\"x\"\"y\"", ",", "\"", true, false,
-       {"N", "G"}, {{" a ", "12"}}, {}},
-      {"unquoted pieces between quoted ones join", "\"a\",1,2,\"b\"", ",", "\"", false, false,
-       {"FIELD1", "FIELD2"}, {{"a", "1,2"}}, {}},
+      {"quoted and unquoted values, doubled quotes, empty values, values not trimmed",
+       "\"n\",\"g\",h,\"i\"\r\n\" a \",12,\"say \"\"hi\"\"\",\"\"\r\n\"x\",\"\",\"z\"", ",", "\"", true, false,
+       {"N", "G", "H", "I"}, {{" a ", "12", "say \"hi\"", ""}, {"x", "", "z", ""}}, {}},
+      {"unquoted values between quoted ones stand alone; quotes inside them stay", "\"a\",1,2 \"b\",\"c\"", ",", "\"",
+       false, false, {"FIELD1", "FIELD2", "FIELD3", "FIELD4"}, {{"a", "1", "2 \"b\"", "c"}}, {}},
+      {"line ends and delimiters inside quoted values belong to them", "\"1\",\"a\rb\"\n\"2\",\"c,\r\nd\"\r\n\"3\",e", ",",
+       "\"", false, false, {"FIELD1", "FIELD2"}, {{"1", "a\rb"}, {"2", "c,\r\nd"}, {"3", "e"}}, {}},
+      {"a quote never closed takes its own line only", "a,\"b\nc,d\n", ",", "\"", false, false, {"FIELD1", "FIELD2"},
+       {{"a", "b"}, {"c", "d"}},
+       {"1 line(s) hold a quote that is never closed; each was read to its end (the first: line 1)"}},
       {"no delimiter: one field", "a,b\r\nc", "", "", true, false,
        {"FIELD1"}, {{"a,b"}, {"c"}}, {"No delimiter: Skipping field structure..."}},
       {"an empty name", "a,,b\r\n1,2,3", ",", "", true, false,
@@ -121,7 +133,7 @@ TEST_F(ImportTest, DelimitedTextCases) {
     args.quote = c.quote;
     args.names = c.names;
     args.utf8 = c.utf8;
-    ASSERT_TRUE(text_to_dbf(args)) << c.what;
+    EXPECT_EQ(text_to_dbf(args), c.complete) << c.what;
     std::vector<std::string> structure;
     const Rows rows = read_table(path("out.dbf"), &structure);
     std::vector<std::string> fields;
@@ -136,12 +148,13 @@ TEST_F(ImportTest, DelimitedTextCases) {
 }
 
 TEST_F(ImportTest, DelimitedTextLongLinesAndFailures) {
-  // One-field mode stops at a line of 32,000 bytes; the lines before stay.
+  // One-field mode stops at a line of 32,000 bytes; the lines before stay,
+  // and the import answers that it did not reach the end.
   write_file(path("long.txt"), "first\r\n" + std::string(31999, 'x') + "\r\n" + std::string(32000, 'y') + "\r\nlast");
   Text2DbfArgs args;
   args.source = path("long.txt");
   args.target = path("long");
-  ASSERT_TRUE(text_to_dbf(args));
+  EXPECT_FALSE(text_to_dbf(args));
   const Rows rows = read_table(path("long.dbf"));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1][0].size(), 31999u);
@@ -179,8 +192,9 @@ TEST_F(ImportTest, StatusEveryThousandRecords) {
   EXPECT_EQ(read_table(path("many.dbf")).size(), 2500u);
 }
 
-// A table of values free of the delimiter, through DLMCOPY and back without
-// quotes: every value comes back as DLMCOPY writes it.
+// A table of every field type through DLMCOPY and back through TEXT2DBF:
+// every value comes back as text, as DLMCOPY wrote it, quoted or not, in
+// the encodings both sides take by default and in UTF-8.
 TEST_F(ImportTest, DelimitedRoundTrip) {
   const std::string source = make_table(
       "all.dbf",
@@ -193,30 +207,51 @@ TEST_F(ImportTest, DelimitedRoundTrip) {
        {xb::str("FLAG"), xb::str("L"), xb::num(1), xb::num(0)}},
       {{xb::str("\x80\xA0"), xb::str("\\Bbold\\b"), xb::str("\x01\xD6\xD0 end"), xb::Item::number(3.25, 8, 2),
         xb::num(-7), xb::Item::date(2460312), xb::lgc(true)},
-       {xb::str("plain"), xb::str("^_~"), xb::str("two words"), xb::Item::number(-0.5, 8, 2), xb::num(42),
-        xb::Item::date(2451544), xb::lgc(false)}});
-  DlmCopyArgs out;
-  out.source = source;
-  out.target = path("all.csv");
-  out.encoding = TextEncoding::Utf8;
-  out.delimiter = "\t";
-  out.quote = "";
-  ASSERT_TRUE(dlm_copy(out));
-  Text2DbfArgs in;
-  in.source = path("all.csv");
-  in.target = path("back");
-  in.delimiter = "TAB";
-  in.utf8 = true;
-  in.names = true;
-  ASSERT_TRUE(text_to_dbf(in));
-  std::vector<std::string> structure;
-  const Rows rows = read_table(path("back.dbf"), &structure);
-  EXPECT_EQ(structure, (std::vector<std::string>{"NAME V 6 0", "GLOSS V 6 0", "NOTE V 6 0", "NUM V 6 0", "CNT V 6 0",
-                                                  "WHEN V 6 0", "FLAG V 6 0"}));
-  expect_rows(rows,
-              {{"\x80\xA0", "\\Bbold\\b", "\x01\xD6\xD0 end", "3.25", "-7", "01/02/24", "Y"},
-               {"plain", "^_~", "two words", "-0.50", "42", "12/31/99", "N"}},
-              "DLMCOPY then TEXT2DBF");
+       {xb::str("plain"), xb::str("^_~"), xb::str("say \"hi\""), xb::Item::number(-0.5, 8, 2), xb::num(42),
+        xb::Item::date(2451544), xb::lgc(false)},
+       {xb::str("a, b"), xb::str(""), xb::str("two\r\nlines"), xb::Item::number(0, 8, 2), xb::num(0), xb::Item::date(0),
+        xb::lgc(false)}});
+  const Rows common = {{"\x80\xA0", "\\Bbold\\b", "\x01\xD6\xD0 end", "3.25", "-7", "01/02/24", "Y"},
+                       {"plain", "^_~", "say \"hi\"", "-0.50", "42", "12/31/99", "N"}};
+  struct Case {
+    const char* what;
+    TextEncoding encoding;
+    std::string delimiter, quote;
+    bool one_line;
+    Row last;
+  } cases[] = {
+      {"CSV, the defaults", TextEncoding::Legacy, ",", "\"", false, {"a, b", "", "two\r\nlines", "0.00", "0", "  /  /", "N"}},
+      {"CSV in UTF-8", TextEncoding::Utf8, ",", "\"", false, {"a, b", "", "two\r\nlines", "0.00", "0", "  /  /", "N"}},
+      {"TSV without quotes, on one line", TextEncoding::Utf8, "\t", "", true,
+       {"a, b", "", "two lines", "0.00", "0", "  /  /", "N"}},
+  };
+  for (const Case& c : cases) {
+    DlmCopyArgs out;
+    out.source = source;
+    out.target = path("all.csv");
+    out.encoding = c.encoding;
+    out.delimiter = c.delimiter;
+    out.quote = c.quote;
+    out.one_line = c.one_line;
+    ASSERT_TRUE(dlm_copy(out)) << c.what;
+    Text2DbfArgs in;
+    in.source = path("all.csv");
+    in.target = path("back");
+    in.delimiter = c.delimiter == "\t" ? "TAB" : c.delimiter;
+    in.quote = c.quote;
+    in.utf8 = c.encoding == TextEncoding::Utf8;
+    in.names = true;
+    EXPECT_TRUE(text_to_dbf(in)) << c.what;
+    std::vector<std::string> structure;
+    const Rows rows = read_table(path("back.dbf"), &structure);
+    EXPECT_EQ(structure, (std::vector<std::string>{"NAME V 6 0", "GLOSS V 6 0", "NOTE V 6 0", "NUM V 6 0", "CNT V 6 0",
+                                                    "WHEN V 6 0", "FLAG V 6 0"}))
+        << c.what;
+    Rows expected = common;
+    expected.push_back(c.last);
+    expect_rows(rows, expected, c.what);
+    EXPECT_EQ(messages(), std::vector<std::string>{}) << c.what;
+  }
 }
 
 // The fixture through EXPORT_SQLITE and back: the type map shapes each

@@ -248,9 +248,9 @@ const FormCase kCases[] = {
      "form \"Text to DBF\"\n"
      "  5 \"Source file (with extension)\" = \"D/notes.txt\", \"*.txt;*\"\n"
      "  9 \"Target file\", \"*.dbf\"\n"
-     "  2 \"Source encoding\" = \"Legacy Lexmere\", {\"Legacy Lexmere\", \"UTF-8\", \"RTF\"}\n"
-     "  0 \"Delimiter string (or enter 'TAB' for Tab character)\"\n"
-     "  0 \"Parentheses\"\n"
+     "  2 \"Source encoding\" = \"UTF-8\", {\"Legacy Lexmere\", \"UTF-8\", \"RTF\"}\n"
+     "  0 \"Delimiter string (or enter 'TAB' for Tab character)\" = \",\"\n"
+     "  0 \"Parentheses\" = \"\"\"\n"
      "  1 \"First row contains field names\" = .T.\n",
      "TEXT2DBF(\"D/notes.txt\", \"D/t.dbf\", .T., \";\", \"'\", .T., {|x| STATUSSTRING(x)})\n"
      "BROWSENEW(\"D/t.dbf\")\n",
@@ -527,7 +527,7 @@ TEST_F(ProcedureFormsTest, TextToDbfReadsAnRtfSourceThroughATemporaryText) {
   play({{{{1, "D/t.dbf"}, {2, "RTF"}, {3, ";"}}}});
   EXPECT_EQ(render(run("LXMPROC_TEXT2DBF_UI")), ".T.");
   EXPECT_EQ(calls_, "RTF_TO_LXM_DIRECT(\"D/doc.rtf\", \"T/doc.txt\")\n"
-                    "TEXT2DBF(\"T/doc.txt\", \"D/t.dbf\", .F., \";\", \"\", .T., {|x| STATUSSTRING(x)})\n"
+                    "TEXT2DBF(\"T/doc.txt\", \"D/t.dbf\", .F., \";\", \"\"\", .T., {|x| STATUSSTRING(x)})\n"
                     "BROWSENEW(\"D/t.dbf\")\n");
   EXPECT_FALSE(converted.empty());
   EXPECT_FALSE(std::filesystem::exists(converted));
