@@ -67,6 +67,7 @@ size_t closingCode(std::string_view text, size_t from) {
 }  // namespace
 
 bool rewrite_link_marks(std::string_view text, std::string_view prefix, const MarkRule& rule, std::string& out) {
+  if (prefix.empty()) return false;  // no mark has an empty prefix
   size_t p = text.find(prefix);
   if (p == std::string_view::npos) return false;
   std::string result;

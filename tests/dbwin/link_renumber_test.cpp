@@ -7,6 +7,7 @@
 #include "dbwin/table_pack.h"
 #include "dbwin_test_env.h"
 #include "../runtime/core/lxrun_process.h"
+#include "child_deadline.h"
 
 namespace lexmere::dbwin::test {
 namespace {
@@ -48,6 +49,18 @@ TEST(LinkRenumber, RewritesTheMarksOfOneSlot) {
       {"\\X<0.5>a\\x \\X<0.6>b\\x", "\\X<0.", {{5, 5, 0}, {1, 10, 1}}, "a \\X<0.7>b\\x"},
   };
   for (const Case& c : cases) EXPECT_EQ(rewritten(c.text, c.prefix, c.ranges), c.expected) << c.text;
+}
+
+// An empty prefix names no mark: the text comes back as it is (a search for
+// "" never moves on, so this runs in a child with a bound).
+TEST(LinkRenumber, EmptyPrefixLeavesTheTextAlone) {
+  const lxtest::ChildEnd end = lxtest::run_in_child(
+      [] {
+        return rewritten("abc", "", {{1, 10, 2}}) == "abc" && rewritten("7 \\X<0.7>x\\x", "", {{1, 10, 2}}) ==
+                                                                  "7 \\X<0.7>x\\x";
+      },
+      20);
+  EXPECT_TRUE(end.in_time && end.exit_code == 0) << lxtest::describe(end);
 }
 
 TEST(LinkRenumber, SortMapMovesNumbersItHolds) {

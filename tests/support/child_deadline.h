@@ -1,0 +1,54 @@
+// Runs a piece of a test in a child process that must end within a bound,
+// so a call that hangs or crashes fails the test instead of stopping the
+// run.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+namespace lxtest {
+
+// How the child ended.
+struct ChildEnd {
+  bool in_time = false;  // it ended before the bound
+  int exit_code = -1;    // its exit code, -1 when a signal ended it
+  int signal = 0;        // the signal that ended it, 0 when none
+};
+
+// Forks, runs body in the child and exits with its result (0 for true, 1 for
+// false); a child still running after seconds is killed.
+inline ChildEnd run_in_child(const std::function<bool()>& body, double seconds) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body() ? 0 : 1);
+  ChildEnd end;
+  if (pid < 0) return end;
+  const timespec pause{0, 10 * 1000 * 1000};
+  int status = 0;
+  for (double waited = 0; waited < seconds; waited += 0.01) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      end.in_time = true;
+      if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+      return end;
+    }
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return end;
+}
+
+// The end as a readable text for a failure message.
+inline std::string describe(const ChildEnd& end) {
+  if (!end.in_time) return "did not end in time";
+  if (end.signal) return "ended by signal " + std::to_string(end.signal);
+  return "exited with " + std::to_string(end.exit_code);
+}
+
+}  // namespace lxtest
