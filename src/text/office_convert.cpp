@@ -108,6 +108,11 @@ office_result office_convert_to_rtf(const std::string& source, const std::string
                                     int timeout_seconds) {
   std::string ignored;
   if (!detail) detail = &ignored;
+  // Given no document, the converter would sit out its time limit.
+  if (source.empty() || !g_file_test(source.c_str(), G_FILE_TEST_IS_REGULAR) || ::access(source.c_str(), R_OK) != 0) {
+    *detail = source.empty() ? "no source was named" : "cannot read " + source;
+    return office_result::no_source;
+  }
   const std::string program = office_program();
   if (program.empty()) {
     *detail = "no office suite is installed";
@@ -159,8 +164,9 @@ xb::Item convert(xb::Args& a, bool odt) {
   text_log("WARNING: " + source + " was not converted: " + detail);
   if (odt && r == office_result::not_started)
     xb::host().messageBox("Could not create LibreOffice Desktop", "Lexmere", xb::Buttons::Ok, xb::Icon::Error);
-  if (odt && r == office_result::no_document)
-    xb::host().messageBox("Could not open document: " + file_uri(source), "Lexmere", xb::Buttons::Ok, xb::Icon::Error);
+  if (r == office_result::no_source || (odt && r == office_result::no_document))
+    xb::host().messageBox("Could not open document: " + (source.empty() ? std::string("file:///") : file_uri(source)),
+                          "Lexmere", xb::Buttons::Ok, xb::Icon::Error);
   return xb::lgc(false);
 }
 

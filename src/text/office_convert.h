@@ -13,6 +13,7 @@ namespace lexmere::text {
 
 enum class office_result {
   converted,
+  no_source,    // the source is not a file that can be read: nothing is started
   no_suite,     // no office suite on PATH
   not_started,  // the suite could not be started, failed or ran out of time
   no_document,  // it ran but gave no document

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/core/host.h"
+#include "runtime/core/registry.h"
 #include "text/office_convert.h"
 #include "text_fixture.h"
 
@@ -68,6 +70,33 @@ TEST_F(OfficeConvertTest, EachWayTheConverterCanGo) {
   EXPECT_EQ(office_convert_to_rtf(source, target, &detail, 1), office_result::not_started);
   EXPECT_LT(g_get_monotonic_time() - start, 10 * G_USEC_PER_SEC);
   EXPECT_NE(detail.find("out of time"), std::string::npos) << detail;
+}
+
+// No source, a missing one or a folder: refused before any converter starts
+// (it would wait for its time limit), the target left as it was, and the
+// user told that the document could not be opened.
+TEST_F(OfficeConvertTest, NoSourceStartsNoConverter) {
+  converter("touch \"$0.started\"\nexec /bin/sleep 30");
+  write("kept.rtf", "kept");
+  xb::ScriptedHost host;
+  xb::Host* previous = xb::setHost(&host);
+  register_office_functions();
+  for (const std::string source : {std::string(), temp("missing.odt"), temp("bin")}) {
+    std::string detail;
+    EXPECT_EQ(office_convert_to_rtf(source, temp("kept.rtf"), &detail), office_result::no_source) << source;
+    host.shown.clear();
+    for (const char* name : {"OLE_WORD_TO_RTF", "OLE_ODT_TO_RTF"}) {
+      const xb::Function* fn = xb::Registry::global().find(name);
+      const std::vector<xb::Item> args{xb::str(source), xb::str(temp("kept.rtf"))};
+      xb::Args a(fn, args);
+      EXPECT_FALSE(fn->fn(a).asLogical()) << name;
+    }
+    ASSERT_EQ(host.shown.size(), 2u) << source;
+    EXPECT_TRUE(host.shown[0].text.starts_with("Could not open document: file:///")) << host.shown[0].text;
+  }
+  xb::setHost(previous);
+  EXPECT_FALSE(g_file_test(temp("bin/soffice.started").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(read_file(temp("kept.rtf")), "kept");
 }
 
 // The script-level functions, as a user expression reaches them.
