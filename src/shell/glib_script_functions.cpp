@@ -106,8 +106,11 @@ Item fnFileCopy(xb::Args& a) {
   bool flagsOk = a.isNil(2) || (a.isNumeric(2) && a.intAt(2) >= 0 && (a.intAt(2) & ~kCopyFlagsMask) == 0);
   if (!source || !target || !flagsOk || !a.isNil(3) || !(a.isNil(4) || a[4].isBlock())) return argError(a);
   auto flags = static_cast<GFileCopyFlags>(a.intAt(2));
-  // The items keep both files alive while the copy runs.
-  Item keepSource = a[0], keepTarget = a[1];
+  // The copy holds references of its own: the progress block may release
+  // the items' (G_OBJECT_UNREF) while GIO still uses both files.
+  using FileRef = std::unique_ptr<GFile, void (*)(gpointer)>;
+  FileRef holdSource(G_FILE(g_object_ref(source)), g_object_unref);
+  FileRef holdTarget(G_FILE(g_object_ref(target)), g_object_unref);
   std::unique_ptr<GCancellable, void (*)(gpointer)> cancel(g_cancellable_new(), g_object_unref);
   CopyProgress progress{a[4].asBlock(), cancel.get(), nullptr};
   GError* error = nullptr;
