@@ -78,9 +78,40 @@ class HtmlConverter {
  public:
   HtmlConverter(TextLines& in, const HtmlReplacements& replacements) : in_(in), replacements_(replacements) {}
 
-  // LINEPROC: the next source line converted (with the lines a hyphen
-  // joins to it).
+  // LINEPROC: the next source line converted, with the lines a hyphen
+  // joins to it. A joined line brings its own table tag; when breaking is
+  // on at the end, every joined line is preceded by "<BR>". The lines are
+  // joined one after the other into one text, so a run of any length costs
+  // time in proportion to its size.
   std::string line_proc() {
+    std::string joined;
+    std::vector<size_t> line_starts;  // where each line's text begins, after its table tag
+    append_converted(joined, line_starts);
+    while (joined.ends_with("-") && !joined.ends_with(" -") && !in_.at_end()) {
+      const long at = in_.position();
+      const bool letter = text::is_alpha(in_.next());
+      in_.seek(at);
+      if (letter) joined.pop_back();
+      append_converted(joined, line_starts);
+    }
+    if (!state_.breaking) return joined;
+    std::string out;
+    out.reserve(joined.size() + 4 * line_starts.size());
+    size_t from = 0;
+    for (size_t start : line_starts) {
+      out.append(joined, from, start - from);
+      out += "<BR>";
+      from = start;
+    }
+    out.append(joined, from);
+    return out;
+  }
+
+  bool table_open() const { return state_.table_open; }
+
+ private:
+  // The next source line converted, after its table tag, appended to out.
+  void append_converted(std::string& out, std::vector<size_t>& line_starts) {
     std::string line = escaped(trim_right_blanks(in_.next()));
     std::string prefix;
     const bool cells = line.find(kCell) != std::string::npos;
@@ -126,21 +157,11 @@ class HtmlConverter {
       else if (line.starts_with("  ")) line = "<BR>&nbsp;&nbsp;&nbsp;&nbsp;" + trim_left(line);
     }
     replace_all(line, "   ", "&nbsp;&nbsp;&nbsp;");
-
-    while (line.ends_with("-") && !line.ends_with(" -") && !in_.at_end()) {
-      const long at = in_.position();
-      const bool letter = text::is_alpha(in_.next());
-      in_.seek(at);
-      if (letter) line.pop_back();
-      line += line_proc();
-    }
-    if (state_.breaking) line.insert(0, "<BR>");
-    return prefix + line;
+    out += prefix;
+    line_starts.push_back(out.size());
+    out += line;
   }
 
-  bool table_open() const { return state_.table_open; }
-
- private:
   // The text's own "&", "<" and ">", before any tag is put in.
   static std::string escaped(const std::string& line) {
     if (line.find_first_of("&<>") == std::string::npos) return line;

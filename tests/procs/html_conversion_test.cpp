@@ -2,6 +2,7 @@
 // byte, by lxml and by tidy.
 #include <filesystem>
 
+#include "child_deadline.h"
 #include "export_test_env.h"
 #include "procs/html_conversion.h"
 
@@ -100,6 +101,42 @@ TEST_F(HtmlTest, EveryRule) {
   if (!std::filesystem::exists("/usr/bin/tidy")) GTEST_SKIP() << "tidy is not installed";
   run({"tidy", "-e", "-q", "-o", "/dev/null", "-f", path("tidy.txt"), path("page.htm")}, &status);
   EXPECT_LT(status, 2) << read_file(path("tidy.txt"));
+}
+
+// Each line ends at its own first line end, whatever the others use; with
+// breaking on, every line of a hyphen run gets its "<BR>".
+TEST_F(HtmlTest, LineEndsAndHyphenRunsWithBreaking) {
+  write_file(path("mixed.txt"), "a\nb\rc\r\n\\ron\r\nfirst-\nsecond\n");
+  ToHtmlArgs args;
+  args.source = path("mixed.txt");
+  args.convert_folder = make_convert_folder();
+  ASSERT_TRUE(to_html(args));
+  const std::string page = read_file(path("mixed.htm"));
+  const std::string body = page.substr(page.find("<BODY>\r\n") + 8);
+  EXPECT_EQ(body, "a\r\nb\r\nc\r\n<BR>on\r\n<BR>first<BR>second\r\n</BODY>\r\n</HTML>\r\n");
+}
+
+// A run of 50,000 hyphenated lines is joined into one line (it once took a
+// call per line, and the machine stack ran out); run in a child so that a
+// crash fails the test.
+TEST_F(HtmlTest, LongHyphenRunIsOneLine) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += "ab-\r\n";
+  write_file(path("long.txt"), text + "end\r\n");
+  const std::string folder = make_convert_folder();
+  const lxtest::ChildEnd end = lxtest::run_in_child(
+      [&] {
+        ToHtmlArgs args;
+        args.source = path("long.txt");
+        args.convert_folder = folder;
+        return to_html(args);
+      },
+      120);
+  ASSERT_TRUE(end.in_time && end.exit_code == 0) << lxtest::describe(end);
+  std::string joined;
+  for (int i = 0; i < 50000; ++i) joined += "ab";
+  const std::string page = read_file(path("long.htm"));
+  EXPECT_NE(page.find("<BODY>\r\n" + joined + "end\r\n</BODY>"), std::string::npos);
 }
 
 TEST_F(HtmlTest, RefusedSources) {
