@@ -12,6 +12,7 @@
 #include "compar/pair_dating.h"
 #include "compar/table_access.h"
 #include "compar/whole_family_command.h"
+#include "compar/match_count.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 #include "shell/dialog_model.h"
@@ -92,6 +93,7 @@ void compar(int command) {
   if (glotto().border == 0) glotto().border = 0.75;
   shell::call_registered("DBFALLOW", {Item::logical(false)});
   try {
+    CommandAroundCounts counts;
     run(command);
   } catch (...) {
     // The switches come back whatever ended the command.

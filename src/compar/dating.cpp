@@ -155,8 +155,12 @@ xb::Item fnTheYear(xb::Args& a) { return xb::Item::integer(theYear(a.numAt(0)));
 xb::Item fnYearAdBc(xb::Args& a) { return xb::Item::string(yearAdBc(static_cast<long>(a.intAt(0)))); }
 
 xb::Item fnTally(xb::Args& a) {
-  return tally(a[0], std::string(a.strAt(1)), std::string(a.strAt(2)), a.logAt(3, true), a[4], a.logAt(5, false),
-               a[6]);
+  return unless_count_abandoned(
+      [&] {
+        return tally(a[0], std::string(a.strAt(1)), std::string(a.strAt(2)), a.logAt(3, true), a[4],
+                     a.logAt(5, false), a[6]);
+      },
+      xb::makeArray({xb::Item(), xb::Item()}));
 }
 
 }  // namespace

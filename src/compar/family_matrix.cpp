@@ -5,6 +5,7 @@
 
 #include "compar/glotto_settings.h"
 #include "compar/table_access.h"
+#include "compar/match_count.h"
 #include "db/table_metadata.h"
 #include "runtime/core/error.h"
 #include "runtime/core/memvar.h"
@@ -211,6 +212,7 @@ bool onecount(const std::string& wordlist, bool dates, const std::string& direct
   };
   bool complete = true;
   try {
+    CommandAroundCounts command;
     for (size_t i = 0; i < languages.size(); ++i) {
       for (size_t j = i + 1; j < languages.size(); ++j) {
         if (deleted[j]) continue;

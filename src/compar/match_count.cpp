@@ -155,7 +155,7 @@ void wrongInput(const Group& g, const LanguageFields& l1, const LanguageFields& 
   int answer = showWarning("Wrong input in number " + shortNumber(g.number) + " for languages " + l1.name + " and " +
                                l2.name + "!",
                            xb::Buttons::AbortRetryIgnore);
-  if (!xb::host().hasGui() || answer == xb::ID_ABORT || answer == xb::ID_CANCEL) throw xb::Break{};
+  if (!xb::host().hasGui() || answer == xb::ID_ABORT || answer == xb::ID_CANCEL) throw CountAbandoned{};
   if (answer == xb::ID_IGNORE) {
     suppressed = true;
     if (xb::memvar::exists("DISABLED")) xb::memvar::put("DISABLED", xb::Item::logical(true));
@@ -241,6 +241,20 @@ WorkArea& wordlistArea(const char* operation) {
 }
 
 }  // namespace
+
+int commands_around_counts = 0;
+
+CommandAroundCounts::CommandAroundCounts() { ++commands_around_counts; }
+CommandAroundCounts::~CommandAroundCounts() { --commands_around_counts; }
+
+xb::Item unless_count_abandoned(const std::function<xb::Item()>& count, const xb::Item& failure) {
+  try {
+    return count();
+  } catch (const CountAbandoned&) {
+    if (commands_around_counts > 0) throw;
+    return failure;
+  }
+}
 
 std::optional<double> coin(std::string_view lang1, std::string_view lang2, const xb::Item& reportBlock) {
   WorkArea& a = wordlistArea("COIN");
@@ -467,7 +481,9 @@ xb::Item shareItem(std::optional<double> v) {
   return v ? xb::Item::number(*v, xb::sets().decimals) : xb::Item();
 }
 
-xb::Item fnCoin(xb::Args& a) { return shareItem(coin(a.strAt(0), a.strAt(1), a[2])); }
+xb::Item fnCoin(xb::Args& a) {
+  return unless_count_abandoned([&] { return shareItem(coin(a.strAt(0), a.strAt(1), a[2])); }, xb::Item());
+}
 xb::Item fnMatching(xb::Args& a) { return matching(a.strAt(0), a.strAt(1), a.logAt(2, false)); }
 xb::Item fnKoin(xb::Args& a) { return shareItem(koin(a.strAt(0), a.strAt(1), a[2])); }
 xb::Item fnETally(xb::Args& a) {

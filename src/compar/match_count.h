@@ -10,20 +10,41 @@
 // with roots in one language only is wrong input.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "runtime/core/error.h"
 #include "runtime/core/item.h"
 
 namespace lexmere::compar {
 
+// The wrong-input warning's Abort, and wrong input in a run without
+// windows: the count is abandoned, and with it the command around it.
+struct CountAbandoned : xb::Break {};
+
+// While one lives, an abandoned count ends the comparative command that
+// holds it (the family matrix, a command of the comparative menu). Without
+// one, a counting function that a script called returns its failure value
+// and the script goes on.
+class CommandAroundCounts {
+ public:
+  CommandAroundCounts();
+  ~CommandAroundCounts();
+  CommandAroundCounts(const CommandAroundCounts&) = delete;
+  CommandAroundCounts& operator=(const CommandAroundCounts&) = delete;
+};
+
+// Runs a script-level counting function: an abandoned count gives the
+// failure value, unless a command is around it (then it goes on up).
+xb::Item unless_count_abandoned(const std::function<xb::Item()>& count, const xb::Item& failure);
+
 // COIN on the wordlist of the current area: the share of matched meanings
 // (a half match counts one half), at most 1. Sets the last index and, for
 // the Experimental method, the current rate. Nothing, after a message,
-// when the pair leaves no meaning to compare. The wrong-input warning's
-// Abort, and wrong input in a run without windows, abandon the command
-// (xb::Break).
+// when the pair leaves no meaning to compare. Wrong input may abandon the
+// count (CountAbandoned).
 std::optional<double> coin(std::string_view lang1, std::string_view lang2, const xb::Item& reportBlock = {});
 
 // MATCHING: the detailed report, or with quiet the share (nothing after a

@@ -90,7 +90,9 @@ void printDetails(const std::string& l1, const std::string& l2) {
 }
 
 Item fnTallyUi(xb::Args& a) {
-  return tally_ui(a[0], std::string(a.strAt(1)), std::string(a.strAt(2)), a.logAt(3, true), a[4]);
+  return unless_count_abandoned(
+      [&] { return tally_ui(a[0], std::string(a.strAt(1)), std::string(a.strAt(2)), a.logAt(3, true), a[4]); },
+      noDating());
 }
 
 // The drop-down of a form over the languages, preset to the first.

@@ -191,8 +191,12 @@ TEST_F(Dating, WrongInputWarning) {
   auto roots = [](int n) { return n == 5 || n == 6 ? Roots{n, 0} : Roots{n, n}; };
   makeWordlist("fam", roots);
   eval("GLOTTOCHRONOLOGY_METHOD('Standard', 5, 110, 110, 110)");
-  // Without windows the command is abandoned.
-  EXPECT_THROW(eval("COIN('abc', 'def')"), xb::Break);
+  // Without windows the count is abandoned: COIN and TALLY answer their
+  // failure values and the script goes on.
+  EXPECT_TRUE(eval("COIN('abc', 'def')").isNil());
+  const xb::Item tally = eval("TALLY({}, 'abc', 'def')");
+  ASSERT_EQ(tally.arrayLen(), 2u);
+  EXPECT_TRUE(tally.elements()[0].isNil() && tally.elements()[1].isNil());
   EXPECT_EQ(host.shown.at(0).text, "Wrong input in number 5 for languages ABC and DEF!");
   EXPECT_EQ(host.shown.at(0).title, "Warning");
   EXPECT_EQ(host.shown.at(0).buttons, xb::Buttons::AbortRetryIgnore);
@@ -206,8 +210,12 @@ TEST_F(Dating, WrongInputWarning) {
   // Retry goes on and warns again; Abort abandons.
   host.shown.clear();
   host.answers = {xb::ID_RETRY, xb::ID_ABORT};
-  EXPECT_THROW(eval("COIN('abc', 'def')"), xb::Break);
+  EXPECT_TRUE(eval("COIN('abc', 'def')").isNil());
   EXPECT_EQ(host.shown.size(), 2u);
+  // Inside a comparative command the abandon ends the command itself.
+  host.answers = {xb::ID_ABORT};
+  CommandAroundCounts command;
+  EXPECT_THROW(eval("COIN('abc', 'def')"), xb::Break);
 }
 
 TEST_F(Dating, RankLimitLeavesTheLeastStableMeaningsOut) {

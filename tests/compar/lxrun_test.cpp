@@ -59,6 +59,22 @@ TEST_F(Lxrun, WordlistMadeAndDated) {
                      eval("YEARADBC(THEYEAR(LOG(96 / 110) / -0.28))").asString() + "\n500 in DEFNUM, number 97\nNIL\n.T.\n");
 }
 
+// Wrong input in a headless script: the warning is logged, COIN and TALLY
+// give their failure values, and the script runs on to its end.
+TEST_F(Lxrun, WrongInputLeavesTheScriptRunning) {
+  std::string out = lxrun({
+      "CRELIST(\"fam\", \"abc,def\")",
+      "DBUSEAREA(.T., NIL, \"fam\", \"FAM\", .F., .F.)",
+      "DBEVAL({|| FIELDPUT(4, RECNO()), FIELDPUT(6, IIF(RECNO() == 50, 0, RECNO())), "
+      "FIELDPUT(3, \"20\"), FIELDPUT(5, \"20\")})",
+      "GLOTTOCHRONOLOGY_METHOD(\"Standard\", 5, 110, 110, 110)",
+      "COIN(\"abc\", \"def\")",
+      "TALLY({}, \"abc\", \"def\")[1]",
+      "\"still running\"",
+  });
+  EXPECT_EQ(out, ".T.\nNIL\nNIL\nExperimental\nNIL\nNIL\nstill running\n");
+}
+
 TEST_F(Lxrun, MenuPromptsAndTreeGroupings) {
   // Without windows every form is cancelled; the commands end quietly.
   std::string out = lxrun({
