@@ -238,6 +238,11 @@ std::unique_ptr<GraphTree> graph_tree_from_array(const xb::Item& entries) {
   if (!entries.isArray()) return nullptr;
   auto tree = graph_tree_new();
   std::vector<GraphNode*> made;
+  // The nodes made so far by name, in the order of making, and the
+  // earliest childless node of each name: a member is found among the
+  // nodes of its own name only.
+  std::unordered_map<std::string, std::vector<GraphNode*>> made_by_name;
+  std::unordered_map<std::string, GraphNode*> first_childless;
   // Children are always made before their parents, so heights follow in
   // the order of making, without a walk that a shared child could multiply.
   std::unordered_map<const GraphNode*, int> height;
@@ -269,11 +274,12 @@ std::unique_ptr<GraphTree> graph_tree_from_array(const xb::Item& entries) {
       for (const xb::Item& member : members) {
         const std::string& name = member.asString();
         GraphNode* child = nullptr;
-        for (auto it = made.rbegin(); it != made.rend() && !child; ++it) {
-          if ((*it)->name == name && (*it)->value > node->value) child = *it;
+        if (auto named = made_by_name.find(name); named != made_by_name.end()) {
+          for (auto it = named->second.rbegin(); it != named->second.rend() && !child; ++it)
+            if ((*it)->value > node->value) child = *it;
         }
-        for (auto it = made.begin(); it != made.end() && !child; ++it) {
-          if ((*it)->name == name && (*it)->edges.empty()) child = *it;
+        if (!child) {
+          if (auto childless = first_childless.find(name); childless != first_childless.end()) child = childless->second;
         }
         if (!child) continue;
         GraphEdge* edge = graph_node_add_edge(*node, graph_edge_new(name, child));
@@ -290,6 +296,8 @@ std::unique_ptr<GraphTree> graph_tree_from_array(const xb::Item& entries) {
     GraphNode* added = graph_tree_add_node(*tree, std::move(node));
     height[added] = node_height;
     made.push_back(added);
+    made_by_name[added->name].push_back(added);
+    if (added->edges.empty()) first_childless.emplace(added->name, added);
     if (n == 1) tree->root = inner ? added : made.front();
   }
   return tree;

@@ -1,12 +1,14 @@
 // Tree files: ".tree" round trips, ".lstree" grammar, tree arrays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 
+#include "child_deadline.h"
 #include "compar/graph_layout.h"
 #include "compar/tree_files.h"
 #include "graph_test_trees.h"
@@ -72,6 +74,38 @@ TEST(TreeFile, LineWithFlagsAndSeveralNames) {
   EXPECT_TRUE(tree->root->edges[1]->child->no_label);
   // Written again: the node without label or flags has no "#".
   EXPECT_EQ(graph_write_tree(*tree), " -1.23 ABC DEF  #S# ABC+DEF\n 2.00 ABC\n 2.00 DEF  #N#\n");
+}
+
+// A balanced tree of 2^18 leaves as a .tree file: each member is found
+// among the nodes of its own name (it was once looked for among all the
+// nodes made before it, which took hours for a file of this size). Run in
+// a child with a bound, so a search that never ends fails the test.
+TEST(TreeFile, LargeFileFindsEveryMember) {
+  constexpr int kDepth = 18;
+  constexpr int kLeaves = 1 << kDepth;
+  TempFolder dir;
+  std::string text;
+  auto name = [](int leaf) { return "L" + std::to_string(leaf); };
+  // Inner nodes level by level from the root, named after their leftmost
+  // leaf, each naming its right half; then the leaves.
+  for (int level = 0; level < kDepth; ++level) {
+    const int span = kLeaves >> level;
+    char value[16];
+    std::snprintf(value, sizeof value, " %.2f ", level * 0.05);
+    for (int first = 0; first < kLeaves; first += span) text += value + name(first) + " " + name(first + span / 2) + "\n";
+  }
+  for (int leaf = 0; leaf < kLeaves; ++leaf) text += " 1.95 " + name(leaf) + "  # leaf\n";
+  write_file(dir.file("big.tree"), text);
+  const lxtest::ChildEnd end = lxtest::run_in_child(
+      [&] {
+        auto tree = graph_tree_from_array(graph_read_tree(dir.file("big.tree")));
+        if (!tree || tree->nodes.size() != 2u * kLeaves - 1) return false;
+        size_t edges = 0;
+        for (const auto& n : tree->nodes) edges += n->edges.size();
+        return edges == 2u * kLeaves - 2 && tree->root->name == "L0" && tree->root->edges.size() == 2;
+      },
+      120);
+  EXPECT_TRUE(end.in_time && end.exit_code == 0) << lxtest::describe(end);
 }
 
 TEST(TreeFile, LongLineStaysOneEntryAndMissingFileIsEmpty) {
