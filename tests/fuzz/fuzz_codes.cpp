@@ -4,7 +4,11 @@
 // both ways, walked code by code, and encoded back.
 //
 // Input members: 0 the .lst table, 1 a CJK table, 2 the text, 3 the
-// font's ranges.
+// font's ranges. The CJK member is tiled to the size of a whole table (a
+// shorter file loads nothing), so every input that has one works with a
+// loaded table; a table that still does not load is a finding.
+#include <stdexcept>
+
 #include "fuzz_target.h"
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
@@ -16,9 +20,12 @@ LEXMERE_FUZZ_TARGET(codes) {
   std::vector<winfont_entry> fonts;
   if (m.has(0)) fonts.push_back(winfont_entry{dir.write("font.lst", m.at(0)), "Fuzz", 0, 0, "", false,
                                               std::string(m.at(3))});
-  if (m.has(1)) fonts.push_back(winfont_entry{dir.write("cjk.tbl", m.at(1)), "FuzzCjk", 1, 134});
+  if (m.has(1))
+    fonts.push_back(winfont_entry{dir.write("cjk.tbl", lexmere::fuzz::tiled(m.at(1), 2 * kCjkTableEntries)), "FuzzCjk",
+                                  1, 134});
   lexmere::fuzz::refusedOrDone([&] {
     encoding_load_fonts(0, 0, "", fonts);
+    if (m.has(1) && !encoding_cjk_mode_loaded(1)) throw std::logic_error("the CJK table was not loaded");
     const std::string_view text = m.at(2);
     for (bool raw : {false, true}) {
       const std::string utf8 = lxm_to_utf8(text, raw);

@@ -122,6 +122,14 @@ std::string joinMembers(const std::vector<std::string>& members) {
   return out;
 }
 
+std::string tiled(std::string_view bytes, size_t size) {
+  if (bytes.empty()) return std::string(size, '\0');
+  std::string out;
+  out.reserve(size);
+  while (out.size() < size) out.append(bytes.substr(0, size - out.size()));
+  return out;
+}
+
 void refusedOrDone(const std::function<void()>& f) {
   try {
     f();

@@ -64,6 +64,11 @@ Members splitMembers(std::string_view input, size_t count);
 // The inverse, for building seeds.
 std::string joinMembers(const std::vector<std::string>& members);
 
+// The bytes repeated (cut at the end) to exactly size bytes; zeros when
+// there are none. A reader that refuses files below a fixed size then still
+// gets the fuzzer's bytes.
+std::string tiled(std::string_view bytes, size_t size);
+
 // Runs f; the run time's error (the clear refusal of bad input) ends it
 // quietly. Anything else thrown is a finding and goes on up.
 void refusedOrDone(const std::function<void()>& f);
