@@ -56,6 +56,8 @@ std::string sql_literal(const xb::Item& value, const TextOptions& options) {
     case xb::Type::Numeric: return number_text(value);
     case xb::Type::Logical: return value.asLogical() ? "TRUE" : "FALSE";
     case xb::Type::Date: {
+      // Quoted text, not the typed literal DATE 'yyyy-mm-dd': SQLite refuses
+      // that form, and PostgreSQL takes the text into a date column alike.
       std::string d = iso_date(value.asDate());
       return d.empty() ? "NULL" : "'" + d + "'";
     }
