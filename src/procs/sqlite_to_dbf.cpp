@@ -17,11 +17,22 @@
 // | VARCHAR  | M     | 4      | 0                            |
 // | TEXT     | M     | 4      | 0                            |
 // | any other, or none | M | 4 | 0 (the value's text)         |
+//
+// SQLite holds any value in any column (CHAR(5) may hold ten characters,
+// NUMERIC(10,2) any number), so before the table is made the rows are read
+// once and each field is widened to its values: a C field to its longest
+// text (beyond kCharLimit it becomes a memo field), an N field to its
+// widest number and the decimals its values need, an I field to the bytes
+// its largest number needs. A value that still cannot be stored (a text
+// that is no number in a number field, a fraction in an integer field, a
+// number too wide for any N field) is left empty, counted and told, and
+// the import answers false.
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "procs/import_functions.h"
 #include "procs/new_table.h"
@@ -41,6 +52,13 @@ namespace lexmere::procs {
 namespace {
 
 constexpr size_t kNameLength = 10;
+// The widest C field made; longer texts go to a memo field. Other readers
+// of DBF files hold a character field to 254 bytes.
+constexpr size_t kCharLimit = 254;
+// The widest N field the driver makes, and the most decimals a value is
+// given.
+constexpr int kNumberLimit = 32;
+constexpr int kMostDecimals = 15;
 
 struct FieldType {
   char type;
@@ -78,7 +96,13 @@ Column column_of(const std::string& name, const std::string& declared) {
   }
   const size_t comma = declared.find(',');
   if (c.type.type == 'N' && comma != std::string::npos)
-    c.decimals = static_cast<int>(std::max(0L, std::strtol(declared.c_str() + comma + 1, nullptr, 10)));
+    c.decimals = static_cast<int>(std::clamp(std::strtol(declared.c_str() + comma + 1, nullptr, 10), 0L, 30L));
+  // NUMERIC(p, s): p digits, as wide as the driver allows.
+  if (c.type.type == 'N' && open != std::string::npos) {
+    const long p = std::strtol(declared.c_str() + open + 1, nullptr, 10);
+    if (p > 0) c.type.length = static_cast<int>(std::min<long>(p, kNumberLimit));
+  }
+  if (c.type.type == 'N' && c.decimals > 0) c.type.length = std::max(c.type.length, c.decimals + 2);
   return c;
 }
 
@@ -133,6 +157,117 @@ std::vector<Column> read_columns(const std::shared_ptr<SqliteDatabase>& db, cons
     c.type = {'N', static_cast<int>(width)};
   }
   return columns;
+}
+
+// A text as a number when the whole of it (blanks around aside) is one.
+std::optional<double> number_in(std::string_view text) {
+  const std::string trimmed(xb::trimSpaces(text));
+  if (trimmed.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double d = std::strtod(trimmed.c_str(), &end);
+  if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+// The number a value of a number field stands for; nothing for a text that
+// is no number.
+std::optional<double> number_of(const SqliteStatement& st, int column, int storage) {
+  if (storage == SQLITE_INTEGER) return static_cast<double>(st.column_int(column));
+  if (storage == SQLITE_FLOAT) return st.column_double(column);
+  return number_in(st.column_view(column));
+}
+
+// The fewest decimals that write the number so that it reads back the
+// same (at most kMostDecimals).
+int decimals_needed(double d) {
+  char text[400];
+  for (int dec = 0; dec < kMostDecimals; ++dec) {
+    std::snprintf(text, sizeof text, "%.*f", dec, d);
+    if (std::strtod(text, nullptr) == d) return dec;
+  }
+  return kMostDecimals;
+}
+
+// The width of a number's whole part with its sign.
+int whole_width(double d) {
+  char text[400];
+  const int n = std::snprintf(text, sizeof text, "%.0f", std::trunc(std::fabs(d)));
+  return n + (d < 0 ? 1 : 0);
+}
+
+// The bytes of the smallest binary integer field that holds n.
+int integer_bytes(int64_t n) {
+  if (n >= -(int64_t{1} << 15) && n < (int64_t{1} << 15)) return 2;
+  if (n >= -(int64_t{1} << 31) && n < (int64_t{1} << 31)) return 4;
+  return 8;
+}
+
+// What the values of one column need of their field.
+struct ColumnNeeds {
+  size_t text_length = 0;  // the longest value as internal text
+  int whole = 0;           // the widest whole part of a number, sign included
+  int decimals = 0;        // the most decimals a number needs
+  int bytes = 0;           // the bytes of the largest whole number
+};
+
+// Reads every row the import will take and widens each field to what its
+// values need.
+bool fit_to_values(SqliteStatement& rows, std::vector<Column>& columns, std::string* error,
+                   const std::shared_ptr<SqliteDatabase>& db) {
+  std::vector<ColumnNeeds> needs(columns.size());
+  std::string converted;
+  int rc;
+  while ((rc = rows.step()) == SQLITE_ROW) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int column = static_cast<int>(i);
+      const int storage = rows.column_type(column);
+      if (storage == SQLITE_NULL) continue;
+      ColumnNeeds& need = needs[i];
+      switch (columns[i].type.type) {
+        case 'C':
+          if (storage == SQLITE_TEXT) {
+            converted.clear();
+            text::utf8_to_lxm(rows.column_view(column), converted);
+            need.text_length = std::max(need.text_length, converted.size());
+          } else {
+            need.text_length = std::max(need.text_length, rows.column_text(column).size());
+          }
+          break;
+        case 'N':
+        case 'I':
+          if (const std::optional<double> d = number_of(rows, column, storage)) {
+            need.whole = std::max(need.whole, whole_width(*d));
+            need.decimals = std::max(need.decimals, decimals_needed(*d));
+            if (storage == SQLITE_INTEGER) need.bytes = std::max(need.bytes, integer_bytes(rows.column_int(column)));
+            else if (std::fabs(*d) < 9.2e18) need.bytes = std::max(need.bytes, integer_bytes(static_cast<int64_t>(*d)));
+            else need.bytes = 9;  // beyond any binary integer field
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    *error = db->last_error();
+    return false;
+  }
+  for (size_t i = 0; i < columns.size(); ++i) {
+    Column& c = columns[i];
+    const ColumnNeeds& need = needs[i];
+    if (c.type.type == 'C' && need.text_length > static_cast<size_t>(c.type.length)) {
+      if (need.text_length <= kCharLimit) c.type.length = static_cast<int>(need.text_length);
+      else c.type = {'M', 4};
+    } else if (c.type.type == 'N') {
+      const int decimals = std::min(std::max(c.decimals, need.decimals), kNumberLimit - 2);
+      const int width = need.whole + (decimals > 0 ? decimals + 1 : 0);
+      c.decimals = decimals;
+      c.type.length = std::min(kNumberLimit, std::max({c.type.length, width, decimals > 0 ? decimals + 2 : 1}));
+    } else if (c.type.type == 'I' && need.bytes > c.type.length && need.bytes <= 8) {
+      c.type.length = need.bytes <= 4 ? 4 : 8;
+    }
+  }
+  return true;
 }
 
 xb::Item structure_of(const std::vector<Column>& columns) {
@@ -197,9 +332,9 @@ class RowWriter {
         if (storage == SQLITE_INTEGER) {
           n = st.column_int(column);
         } else {
-          const double d = std::round(storage == SQLITE_FLOAT ? st.column_double(column) : number_of(st, column));
-          if (!(std::fabs(d) < 9.2e18)) return false;
-          n = static_cast<int64_t>(d);
+          const std::optional<double> d = number_of(st, column, storage);
+          if (!d || *d != std::trunc(*d) || !(std::fabs(*d) < 9.2e18)) return false;
+          n = static_cast<int64_t>(*d);
         }
         const int bits = 8 * c.type.length - 1;
         if (bits < 63 && (n >= (int64_t{1} << bits) || n < -(int64_t{1} << bits))) return false;
@@ -207,25 +342,21 @@ class RowWriter {
         return true;
       }
       case 'N': {
-        const double d = storage == SQLITE_INTEGER  ? static_cast<double>(st.column_int(column))
-                         : storage == SQLITE_FLOAT ? st.column_double(column)
-                                                   : number_of(st, column);
-        char text[64];
-        const int width = std::snprintf(text, sizeof text, "%.*f", c.decimals, d);
+        const std::optional<double> d = number_of(st, column, storage);
+        if (!d) return false;
+        char text[400];
+        const int width = std::snprintf(text, sizeof text, "%.*f", c.decimals, *d);
         if (width < 0 || width > c.type.length) return false;
-        *value = xb::Item::number(d, c.type.length, c.decimals);
+        *value = xb::Item::number(*d, c.type.length, c.decimals);
         return true;
       }
-      default:
-        *value = xb::str(storage == SQLITE_TEXT ? text::utf8_to_lxm_new(st.column_view(column)) : st.column_text(column));
+      default: {
+        std::string text = storage == SQLITE_TEXT ? text::utf8_to_lxm_new(st.column_view(column)) : st.column_text(column);
+        if (c.type.type == 'C' && text.size() > static_cast<size_t>(c.type.length)) return false;
+        *value = xb::str(std::move(text));
         return true;
+      }
     }
-  }
-
-  // A text as a number, as VAL() reads it (0 when it does not begin with one).
-  static double number_of(const SqliteStatement& st, int column) {
-    const std::string text = st.column_text(column);
-    return std::strtod(text.c_str(), nullptr);
   }
 
   xb::rdd::WorkArea& area_;
@@ -269,7 +400,7 @@ bool sqlite_to_dbf(const Sqlite2DbfArgs& args) {
     return false;
   };
   if (args.target.empty()) return fail("no target table");
-  const std::vector<Column> columns = read_columns(db, args.table, args.numeric);
+  std::vector<Column> columns = read_columns(db, args.table, args.numeric);
   if (columns.empty()) return fail("no table " + args.table + " in " + args.database);
   const std::string quoted_table = sql_name(args.table);
   if (args.progress.init.isBlock()) {
@@ -278,6 +409,9 @@ bool sqlite_to_dbf(const Sqlite2DbfArgs& args) {
   }
   std::string sql = "SELECT * FROM " + quoted_table;
   if (!args.where.empty()) sql += " WHERE " + args.where;
+  std::shared_ptr<SqliteStatement> scan = SqliteStatement::prepare(db, sql, &error);
+  if (!scan || !fit_to_values(*scan, columns, &error, db)) return fail(error);
+  scan.reset();
   std::shared_ptr<SqliteStatement> select = SqliteStatement::prepare(db, sql, &error);
   if (!select) return fail(error);
 
@@ -305,9 +439,11 @@ bool sqlite_to_dbf(const Sqlite2DbfArgs& args) {
                       &error) &&
                   table.commit(&error);
   if (!ok) return fail(error.empty() ? "Cannot write " + table.target() : error);
-  if (misfits.count > 0)
+  if (misfits.count > 0) {
     tell_user(std::to_string(misfits.count) + " value(s) did not fit their fields and were left empty; the first: record " +
               std::to_string(misfits.record) + ", column " + misfits.column);
+    return false;
+  }
   return true;
 }
 

@@ -255,7 +255,7 @@ TEST_F(ImportTest, DelimitedRoundTrip) {
 }
 
 // The fixture through EXPORT_SQLITE and back: the type map shapes each
-// value; the number too wide for N(6,2) is reported, not stored.
+// value, and the numeric(8, 2) column comes back as N(8,2) with every value.
 TEST_F(ImportTest, SqliteRoundTrip) {
   ExportSqliteArgs out;
   out.source = make_fixture_table();
@@ -268,10 +268,10 @@ TEST_F(ImportTest, SqliteRoundTrip) {
   ASSERT_TRUE(sqlite_to_dbf(in));
   std::vector<std::string> structure;
   const Rows rows = read_table(path("back.dbf"), &structure);
-  EXPECT_EQ(structure, (std::vector<std::string>{"NAME C 12 0", "GLOSS M 4 0", "NOTE M 4 0", "NUM N 6 2", "CNT I 4 0",
+  EXPECT_EQ(structure, (std::vector<std::string>{"NAME C 12 0", "GLOSS M 4 0", "NOTE M 4 0", "NUM N 8 2", "CNT I 4 0",
                                                   "WHEN M 4 0", "FLAG M 4 0"}));
   Rows expected;
-  const char* nums[] = {"3.25", "-0.50", "0.00", "0.00"};
+  const char* nums[] = {"3.25", "-0.50", "0.00", "12345.67"};
   const char* dates[] = {"2024-01-02", "", "1999-12-31", "2000-02-29"};
   for (size_t i = 0; i < fixture_records().size(); ++i) {
     const FixtureRecord& r = fixture_records()[i];
@@ -279,9 +279,52 @@ TEST_F(ImportTest, SqliteRoundTrip) {
     expected.push_back({t.name, t.gloss, t.note, nums[i], std::to_string(r.cnt), dates[i], r.flag ? "1" : "0"});
   }
   expect_rows(as_utf8(rows), expected, "EXPORT_SQLITE then SQLITE2DBF");
-  EXPECT_EQ(messages(),
-            (std::vector<std::string>{
-                "1 value(s) did not fit their fields and were left empty; the first: record 4, column num"}));
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+// SQLite bounds no column by its declaration: each field is as wide as its
+// values need, and a value that no field of the type can hold is left
+// empty, counted and told, and the import answers .F.
+TEST_F(ImportTest, SqliteValuesWiderThanDeclared) {
+  int status = -1;
+  const std::string long_text(300, 'z');
+  write_file(path("wide.sql"),
+             "CREATE TABLE t (c CHAR(5), n NUMERIC(10,2), d NUMERIC, s SMALLINT, i INTEGER, l CHAR(5));\n"
+             "INSERT INTO t VALUES ('abcdefghij', 123456.78, 2.125, 100000, 3000000000, 'ab');\n"
+             "INSERT INTO t VALUES ('ab', -99999999.99, -7, 1, 2, '" + long_text + "');\n");
+  run({"sqlite3", "-bail", path("wide.db")}, &status, path("wide.sql"));
+  ASSERT_EQ(status, 0);
+  Sqlite2DbfArgs in;
+  in.database = path("wide.db");
+  in.table = "t";
+  in.target = path("wide.dbf");
+  EXPECT_TRUE(sqlite_to_dbf(in)) << (messages().empty() ? "" : messages()[0]);
+  std::vector<std::string> structure;
+  Rows rows = read_table(path("wide.dbf"), &structure);
+  EXPECT_EQ(structure, (std::vector<std::string>{"C C 10 0", "N N 12 2", "D N 6 3", "S I 4 0", "I I 8 0", "L M 4 0"}));
+  expect_rows(rows,
+              {{"abcdefghij", "123456.78", "2.125", "100000", "3000000000", "ab"},
+               {"ab", "-99999999.99", "-7.000", "1", "2", long_text}},
+              "fields as wide as their values");
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+
+  // A text that is no number, a fraction in an integer column, a number
+  // wider than any N field: each left empty and counted.
+  write_file(path("bad.sql"),
+             "CREATE TABLE b (i INTEGER, n NUMERIC(4,1));\n"
+             "INSERT INTO b VALUES ('abc', 1.5);\n"
+             "INSERT INTO b VALUES (2.5, 1e40);\n"
+             "INSERT INTO b VALUES (7, 'x');\n");
+  run({"sqlite3", "-bail", path("bad.db")}, &status, path("bad.sql"));
+  ASSERT_EQ(status, 0);
+  in.database = path("bad.db");
+  in.table = "b";
+  in.target = path("bad.dbf");
+  EXPECT_FALSE(sqlite_to_dbf(in));
+  rows = read_table(path("bad.dbf"));
+  expect_rows(rows, {{"0", "1.5"}, {"0", "0.0"}, {"7", "0.0"}}, "values that cannot be stored");
+  EXPECT_EQ(messages().back(),
+            "4 value(s) did not fit their fields and were left empty; the first: record 1, column i");
 }
 
 // A database made by the sqlite3 shell: every mapped type, types outside
@@ -326,12 +369,12 @@ TEST_F(ImportTest, SqliteShellDatabase) {
   const std::vector<std::string> lines = split(out, '\n');
   ASSERT_GE(lines.size(), 17u) << out;
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 14),
-            (std::vector<std::string>{"I I 4 0", "N I 4 0", "S I 2 0", "BIG I 8 0", "NUM N 6 2", "C C 4 0",
+            (std::vector<std::string>{"I I 4 0", "N I 4 0", "S I 2 0", "BIG I 8 0", "NUM N 10 2", "C C 6 0",
                                       "V M 4 0", "T M 4 0", "R M 4 0", "B M 4 0", "D M 4 0", "U M 4 0",
                                       "LONGCOLUMN M 4 0", "LONGCOLUM1 M 4 0"}));
-  // As the shell prints them (the C(4) cut, the NUMERIC in its N field; a
-  // binary integer field holds 0 for NULL).
-  EXPECT_EQ(lines[14], "1|-5|7|1099511627776|12.5|abcd|v\\x80|text|3.25|ABC|2024-01-02|x|la|lb");
+  // As the shell prints them (the C(4) as wide as its longest value, the
+  // NUMERIC in its N field; a binary integer field holds 0 for NULL).
+  EXPECT_EQ(lines[14], "1|-5|7|1099511627776|12.5|abcdef|v\\x80|text|3.25|ABC|2024-01-02|x|la|lb");
   EXPECT_EQ(lines[15], "2|12345|0|-1|1.25|ab|<null>|<null>|1.0|<null>|<null>|7|<null>|y");
   // The long names are the fields' aliases.
   const std::string inf = read_file(path("shell.inf"));
