@@ -183,7 +183,8 @@ class Importer {
   }
 
   // Every record into the fields in order. Values past the last field are
-  // counted and told, not stored.
+  // counted and told, not stored (empty ones, as a delimiter at the end of
+  // a line gives, lose nothing).
   bool records(RecordReader& in, size_t fields) {
     long extra = 0, first_extra = 0;
     while (!in.at_end()) {
@@ -191,7 +192,9 @@ class Importer {
       if (!append()) return false;
       for (size_t i = 0; i < values.size() && i < fields; ++i)
         if (!values[i].empty() && !area_.putValue(static_cast<int>(i + 1), xb::str(values[i]))) return false;
-      if (values.size() > fields && extra++ == 0) first_extra = in.line_number();
+      const bool lost = std::any_of(values.begin() + static_cast<long>(std::min(fields, values.size())), values.end(),
+                                    [](const std::string& v) { return !v.empty(); });
+      if (lost && extra++ == 0) first_extra = in.line_number();
     }
     if (in.unclosed() > 0)
       tell_user(std::to_string(in.unclosed()) + " line(s) hold a quote that is never closed; each was read to its end" +

@@ -93,8 +93,8 @@ TEST_F(ImportTest, DelimitedTextCases) {
        false, {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}}, {}},
       {"a stray CR in a file of LF lines ends its own line only", "h1,h2\n1,a\rb\n2,c\n3,d", ",", "", true, false,
        {"H1", "H2"}, {{"1", "a"}, {"b", ""}, {"2", "c"}, {"3", "d"}}, {}},
-      {"chr(9), a line with more values than fields", "a\tb\nc\td\te\nf\tg\th", "CHR(9)", "", false, false,
-       {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}, {"f", "g"}},
+      {"chr(9), lines with more values than fields", "a\tb\nc\td\te\ni\tj\t\t\nf\tg\th", "CHR(9)", "", false,
+       false, {"FIELD1", "FIELD2"}, {{"a", "b"}, {"c", "d"}, {"i", "j"}, {"f", "g"}},
        {"2 line(s) hold more values than the table has fields; the values past field 2 were not stored (the first: "
         "line 2)"},
        false},
