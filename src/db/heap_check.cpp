@@ -46,6 +46,27 @@ uint64_t valueExtent(DbFile& heap, uint64_t heapSize, const VarRef& ref) {
   return 4 + uint64_t{p} - 5;
 }
 
+// A short value of a new-format heap that holds its own slot's trailer: a
+// shorter value was written over the slot while the record still named its
+// old length (a process killed in between), so the value read is the new
+// one, a trailer and the rest of the old one.
+bool cutShortInPlace(DbFile& heap, uint64_t heapSize, const VarRef& ref, std::string& buf) {
+  if (ref.length == 0 || ref.offset + uint64_t{ref.length} + 5 > heapSize) return false;
+  buf.resize(ref.length + 5u);
+  if (!heap.readAt(ref.offset, buf.data(), buf.size())) return false;
+  std::string_view all(buf);
+  std::string_view trailer = all.substr(ref.length);
+  return static_cast<uint8_t>(trailer[4]) == VarHeap::kTrailerMark && all.substr(0, ref.length).find(trailer) != std::string_view::npos;
+}
+
+std::string cutShortMessage(uint32_t record, uint32_t fieldOffset, uint32_t heapOffset) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "Record %d field offset %d: the value at var offset 0x%x was overwritten in place by a shorter one",
+                static_cast<int>(record), static_cast<int>(fieldOffset), heapOffset);
+  return buf;
+}
+
 }  // namespace
 
 std::vector<std::string> lxmrdd_find_var_overlaps(const std::string& table, const std::string& heapName) {
@@ -64,6 +85,9 @@ std::vector<std::string> lxmrdd_find_var_overlaps(const std::string& table, cons
   int64_t heapSize = heap->size();
   if (heapSize < 0) return {"Cannot open " + heapPath};
 
+  uint8_t mark = 0;
+  bool newFormat = heapSize > 0 && heap->readAt(0, &mark, 1) && mark == VarHeap::kNewFormatMark;
+  std::string value;
   std::vector<std::string> found;
   std::multimap<uint32_t, Entry> entries;  // by heap offset
   int64_t fileSize = file->size();
@@ -89,6 +113,8 @@ std::vector<std::string> lxmrdd_find_var_overlaps(const std::string& table, cons
         for (auto it = place; it != entries.end() && it->first < e.end; ++it)
           found.push_back(overlapMessage(recNo, f->offset, ref.offset, it->second));
         entries.emplace_hint(place, ref.offset, e);
+        if (newFormat && cutShortInPlace(*heap, static_cast<uint64_t>(heapSize), ref, value))
+          found.push_back(cutShortMessage(recNo, f->offset, ref.offset));
       }
     }
   }

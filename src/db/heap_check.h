@@ -20,7 +20,12 @@ namespace lexmere::db {
 //    field offset %d data is stored"
 // (the record and field offset of the value met later in record order,
 // the heap offset of its reference, and the record and field offset of
-// the value it overlaps). A table that cannot be opened or read gives the
+// the value it overlaps). A short value of a new-format heap that holds
+// its own slot's trailer was cut by a shorter value written over it while
+// the record named the old length:
+//   "Record %d field offset %d: the value at var offset 0x%x was
+//    overwritten in place by a shorter one"
+// A table that cannot be opened or read gives the
 // single message "Could not open %s", a heap that cannot be opened
 // "Cannot open %s". A table without variable fields gives no message and
 // its heap is not opened.

@@ -22,6 +22,13 @@ constexpr size_t kPrefixSize = 4;
 // The size of each block a heap kept in memory holds; a read of more than a
 // quarter of it goes to the file directly.
 constexpr size_t kBlockBytes = 64 * 1024;
+// The unit the system writes whole: a process killed in the middle of a
+// write leaves each page either as it was or as written.
+constexpr uint64_t kPageBytes = 4096;
+
+// Whether a slot lies within one page, so that rewriting it is never cut
+// half way by a killed process.
+bool withinOnePage(uint64_t offset, uint64_t bytes) { return offset / kPageBytes == (offset + bytes - 1) / kPageBytes; }
 
 // Holds heap byte 0 of a shared table for one write. The lock is waited
 // for; an unlock that fails is tried again, since a lock left behind would
@@ -238,7 +245,7 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
 
   uint64_t at;
   std::optional<HeapLock> lock;
-  if (reusable && needed <= capacity && slotBytes <= oldBytes) {
+  if (reusable && slotBytes == oldBytes && needed == capacity && withinOnePage(old.offset, slotBytes)) {
     at = old.offset;  // rewritten in its own place: nothing to free
   } else {
     // Appended at the heap's real end, which another writer may have moved.

@@ -30,12 +30,17 @@
 // | P + 3  | 1    | 0x12                                                     |
 //
 // A replaced value's slot is marked free by 0xFF in its first byte (the
-// first byte of the prefix in a long slot). A value that shrinks or keeps
-// its size is rewritten in its own slot; a value that grows moves to the
-// end of the heap. A slot is its record's own only when its trailer names
-// that record: a slot whose trailer names another record (a damaged
-// reference) is neither rewritten nor freed, and the value goes to the
-// end. Old-format slots name no owner: their values always go to the end
+// first byte of the prefix in a long slot), once the record that names the
+// new slot has been written. A value is rewritten in its own slot only when
+// it keeps its length and the slot lies within one 4 KiB page: the record
+// then need not change, and a process killed during the write leaves the
+// page old or new. Any other value moves to the end of the heap, so that
+// at every instant the record on disk names a whole value, the old one or
+// the new one (a shorter value written over the old one would be read with
+// the old length until the record is written). A slot is its record's own
+// only when its trailer names that record: a slot whose trailer names
+// another record (a damaged reference) is neither rewritten nor freed, and
+// the value goes to the end. Old-format slots name no owner: their values always go to the end
 // and their old slots are left as they are (packing the heap reclaims
 // them). No slot ever starts at offset 0x20202020 (it would read
 // as a blank reference): a heap whose end is exactly there gets one filler
@@ -166,9 +171,9 @@ class VarHeap {
 
   // The owner in the trailer of the short slot read last. A slot's
   // trailer does not change while a record names the slot with that
-  // length: a value is rewritten in its own slot only when it keeps or
-  // shrinks its size, a slot that shrank is named with its new length, and
-  // a value that grows moves to the heap's end, where no named slot lies.
+  // length: a value is rewritten in its own slot only when it keeps its
+  // length, and any other moves to the heap's end, where no named slot
+  // lies.
   struct SlotOwner {
     uint32_t offset = 0;  // 0: none
     uint16_t length = 0;

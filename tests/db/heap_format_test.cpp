@@ -85,24 +85,41 @@ TEST_F(HeapFormat, ValuesOf65530BytesAreShortAndLongerOnesLong) {
   EXPECT_EQ(get(2), longValue);
 }
 
-TEST_F(HeapFormat, AShorterValueStaysInItsSlotAndALongerOneMovesToTheEnd) {
+TEST_F(HeapFormat, OnlyAValueOfTheSameLengthStaysInItsSlot) {
   open();
   append("abcdef");  // slot 1..11
+  put(1, "uvwxyz");
+  area().flush();
+  EXPECT_EQ(hex(refInFile(1)), hex(ref(1, 6)));
+  EXPECT_EQ(hex(heap()), hex("\x13uvwxyz" + trailer(1)));
+  // A shorter value written over the old one would read with the old
+  // length until the record is written: it moves to the end like a longer
+  // one, and the old slot is given up only once the record naming the new
+  // one is written.
   put(1, "xyz");
+  EXPECT_EQ(heap()[1], 'u');
   area().flush();
-  EXPECT_EQ(hex(refInFile(1)), hex(ref(1, 3)));
-  // The slot keeps its place; its last bytes are those of the old trailer.
-  EXPECT_EQ(hex(heap()), hex("\x13xyz" + trailer(1) + std::string("\0\0\x12", 3)));
-  put(1, "0123456789AB");  // 17 bytes do not fit the 8 of the slot
-  // The old slot is given up only once the record naming the new one is
-  // written.
-  EXPECT_EQ(heap()[1], 'x');
+  EXPECT_EQ(hex(refInFile(1)), hex(ref(12, 3)));
+  put(1, "0123456789AB");
   area().flush();
-  EXPECT_EQ(hex(refInFile(1)), hex(ref(12, 12)));
-  std::string h = heap();
-  EXPECT_EQ(static_cast<unsigned char>(h[1]), 0xFF);
-  EXPECT_EQ(hex(h.substr(12)), hex("0123456789AB" + trailer(1)));
+  EXPECT_EQ(hex(refInFile(1)), hex(ref(20, 12)));
+  EXPECT_EQ(hex(heap()), hex("\x13\xFFvwxyz" + trailer(1) + "\xFFyz" + trailer(1) + "0123456789AB" + trailer(1)));
   EXPECT_EQ(get(1), "0123456789AB");
+}
+
+TEST_F(HeapFormat, ASlotAcrossAPageBoundaryIsNotRewrittenInPlace) {
+  // A rewrite there could be cut between the pages by a killed process.
+  open();
+  append(std::string(4085, 'a'));  // bytes 1..4090, within the first page
+  append("0123456789");            // bytes 4091..4105, across the boundary
+  put(1, std::string(4085, 'b'));
+  put(2, "9876543210");
+  close();
+  EXPECT_EQ(hex(refInFile(1)), hex(ref(1, 4085)));
+  EXPECT_EQ(hex(refInFile(2)), hex(ref(4106, 10)));
+  open();
+  EXPECT_EQ(get(1), std::string(4085, 'b'));
+  EXPECT_EQ(get(2), "9876543210");
 }
 
 TEST_F(HeapFormat, EmptyValuesBlankTheReferenceAndFreeTheSlot) {

@@ -85,6 +85,20 @@ TEST_F(HeapTools, CheckReportsValuesThatShareHeapBytes) {
                 "Record 2 field offset 11 points to var offset 0x4 where record 1 field offset 11 data is stored"}));
 }
 
+TEST_F(HeapTools, CheckReportsAValueCutShortInPlace) {
+  make("t.dbf", "NAME,C,10:TEXT,V,6:");
+  append({xb::str("one"), xb::str("abcdefghij")});  // heap offset 1, trailer at 11
+  append({xb::str("two"), xb::str("beta")});
+  areas().closeAll();
+  EXPECT_TRUE(check("t.dbf", "t.var").empty());
+  // A killed writer's shorter value over the slot, its record still naming
+  // ten bytes: "xyz", a trailer of record 1, then the old value's tail.
+  patch("t.var", 1, std::string("xyz\x01\x00\x00\x00\x12", 8));
+  EXPECT_EQ(check("t.dbf", "t.var"),
+            std::vector<std::string>{
+                "Record 1 field offset 11: the value at var offset 0x1 was overwritten in place by a shorter one"});
+}
+
 TEST_F(HeapTools, CheckMeasuresLongValuesByTheirExtent) {
   make("t.dbf", "TEXT,V,6:");
   append({xb::str(std::string(70000, 'x'))});

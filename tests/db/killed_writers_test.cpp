@@ -1,0 +1,164 @@
+// A process writing a table, killed at any instant, leaves every record
+// reading a whole value: its old one or its new one, never a mix. Real
+// child processes are killed (SIGKILL) at random points of their runs and
+// every value is checked afterwards.
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+#include "db/lxm_area.h"
+#include "db/table_use.h"
+#include "db_test_env.h"
+
+namespace lexmere::dbtest {
+namespace {
+
+using xb::Item;
+
+// A value names its record and generation and has a length that varies
+// with both; a third of the records keep one length in every generation
+// (their values are rewritten in their own slots), the others grow and
+// shrink at random.
+std::string valueFor(uint32_t rec, int gen) {
+  uint32_t h = rec * 2654435761u ^ static_cast<uint32_t>(gen) * 40503u;
+  size_t len = rec % 3 == 0 ? 30 + rec % 50 : 30 + (h >> 7) % 400;
+  std::string v = "R" + std::to_string(rec) + "G" + std::to_string(gen) + ":";
+  v.append(len > v.size() ? len - v.size() : 0, static_cast<char>('a' + (rec + static_cast<uint32_t>(gen)) % 26));
+  return v;
+}
+
+// The generation a value was written in; -1 when it is no value valueFor()
+// makes for the record (a garbled one).
+int generationOf(uint32_t rec, const std::string& v) {
+  std::string head = "R" + std::to_string(rec) + "G";
+  if (v.compare(0, head.size(), head) != 0) return -1;
+  int gen = std::atoi(v.c_str() + head.size());
+  return valueFor(rec, gen) == v ? gen : -1;
+}
+
+class KilledWriters : public DbTest {
+ protected:
+  static constexpr uint32_t kRecords = 3000;
+
+  void makeTable() {
+    // A wide NAME makes records long enough that an exclusive table writes
+    // its records back in several blocks per pass.
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("NAME,C,40:SEQ,N,8:TEXT,V,6:")}).asInt(), 0);
+    ASSERT_TRUE(db::open_in_current_area(path("t.dbf"), false, false));
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(area().append(true));
+      ASSERT_TRUE(area().putValue(3, Item::string(valueFor(r, 0))));
+    }
+    call("LXUSE");
+    generations_.assign(kRecords + 1, 0);
+  }
+
+  // Rewrites every record's value, generation after generation from
+  // `firstGen`, in the mode given; `passes` bounds the run (0: until
+  // killed). Each shared write is a locked record committed at once; an
+  // exclusive table is committed every 500 records.
+  [[noreturn]] void writeInChild(bool shared, int firstGen, int passes, int startedPipe) {
+    int status = 1;
+    try {
+      if (!db::open_in_current_area(path("t.dbf"), shared, false)) _exit(2);
+      char c = 1;
+      if (write(startedPipe, &c, 1) != 1) _exit(3);
+      for (int gen = firstGen; passes == 0 || gen < firstGen + passes; ++gen) {
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+          bool granted = true;
+          if (!area().goTo(r)) _exit(4);
+          if (shared && (!area().lock(xb::rdd::LockKind::Record, r, granted) || !granted)) _exit(5);
+          if (!area().putValue(2, Item::integer(gen)) || !area().putValue(3, Item::string(valueFor(r, gen)))) _exit(6);
+          if (shared && (!area().flush() || !area().unlock(r))) _exit(7);
+          if (!shared && r % 500 == 0 && !area().flush()) _exit(8);
+        }
+      }
+      call("LXUSE");
+      status = 0;
+    } catch (...) {
+      status = 9;
+    }
+    _exit(status);
+  }
+
+  // Starts a writer and kills it after `delay` (never, when zero: it then
+  // runs `passes` generations to their end). Answers how long it ran.
+  std::chrono::microseconds runWriter(bool shared, int passes, std::chrono::microseconds delay) {
+    int started[2];
+    EXPECT_EQ(pipe(started), 0);
+    int firstGen = *std::max_element(generations_.begin(), generations_.end()) + 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(started[0]);
+      writeInChild(shared, firstGen, passes, started[1]);
+    }
+    close(started[1]);
+    char c = 0;
+    EXPECT_EQ(read(started[0], &c, 1), 1) << "the writer did not start";
+    close(started[0]);
+    auto from = std::chrono::steady_clock::now();
+    if (delay.count() > 0) {
+      struct timespec ts{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
+      nanosleep(&ts, nullptr);
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    auto ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from);
+    if (delay.count() == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    return ran;
+  }
+
+  // Every record reads a whole value of a generation no older than the one
+  // it read before; the heap check finds nothing wrong.
+  void checkEveryValue(const std::string& when) {
+    ASSERT_TRUE(db::open_in_current_area(path("t.dbf"), false, false)) << when;
+    ASSERT_EQ(area().recCount(), kRecords) << when;
+    int garbled = 0, older = 0;
+    std::string first;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(area().goTo(r));
+      std::string v = area().getValue(3).asString();
+      int gen = generationOf(r, v);
+      if (gen < 0) {
+        if (!garbled++) first = "record " + std::to_string(r) + ": " + hex(v.substr(0, 60));
+        continue;
+      }
+      if (gen < generations_[r]) ++older;
+      generations_[r] = gen;
+    }
+    call("LXUSE");
+    EXPECT_EQ(garbled, 0) << when << "; the first " << first;
+    EXPECT_EQ(older, 0) << when << ": committed values went back";
+    Item found = call("LXMRDD_CHECK_VAR", {xb::str(path("t.dbf")), xb::str("")});
+    EXPECT_EQ(found.arrayLen(), 0u) << when << ": " << (found.arrayLen() ? found.asArray()->items[0].asString() : "");
+  }
+
+  void killAtRandom(bool shared, int kills) {
+    makeTable();
+    // One run to its end shows how long a run takes; the kills fall within.
+    auto whole = runWriter(shared, 2, std::chrono::microseconds(0));
+    checkEveryValue("after a whole run");
+    std::mt19937 rng(shared ? 17 : 71);
+    std::uniform_int_distribution<long> at(1, std::max<long>(2, whole.count()));
+    for (int k = 1; k <= kills && !HasFailure(); ++k) {
+      runWriter(shared, 2, std::chrono::microseconds(at(rng)));
+      checkEveryValue("after kill " + std::to_string(k));
+    }
+  }
+
+  std::vector<int> generations_;
+};
+
+TEST_F(KilledWriters, ExclusiveWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(false, 12); }
+
+TEST_F(KilledWriters, SharedWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(true, 24); }
+
+}  // namespace
+}  // namespace lexmere::dbtest
