@@ -1,6 +1,7 @@
 #include "db/file_replace.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "runtime/core/file_ops.h"
@@ -40,28 +43,80 @@ std::string linkBeside(const std::string& from, const std::string& near) {
   return name.data();
 }
 
+constexpr const char* kOwnerFile = ".owner";
+
+// Takes the owner lock of a work folder without waiting.
+bool lockOwner(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
 }  // namespace
 
 SideFolder::SideFolder(const std::string& besideFile) {
   std::string tmpl = folderOf(besideFile) + "/.lxwork-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  if (::mkdtemp(name.data()))
-    path_ = name.data();
-  else
+  if (!::mkdtemp(name.data())) {
     osError_ = errno;
+    return;
+  }
+  path_ = name.data();
+  ownerFd_ = ::open(file(kOwnerFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (ownerFd_ < 0 || !lockOwner(ownerFd_)) {
+    osError_ = errno;
+    remove_folder(path_);
+    path_.clear();
+  }
 }
 
 SideFolder::~SideFolder() {
   if (path_.empty()) return;
-  if (DIR* d = ::opendir(path_.c_str())) {
+  remove_folder(path_);
+  ::close(ownerFd_);
+}
+
+void remove_folder(const std::string& path) {
+  if (DIR* d = ::opendir(path.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n != "." && n != "..") ::unlink((path_ + "/" + n).c_str());
+      if (n != "." && n != "..") ::unlink((path + "/" + n).c_str());
     }
     ::closedir(d);
   }
-  ::rmdir(path_.c_str());
+  ::rmdir(path.c_str());
+}
+
+void remove_abandoned_work_files(const std::string& folder) {
+  if (DIR* d = ::opendir(folder.c_str())) {
+    std::vector<std::string> dead;
+    while (dirent* e = ::readdir(d)) {
+      if (std::strncmp(e->d_name, ".lxwork-", 8) != 0) continue;
+      std::string path = folder + "/" + e->d_name;
+      int fd = ::open((path + "/" + kOwnerFile).c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) continue;  // not ours, or being made this instant
+      if (lockOwner(fd)) dead.push_back(path);
+      ::close(fd);
+    }
+    ::closedir(d);
+    for (const std::string& path : dead) remove_folder(path);
+  }
+  // Links that keep_backup() makes live for an instant; one a minute old
+  // (by its inode's change time, which the link set) was left behind.
+  if (DIR* d = ::opendir(folder.c_str())) {
+    const time_t minuteAgo = time(nullptr) - 60;
+    while (dirent* e = ::readdir(d)) {
+      if (std::strncmp(e->d_name, ".lxbak", 6) != 0) continue;
+      std::string path = folder + "/" + e->d_name;
+      struct stat st;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ctime < minuteAgo) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+  }
+  xb::rdd::DbFile::removeAbandonedTemps(folder);
 }
 
 bool copy_file(const std::string& from, const std::string& to, int* osError) {

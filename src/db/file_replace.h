@@ -11,7 +11,9 @@
 namespace lexmere::db {
 
 // A folder made with mkdtemp in the folder of a file ("<dir>/.lxwork-XXXXXX"),
-// removed with whatever is still in it when the object goes.
+// removed with whatever is still in it when the object goes. While it
+// lives, its file ".owner" is locked: a folder whose owner lock is free
+// was left by a killed process.
 class SideFolder {
  public:
   // ok() tells whether the folder could be made.
@@ -29,7 +31,17 @@ class SideFolder {
  private:
   std::string path_;
   int osError_ = 0;
+  int ownerFd_ = -1;
 };
+
+// Removes a folder with the files in it.
+void remove_folder(const std::string& path);
+
+// Removes what killed processes left in a folder: work folders
+// (".lxwork-*") whose owner lock is free, temporary files (".lxtmp*")
+// that no process holds, and the links of backups being made (".lxbak*")
+// a minute old.
+void remove_abandoned_work_files(const std::string& folder);
 
 // Copies a file through a temporary file in the target's folder, renamed
 // over the target when complete; false with *osError set when it fails

@@ -8,6 +8,7 @@
 #include "db/file_replace.h"
 #include "db/lxm_area.h"
 #include "db/table_layout.h"
+#include "db/table_switch.h"
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
 #include "runtime/core/macro.h"
@@ -126,6 +127,9 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
     throw xb::Break{};
   };
 
+  // Work files of packs that were killed go first.
+  std::string folder = xb::rdd::folderOf(table);
+  remove_abandoned_work_files(folder.empty() ? "." : folder);
   bool granted = false;
   if (!w->lock(xb::rdd::LockKind::File, 0, granted) || !granted) fail();
   w->flush();
@@ -170,7 +174,8 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
   bool unchanged = alone != nullptr;
   for (size_t i = 0; i < files.size() && unchanged; ++i) unchanged = stateOf(files[i]) == before[i];
   int osError = 0;
-  if (!copied || !unchanged || recordCountOf(copy) != static_cast<int64_t>(count) || !replace_all(swaps, &osError)) {
+  if (!copied || !unchanged || recordCountOf(copy) != static_cast<int64_t>(count) ||
+      !switch_table_files(table, swaps, &osError)) {
     alone.reset();
     reopen();
     fail();

@@ -2,7 +2,10 @@
 // Freed slots (var_heap.h) are only reclaimed here: the table is copied
 // through the driver into a private folder beside it, which writes every
 // live value anew into the copy's heap (and every memo into the copy's
-// memo file), and the copy's files then take the places of the table's.
+// memo file), and the copy's files then take the places of the table's in
+// one switch (table_switch.h) that the table's next open finishes or undoes
+// when the packing process was killed during it. Work files that killed
+// packs left beside the table are removed when a pack starts.
 //
 // Files after packing, for a table words.dbf with words.var and words.dbt:
 // | file          | holds                                          |

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "db/table_switch.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/driver.h"
 #include "runtime/rdd/field_codec.h"
@@ -168,7 +169,15 @@ bool LxmArea::open(const OpenInfo& oi) {
   // The parent declares the fields through addField(), which needs to know
   // which of them are variable: the type string is read first, from the
   // file the parent is going to open.
-  types_ = readTypeString(findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt)));
+  std::string file = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
+  // A replacement of the table's files cut short is settled before any of
+  // them is read.
+  std::string problem;
+  if (!settle_table_switch(file, &problem)) {
+    raise(xb::EG_OPEN, EDBF_OPEN_DBF, problem, file);
+    return false;
+  }
+  types_ = readTypeString(file);
   dirty_ = false;
   if (!NtxArea::open(oi)) return false;
   if (hasType('V') && !heap_ && !openMemFile()) return false;

@@ -13,6 +13,7 @@
 #include "db/lxm_area.h"
 #include "db/table_use.h"
 #include "db_test_env.h"
+#include "failing_file_ops.h"
 
 namespace lexmere::dbtest {
 namespace {
@@ -159,6 +160,109 @@ class KilledWriters : public DbTest {
 TEST_F(KilledWriters, ExclusiveWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(false, 12); }
 
 TEST_F(KilledWriters, SharedWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(true, 24); }
+
+// LXMRDD_VARPACK killed at each of its file calls in turn (the steps of the
+// switch of table, heap and memo among them), and at random instants of a
+// larger pack: the table opens afterwards with every value it held, the
+// pack runs again, and no work folder outlives the packs.
+class KilledPack : public DbTest {
+ protected:
+  void makeTable(uint32_t records) {
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("NAME,C,10:TEXT,V,6:NOTE,M,10:")}).asInt(), 0);
+    ASSERT_TRUE(db::open_in_current_area(path("t.dbf"), false, false));
+    for (uint32_t r = 1; r <= records; ++r) {
+      ASSERT_TRUE(area().append(true));
+      ASSERT_TRUE(area().putValue(2, Item::string(valueFor(r, 0))));
+      ASSERT_TRUE(area().putValue(3, Item::string("note " + std::to_string(r))));
+    }
+    // Values that move leave freed slots for the pack to drop.
+    for (uint32_t r = 1; r <= records; r += 3) {
+      ASSERT_TRUE(area().goTo(r));
+      ASSERT_TRUE(area().putValue(2, Item::string(valueFor(r, 1))));
+    }
+    call("LXUSE");
+    records_ = records;
+  }
+
+  // Packs in a child, killed at its `dieAt`th file call (0: never) or
+  // after `delay`. Answers whether the pack ran to its end.
+  bool packInChild(long dieAt, std::chrono::microseconds delay) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int status = 1;
+      try {
+        std::unique_ptr<xb::iotest::DyingFileOps> dying;
+        if (dieAt > 0) dying = std::make_unique<xb::iotest::DyingFileOps>(dieAt);
+        if (db::open_in_current_area(path("t.dbf"), false, false)) {
+          call("LXMRDD_VARPACK");
+          call("LXUSE");
+          status = 0;
+        }
+      } catch (...) {
+        status = 2;
+      }
+      _exit(status);
+    }
+    if (delay.count() > 0) {
+      struct timespec ts{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
+      nanosleep(&ts, nullptr);
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) return false;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return true;
+  }
+
+  void checkTable(const std::string& when) {
+    ASSERT_TRUE(db::open_in_current_area(path("t.dbf"), false, false)) << when;
+    EXPECT_FALSE(exists(".t.dbf.lxswitch")) << when;
+    ASSERT_EQ(area().recCount(), records_) << when;
+    for (uint32_t r = 1; r <= records_; ++r) {
+      ASSERT_TRUE(area().goTo(r));
+      ASSERT_EQ(area().getValue(2).asString(), valueFor(r, r % 3 == 1 ? 1 : 0)) << when << ", record " << r;
+      ASSERT_EQ(area().getValue(3).asString(), "note " + std::to_string(r)) << when << ", record " << r;
+    }
+    call("LXUSE");
+    Item found = call("LXMRDD_CHECK_VAR", {xb::str(path("t.dbf")), xb::str("")});
+    EXPECT_EQ(found.arrayLen(), 0u) << when;
+  }
+
+  std::vector<std::string> workFolders() const {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind(".lxwork-", 0) == 0) found.push_back(e.path().filename().string());
+    return found;
+  }
+
+  uint32_t records_ = 0;
+};
+
+TEST_F(KilledPack, APackKilledAtAnyFileCallLeavesTheTableWhole) {
+  makeTable(300);
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 5000) << "the pack never ends";
+    bool ended = packInChild(n, std::chrono::microseconds(0));
+    checkTable((ended ? "after the pack that ended, at call " : "killed at call ") + std::to_string(n));
+    if (HasFailure() || ended) break;
+  }
+  // The last pack removed the work folders the killed ones left.
+  EXPECT_EQ(workFolders(), std::vector<std::string>{});
+}
+
+TEST_F(KilledPack, APackKilledAtRandomLeavesTheTableWhole) {
+  makeTable(20000);
+  auto from = std::chrono::steady_clock::now();
+  ASSERT_TRUE(packInChild(0, std::chrono::microseconds(0)));
+  long whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from).count();
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<long> at(1, std::max<long>(2, whole));
+  for (int k = 1; k <= 8 && !HasFailure(); ++k) {
+    packInChild(0, std::chrono::microseconds(at(rng)));
+    checkTable("after kill " + std::to_string(k));
+  }
+}
 
 }  // namespace
 }  // namespace lexmere::dbtest

@@ -1,5 +1,6 @@
 #include "runtime/rdd/db_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "runtime/core/file_ops.h"
@@ -60,7 +62,24 @@ std::unique_ptr<DbFile> DbFile::createTemp(const std::string& finalPath, int* os
   fchmod(fd, 0666 & ~mask);
   auto f = std::unique_ptr<DbFile>(new DbFile(fd, std::string(name.data()), false));
   f->finalPath_ = finalPath;
+  f->lock(kTemporaryLockPos, 1, true);
   return f;
+}
+
+void DbFile::removeAbandonedTemps(const std::string& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  const time_t minuteAgo = time(nullptr) - 60;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, ".lxtmp", 6) != 0) continue;
+    std::string path = folder + "/" + e->d_name;
+    int os = 0;
+    auto f = open(path, Mode::ReadWrite, &os);
+    struct stat st;
+    if (!f || fstat(f->fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime > minuteAgo) continue;
+    if (f->lock(kTemporaryLockPos, 1, true)) ::unlink(path.c_str());
+  }
+  ::closedir(d);
 }
 
 bool DbFile::readAt(uint64_t off, void* buf, size_t n) {

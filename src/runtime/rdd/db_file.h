@@ -25,9 +25,15 @@ class DbFile {
   // Opens an existing file; nullptr with *osError set when it cannot be.
   static std::unique_ptr<DbFile> open(const std::string& path, Mode mode, int* osError);
   // Makes a new empty file under a unique temporary name in the folder of
-  // `finalPath`; commit() later moves it over `finalPath`. nullptr with
-  // *osError set when the folder does not take it.
+  // `finalPath` (".lxtmpXXXXXX"); commit() later moves it over
+  // `finalPath`. nullptr with *osError set when the folder does not take
+  // it. The file holds a lock on byte kTemporaryLockPos while it is open,
+  // which tells a live temporary from one a killed process left.
   static std::unique_ptr<DbFile> createTemp(const std::string& finalPath, int* osError);
+  static constexpr uint64_t kTemporaryLockPos = 0x7FFFFFFF00000001ULL;
+  // Removes the temporary files in `folder` that killed processes left:
+  // those no process holds that have not been written for a minute.
+  static void removeAbandonedTemps(const std::string& folder);
 
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
