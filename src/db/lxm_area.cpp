@@ -254,6 +254,14 @@ bool LxmArea::writeReferencedData() {
   return true;
 }
 
+bool LxmArea::valuesReachedFile(const uint8_t* record) {
+  if (!NtxArea::valuesReachedFile(record)) return false;
+  if (!heap_) return true;
+  for (const FieldDesc& f : fields())
+    if (f.type == 'V' && !heap_->reachedFile(VarRef::decode(record + f.offset))) return false;
+  return true;
+}
+
 bool LxmArea::freePendingSlots() {
   std::vector<uint64_t> slots;
   slots.swap(pendingFrees_);

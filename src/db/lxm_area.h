@@ -77,6 +77,7 @@ class LxmArea : public xb::rdd::NtxArea {
   // The heap's slots waiting in memory reach the file before any record
   // that may name them.
   bool writeReferencedData() override;
+  bool valuesReachedFile(const uint8_t* record) override;
 
  private:
   // A heap of a table open exclusively is kept in memory (var_heap.h).

@@ -315,6 +315,19 @@ bool VarHeap::flush() {
   return true;
 }
 
+bool VarHeap::reachedFile(const VarRef& ref) {
+  if (ref.isEmpty() || appended_.empty() || ref.offset < appendedAt_) return true;
+  uint64_t bytes = ref.length + (oldFormat_ ? 0 : kTrailerSize);
+  if (ref.length == 0) {
+    // A long slot: its prefix waits with it.
+    auto at = static_cast<size_t>(ref.offset - appendedAt_);
+    if (at + kPrefixSize > appended_.size()) return false;
+    bytes = kPrefixSize + uint64_t{codec::le32(reinterpret_cast<const uint8_t*>(appended_.data() + at))};
+  }
+  int64_t end = file_->size();
+  return end >= 0 && ref.offset + bytes <= static_cast<uint64_t>(end);
+}
+
 int64_t VarHeap::size() {
   if (inMemory_) return static_cast<int64_t>(knownEnd_);
   return file_->size();

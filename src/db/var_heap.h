@@ -147,6 +147,10 @@ class VarHeap {
   // failed (they stay waiting). A heap dropped without it loses them: its
   // table writes no record that names them.
   bool flush();
+  // Whether the slot a reference names lies wholly in the file (it always
+  // does unless it waits in memory; after a failed flush() part of what
+  // waits may have reached the file).
+  bool reachedFile(const VarRef& ref);
 
  private:
   VarHeap(std::unique_ptr<xb::rdd::DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}

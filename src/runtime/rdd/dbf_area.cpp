@@ -568,25 +568,85 @@ void DbfArea::dropCache() {
 }
 
 bool DbfArea::flushCache() {
-  if (dirtyTo_ > dirtyFrom_) {
-    if (!writeWaitingData()) return false;
-    uint64_t off = headerLen_ + static_cast<uint64_t>(dirtyFrom_ - 1) * recordLen_;
-    size_t from = static_cast<size_t>(dirtyFrom_ - cacheFirst_) * recordLen_;
-    size_t n = static_cast<size_t>(dirtyTo_ - dirtyFrom_) * recordLen_;
-    if (!file_->writeAt(off, cache_.data() + from, n)) {
-      // A full disk may have taken some of the records: those that reached
-      // the file whole are counted.
-      int64_t size = file_->size();
-      if (size > headerLen_) {
-        uint64_t whole = (static_cast<uint64_t>(size) - headerLen_) / recordLen_;
-        countRecordsOnDisk(static_cast<uint32_t>(std::min<uint64_t>(whole, dirtyTo_ - 1)));
-      }
-      return ioFailed(true, "records");
-    }
-    uint32_t last = dirtyTo_ - 1;
-    dirtyFrom_ = dirtyTo_ = 0;
-    if (!countRecordsOnDisk(last)) return ioFailed(true, "the table's record count");
+  if (dirtyTo_ <= dirtyFrom_) return true;
+  // When the values waiting in memory cannot all be written, the records
+  // whose values reached the file are written before the error goes up.
+  bool written = false;
+  try {
+    written = writeWaitingData();
+  } catch (...) {
+    writeRecordsWhoseValuesReachedFile();
+    throw;
   }
+  if (!written) {
+    writeRecordsWhoseValuesReachedFile();
+    return false;
+  }
+  std::string failed;
+  if (!writeCachedRecords(dirtyFrom_, dirtyTo_, &failed)) return ioFailed(true, failed);
+  dirtyFrom_ = dirtyTo_ = 0;
+  return true;
+}
+
+bool DbfArea::writeCachedRecords(uint32_t first, uint32_t end, std::string* failed) {
+  uint64_t off = headerLen_ + static_cast<uint64_t>(first - 1) * recordLen_;
+  size_t from = static_cast<size_t>(first - cacheFirst_) * recordLen_;
+  size_t n = static_cast<size_t>(end - first) * recordLen_;
+  if (!file_->writeAt(off, cache_.data() + from, n)) {
+    // A full disk may have taken some of the records: those that reached
+    // the file whole are counted.
+    int64_t size = file_->size();
+    if (size > headerLen_) {
+      uint64_t whole = (static_cast<uint64_t>(size) - headerLen_) / recordLen_;
+      countRecordsOnDisk(static_cast<uint32_t>(std::min<uint64_t>(whole, end - 1)));
+    }
+    *failed = "records";
+    return false;
+  }
+  if (!countRecordsOnDisk(end - 1)) {
+    *failed = "the table's record count";
+    return false;
+  }
+  return true;
+}
+
+void DbfArea::writeRecordsWhoseValuesReachedFile() {
+  uint32_t waitFrom = 0, waitTo = 0;  // the records kept waiting
+  uint32_t run = 0;                   // the first record of a run to write, 0: none
+  bool addedWait = false;
+  for (uint32_t r = dirtyFrom_; r <= dirtyTo_; ++r) {
+    bool writable = false;
+    if (r < dirtyTo_) {
+      bool added = r > diskCount_;
+      writable = !(added && addedWait) &&
+                 valuesReachedFile(cache_.data() + static_cast<size_t>(r - cacheFirst_) * recordLen_);
+      if (added && !writable) addedWait = true;
+    }
+    if (writable) {
+      if (!run) run = r;
+      continue;
+    }
+    std::string failed;
+    if (run && !writeCachedRecords(run, r, &failed)) {
+      // The file takes nothing more: what was not written waits.
+      if (!waitFrom) waitFrom = run;
+      waitTo = dirtyTo_;
+      break;
+    }
+    run = 0;
+    if (r < dirtyTo_) {
+      if (!waitFrom) waitFrom = r;
+      waitTo = r + 1;
+    }
+  }
+  dirtyFrom_ = waitFrom;
+  dirtyTo_ = waitTo;
+}
+
+bool DbfArea::valuesReachedFile(const uint8_t* record) {
+  if (!memo_) return true;
+  for (const FieldDesc& f : fields_)
+    if ((f.type == 'M' || f.type == 0x1C) && !memo_->reachedFile(memoBlockIn(record, f))) return false;
   return true;
 }
 
@@ -802,8 +862,8 @@ bool DbfArea::goCold() {
   return writeRecord(recNo_, record_.data());
 }
 
-uint32_t DbfArea::memoBlockOf(const FieldDesc& f) const {
-  const uint8_t* p = &record_[f.offset];
+uint32_t DbfArea::memoBlockIn(const uint8_t* record, const FieldDesc& f) {
+  const uint8_t* p = record + f.offset;
   if (f.size == 4) return codec::le32(p);
   uint32_t v = 0;
   for (uint32_t i = 0; i < f.size; ++i) {

@@ -141,6 +141,9 @@ class DbfArea : public WorkArea {
   // Writes what records about to reach the file may refer to and a
   // subclass keeps in memory; false (the error raised) stops the records.
   virtual bool writeReferencedData() { return true; }
+  // Whether every value a record names outside itself (a memo value, and
+  // what a subclass keeps elsewhere) has reached its file.
+  virtual bool valuesReachedFile(const uint8_t* record);
   // A shared table: the next record read comes from the file, not from
   // records read ahead.
   void readFreshNext() {
@@ -161,6 +164,15 @@ class DbfArea : public WorkArea {
   bool readRecord(uint32_t rec, uint8_t* out);
   bool writeRecord(uint32_t rec, const uint8_t* data);
   bool flushCache();
+  // Writes the changed records [from, to) of the block and counts the added
+  // ones among them; false with *failed naming what could not be written
+  // (not reported).
+  bool writeCachedRecords(uint32_t from, uint32_t to, std::string* failed);
+  // When the values waiting in memory could not all be written: writes the
+  // changed records whose values reached the file all the same and keeps
+  // the others waiting (an added record after one kept waiting waits too,
+  // since the count covers the records before it).
+  void writeRecordsWhoseValuesReachedFile();
   // Writes the header's record count when more records than it counts
   // have reached the file.
   bool countRecordsOnDisk(uint32_t onDisk);
@@ -174,7 +186,8 @@ class DbfArea : public WorkArea {
   bool memoWriteFailed();
   void dropCache();
   bool unlockAll();
-  uint32_t memoBlockOf(const FieldDesc& f) const;
+  uint32_t memoBlockOf(const FieldDesc& f) const { return memoBlockIn(record_.data(), f); }
+  static uint32_t memoBlockIn(const uint8_t* record, const FieldDesc& f);
   void setMemoBlock(const FieldDesc& f, uint32_t block);
 
   std::unique_ptr<DbFile> file_;

@@ -122,6 +122,16 @@ bool MemoFile::flush() {
   return writeWaiting();
 }
 
+bool MemoFile::reachedFile(uint32_t block) {
+  const uint64_t bs = static_cast<uint64_t>(blockSize());
+  const uint64_t start = static_cast<uint64_t>(block) * bs;
+  if (block == 0 || waiting_.empty() || start < waitingAt_) return true;
+  const Owned* own = ownedAt(owners_, block);
+  const uint64_t end = start + (own ? own->blocks : 1) * bs;
+  const int64_t size = file_->size();
+  return size >= 0 && end <= static_cast<uint64_t>(size);
+}
+
 bool MemoFile::writeWaiting() {
   if (waiting_.empty()) return true;
   if (!file_->writeAt(waitingAt_, waiting_.data(), waiting_.size())) return false;

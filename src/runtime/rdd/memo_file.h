@@ -64,6 +64,10 @@ class MemoFile {
   // false when a write failed (they stay waiting). A memo file dropped
   // without it loses them: its table writes no record that names them.
   bool flush();
+  // Whether the value at `block` lies wholly in the file (it always does
+  // unless it waits in memory; after a failed flush() part of what waits
+  // may have reached the file).
+  bool reachedFile(uint32_t block);
 
   DbFile& file() { return *file_; }
   int lastError() const { return ownError_ ? ownError_ : file_ ? file_->lastError() : 0; }
