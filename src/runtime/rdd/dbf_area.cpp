@@ -339,6 +339,7 @@ bool DbfArea::open(const OpenInfo& oi) {
     file_.reset();
     return false;
   }
+  if (!readOnly_) cutBlankRecordsPastCount();
   if (hasMemo_ && !openMemFile()) {
     file_.reset();
     return false;
@@ -750,6 +751,29 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
     dirtyTo_ = std::max(dirtyTo_, rec + 1);
   }
   return true;
+}
+
+void DbfArea::cutBlankRecordsPastCount() {
+  int64_t size = file_->size();
+  if (size < 0 || static_cast<uint64_t>(size) <= headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_ + 1) return;
+  if (shared_ && !file_->lock(kLockBase, 1, true)) return;
+  uint8_t b[4];
+  if (file_->readAt(4, b, 4)) {
+    recCount_ = std::max(recCount_, codec::le32(b));
+    diskCount_ = recCount_;
+    size = file_->size();
+    uint64_t end = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
+    uint64_t past = size > 0 && static_cast<uint64_t>(size) > end ? static_cast<uint64_t>(size) - end : 0;
+    uint64_t records = past / recordLen_;
+    std::vector<uint8_t> tail(static_cast<size_t>(past));
+    bool blank = records > 0 && past - records * recordLen_ <= 1 && past <= (1u << 20) &&
+                 file_->readAt(end, tail.data(), tail.size()) && (past % recordLen_ == 0 || tail.back() == 0x1A);
+    for (uint64_t r = 0; blank && r < records; ++r)
+      blank = std::memcmp(tail.data() + r * recordLen_, blank_.data(), recordLen_) == 0;
+    uint8_t eofMark = 0x1A;
+    if (blank && file_->truncate(end)) file_->writeAt(end, &eofMark, 1);
+  }
+  if (shared_) file_->unlock(kLockBase, 1);
 }
 
 bool DbfArea::writeEof() {

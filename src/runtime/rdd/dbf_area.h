@@ -177,6 +177,13 @@ class DbfArea : public WorkArea {
   // have reached the file.
   bool countRecordsOnDisk(uint32_t onDisk);
   bool writeEof();
+  // A process killed between a shared append's blank record and the count
+  // that includes it leaves that record past the count: ignored here, and
+  // taken by the next append, but counted by other programs. A writer's
+  // open cuts off blank records past the count (under the append lock of a
+  // shared table, so that an append in progress is left alone); anything
+  // else there is left as it is.
+  void cutBlankRecordsPastCount();
   // Writes what records about to reach the file may name: the memo
   // values waiting in memory, then writeReferencedData(); false (the
   // error raised) stops the records.

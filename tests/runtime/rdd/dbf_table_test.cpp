@@ -223,6 +223,50 @@ TEST_F(DbfTable, RecordsWrittenBeforeCloseAreCountedByTheHeader) {
   EXPECT_EQ(area().getValue(1).asInt(), counted);
 }
 
+// A shared append writes its blank record, then the count: a process
+// killed in between leaves a blank record past the count, which other
+// programs count. The next writer to open the table cuts it off; a reader
+// changes nothing, and records with values past the count stay.
+TEST_F(DbfTable, ABlankRecordPastTheCountIsCutByTheNextWriter) {
+  ASSERT_TRUE(rdd::createTable(path("c.dbf"), {{"N", "N", 10, 0}}, "DBFNTX", false, ""));
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(area().append(true));
+    ASSERT_TRUE(area().putValue(1, Item::integer(i)));
+  }
+  AreaTable::global().closeAll();
+  const std::string whole = readFile("c.dbf");
+  const std::string body = whole.substr(0, whole.size() - 1);  // without the end mark
+  struct Case {
+    const char* what;
+    std::string past;  // what follows the counted records
+    bool shared, readOnly, cut;
+  };
+  const std::string blank(11, ' '), valued = "         42";
+  const Case cases[] = {
+      {"a blank record, a shared writer", blank + "\x1A", true, false, true},
+      {"two blank records, an exclusive writer", blank + blank + "\x1A", false, false, true},
+      {"a blank record without the end mark", blank, true, false, true},
+      {"a blank record, a reader", blank + "\x1A", true, true, false},
+      {"a record with a value", valued + "\x1A", true, false, false},
+      {"a blank record and part of one", blank + "   ", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("c.dbf", body + c.past);
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("c.dbf"), "", c.shared, c.readOnly));
+    EXPECT_EQ(area().recCount(), 3u);
+    AreaTable::global().closeAll();
+    EXPECT_EQ(readFile("c.dbf"), c.cut ? whole : body + c.past);
+  }
+  // After the cut the next append is record 4, as before.
+  writeFile("c.dbf", body + blank + "\x1A");
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("c.dbf"), "", true, false));
+  ASSERT_TRUE(area().append(true));
+  ASSERT_TRUE(area().putValue(1, Item::integer(4)));
+  AreaTable::global().closeAll();
+  EXPECT_EQ(readFile("c.dbf").size(), whole.size() + 11);
+}
+
 TEST_F(DbfTable, NavigationHonoursDeletedRecordsAndTheFilter) {
   ASSERT_TRUE(rdd::createTable(path("n.dbf"), {{"V", "N", 3, 0}}, "DBFNTX", false, ""));
   WorkArea& a = area();
