@@ -132,6 +132,29 @@ void adjustWord(RichEdit& c) {
   copySelection(c);
 }
 
+// A double click copies the word at the caret the first click placed, and
+// the text view never sees its second press. The view's own double click
+// selects the toolkit's word on that press, before any handler of the
+// GDK_2BUTTON_PRESS that follows it runs; so a gesture of the capture phase,
+// which sees each press before the view does, claims the second press and
+// copies the word there. The GDK_2BUTTON_PRESS is then consumed unseen.
+void connectDoubleClick(RichEdit& c) {
+  GtkGesture* presses = gtk_gesture_multi_press_new(GTK_WIDGET(c.view()));
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(presses), GDK_BUTTON_PRIMARY);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(presses), GTK_PHASE_CAPTURE);
+  g_signal_connect(presses, "pressed", G_CALLBACK(+[](GtkGestureMultiPress* g, int n, double, double, gpointer self) {
+                     if (n != 2) return;
+                     gtk_gesture_set_state(GTK_GESTURE(g), GTK_EVENT_SEQUENCE_CLAIMED);
+                     adjustWord(*static_cast<RichEdit*>(self));
+                   }),
+                   &c);
+  g_object_set_data_full(G_OBJECT(c.view()), "lexmere-double-click", presses, g_object_unref);
+  g_signal_connect(c.view(), "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer) -> gboolean {
+                     return e->type == GDK_2BUTTON_PRESS && e->button == GDK_BUTTON_PRIMARY;
+                   }),
+                   nullptr);
+}
+
 void dehyphen(RichEdit& c) {
   auto [start, end] = c.selection();
   if (start == end) return;
@@ -254,12 +277,7 @@ void connectClipboardSignals(RichEdit& c) {
                      if (gtk_text_view_get_editable(v)) static_cast<RichEdit*>(self)->command(2304);
                    }),
                    &c);
-  g_signal_connect(c.view(), "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
-                     if (e->type != GDK_2BUTTON_PRESS || e->button != 1) return FALSE;
-                     adjustWord(*static_cast<RichEdit*>(self));
-                     return TRUE;
-                   }),
-                   &c);
+  connectDoubleClick(c);
 }
 
 }  // namespace lexmere::textgui

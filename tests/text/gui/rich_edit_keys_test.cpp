@@ -6,6 +6,7 @@
 #include "shell/file_layer.h"
 #include "shell/history.h"
 #include "text/gui/rich_edit_hooks.h"
+#include "ui/clipboard.h"
 #include "ui/keys.h"
 
 namespace lexmere::text::testing {
@@ -130,6 +131,29 @@ TEST_F(RichEditKeys, LinkClicksReachTheOwnerAndTheLinkDialog) {
   ASSERT_EQ(dialog.size(), 1u);
   EXPECT_EQ(dialog[0], "1Smit");
   textgui::reHooks().linkDialog = nullptr;
+}
+
+// A double click copies the word between blanks, not the toolkit's word
+// ("known" of "well-known*x"), and leaves it selected; a third click is an
+// ordinary click again.
+TEST_F(RichEditKeys, DoubleClickCopiesTheWordBetweenBlanks) {
+  auto c = make();
+  c->setMarkup("a well-known*x b");
+  focus();
+  const auto [wx, wy] = charPoint(*c, 8, GTK_TEXT_WINDOW_WIDGET);  // the "n" of "known"
+  int ox, oy;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(c->view())), &ox, &oy);
+  const std::string x = std::to_string(ox + wx), y = std::to_string(oy + wy);
+  lxtest::xdotool({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
+  pump();
+  EXPECT_EQ(c->selection(), std::make_pair(2L, 14L));
+  const std::optional<std::string> copied = ui::clipboardGetRichText();
+  ASSERT_TRUE(copied);
+  EXPECT_NE(copied->find("well-known*x"), std::string::npos) << *copied;
+  EXPECT_EQ(c->markup(), "a well-known*x b");
+  lxtest::xdotool({"click", "1"});
+  pump();
+  EXPECT_EQ(c->selection(), std::make_pair(8L, 8L));
 }
 
 TEST_F(RichEditKeys, CopyGivesRtfAndPasteTakesItsStyles) {
