@@ -140,7 +140,9 @@ xb::Item standard_eh(const xb::ErrorObj& e) {
     BoxGuard guard;
     answer = xb::host().messageBox(replaceAll(text, ';', '\n'), kBoxTitle, buttons, xb::Icon::Warning);
   }
-  log_text("ERROR: " + text);
+  // The log keeps what the run time could tell beyond the short
+  // description (what a compiler expected, why a pattern is wrong).
+  log_text("ERROR: " + text + (e.detail.empty() ? "" : ";Detail : " + e.detail));
 
   xb::Item errItem = xb::Item::object(xb::Ref<xb::ObjectObj>(const_cast<xb::ErrorObj*>(&e)));
   switch (buttons) {

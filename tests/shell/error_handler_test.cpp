@@ -138,6 +138,18 @@ TEST_F(ErrorHandler, BoxTextLogLineAndCallStack) {
   EXPECT_NE(logText().find(": ERROR: " + text + "\r\n"), std::string::npos);
 }
 
+// The box shows the dialect's short description; the log line also keeps
+// what the run time could tell beyond it.
+TEST_F(ErrorHandler, TheLogKeepsTheDetail) {
+  auto e = error(xb::EG_SYNTAX, "&", {xb::str("1 +")}, false, false, false);
+  e->detail = "1 +: expression expected at the end";
+  EXPECT_EQ(raise(e), "break");
+  ASSERT_EQ(host_.shown.size(), 1u);
+  EXPECT_EQ(host_.shown[0].text.find("expected"), std::string::npos) << host_.shown[0].text;
+  EXPECT_NE(logText().find("ERROR: Syntax error: &;Arguments : \"1 +\""), std::string::npos) << logText();
+  EXPECT_NE(logText().find(";Detail : 1 +: expression expected at the end\r\n"), std::string::npos) << logText();
+}
+
 TEST_F(ErrorHandler, ButtonSetsAndAnswers) {
   struct Case {
     bool retry, def;

@@ -109,6 +109,7 @@ ErrorThrow::ErrorThrow(Ref<ErrorObj> e) : err_(std::move(e)) {
   if (err_) {
     what_ = err_->description;
     if (!err_->operation.empty()) what_ += ": " + err_->operation;
+    if (!err_->detail.empty()) what_ += " (" + err_->detail + ")";
   }
 }
 
@@ -157,9 +158,18 @@ Ref<ErrorObj> makeError(int genCode, int subCode, std::string_view operation, st
   Ref<ErrorObj> e = make<ErrorObj>();
   e->genCode = genCode;
   e->subCode = subCode;
+  e->subSystem = "BASE";
+  e->severity = ES_ERROR;
   e->operation = std::string(operation);
   e->description = description.empty() ? std::string(genCodeDescription(genCode)) : std::string(description);
   if (!args.empty()) e->args = Item::array(std::vector<Item>(args.begin(), args.end()));
+  return e;
+}
+
+Ref<ErrorObj> makeDetailedError(int genCode, int subCode, std::string_view operation, std::span<const Item> args,
+                                std::string detail) {
+  Ref<ErrorObj> e = makeError(genCode, subCode, operation, args);
+  e->detail = std::move(detail);
   return e;
 }
 
@@ -174,6 +184,13 @@ Item errorSubst(int genCode, int subCode, std::string_view operation, std::span<
 void errorRT(int genCode, int subCode, std::string_view operation, std::span<const Item> args,
              std::string_view description) {
   Ref<ErrorObj> e = makeError(genCode, subCode, operation, args, description);
+  e->canDefault = true;
+  launchError(e);
+}
+
+void errorRTDetailed(int genCode, int subCode, std::string_view operation, std::span<const Item> args,
+                     std::string detail) {
+  Ref<ErrorObj> e = makeDetailedError(genCode, subCode, operation, args, std::move(detail));
   e->canDefault = true;
   launchError(e);
 }

@@ -65,7 +65,9 @@ enum Severity : int { ES_WHOCARES = 0, ES_WARNING = 1, ES_ERROR = 2, ES_CATASTRO
 std::string_view genCodeDescription(int genCode);
 
 struct ClassDef;
-// The error object. Scripts reach its fields as oErr:genCode and so on.
+// The error object. Scripts reach its fields as oErr:genCode and so on. A
+// new one (ERRORNEW()) has every field empty; the run time's own errors
+// are of subsystem "BASE" with severity ES_ERROR (see makeError()).
 class ErrorObj final : public ObjectObj {
  public:
   ErrorObj();
@@ -73,18 +75,22 @@ class ErrorObj final : public ObjectObj {
 
   int genCode = 0;
   int subCode = 0;
-  std::string subSystem = "BASE";
-  std::string description;
+  std::string subSystem;
+  std::string description;  // the dialect's short text ("Syntax error")
   std::string operation;
   std::string filename;
   Item args;  // array of the operation's arguments, or NIL
   int osCode = 0;
-  int severity = ES_ERROR;
+  int severity = ES_WHOCARES;
   bool canRetry = false;
   bool canDefault = false;
   bool canSubstitute = false;
   int tries = 0;
   Item cargo;
+  // What the run time can tell beyond the description (what the compiler
+  // expected, why a regular expression is wrong). Not a field scripts see:
+  // the error handler logs it, and an error nobody handles shows it.
+  std::string detail;
 };
 
 // Thrown by BREAK; caught by BEGIN SEQUENCE (and xb::Sequence in C++).
@@ -115,6 +121,9 @@ ErrorAnswer launchError(const Ref<ErrorObj>& e, Item* substitute = nullptr);
 // (unless one is given) and the arguments as an array.
 Ref<ErrorObj> makeError(int genCode, int subCode, std::string_view operation, std::span<const Item> args = {},
                         std::string_view description = {});
+// The same with the description of its code and the detail given.
+Ref<ErrorObj> makeDetailedError(int genCode, int subCode, std::string_view operation, std::span<const Item> args,
+                                std::string detail);
 
 // The common cases of the run-time library:
 // An error that allows a substitute; returns the substituted value (NIL when
@@ -123,6 +132,9 @@ Item errorSubst(int genCode, int subCode, std::string_view operation, std::span<
 // An error that allows only the default; returns when the handler took it.
 void errorRT(int genCode, int subCode, std::string_view operation, std::span<const Item> args = {},
              std::string_view description = {});
+// errorRT() with the description of the code and the detail given.
+void errorRTDetailed(int genCode, int subCode, std::string_view operation, std::span<const Item> args,
+                     std::string detail);
 
 // The current error block (ERRORBLOCK()).
 Item errorBlock();

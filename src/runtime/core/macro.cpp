@@ -76,10 +76,9 @@ Item raiseSyntaxError(std::string_view text, const SyntaxError& e) {
   // A huge text is shown by its start only.
   constexpr size_t kShown = 200;
   std::string shown = text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
-  std::string desc = "Syntax error: " + shown + " (" + e.message;
-  if (e.pos < text.size()) desc += " at column " + std::to_string(e.pos + 1);
-  desc += ")";
-  Ref<ErrorObj> err = makeError(EG_SYNTAX, 1449, "&", std::span<const Item>(&arg, 1), desc);
+  std::string detail = shown + ": " + e.message;
+  if (e.pos < text.size()) detail += " at column " + std::to_string(e.pos + 1);
+  Ref<ErrorObj> err = makeDetailedError(EG_SYNTAX, 1449, "&", std::span<const Item>(&arg, 1), std::move(detail));
   err->canSubstitute = true;
   Item sub;
   launchError(err, &sub);

@@ -441,8 +441,7 @@ class CallArgs {
       if (fn->block || (fn->flags & kSideEffect)) throw Indeterminate{};
     }
     if ((flags & kGenNoSideEffects) && (fn->flags & kSideEffect)) {
-      Ref<ErrorObj> e =
-          makeError(EG_UNSUPPORTED, 1001, fn->name, values, "Operation not supported in a stored expression");
+      Ref<ErrorObj> e = makeDetailedError(EG_UNSUPPORTED, 1001, fn->name, values, "not in a stored expression");
       e->canSubstitute = true;
       Item sub;
       launchError(e, &sub);

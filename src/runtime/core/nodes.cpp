@@ -43,7 +43,7 @@ void checkStack() {
   struct Reset {
     ~Reset() { raising = false; }
   } reset;
-  Ref<ErrorObj> e = makeError(EG_COMPLEXITY, 1001, "", {}, "Operation too complex: nested too deeply");
+  Ref<ErrorObj> e = makeDetailedError(EG_COMPLEXITY, 1001, "", {}, "nested too deeply");
   launchError(e);  // allows no answer: throws
 }
 
@@ -67,7 +67,7 @@ Item applyUpdate(Upd op, const Item& old, const Item& rhs) {
 }
 
 Item Node::update(Frame&, Upd, const Item& rhs) const {
-  errorRT(EG_UNSUPPORTED, 1001, "assignment", {}, "Operation not supported: assignment to a value");
+  errorRTDetailed(EG_UNSUPPORTED, 1001, "assignment", {}, "assignment to a value");
   return rhs;
 }
 
@@ -505,13 +505,15 @@ class IndexNode final : public Node {
         }
         Item old = Item::string(std::string(1, base.asString()[p - 1]));
         Item nv = applyUpdate(op, old, rhs);
+        // The place holds one character: a text of one character or a
+        // character code fits it; any other value is refused whole.
         char c;
-        if (nv.isString() && nv.strLen() > 0) {
+        if (nv.isString() && nv.strLen() == 1) {
           c = nv.asString()[0];
         } else if (nv.isNumeric()) {
           c = static_cast<char>(nv.asInt() & 0xFF);
         } else {
-          assignError(EG_BOUND, 1133, base, idx);
+          assignError(EG_ARG, 1069, base, idx);
           return rhs;
         }
         std::string s = base.asString();

@@ -86,7 +86,7 @@ bool handlingTooDeep = false;
 
 Item callFunction(const Function& f, std::span<const Item> args, std::span<Item* const> refs) {
   if (callStack().depth() >= CallStack::kMaxDepth + (handlingTooDeep ? kHandlerHeadroom : 0)) {
-    Ref<ErrorObj> e = makeError(EG_COMPLEXITY, 1001, f.name, {}, "Operation too complex: calls nested too deeply");
+    Ref<ErrorObj> e = makeDetailedError(EG_COMPLEXITY, 1001, f.name, {}, "calls nested too deeply");
     // A handler that itself goes too deep ends with the error, unhandled.
     if (handlingTooDeep) throw ErrorThrow(e);
     e->canDefault = true;
@@ -111,7 +111,7 @@ Item callFunction(const Function& f, std::span<const Item> args, std::span<Item*
     } catch (const std::length_error&) {
       outOfMemory = true;
     }
-    if (outOfMemory) errorRT(EG_MEM, 1001, f.name, args, "Memory low: the value is too large");
+    if (outOfMemory) errorRTDetailed(EG_MEM, 1001, f.name, args, "the value is too large");
     return Item();
   }
   if (f.block) {

@@ -17,13 +17,13 @@ WorkArea* cur() { return areas().currentArea(); }
 // The rows of a structure array: {name, type, len, dec}.
 bool structureArg(const Item& v, std::vector<FieldSpec>& out, std::string_view op) {
   if (!v.isArray()) {
-    errorRT(EG_ARG, 1014, op, {}, "Argument error: the structure must be an array");
+    errorRTDetailed(EG_ARG, 1014, op, {}, "the structure must be an array");
     return false;
   }
   for (const Item& row : v.elements()) {
     auto e = row.elements();
     if (e.size() < 4 || !e[0].isString() || !e[1].isString() || !e[2].isNumeric() || !e[3].isNumeric()) {
-      errorRT(EG_ARG, 1014, op, {}, "Argument error: each structure row is {name, type, length, decimals}");
+      errorRTDetailed(EG_ARG, 1014, op, {}, "each structure row is {name, type, length, decimals}");
       return false;
     }
     out.push_back(FieldSpec{e[0].asString(), e[1].asString(), static_cast<int>(e[2].asInt()),
@@ -92,7 +92,7 @@ Item fUsed(Args&) { return Item::logical(cur() != nullptr); }
 Item fRddSetDefault(Args& a) {
   Item old = Item::string(defaultDriverName());
   if (a.isString(0) && !a.strAt(0).empty() && !setDefaultDriver(a.strAt(0)))
-    errorRT(EG_ARG, 1015, "RDDSETDEFAULT", a.all(), "Argument error: no driver named " + std::string(a.strAt(0)));
+    errorRTDetailed(EG_ARG, 1015, "RDDSETDEFAULT", a.all(), "no driver named " + std::string(a.strAt(0)));
   return old;
 }
 
@@ -125,7 +125,7 @@ Item fRddInfo(Args& a) {
   if (name.empty()) name = cur() ? cur()->driver().name() : defaultDriverName();
   Driver* d = findDriver(name);
   if (!d) {
-    errorRT(EG_ARG, 1015, "RDDINFO", a.all(), "Argument error: no driver named " + name);
+    errorRTDetailed(EG_ARG, 1015, "RDDINFO", a.all(), "no driver named " + name);
     return Item();
   }
   return d->rddInfo(static_cast<int>(a.intAt(0)), a[1]);
@@ -161,7 +161,9 @@ const FieldDesc* fieldArg(Args& a) {
   return &w->fields()[static_cast<size_t>(n - 1)];
 }
 
+// "" with no table in use, "U" for a field the table does not have.
 Item fFieldType(Args& a) {
+  if (!cur()) return Item::string("");
   const FieldDesc* f = fieldArg(a);
   return Item::string(f ? std::string(1, f->type) : std::string("U"));
 }

@@ -27,6 +27,13 @@ Item infoOr(WorkArea* w, int code, const OrderRef& ref, Item none) {
   return v.isNil() ? none : v;
 }
 
+// An order's information, which needs a table in use: without one the
+// error "Workarea not in use" is raised (its default is NIL).
+Item orderInfoOf(const char* operation, int code, const OrderRef& ref, Item none) {
+  WorkArea* w = currentOrError(operation);
+  return w ? infoOr(w, code, ref, std::move(none)) : Item();
+}
+
 Item fOrdCondSet(Args& a) {
   WorkArea* w = currentOrError("ORDCONDSET");
   if (!w) return Item::logical(false);
@@ -60,7 +67,7 @@ Item fOrdCreate(Args& a) {
   if (a[3].isBlock()) oc.keyBlock = a[3];
   oc.unique = a.logAt(4, sets().unique);
   if (oc.keyText.empty() && !oc.keyBlock.isBlock()) {
-    errorRT(EG_ARG, 1006, "ORDCREATE", a.all(), "Argument error: an index needs a key expression");
+    errorRTDetailed(EG_ARG, 1006, "ORDCREATE", a.all(), "an index needs a key expression");
     return Item();
   }
   w->orderCreate(oc);
@@ -74,7 +81,7 @@ Item fOrdListAdd(Args& a) {
 }
 
 Item fOrdListClear(Args&) {
-  if (WorkArea* w = cur()) w->orderListClear();
+  if (WorkArea* w = currentOrError("ORDLISTCLEAR")) w->orderListClear();
   return Item();
 }
 
@@ -84,24 +91,26 @@ Item fOrdListRebuild(Args&) {
 }
 
 Item fOrdSetFocus(Args& a) {
-  WorkArea* w = cur();
-  if (!w) return Item::string("");
+  WorkArea* w = currentOrError("ORDSETFOCUS");
+  if (!w) return Item();
   Item old = infoOr(w, DBOI_NAME, OrderRef{}, Item::string(""));
   if (!a.isNil(0)) w->orderListFocus(orderArg(a, 0, 1));
   return old;
 }
 
-Item fOrdName(Args& a) { return infoOr(cur(), DBOI_NAME, orderArg(a, 0, 1), Item::string("")); }
-Item fOrdKey(Args& a) { return infoOr(cur(), DBOI_EXPRESSION, orderArg(a, 0, 1), Item::string("")); }
+Item fOrdName(Args& a) { return orderInfoOf("ORDNAME", DBOI_NAME, orderArg(a, 0, 1), Item::string("")); }
+Item fOrdKey(Args& a) { return orderInfoOf("ORDKEY", DBOI_EXPRESSION, orderArg(a, 0, 1), Item::string("")); }
 Item fIndexKey(Args& a) {
   OrderRef r;
   r.order = a.isNumeric(0) ? a[0] : Item::integer(0);
   return infoOr(cur(), DBOI_EXPRESSION, r, Item::string(""));
 }
 Item fIndexOrd(Args&) { return infoOr(cur(), DBOI_NUMBER, OrderRef{}, Item::integer(0)); }
-Item fOrdKeyNo(Args& a) { return infoOr(cur(), DBOI_POSITION, orderArg(a, 0, 1), Item::integer(0)); }
-Item fOrdKeyCount(Args& a) { return infoOr(cur(), DBOI_KEYCOUNT, orderArg(a, 0, 1), Item::integer(0)); }
-Item fOrdBagName(Args& a) { return infoOr(cur(), DBOI_BAGNAME, orderArg(a, 0, 1), Item::string("")); }
+Item fOrdKeyNo(Args& a) { return orderInfoOf("ORDKEYNO", DBOI_POSITION, orderArg(a, 0, 1), Item::integer(0)); }
+Item fOrdKeyCount(Args& a) {
+  return orderInfoOf("ORDKEYCOUNT", DBOI_KEYCOUNT, orderArg(a, 0, 1), Item::integer(0));
+}
+Item fOrdBagName(Args& a) { return orderInfoOf("ORDBAGNAME", DBOI_BAGNAME, orderArg(a, 0, 1), Item::string("")); }
 
 // The folder of the current table joined to the controlling order's name.
 Item fOrdFName(Args&) {

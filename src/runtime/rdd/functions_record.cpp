@@ -104,7 +104,7 @@ Item fDbSetFilter(Args& a) {
 Item fDbFilter(Args&) { return Item::string(cur() ? cur()->filterText() : std::string()); }
 
 Item fDbClearFilter(Args&) {
-  if (WorkArea* w = cur()) w->clearFilter();
+  if (WorkArea* w = currentOrError("DBCLEARFILTER")) w->clearFilter();
   return Item();
 }
 
@@ -113,7 +113,7 @@ Item fDbSetRelation(Args& a) {
   if (!w) return Item();
   int child = a.isNumeric(0) ? static_cast<int>(a.intAt(0)) : AreaTable::global().areaOfAlias(a.strAt(0));
   if (!AreaTable::global().at(child) || child == w->areaNo() || !a[1].isBlock()) {
-    errorRT(EG_ARG, 1006, "DBSETRELATION", a.all(), "Argument error: the relation needs an open child area and a key block");
+    errorRTDetailed(EG_ARG, 1006, "DBSETRELATION", a.all(), "the relation needs an open child area and a key block");
     return Item();
   }
   RelInfo r;
@@ -127,7 +127,7 @@ Item fDbSetRelation(Args& a) {
 }
 
 Item fDbClearRelation(Args&) {
-  if (WorkArea* w = cur()) w->clearRel();
+  if (WorkArea* w = currentOrError("DBCLEARRELATION")) w->clearRel();
   return Item();
 }
 
@@ -156,7 +156,7 @@ Item fDbZap(Args&) {
 }
 
 Item fRLock(Args&) {
-  WorkArea* w = cur();
+  WorkArea* w = currentOrError("RLOCK");
   if (!w) return Item::logical(false);
   bool granted = false;
   w->lock(LockKind::Record, w->recNo(), granted);
@@ -164,7 +164,7 @@ Item fRLock(Args&) {
 }
 
 Item fDbRLock(Args& a) {
-  WorkArea* w = cur();
+  WorkArea* w = currentOrError("DBRLOCK");
   if (!w) return Item::logical(false);
   bool granted = false;
   if (a.isNumeric(0))
@@ -175,12 +175,12 @@ Item fDbRLock(Args& a) {
 }
 
 Item fDbRUnlock(Args& a) {
-  if (WorkArea* w = cur()) w->unlock(a.isNumeric(0) ? static_cast<uint32_t>(a.intAt(0)) : 0);
+  if (WorkArea* w = currentOrError("DBRUNLOCK")) w->unlock(a.isNumeric(0) ? static_cast<uint32_t>(a.intAt(0)) : 0);
   return Item();
 }
 
 Item fDbUnlock(Args&) {
-  if (WorkArea* w = cur()) w->unlock(0);
+  if (WorkArea* w = currentOrError("DBUNLOCK")) w->unlock(0);
   return Item();
 }
 
@@ -190,7 +190,7 @@ Item fDbUnlockAll(Args&) {
 }
 
 Item fFLock(Args&) {
-  WorkArea* w = cur();
+  WorkArea* w = currentOrError("FLOCK");
   if (!w) return Item::logical(false);
   bool granted = false;
   w->lock(LockKind::File, 0, granted);

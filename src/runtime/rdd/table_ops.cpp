@@ -37,7 +37,7 @@ Driver* driverOrError(std::string_view name, std::string_view operation) {
   std::string n(name);
   while (!n.empty() && n.back() == ' ') n.pop_back();
   Driver* d = findDriver(n.empty() ? defaultDriverName() : n);
-  if (!d) errorRT(EG_ARG, 1015, operation, {}, "Argument error: no driver named " + (n.empty() ? defaultDriverName() : n));
+  if (!d) errorRTDetailed(EG_ARG, 1015, operation, {}, "no driver named " + (n.empty() ? defaultDriverName() : n));
   return d;
 }
 
@@ -144,7 +144,7 @@ bool useArea(bool newArea, std::string_view driverName, std::string_view path, s
   if (newArea) {
     int n = t.lowestFree();
     if (!n) {
-      errorRT(EG_LIMIT, 1000, "DBUSEAREA", {}, "Limit exceeded: every work area is in use");
+      errorRTDetailed(EG_LIMIT, 1000, "DBUSEAREA", {}, "every work area is in use");
       return false;
     }
     t.select(n);
@@ -157,12 +157,13 @@ bool useArea(bool newArea, std::string_view driverName, std::string_view path, s
   while (!a.empty() && a.back() == ' ') a.pop_back();
   while (!a.empty() && a.front() == ' ') a.erase(a.begin());
   if (!a.empty()) {
+    // An alias error names the alias as its operation.
     if (!isValidAlias(a)) {
-      errorRT(EG_BADALIAS, 1010, "DBUSEAREA", {}, "Illegal characters in alias: " + a);
+      errorRT(EG_BADALIAS, 1010, a);
       return false;
     }
     if (t.areaOfAlias(a)) {
-      errorRT(EG_DUPALIAS, 1011, "DBUSEAREA", {}, "Alias already in use: " + a);
+      errorRT(EG_DUPALIAS, 1011, a);
       return false;
     }
   } else {
@@ -284,7 +285,7 @@ bool sortTo(WorkArea& src, const TransferSpec& spec) {
     }
     int p = positionOf(src, name);
     if (!p) {
-      errorRT(EG_ARG, 1000, "__DBSORT", {}, "Argument error: no field " + name + " to sort on");
+      errorRTDetailed(EG_ARG, 1000, "__DBSORT", {}, "no field " + name + " to sort on");
       return false;
     }
     keys.push_back({p, flags.find('D') != std::string::npos, flags.find('C') != std::string::npos});
@@ -373,7 +374,7 @@ bool updateFrom(WorkArea& dst, std::string_view alias, const Item& keyBlock, boo
   int sn = AreaTable::global().areaOfAlias(alias);
   WorkArea* src = AreaTable::global().at(sn);
   if (!src) {
-    errorRT(EG_NOALIAS, 1002, "__DBUPDATE", {}, "Alias does not exist: " + std::string(alias));
+    errorRT(EG_NOALIAS, 1002, alias);
     return false;
   }
   if (!dst.goCold() || !src->goTop()) return false;

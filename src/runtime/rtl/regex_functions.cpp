@@ -64,7 +64,7 @@ CodePtr cachedCompile(std::string_view pattern, bool caseSensitive, bool multiLi
 
 // The pattern of a call (argument 0); nullptr after raising the argument
 // error (wrong kind, subcode 3012) or the error of a pattern that does not
-// compile (subcode 3015, PCRE2's message in the description). *subst gets
+// compile (subcode 3015, PCRE2's message in the detail). *subst gets
 // an error handler's substitute result.
 CodePtr patternArg(const Args& a, Item* subst) {
   const Item& p = a[0];
@@ -75,13 +75,24 @@ CodePtr patternArg(const Args& a, Item* subst) {
     std::string message;
     CodePtr code = cachedCompile(p.str(), a.logAt(2, true), a.logAt(3, false), message);
     if (code) return code;
-    Ref<ErrorObj> e = makeError(EG_ARG, 3015, a.name(), a.all(), "Invalid regular expression: " + message);
+    Ref<ErrorObj> e = makeDetailedError(EG_ARG, 3015, a.name(), a.all(), "invalid regular expression: " + message);
     e->canSubstitute = true;
     launchError(e, subst);
     return nullptr;
   }
   *subst = errorSubst(EG_ARG, 3012, a.name(), a.all());
   return nullptr;
+}
+
+// The pattern of a matching call (argument 0) once the text to match
+// (argument 1) has been checked: a text that is no string raises the
+// argument error (subcode 3014) before the pattern is looked at.
+CodePtr subjectAndPattern(const Args& a, Item* subst) {
+  if (!a.isString(1)) {
+    *subst = errorSubst(EG_ARG, 3014, a.name(), a.all());
+    return nullptr;
+  }
+  return patternArg(a, subst);
 }
 
 // One match attempt; the ovector pairs of each group (PCRE2_UNSET for a
@@ -121,7 +132,7 @@ Item fnComp(Args& a) {
   std::string message;
   CodePtr code = compilePattern(a.strAt(0), a.logAt(1, true), a.logAt(2, false), message);
   if (!code) {
-    Ref<ErrorObj> e = makeError(EG_ARG, 3015, a.name(), a.all(), "Invalid regular expression: " + message);
+    Ref<ErrorObj> e = makeDetailedError(EG_ARG, 3015, a.name(), a.all(), "invalid regular expression: " + message);
     e->canSubstitute = true;
     Item subst;
     launchError(e, &subst);
@@ -135,7 +146,7 @@ Item fnComp(Args& a) {
 // is no match.
 Item fnRegex(Args& a) {
   Item subst;
-  CodePtr code = patternArg(a, &subst);
+  CodePtr code = subjectAndPattern(a, &subst);
   if (!code) return subst;
   std::string_view s = a.strAt(1);
   Matcher m(code);
@@ -148,7 +159,7 @@ Item fnRegex(Args& a) {
 // HB_REGEXHAS(pattern, cString, ...): the pattern matches somewhere.
 Item fnHas(Args& a) {
   Item subst;
-  CodePtr code = patternArg(a, &subst);
+  CodePtr code = subjectAndPattern(a, &subst);
   if (!code) return subst;
   return Item::logical(Matcher(code).match(a.strAt(1), 0));
 }
@@ -156,7 +167,7 @@ Item fnHas(Args& a) {
 // HB_REGEXLIKE(pattern, cString, ...): the pattern matches the whole string.
 Item fnLike(Args& a) {
   Item subst;
-  CodePtr code = patternArg(a, &subst);
+  CodePtr code = subjectAndPattern(a, &subst);
   if (!code) return subst;
   return Item::logical(Matcher(code).match(a.strAt(1), 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED));
 }
@@ -183,7 +194,7 @@ void forEachMatch(Matcher& m, std::string_view s, int64_t max, OnMatch onMatch) 
 // matches do not split.
 Item fnSplit(Args& a) {
   Item subst;
-  CodePtr code = patternArg(a, &subst);
+  CodePtr code = subjectAndPattern(a, &subst);
   if (!code) return subst;
   std::string_view s = a.strAt(1);
   Matcher m(code);
@@ -206,7 +217,7 @@ Item fnSplit(Args& a) {
 // 0, 0 for a group that took no part). {} when nothing matches.
 Item fnAll(Args& a) {
   Item subst;
-  CodePtr code = patternArg(a, &subst);
+  CodePtr code = subjectAndPattern(a, &subst);
   if (!code) return subst;
   std::string_view s = a.strAt(1);
   int64_t getMatch = a.intAt(5, 0);

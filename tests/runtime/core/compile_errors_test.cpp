@@ -68,7 +68,7 @@ TEST(CompileErrors, PathologicalTextRaisesTheSyntaxError) {
       "f(@1)",
       repeat("(", 5000) + "1" + repeat(")", 5000),
       repeat("(", 300) + "1" + repeat(")", 300),
-      "1" + repeat("+1", 5000),
+      "x" + repeat("+1", 5000),
       repeat("-", 5000) + "1",
       repeat("!", 5000) + ".T.",
       repeat("{", 3000) + repeat("}", 3000),
@@ -82,10 +82,10 @@ TEST(CompileErrors, PathologicalTextRaisesTheSyntaxError) {
     Ref<ErrorObj> e = compileError(text);
     ASSERT_TRUE(e) << "compiled";
     EXPECT_EQ(e->genCode, EG_SYNTAX);
-    EXPECT_EQ(e->description.rfind("Syntax error", 0), 0u) << e->description;
-    // The text (its start, for huge ones) is in the description.
-    EXPECT_NE(e->description.find(text.substr(0, 20)), std::string::npos) << e->description;
-    EXPECT_LT(e->description.size(), 400u);
+    EXPECT_EQ(e->description, "Syntax error");
+    // The text (its start, for huge ones) is in the detail.
+    EXPECT_NE(e->detail.find(text.substr(0, 20)), std::string::npos) << e->detail;
+    EXPECT_LT(e->detail.size(), 400u);
     EXPECT_EQ(macro::type(text), "UE");
   }
 }

@@ -126,6 +126,10 @@ TEST(Conformance, StringIndexing) {
       {{"s := \"abc\"", "s[-1] := 65", "s"}, "abA"},
       {{"s := \"abc\"", "s[1] += \"\"", "s"}, "abc"},
       {{"ERRORBLOCK({|e| QQOUT(e:subCode), .F.})", "s := \"abc\"", "s[9] := \"z\""}, "      1133z"},
+      // A place holds one character: a longer text is refused whole.
+      {{"ERRORBLOCK({|e| QQOUT(e:genCode * 10000 + e:subCode), .F.})", "s := \"abc\"", "s[1] := \"XY\""},
+       "     11069XY"},
+      {{"ERRORBLOCK({|e| .F.})", "s := \"abc\"", "s[1] := \"XY\"", "s"}, "abc"},
   });
 }
 
@@ -289,6 +293,29 @@ TEST(Conformance, ErrorCodesAndOperations) {
   });
 }
 
+// With no table in use, the order and lock functions raise "Workarea not in
+// use" (35/2001); the functions that only report answer as for an empty
+// table.
+TEST(Conformance, WorkAreaFunctionsWithNoTableInUse) {
+  // Runs a call under a handler that keeps the error, then shows the error
+  // (or "none" and the call's value).
+  auto noTable = [](const char* call) -> std::vector<std::string> {
+    return {"err := NIL", "ERRORBLOCK({|e| err := e, .F.})", std::string("v := ") + call,
+            "IIF(err == NIL, \"none \" + HB_VALTOEXP(v), STR(err:genCode, 2) + STR(err:subCode, 5) + "
+            "\" \" + err:description + \":\" + err:operation)"};
+  };
+  runTable({
+      {noTable("ORDNAME(1)"), "35 2001 Workarea not in use:ORDNAME"},
+      {noTable("ORDSETFOCUS(1)"), "35 2001 Workarea not in use:ORDSETFOCUS"},
+      {noTable("RLOCK()"), "35 2001 Workarea not in use:RLOCK"},
+      {noTable("FLOCK()"), "35 2001 Workarea not in use:FLOCK"},
+      {noTable("DBUNLOCK()"), "35 2001 Workarea not in use:DBUNLOCK"},
+      {noTable("FIELDTYPE(1)"), "none \"\""},
+      {noTable("INDEXORD()"), "none 0"},
+      {noTable("RECNO()"), "none 0"},
+  });
+}
+
 TEST(Conformance, RetryDefaultSubstitute) {
   runTable({
       // Substitute: the handler's value is the operation's result.
@@ -321,7 +348,7 @@ TEST(Conformance, CallsNestedTooDeeplyNameTheCallAndShowTheBox) {
   if (access(LEXMERE_LXRUN, X_OK) != 0) GTEST_SKIP() << "lxrun is not built: " << LEXMERE_LXRUN;
   lxtest::LxrunResult r = lxtest::evalWithLxrun({"f := {|| EVAL(f)}", "EVAL(f)"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Lexmere4Win Error Message: Operation too complex: calls nested too deeply: EVAL\n"),
+  EXPECT_NE(r.err.find("Lexmere4Win Error Message: Operation too complex: EVAL\n"),
             std::string::npos)
       << r.err.substr(0, 500);
 }

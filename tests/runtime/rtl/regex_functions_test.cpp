@@ -80,7 +80,10 @@ TEST(RegexFunctions, CompiledPatternsAndBadPatterns) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->genCode, EG_ARG);
   EXPECT_EQ(e->subCode, 3015);
-  EXPECT_NE(e->description.find("offset"), std::string::npos) << e->description;
+  // The dialect's short description; what is wrong with the pattern is in
+  // the detail the error handler logs.
+  EXPECT_EQ(e->description, "Argument error");
+  EXPECT_NE(e->detail.find("offset"), std::string::npos) << e->detail;
   e = errorOf([] { call("HB_REGEXMATCH", {S("[z-a]"), S("x")}); });
   ASSERT_TRUE(e);
   EXPECT_EQ(e->subCode, 3015);
