@@ -65,7 +65,7 @@ ArrayObj::~ArrayObj() {
 
 Item Item::integer(int64_t v, int width) { return Item(head(Type::Numeric, true, width, 0), U{.i = v}); }
 
-// v is beyond the 32-bit range, so it has at least 10 digits.
+// v is 1,000,000,000 or more, so it has at least 10 digits.
 int Item::wideIntegerWidth(int64_t v) {
   static constexpr int64_t kPowers[] = {10000000000LL,        100000000000LL,        1000000000000LL,
                                         10000000000000LL,     100000000000000LL,     1000000000000000LL,

@@ -308,10 +308,11 @@ class Item {
   // The widths the dialect gives numbers that carry none of their own; every
   // number the run time makes (literals, results of operators and
   // functions) takes its width from these two.
-  //   An integer is 10 columns. Beyond the 32-bit range a positive one is
-  //   one column wider than its digits, a negative one 20 columns.
+  //   An integer of up to nine digits is 10 columns. From 1,000,000,000 up
+  //   a positive one is one column wider than its digits; a negative one
+  //   below -999,999,999 is 20 columns.
   static int integerWidth(int64_t v) {
-    if (v >= -999999999 && v <= 2147483647) return 10;
+    if (v >= -999999999 && v <= 999999999) return 10;
     return v < 0 ? 20 : wideIntegerWidth(v);
   }
   //   A double has 10 columns for its integer part (20 from 1e10 up and from

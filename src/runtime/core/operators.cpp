@@ -212,9 +212,10 @@ Item multiplyOp(const Item& a, const Item& b) {
 Item divideOp(const Item& a, const Item& b) {
   if (a.isNumeric() && b.isNumeric()) {
     if (b.asDouble() == 0.0) return opError(EG_ZERODIV, 1340, "/", a, b);
-    // Integers that divide evenly give an integer.
+    // Even integers give SET DECIMALS decimals here: only the compiler keeps
+    // a division of two literals an integer (see the parser).
     if (a.isInteger() && b.isInteger() && b.asInt() != -1 && a.asInt() % b.asInt() == 0)
-      return Item::integer(a.asInt() / b.asInt());
+      return Item::number(static_cast<double>(a.asInt() / b.asInt()), setDecimals());
     return Item::number(a.asDouble() / b.asDouble(), setDecimals());
   }
   return opError(EG_ARG, 1084, "/", a, b);
@@ -223,11 +224,10 @@ Item divideOp(const Item& a, const Item& b) {
 Item modulusOp(const Item& a, const Item& b) {
   if (a.isNumeric() && b.isNumeric()) {
     if (b.asDouble() == 0.0) return opError(EG_ZERODIV, 1341, "%", a, b);
-    if (a.isInteger() && b.isInteger()) {
-      // INT64_MIN % -1 overflows in C++; its remainder is 0.
-      if (b.asInt() == -1) return Item::integer(0);
-      return Item::integer(a.asInt() % b.asInt());
-    }
+    // The remainder of integers is taken exactly, but like a division it
+    // has SET DECIMALS decimals (INT64_MIN % -1 overflows in C++: it is 0).
+    if (a.isInteger() && b.isInteger())
+      return Item::number(b.asInt() == -1 ? 0.0 : static_cast<double>(a.asInt() % b.asInt()), setDecimals());
     return Item::number(std::fmod(a.asDouble(), b.asDouble()), setDecimals());
   }
   return opError(EG_ARG, 1085, "%", a, b);

@@ -1,6 +1,7 @@
 #include "runtime/core/parser.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace xb::code {
 
@@ -72,7 +73,39 @@ AstP Parser::finish(AstP a) {
   return a;
 }
 
+namespace {
+
+// What the compiler computes itself: an arithmetic operator on two integer
+// literals. Only here does a division that comes out even, or a remainder,
+// stay an integer; at run time both give SET DECIMALS decimals. Nothing is
+// folded that would overflow or divide by zero: those are left to raise
+// their error when they run.
+std::optional<int64_t> foldedInteger(const std::string& op, const Ast& l, const Ast& r) {
+  if (l.kind != Ak::Const || r.kind != Ak::Const || !l.value.isInteger() || !r.value.isInteger()) return {};
+  int64_t x = l.value.asInt(), y = r.value.asInt(), v = 0;
+  if (op == "+") {
+    if (__builtin_add_overflow(x, y, &v)) return {};
+  } else if (op == "-") {
+    if (__builtin_sub_overflow(x, y, &v)) return {};
+  } else if (op == "*") {
+    if (__builtin_mul_overflow(x, y, &v)) return {};
+  } else if (op == "/") {
+    if (y == 0 || y == -1 || x % y != 0) return {};
+    v = x / y;
+  } else if (op == "%") {
+    if (y == 0) return {};
+    v = y == -1 ? 0 : x % y;
+  } else {
+    return {};
+  }
+  return v;
+}
+
+}  // namespace
+
 AstP Parser::binary(Ak kind, const std::string& op, AstP l, AstP r, size_t pos) {
+  if (kind == Ak::Binary)
+    if (std::optional<int64_t> v = foldedInteger(op, *l, *r)) return constant(Item::integer(*v), pos);
   AstP a = node(kind, pos);
   a->name = op;
   a->kids.push_back(std::move(l));

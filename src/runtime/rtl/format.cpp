@@ -15,10 +15,11 @@ namespace {
 // Widths and decimals are clamped so that STR(1, 1e9) cannot exhaust memory.
 constexpr int kMaxWidth = 255;
 constexpr int kMaxDecimals = 64;
-// Up to this magnitude a double's 15 significant digits cover its fraction;
-// beyond it printf's own digits are exact enough.
+// Up to this magnitude rounding at given decimals goes through the decimal
+// digits below; beyond it the double has no fraction left to round.
 constexpr double kDecimalLimit = 1e15;
-// From here on only the first kShownDigits digits of a number are shown.
+// A number shows its first kShownDigits significant digits, the places
+// beyond them as zeros; from kWideLimit on its whole part is cut so.
 constexpr double kWideLimit = 1e16;
 constexpr int kShownDigits = 16;
 
@@ -30,14 +31,13 @@ struct Decimal {
   int exp = 0;
 };
 
-// A double carries about 16 significant decimal digits: below 1e15, 15 of
-// them decide the rounding (so 1.005 counts as 1.005, not as the double just
-// below it); from 1e15 up, 16 are shown and the places beyond them print as
-// zeros, as the dialect prints them.
+// A double carries about 16 significant decimal digits, and those 16 are
+// what the dialect shows and rounds on (so 1.005 counts as 1.005, not as the
+// double just below it); the places beyond them print as zeros.
 Decimal toDecimal(double v) {
   Decimal d;
   d.negative = std::signbit(v);
-  int significant = std::fabs(v) >= kDecimalLimit ? 16 : 15;
+  constexpr int significant = kShownDigits;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(v));  // "d.ddd...de+XX"
   d.digits += buf[0];
@@ -184,19 +184,20 @@ std::string plainNumber(const Item& n) {
   return text;
 }
 
+std::string displayNumber(const Item& n) {
+  if (sets().fixed && n.isNumeric() && !n.isInteger()) {
+    int own = n.decimals(), fixed = sets().decimals;
+    int width = n.width() - (own > 0 ? own + 1 : 0) + (fixed > 0 ? fixed + 1 : 0);
+    return strNumber(Item::number(n.asDouble(), width, fixed));
+  }
+  return strNumber(n);
+}
+
 std::string displayString(const Item& v) {
   switch (v.type()) {
     case Type::Nil: return "NIL";
     case Type::Logical: return v.asLogical() ? ".T." : ".F.";
-    case Type::Numeric:
-      // SET FIXED shows every double with SET DECIMALS decimals, its
-      // integer part keeping its columns.
-      if (sets().fixed && !v.isInteger()) {
-        int own = v.decimals(), fixed = sets().decimals;
-        int width = v.width() - (own > 0 ? own + 1 : 0) + (fixed > 0 ? fixed + 1 : 0);
-        return strNumber(Item::number(v.asDouble(), width, fixed));
-      }
-      return strNumber(v);
+    case Type::Numeric: return displayNumber(v);
     case Type::String: return v.asString();
     case Type::Date: return dtoc(v.asDate());
     case Type::Array: return "{...}";

@@ -38,6 +38,11 @@ std::string strNumber(const Item& n, int width = kOwnWidth, int decimals = -1);
 // width; an infinity or NaN is.
 std::string plainNumber(const Item& n);
 
+// A number as the `?` command prints it: STR() of the number, and under
+// SET FIXED a double with SET DECIMALS decimals, its integer part keeping
+// its columns. TRANSFORM() without a picture of digits prints so too.
+std::string displayNumber(const Item& n);
+
 // What the `?` command prints for an item: numbers as STR() (doubles with
 // SET DECIMALS decimals under SET FIXED), dates as
 // DTOC() under SET DATEFORMAT, logicals ".T."/".F.", NIL "NIL", strings as

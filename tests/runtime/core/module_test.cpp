@@ -209,6 +209,22 @@ TEST_F(ModuleTest, PrintGoesToTheHostConsole) {
   EXPECT_EQ(h.console.find('\n', 1), std::string::npos);
 }
 
+// Module code divides as the macro compiler does: integers at run time give
+// SET DECIMALS decimals, a division of literals stays an integer.
+TEST_F(ModuleTest, DivisionOfIntegersAtRunTimeHasDecimals) {
+  Module::compile("FUNCTION MT_Ratio( nTotal, nCount )\nRETURN nTotal / nCount\n"
+                  "FUNCTION MT_Literal()\nRETURN 10 / 5\n",
+                  "mt3")
+      ->activate();
+  Item ratio = call("MT_Ratio(10, 5)");
+  EXPECT_EQ(ratio.asDouble(), 2.0);
+  EXPECT_EQ(ratio.decimals(), 2);
+  EXPECT_EQ(ratio.width(), 13);
+  Item literal = call("MT_Literal()");
+  EXPECT_TRUE(literal.isInteger());
+  EXPECT_EQ(literal.width(), 10);
+}
+
 TEST_F(ModuleTest, ErrorsInModuleCodeReachTheHandler) {
   Module::compile("FUNCTION MT_Div( a, b )\nRETURN a / b\n", "mt2")->activate();
   ErrorBlockScope handler{call("{|e| e:subCode}")};
