@@ -185,7 +185,9 @@ void mergeSort(std::vector<Item>& v, Less less) {
 
 // ASORT(a [, nStart] [, nCount] [, bOrder]): sorts in place and returns the
 // array. The block gets two elements and answers .T. when the first belongs
-// before the second. Equal elements keep their order.
+// before the second; as in the dialect, a number answers .T. unless it is
+// 0, and an answer of another kind (NIL, a text) counts as .T. Equal
+// elements keep their order.
 Item fnASort(Args& a) {
   const Item arrItem = a[0];
   if (!arrItem.isArray()) return Item();
@@ -197,7 +199,9 @@ Item fnASort(Args& a) {
   if (order.isBlock()) {
     mergeSort(part, [&order](const Item& x, const Item& y) {
       Item params[] = {x, y};
-      return evalBlock(order, params).asLogical();
+      Item answer = evalBlock(order, params);
+      if (answer.isLogical()) return answer.asLogical();
+      return !answer.isNumeric() || answer.asDouble() != 0;
     });
   } else {
     mergeSort(part, rtl::sortLess);

@@ -23,10 +23,15 @@ constexpr int kMaxFormatWidth = 255;
 
 int widthArg(const Args& a, size_t i) { return a.isNumeric(i) ? static_cast<int>(std::clamp<int64_t>(a.intAt(i), -1, 1024)) : -1; }
 
+// Whether a call of STR or STRZERO passes a number and, for each width
+// and decimals it passes (NIL too), a number.
+bool numberWidthDecimals(const Args& a) {
+  return a.isNumeric(0) && (a.size() < 2 || a.isNumeric(1)) && (a.size() < 3 || a.isNumeric(2));
+}
+
 // STR(n [, width [, decimals]])
 Item fnStr(Args& a) {
-  if (!a.isNumeric(0) || (!omitted(a, 1) && !a.isNumeric(1)) || (!omitted(a, 2) && !a.isNumeric(2)))
-    return argError(a, 1099);
+  if (!numberWidthDecimals(a)) return argError(a, 1099);
   int width = omitted(a, 1) ? kOwnWidth : std::max(widthArg(a, 1), 0);
   int dec = omitted(a, 2) ? -1 : static_cast<int>(std::clamp<int64_t>(a.intAt(2), -1, 64));
   if (dec < 0 && !omitted(a, 2)) dec = 0;
@@ -36,8 +41,7 @@ Item fnStr(Args& a) {
 // STRZERO: STR with the leading blanks turned into zeros; a minus sign goes
 // in front of them ("-0005").
 Item fnStrzero(Args& a) {
-  if (!a.isNumeric(0) || (!omitted(a, 1) && !a.isNumeric(1)) || (!omitted(a, 2) && !a.isNumeric(2)))
-    return argError(a, 6003);
+  if (!numberWidthDecimals(a)) return argError(a, 6003);
   Item s = fnStr(a);
   std::string out = s.asString();
   size_t b = out.find_first_not_of(' ');
@@ -62,7 +66,8 @@ Item fnHbNtos(Args& a) {
 // to the first other character. The result is as wide as the text (10 when
 // it is empty) and has as many decimals as the text has characters after
 // the point ("12.50" has 2, "1.2.3" has 3); text without a point gives an
-// integer, or a double when the value is beyond 32 bits.
+// integer, or a double of at most 20 columns when the value is beyond 32
+// bits.
 Item fnVal(Args& a) {
   if (!a.isString(0)) return argError(a, 1098);
   string_view s = a.strAt(0);
@@ -88,7 +93,9 @@ Item fnVal(Args& a) {
   double v = digits ? std::strtod(text.c_str(), nullptr) : 0.0;
   if (point == std::string::npos) {
     if (std::fabs(v) <= 2147483647.0) return Item::integer(static_cast<int64_t>(v), len ? len : 10);
-    return Item::number(v, std::max(len, Item::doubleWidth(v, 0)), 0);
+    // A whole number beyond 32 bits is at most 20 columns, as wide as the
+    // dialect's widest integer: one that needs more prints as asterisks.
+    return Item::number(v, std::min(std::max(len, Item::doubleWidth(v, 0)), 20), 0);
   }
   int decimals = static_cast<int>(std::min<size_t>(s.size() - point - 1, 64));
   int needed = static_cast<int>(numberText(v, decimals).size());
@@ -105,18 +112,12 @@ Item fnTransform(Args& a) {
 // ---- HB_STRFORMAT(format, args...) ----
 // printf-like: %[flags][width][.precision]conversion with flags "-" (left),
 // "0" (zero fill), "+" and " " (sign of positives); conversions d i (whole
-// number), x X (hexadecimal), f (decimals, rounded half away from zero;
-// 6 when no precision is given), s (any item as the ? command shows it,
-// numbers without leading blanks; precision cuts), %% a percent sign.
-// "%n$" right after the percent sign takes the n-th argument ("%2$s %1$s").
-// A missing argument formats as NIL (0 for numbers, "" for strings).
-
-std::string asText(const Item& v) {
-  if (v.isNil()) return {};
-  std::string s = displayString(v);
-  if (v.isNumeric()) s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-  return s;
-}
+// number, rounded half away from zero), x X (hexadecimal), f (decimals,
+// rounded half away from zero; 6 when no precision is given), c (the
+// character of a code), s (a string; any other item gives ""; precision
+// cuts), %% a percent sign. "%n$" right after the percent sign takes the
+// n-th argument ("%2$s %1$s"). A missing argument formats as NIL (0 for
+// numbers, "" for strings).
 
 double asNumber(const Item& v) {
   if (v.isNumeric()) return v.asDouble();
@@ -173,7 +174,7 @@ std::string hbStrFormat(string_view fmt, std::span<const Item> args) {
     bool numeric = true;
     switch (conv) {
       case 'd':
-      case 'i': body = numberText(std::trunc(asNumber(arg)), 0); break;
+      case 'i': body = numberText(asNumber(arg), 0); break;
       case 'f': body = numberText(asNumber(arg), prec < 0 ? 6 : prec); break;
       case 'x':
       case 'X': {
@@ -184,9 +185,13 @@ std::string hbStrFormat(string_view fmt, std::span<const Item> args) {
         body = buf;
         break;
       }
+      case 'c':
+        numeric = false;
+        if (arg.isNumeric()) body = std::string(1, static_cast<char>(arg.asInt()));
+        break;
       case 's':
         numeric = false;
-        body = asText(arg);
+        body = arg.asString();
         if (prec >= 0 && static_cast<size_t>(prec) < body.size()) body.resize(static_cast<size_t>(prec));
         break;
       default:  // not a conversion: copied as it is

@@ -65,12 +65,18 @@ std::pair<size_t, size_t> rangeOf(const Args& a, size_t startArg, size_t countAr
   return {first, n <= 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), rest)};
 }
 
-// HB_HASH(k1, v1, k2, v2, ...); an odd number of arguments is an error.
+// HB_HASH(k1, v1, k2, v2, ...); an odd number of arguments is an error, and
+// so is a key that cannot be one (raised as a failed assignment of the
+// pair; the pairs before it are in the hash).
 Item fnHash(Args& a) {
   if (a.size() % 2) return errorSubst(EG_BOUND, 1131, "array dimension", a.all());
   Item h = Item::hash();
   for (size_t i = 0; i < a.size(); i += 2) {
-    if (!isHashKey(a[i])) return wrongArgs(a);
+    if (!isHashKey(a[i])) {
+      Item args[] = {h, a[i], a[i + 1]};
+      errorRT(EG_BOUND, 1133, "array assign", args);
+      return h;
+    }
     h.asHash()->at(a[i]) = a[i + 1];
   }
   return h;
@@ -91,9 +97,10 @@ Item fnHGetDef(Args& a) {
   return v ? *v : a[2];
 }
 
+// HB_HSET(h, key, value): the value must be passed (NIL too).
 Item fnHSet(Args& a) {
   HashObj* h = a[0].asHash();
-  if (!h || !isHashKey(a[1])) return wrongArgs(a);
+  if (!h || !isHashKey(a[1]) || a.size() < 3) return wrongArgs(a);
   h->at(a[1]) = a[2];
   return a[0];
 }
@@ -217,7 +224,7 @@ Item fnHEval(Args& a) {
 // which bBlock(key, value, nPos) answers .T.; 0 when none.
 Item fnHScan(Args& a) {
   const Item hItem = a[0];
-  if (!hItem.isHash()) return wrongArgs(a);
+  if (!hItem.isHash() || a.size() < 2) return wrongArgs(a);
   auto [first, count] = rangeOf(a, 2, 3, hItem.asHash()->size());
   bool exact = a.logAt(4);
   for (size_t i = first; i < first + count && i < hItem.asHash()->size(); ++i) {

@@ -85,13 +85,18 @@ int64_t rfindIn(string_view needle, string_view hay, size_t from, size_t to) {
   return p == string_view::npos || p < from ? 0 : static_cast<int64_t>(p) + 1;
 }
 
-// The search window of HB_AT/HB_RAT: start (1-based, default 1; 0 counts
-// as 1, a negative start finds nothing) to end (inclusive, default the
-// length).
-void window(const Args& a, size_t len, size_t& from, size_t& to) {
+// The search window of HB_AT/HB_RAT: start (1-based, default 1) to end
+// (inclusive, default the length). Below 1 they differ as the dialect's
+// do: HB_AT takes a start of 0 as 1 and finds nothing from a negative
+// start, but searches to the end for a negative end; HB_RAT takes any start
+// below 1 as 1 and finds nothing before a negative end.
+enum class Direction { Forward, Backward };
+void window(const Args& a, size_t len, Direction d, size_t& from, size_t& to) {
   int64_t start = a.isNumeric(2) ? a.intAt(2) : 1;
-  from = start < 0 ? len : start == 0 ? 0 : clampPos(start - 1, len);
-  to = a.isNumeric(3) ? clampPos(a.intAt(3), len) : len;
+  if (start < 0 && d == Direction::Forward) from = len;
+  else from = start <= 1 ? 0 : clampPos(start - 1, len);
+  int64_t end = a.isNumeric(3) ? a.intAt(3) : static_cast<int64_t>(len);
+  to = end < 0 && d == Direction::Forward ? len : clampPos(end, len);
 }
 
 Item fnAt(Args& a) {
@@ -104,7 +109,7 @@ Item fnHbAt(Args& a) {
   if (!a.isString(0) || !a.isString(1)) return argError(a, 1108);
   string_view hay = a.strAt(1);
   size_t from, to;
-  window(a, hay.size(), from, to);
+  window(a, hay.size(), Direction::Forward, from, to);
   return num(findIn(a.strAt(0), hay, from, to));
 }
 
@@ -118,7 +123,7 @@ Item fnHbRat(Args& a) {
   if (!a.isString(0) || !a.isString(1)) return num(0);
   string_view hay = a.strAt(1);
   size_t from, to;
-  window(a, hay.size(), from, to);
+  window(a, hay.size(), Direction::Backward, from, to);
   return num(rfindIn(a.strAt(0), hay, from, to));
 }
 
@@ -126,10 +131,10 @@ Item fnHbRat(Args& a) {
 
 // STRTRAN(s, search [, replace [, first [, count]]]): replaces the
 // occurrences from the first-th on, count of them (all when omitted or
-// negative). A first or count of 0 gives ""; a negative first replaces
-// nothing.
+// negative), by replace ("" when it is no string). A first or count of 0
+// gives ""; a negative first replaces nothing.
 Item fnStrtran(Args& a) {
-  if (!a.isString(0) || !a.isString(1) || (!omitted(a, 2) && !a.isString(2))) return argError(a, 1126);
+  if (!a.isString(0) || !a.isString(1)) return argError(a, 1126);
   string_view s = a.strAt(0), search = a.strAt(1), repl = a.strAt(2);
   int64_t first = a.isNumeric(3) ? a.intAt(3) : 1;
   int64_t count = a.isNumeric(4) ? a.intAt(4) : -1;
@@ -311,19 +316,22 @@ bool isAlpha(unsigned char c) { return isAsciiUpper(c) || isAsciiLower(c); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // ---- HB_ATOKENS(s [, delimiter | lEol [, lSkipStrings [, lDoubleQuoteOnly]]]) ----
-// The delimiter defaults to a blank; with a single blank as delimiter,
-// leading and trailing blanks are ignored and a run of blanks separates
-// once. .T. in place of the delimiter splits lines (CR LF, LF or CR). With
+// The delimiter defaults to a blank, and then leading and trailing blanks
+// are ignored and a run of blanks separates once; a delimiter given (a
+// blank too) separates at each occurrence, so that two in a row enclose an
+// empty token. .T. in place of the delimiter splits lines (CR LF, LF or
+// CR). With
 // lSkipStrings, delimiters inside quotes ("..." and '...', or "..." alone
 // with lDoubleQuoteOnly) do not split.
 Item fnHbAtokens(Args& a) {
   if (!a.isString(0)) return errorSubst(EG_ARG, 1123, a.name(), a.all());
   string_view s = a.strAt(0);
   bool lines = a.isLogical(1) && a.logAt(1);
-  std::string delim = a.isString(1) && !a.strAt(1).empty() ? std::string(a.strAt(1)) : std::string(" ");
+  bool given = a.isString(1) && !a.strAt(1).empty();
+  std::string delim = given ? std::string(a.strAt(1)) : std::string(" ");
   bool skipStrings = a.logAt(2);
   bool doubleOnly = a.logAt(3);
-  bool blank = !lines && delim == " ";
+  bool blank = !lines && !given;
   if (blank) {
     size_t b = s.find_first_not_of(' ');
     s = b == string_view::npos ? string_view() : s.substr(b, s.find_last_not_of(' ') - b + 1);

@@ -179,7 +179,7 @@ std::string transformNumber(const Item& n, const Picture& p) {
   if (hasPlaces) {
     out = numberThroughTemplate(n, p, negative);
   } else {
-    out = strNumber(n);
+    out = displayNumber(n);
     negative = out.find('-') != std::string::npos;
     if (negative && (p.has('(') || p.has(')') || p.has('X'))) {
       size_t m = out.find('-');
@@ -206,11 +206,14 @@ std::string transformNumber(const Item& n, const Picture& p) {
 std::string transformDate(const Item& d, const Picture& p) {
   if (p.has('Z') && d.asDate() == 0) return std::string(dtoc(0).size(), ' ');
   if (p.has('E')) {
-    // The British order with the year as long as SET DATEFORMAT has it.
+    // The British order, with the separator of SET DATEFORMAT and the year
+    // as long as it has it.
     std::string fmt = sets().dateFormat;
     std::transform(fmt.begin(), fmt.end(), fmt.begin(), upperAscii);
     bool longYear = fmt.find("YYYY") != std::string::npos;
-    return dtoc(d.asDate(), longYear ? "dd/mm/yyyy" : "dd/mm/yy");
+    size_t sep = fmt.find_first_not_of("DMY");
+    std::string s = sep == std::string::npos ? std::string("/") : fmt.substr(sep, 1);
+    return dtoc(d.asDate(), "dd" + s + "mm" + s + (longYear ? "yyyy" : "yy"));
   }
   std::string text = dtoc(d.asDate());
   if (p.has('R') && !p.has('D') && !p.tmpl.empty()) {
@@ -224,14 +227,29 @@ std::string transformDate(const Item& d, const Picture& p) {
   return text;
 }
 
-// One character: the first template place decides (Y gives Y/N, L or none
-// T/F, another character stands as it is); @Z blanks a false value.
+// The first Y, L or # of the template shows the value (Y as Y/N, the others
+// as T/F), other characters stand as they are; without @R only the first
+// character of the template counts, and without a template the value is
+// T/F. @Z blanks the result.
 std::string transformLogical(const Item& v, const Picture& p) {
-  if (p.has('Z') && !v.asLogical()) return " ";
-  char t = p.tmpl.empty() ? 'L' : upperAscii(p.tmpl[0]);
-  if (t == 'Y') return v.asLogical() ? "Y" : "N";
-  if (t == 'L' || t == '#') return v.asLogical() ? "T" : "F";
-  return std::string(1, p.tmpl[0]);
+  std::string out;
+  bool shown = false;
+  for (char c : p.tmpl) {
+    char t = upperAscii(c);
+    if (!shown && t == 'Y') {
+      out += v.asLogical() ? 'Y' : 'N';
+      shown = true;
+    } else if (!shown && (t == 'L' || t == '#')) {
+      out += v.asLogical() ? 'T' : 'F';
+      shown = true;
+    } else {
+      out += c;
+    }
+    if (!p.has('R')) break;
+  }
+  if (out.empty()) out = v.asLogical() ? "T" : "F";
+  if (p.has('Z')) return std::string(out.size(), ' ');
+  return out;
 }
 
 }  // namespace

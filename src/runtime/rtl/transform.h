@@ -5,7 +5,9 @@
 //   functions  !  upper-case a string         R  insert the template's other
 //              B  left-justify a number          characters (strings)
 //              Z  blanks for a zero number    E  European: "," and "."
-//              (  negative numbers in ( )        swapped, dates dd/mm/yy
+//                 (and any logical)              swapped, dates dd/mm/yy
+//              (  negative numbers in ( )        with SET DATEFORMAT's
+//                                                separator
 //              C  " CR" after a positive      X  " DB" after a negative
 //              L or 0  leading zeros          D  dates in SET DATEFORMAT
 //   template   strings: 9 # A N X L Y ! take the next character (! upper-
@@ -15,7 +17,11 @@
 //              unused ones), "." the decimal point, "," a thousands comma
 //              shown only between digits, other characters copied; a value
 //              too wide turns the digit places into asterisks.
-//              logicals: "Y" gives Y/N, anything else T/F.
+//              logicals: the first Y (Y/N), L or # (T/F) shows the value,
+//              other characters stand as they are; without @R only the
+//              template's first character counts.
+//   Without digit places a number prints as the `?` command prints it
+//   (SET FIXED counts); dates print under SET DATEFORMAT.
 #pragma once
 
 #include <string>

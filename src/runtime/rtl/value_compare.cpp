@@ -1,6 +1,7 @@
 #include "runtime/rtl/value_compare.h"
 
 #include "runtime/core/operators.h"
+#include "runtime/core/sets.h"
 
 namespace xb::rtl {
 
@@ -36,7 +37,7 @@ bool valuesEqual(const Item& left, const Item& right, bool exact) {
 
 bool sortLess(const Item& a, const Item& b) {
   if (a.type() != b.type()) return kindRank(a.type()) < kindRank(b.type());
-  return comparable(a, b) && compare(a, b, true) < 0;
+  return comparable(a, b) && compare(a, b, sets().exact) < 0;
 }
 
 }  // namespace xb::rtl

@@ -11,8 +11,9 @@ namespace xb::rtl {
 // is true. Values of different kinds are simply not equal.
 bool valuesEqual(const Item& left, const Item& right, bool exact);
 
-// ASORT's order without a block: numbers, strings (byte-wise, trailing
-// blanks not counting), dates and logicals as compare() orders them;
+// ASORT's order without a block: numbers, strings (byte-wise, as "<"
+// compares them under SET EXACT: without it "a" sorts before "a "), dates
+// and logicals as compare() orders them;
 // values of different kinds sort by kind in the order arrays/hashes/
 // objects, blocks, strings, logicals, numbers, dates, pointers/symbols, NIL.
 bool sortLess(const Item& a, const Item& b);

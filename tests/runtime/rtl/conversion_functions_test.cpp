@@ -41,7 +41,6 @@ TEST(ConversionFunctions, StrStrzeroNtos) {
       {"STR", {D(-1.5, 1), N(4), N(1)}, "-1.5"},
       {"STR", {D(-1.5, 1), N(3), N(1)}, "***"},
       {"STR", {N(123), N(2)}, "**"},
-      {"STR", {N(5), Item(), Item()}, "         5"},
       {"STRZERO", {N(5), N(4)}, "0005"},
       {"STRZERO", {N(-5), N(4)}, "-005"},
       {"STRZERO", {D(1.5, 1), N(6), N(2)}, "001.50"},
@@ -130,7 +129,7 @@ TEST(ConversionFunctions, HbStrFormat) {
       {"HB_STRFORMAT", {S("%.2f|%f"), D(2.675, 3), D(1.5, 1)}, "2.68|1.500000"},
       {"HB_STRFORMAT", {S("%+d % d"), N(5), N(5)}, "+5  5"},
       {"HB_STRFORMAT", {S("%x %X"), N(255), N(255)}, "ff FF"},
-      {"HB_STRFORMAT", {S("%s|%s|%s|%s"), S("a"), N(7), Item::logical(true), Item()}, "a|7|.T.|"},
+      {"HB_STRFORMAT", {S("%s|%s|%s|%s"), S("a"), N(7), Item::logical(true), Item()}, "a|||"},  // strings only
       {"HB_STRFORMAT", {S("%.2s|%4s|%-4s|"), S("abcdef"), S("ab"), S("ab")}, "ab|  ab|ab  |"},
       {"HB_STRFORMAT", {S("100%% %d"), N(1)}, "100% 1"},
       {"HB_STRFORMAT", {S("%d %s")}, "0 "},  // missing arguments
@@ -191,6 +190,9 @@ TEST(ConversionFunctions, BinaryIntegers) {
 TEST(ConversionFunctions, ArgumentErrors) {
   EXPECT_EQ(raised("STR", {S("5")}).subCode, 1099);
   EXPECT_EQ(raised("STR", {N(5), S("3")}).subCode, 1099);
+  // A width or decimals passed as NIL is no number either.
+  EXPECT_EQ(raised("STR", {N(5), Item(), N(2)}).subCode, 1099);
+  EXPECT_EQ(raised("STRZERO", {N(5), N(4), Item()}).subCode, 6003);
   EXPECT_EQ(raised("VAL", {N(5)}).subCode, 1098);
   EXPECT_EQ(raised("STRZERO", {S("5")}).genCode, EG_ARG);
 }

@@ -61,6 +61,64 @@ const std::map<int, const char*> kDeliberate = {
     {3590, "QOut of an array or hash shows it as {...} or {=>}, not nothing"},
 };
 
+// Further answers of the reference, beyond the fixture: expressions of the
+// same harness with what the reference printed for each.
+struct Answer {
+  const char* expr;
+  const char* printed;
+};
+const Answer kFurtherAnswers[] = {
+    // Division and remainder of integers at run time have SET DECIMALS
+    // decimals; only the compiler's own division of literals stays whole.
+    {"YEAR(STOD(\"20240315\")) / 4", "       506.00"},
+    {"VAL(\"12e\") / 4", "         3.00"},
+    {"Eval({|n| n %= 4, n}, 10)", "         2.00"},
+    {"Eval({|n| n % 3}, -7)", "        -1.00"},
+    {"LEN(STR(Eval({|a, b| a / b}, 10, 5)))", "        13"},
+    {"Eval({|o, r| o := SET(3, 0), r := Eval({|n| n / 4}, 10), SET(3, o), r})", "         3"},
+    {"10 / 2", "         5"},
+    {"(2 + 3) / 5", "         1"},
+    {"-7 % 3", "        -1"},
+    // An explicit delimiter, a blank too, keeps the empty tokens.
+    {"HB_VALTOEXP(HB_ATOKENS(\"a  b\", \" \"))", "{\"a\", \"\", \"b\"}"},
+    {"LEN(HB_ATOKENS(\"  a  b  \", \" \"))", "         7"},
+    {"LEN(HB_ATOKENS(\"  a  b  \"))", "         2"},
+    // Sixteen significant digits.
+    {"STR(SQRT(2), 20, 16)", "  1.4142135623730950"},
+    {"VAL(\"123456789.987654321\")", "123456789.987654300"},
+    // Integers from 1,000,000,000 on are one column wider than their digits.
+    {"STR(1234567890)", " 1234567890"},
+    {"2147483647", " 2147483647"},
+    {"999999999", " 999999999"},
+    {"VAL(\"999999999999999999999\")", "********************"},
+    // TRANSFORM without digit places follows SET FIXED; @E takes SET DATE's
+    // separator.
+    {"Eval({|o, p, r| o := SET(2, .T.), p := SET(3, 3), r := TRANSFORM(1.5 * 1.5, \"\"), SET(2, o), SET(3, p), r})",
+     "         2.250"},
+    {"Eval({|o, r| o := SET(4, \"dd.mm.yyyy\"), r := TRANSFORM(STOD(\"20071109\"), \"@E\"), SET(4, o), r})",
+     "09.11.2007"},
+    {"Eval({|o, r| o := SET(4, \"mm-dd-yy\"), r := TRANSFORM(STOD(\"20071109\"), \"@E\"), SET(4, o), r})", "09-11-07"},
+    {"TRANSFORM(.T., \"@R L!\")", "T!"},
+    {"TRANSFORM(.T., \"@Z\")", " "},
+    // The short descriptions of the dialect; a new error object is empty.
+    {"&(\"1 +\")", "ERR:7:1449:Syntax error:&"},
+    {"HB_REGEXMATCH(\"(\", \"a\")", "ERR:1:3015:Argument error:HB_REGEXMATCH"},
+    {"ERRORNEW():severity", "         0"},
+    {"ERRORNEW():subSystem", ""},
+    // Arguments.
+    {"HB_STRFORMAT(\"%c|%d|[%s]\", 65, 3.9, 1)", "A|4|[]"},
+    {"HB_HSCAN({\"a\" => 1})", "ERR:1:1123:Argument error:HB_HSCAN"},
+    {"HB_HSET({=>}, \"k\")", "ERR:1:1123:Argument error:HB_HSET"},
+    {"HB_HASH(NIL, 1)", "ERR:2:1133:Bound error:array assign"},
+    {"HB_VALTOEXP(ASORT({\"a \", \"b\", \"a\"}))", "{\"a\", \"a \", \"b\"}"},
+    {"HB_VALTOEXP(ASORT({3, 1, 2},,, {|x, y| IIF(x < y, 1, 0)}))", "{1, 2, 3}"},
+    {"HB_AT(\"x\", \"the quick brown fox\", 1, -1)", "        19"},
+    {"HB_RAT(\"o\", \"hello world\", -3)", "         8"},
+    {"STR(1, NIL, 2)", "ERR:1:1099:Argument error:STR"},
+    {"HB_REGEXMATCH(\"a\", 1)", "ERR:1:3014:Argument error:HB_REGEXMATCH"},
+    {"STRTRAN(\"a\", \"a\", 1)", ""},
+};
+
 std::vector<std::string> readLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
@@ -106,10 +164,14 @@ std::string answer(const std::string& expr) {
   }
 }
 
-TEST(ReferenceAnswers, EveryExpressionPrintsWhatTheReferencePrints) {
+void registerFunctions() {
   registerEvalFunctions();
   setDisplayFormatter(&displayString);
   registerRtl();
+}
+
+TEST(ReferenceAnswers, EveryExpressionPrintsWhatTheReferencePrints) {
+  registerFunctions();
   std::string dir = std::string(LEXMERE_FIXTURES) + "/runtime/reference/";
   std::vector<std::string> exprs = readLines(dir + "expressions.txt");
   std::vector<std::string> expected = readLines(dir + "expected.txt");
@@ -136,6 +198,12 @@ TEST(ReferenceAnswers, EveryExpressionPrintsWhatTheReferencePrints) {
   }
   sets() = Sets();
   std::printf("agreement: %zu of %zu lines\n", agree, exprs.size());
+}
+
+TEST(ReferenceAnswers, FurtherExpressionsPrintWhatTheReferencePrints) {
+  registerFunctions();
+  for (const Answer& a : kFurtherAnswers) EXPECT_EQ(answer(a.expr), a.printed) << a.expr;
+  sets() = Sets();
 }
 
 }  // namespace
