@@ -120,6 +120,9 @@ std::unique_ptr<DbTable> db_table_open(const std::string& file, bool resolve_ind
                                        const std::optional<std::string>& field_list, bool hide_numeric) {
   auto t = std::make_unique<WorkAreaTable>();
   if (!db_table_load(*t, file, field_list, hide_numeric)) return nullptr;
+  // The record LXUSE went to (the one the header saved) is taken before
+  // anything re-establishes the area at the table's current record.
+  t->current_record = record != 0 ? record : t->rec_no();
   if (resolve_index) {
     std::string name = t->inf_read("Index");
     if (!name.empty()) {
@@ -130,7 +133,6 @@ std::unique_ptr<DbTable> db_table_open(const std::string& file, bool resolve_ind
     }
   }
   t->alias_set = static_cast<int>(std::strtol(t->inf_read("AliasSet").c_str(), nullptr, 10));
-  t->current_record = record != 0 ? record : t->rec_no();
   return t;
 }
 

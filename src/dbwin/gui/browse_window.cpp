@@ -178,10 +178,9 @@ void BrowseWindow::setHScroll(int position, int range) {
 
 bool BrowseWindow::closeEditor() {
   if (!editor_) return true;
-  std::string text = editor_->markup();
-  if (editor_->validate && !editor_->validate(text)) return false;
+  if (!editor_->accepts()) return false;
   auto keep = ref().lock();
-  bool structureCheck = grid_.mode == 18 && editor_->validate;
+  bool structureCheck = grid_.mode == 18 && editor_->hasValidator();
   if (!structureCheck && editor_->modified()) field_edit_commit(table_, editorRecord_, editorField_, editor_->control());
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
@@ -214,10 +213,10 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   if (f) {
     if (auto& check = viewHooks().field_check_length) {
       ui::WindowRef fr = frame_;
-      editor_->validate = [fr, check](const std::string& t) {
+      editor_->setValidator([fr, check](const std::string& t) {
         auto p = fr.lock();
         return !p || check(*static_cast<LxFrame*>(p.get()), t);
-      };
+      });
     }
   }
   editor_->setOwner(ref());
@@ -234,7 +233,7 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   });
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
   gtk_widget_show(w);
-  gtk_widget_grab_focus(w);
+  editor_->focus();
   callScript("ALLOW_LASTNUMSAVE", {xb::Item::logical(true)});
   if (f) {
     f->menu().enableTop(MENU_FORMAT, true);
@@ -321,10 +320,9 @@ ui::Result BrowseWindow::keyDown(int key, unsigned mask) {
   lastKey_ = key;
   int command = hotkeyLookup(kBrowseKeys, mask, key);
   if (editor_) {
-    if (command == 1045) {
-      closeEditor();
-      return 0;
-    }
+    // Tab is the editor's own key, and the editor types no tab: it must not
+    // reach the frame, whose Tab would switch windows in mid-edit.
+    if (key == ui::VK_TAB && !(mask & (kModCtrl | kModAlt))) return 1;
     if (!leavesEditor(command)) return ui::kNotHandled;
   }
   if (!command) return ui::kNotHandled;

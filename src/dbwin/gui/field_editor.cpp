@@ -25,6 +25,10 @@ FieldEditor::~FieldEditor() {
   if (control_) control_->destroy();
 }
 
+void FieldEditor::setValidator(std::function<bool(const std::string& text)> check) {
+  control_->setValidator([check](const std::string& text, RichEdit&) { return check(text); });
+}
+
 void FieldEditor::setOnChange(std::function<void()> f) {
   control_->onChange = [f](RichEdit&) { f(); };
 }

@@ -36,10 +36,19 @@ class FieldEditor {
   void typeChar(gunichar c) { control_->typeChar(char32_t(c)); }
   // Where the keys the editor does not take go.
   void setOwner(ui::WindowRef owner) { control_->setOwner(std::move(owner)); }
+  // Gives the keyboard to the text (not to the scrolled window around it):
+  // typed keys, input methods and the caret keys then reach the editor.
+  void focus() { gtk_widget_grab_focus(GTK_WIDGET(control_->view())); }
   // Called after every change of the text.
   void setOnChange(std::function<void()> f);
-  // The "validate" property: a check of the text before the editor closes.
-  std::function<bool(const std::string& text)> validate;
+  // The "validate" property: a check of the text before the editor closes
+  // (and before a caret key leaves the field).
+  void setValidator(std::function<bool(const std::string& text)> check);
+  bool hasValidator() { return control_->hasProp("validate"); }
+  // Runs the check on the editor's text. A check asked for while one is
+  // showing its message (the frame losing the focus to the box asks
+  // again) passes, so that one refused edit shows one message.
+  bool accepts() { return control_->validate(); }
 
  private:
   std::shared_ptr<textgui::RichEdit> control_;

@@ -228,8 +228,7 @@ void RecordWindow::paintImage() {
 
 bool RecordWindow::closeEditor(bool commit) {
   if (!editor_) return true;
-  std::string text = editor_->markup();
-  if (commit && editor_->validate && !editor_->validate(text)) return false;
+  if (commit && !editor_->accepts()) return false;
   auto keep = ref().lock();
   if (commit && editor_->modified()) field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
@@ -259,10 +258,10 @@ void RecordWindow::openEditor() {
   if (LxFrame* f = frame()) {
     if (auto& check = viewHooks().field_check_length) {
       ui::WindowRef fr = frame_;
-      editor_->validate = [fr, check](const std::string& t) {
+      editor_->setValidator([fr, check](const std::string& t) {
         auto p = fr.lock();
         return !p || check(*static_cast<LxFrame*>(p.get()), t);
-      };
+      });
     }
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
@@ -277,7 +276,7 @@ void RecordWindow::openEditor() {
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
   layout();
   gtk_widget_show(w);
-  gtk_widget_grab_focus(w);
+  editor_->focus();
 }
 
 void RecordWindow::editorChanged() {
@@ -414,9 +413,9 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
     case kMsgKeyDown: return keyDown(int(w), unsigned(l));
     case ui::kMsgCommand: {
       int id = int(ui::commandId(w));
-      if (id == ID_VALIDATE) return editor_ && editor_->validate && !editor_->validate(editor_->markup()) ? 1 : 0;
+      if (id == ID_VALIDATE) return editor_ && !editor_->accepts() ? 1 : 0;
       if (id != 2414 && id != 2416 && id != 1 && editor_) {
-        if (editor_->validate && !editor_->validate(editor_->markup())) return 1;
+        if (!editor_->accepts()) return 1;
         if (editor_->modified()) field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
       }
       if ((id >= 2399 && id <= 2406) || (id >= 2409 && id <= 2412) || id == 2416) {

@@ -1,0 +1,159 @@
+// Typing into the database views as a user does: key events go through the
+// program's own dispatch to the frame's window, and what they wrote is
+// read back from the table on disk by another work area.
+#include <fstream>
+
+#include "dbwin/gui/record_window.h"
+#include "database_frames_fixture.h"
+#include "key_events.h"
+#include "shell/gui/frame_commands.h"
+#include "text/lxm_codec.h"
+#include "ui/event_loop.h"
+
+namespace lexmere::dbwin::gui {
+namespace {
+
+using lexmere::gui::LxFrame;
+
+class TypingInViews : public test::DatabaseFrames {
+ protected:
+  // The words table: WORD and GLOSS.
+  std::string makeWords(const std::string& name = "words.dbf", const std::string& structure = "WORD,V,10:GLOSS,C,16") {
+    return makeTable(name, structure,
+                     {{"'kamen'", "'stone'"}, {"'voda'", "'water'"}, {"'zemlja'", "'earth'"}});
+  }
+  // A key pressed and released in the frame's window, as the X server
+  // delivers it, then everything it caused is done.
+  static void press(LxFrame& f, guint keyval, guint state = 0) {
+    GdkKeymap* map = gdk_keymap_get_for_display(gdk_display_get_default());
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    guint16 code = 0;
+    if (gdk_keymap_get_entries_for_keyval(map, keyval, &keys, &n) && n > 0) code = guint16(keys[0].keycode);
+    g_free(keys);
+    lxtest::putKeyEvent(f.widget(), GDK_KEY_PRESS, keyval, code, state);
+    lxtest::putKeyEvent(f.widget(), GDK_KEY_RELEASE, keyval, code, state);
+    pump();
+  }
+  // Text typed character by character (any script).
+  static void type(LxFrame& f, const std::string& utf8) {
+    for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) press(f, gdk_unicode_to_keyval(g_utf8_get_char(p)));
+  }
+  static BrowseWindow* browse(LxFrame& f) { return dynamic_cast<BrowseWindow*>(f.view.lock().get()); }
+  static RecordWindow* record(LxFrame& f) { return dynamic_cast<RecordWindow*>(f.view.lock().get()); }
+  // A field as stored, as UTF-8.
+  static std::string stored(const std::string& file, long rec, int field) {
+    return lexmere::text::lxm_to_utf8(storedField(file, rec, field));
+  }
+};
+
+// Enter opens the cell editor with the keyboard: the caret keys, BackSpace
+// and characters of any script reach it, Enter stores the text.
+TEST_F(TypingInViews, TheCellEditorTakesEveryKeyOnceEnterOpensIt) {
+  std::string file = makeWords();
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  press(*f, GDK_KEY_Return);
+  ASSERT_NE(browse(*f)->editor(), nullptr);
+  press(*f, GDK_KEY_End);
+  type(*f, " *gx");
+  press(*f, GDK_KEY_BackSpace);
+  type(*f, "ʷʰen-");
+  press(*f, GDK_KEY_Home);
+  press(*f, GDK_KEY_Delete);
+  type(*f, "K");
+  press(*f, GDK_KEY_Return);
+  EXPECT_EQ(browse(*f)->editor(), nullptr);
+  EXPECT_EQ(stored(file, 1, 1), "Kamen *gʷʰen-");
+}
+
+// In the record view each field the user moves to has the keyboard: after
+// Down and after PgDn, spaces, BackSpace, the arrows and Ctrl+Z work.
+TEST_F(TypingInViews, TheRecordViewsEditorTakesTheKeysAfterEveryMove) {
+  std::string file = makeWords("words.dbf", "WORD,V,10:GLOSS,V,10");
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(record(*f)->editor(), nullptr);
+  press(*f, GDK_KEY_Down);
+  ASSERT_EQ(record(*f)->currentField(), 2);
+  press(*f, GDK_KEY_End);
+  type(*f, " of hé");
+  press(*f, GDK_KEY_BackSpace);
+  press(*f, GDK_KEY_Left);
+  type(*f, "X");
+  press(*f, GDK_KEY_z, GDK_CONTROL_MASK);  // takes the X back
+  press(*f, GDK_KEY_Page_Down);
+  EXPECT_EQ(stored(file, 1, 2), "stone of h");
+  ASSERT_EQ(tableOf(*f)->current_record, 2);
+  type(*f, "cold ");
+  press(*f, GDK_KEY_Page_Up);
+  EXPECT_EQ(stored(file, 2, 1), "cold voda");
+}
+
+// Tab belongs to an open cell editor: it neither types nor switches to the
+// other frame, so what is typed next stays in the table being edited.
+TEST_F(TypingInViews, TabInTheCellEditorKeepsTypingInItsOwnTable) {
+  std::string words = makeWords();
+  std::string other = makeWords("other.dbf");
+  LxFrame* b = open(other, lexmere::gui::MODE_BROWSE);
+  LxFrame* a = open(words, lexmere::gui::MODE_BROWSE);
+  ASSERT_TRUE(a && b);
+  press(*a, GDK_KEY_Return);
+  press(*a, GDK_KEY_Tab);
+  type(*a, "x");
+  press(*a, GDK_KEY_Tab, GDK_SHIFT_MASK);
+  type(*a, "y");
+  press(*a, GDK_KEY_Return);
+  EXPECT_EQ(stored(words, 1, 1), "xykamen");
+  EXPECT_EQ(stored(other, 1, 1), "kamen");
+}
+
+// Escape in an open cell editor is Exit: the editor closes first, storing
+// its text in its own table, and then the frame closes.
+TEST_F(TypingInViews, EscapeInTheCellEditorStoresTheTextAndClosesTheFrame) {
+  std::string words = makeWords();
+  std::string other = makeWords("other.dbf");
+  LxFrame* b = open(other, lexmere::gui::MODE_BROWSE);
+  LxFrame* a = open(words, lexmere::gui::MODE_BROWSE);
+  ASSERT_TRUE(a && b);
+  press(*a, GDK_KEY_Return);
+  type(*a, "x");
+  press(*a, GDK_KEY_Escape);
+  EXPECT_EQ(lexmere::gui::frames::count(), 1u);
+  EXPECT_EQ(stored(words, 1, 1), "xkamen");
+  EXPECT_EQ(stored(other, 1, 1), "kamen");
+}
+
+// A table opens on the record its header saved, at least the first one,
+// with the grid's rows from there down.
+TEST_F(TypingInViews, ATableOpensOnTheRecordItsHeaderSaved) {
+  std::string file = makeWords();
+  // The saved record number: bytes 12-31 of the header, all zero in a
+  // table that never kept one.
+  auto saveRecord = [&](long r) {
+    if (r > 0) {
+      eval("LXUSE('" + file + "', '', 1), DBGOTO(" + std::to_string(r) + "), LXUSE()");
+      return;
+    }
+    std::fstream dbf(file, std::ios::in | std::ios::out | std::ios::binary);
+    dbf.seekp(12);
+    dbf.write(std::string(20, '\0').data(), 20);
+  };
+  struct Case {
+    long saved, record;
+  } cases[] = {{0, 1}, {1, 1}, {2, 2}};
+  for (const Case& c : cases) {
+    saveRecord(c.saved);
+    LxFrame* f = lexmere::gui::frameOpenFile(nullptr, file, lexmere::gui::MODE_BROWSE, 0, 0);
+    pump();
+    ASSERT_NE(f, nullptr) << c.saved;
+    EXPECT_EQ(tableOf(*f)->current_record, c.record) << c.saved;
+    EXPECT_EQ(grid_row_record(browse(*f)->grid(), 1), c.record) << c.saved;
+    EXPECT_EQ(grid_row_record(browse(*f)->grid(), 2), c.record + 1) << c.saved;
+    f->destroy();
+    pump();
+  }
+}
+
+}  // namespace
+}  // namespace lexmere::dbwin::gui
