@@ -461,6 +461,8 @@ long WorkAreaTable::set_filter(const std::string& text) {
     call("LXFILTER", {xb::str(".T.")});
   }
   go_top();
+  // The view goes to the first record that passes (none: it stays).
+  if (long top = rec_no(); top >= 1 && top <= record_count) current_record = top;
   return notify(1);
 }
 

@@ -366,7 +366,9 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       if (id == 1 || id == 2261 || id == 2264) return ui::kNotHandled;
       if (id == ID_VALIDATE) return editor_ && !closeEditor() ? 1 : 0;
       endMoveRun(id);
-      return grid_command(grid_, id, hooks());
+      long r = grid_command(grid_, id, hooks());
+      // The grid's paste is the whole paste: the frame's would paste again.
+      return id == 2263 && r == 0 ? 1 : r;
     }
     case ui::kMsgChar:
     case ui::kMsgApp:

@@ -127,6 +127,12 @@ void recordsPaste(LxFrame& f, DbTable& t, const std::vector<int>& fields, int co
 void pasteCells(LxFrame& f, DbTable& t, const std::vector<int>& fields) {
   if (refuse_while_busy()) return;
   clipboard_take_text();
+  xb::Item clip = call("LX_CLIPBOARD");
+  if (!clip.isArray() || clip.elements().empty() || text_of(clip.elements()[0]) != "cells") {
+    // Records and lines are pasted as new records: nothing is overwritten.
+    recordsPaste(f, t, fields, 1);
+    return;
+  }
   t.select_area();
   t.go_to(t.current_record);
   std::vector<xb::Item> list;
@@ -388,17 +394,14 @@ void installDatabaseCommands() {
   });
   on(2261, recordsCut);
   on(2262, [](LxFrame& f, DbTable& t) { recordsCopy(f, t); });
-  on(2263, [](LxFrame& f, DbTable& t) {
-    clipboard_take_text();
-    t.select_area();
-    t.go_to(t.current_record);
-    t.clipboard_paste_record();
-    refreshRows(f);
-  });
-  on(2264, [](LxFrame& f, DbTable& t) {
+  // Paste inserts the records it brings (the grid pastes a rectangle of
+  // cells over its cells itself).
+  auto pasteInserting = [](LxFrame& f, DbTable& t) {
     std::vector<int> fields = t.field_list;
     recordsPaste(f, t, fields, std::max(1, db_view_current_field(f)));
-  });
+  };
+  on(2263, pasteInserting);
+  on(2264, pasteInserting);
   on(2265, appendConfirm);
   on(2266, [](LxFrame& f, DbTable& t) {
     if (refuse_while_busy()) return;

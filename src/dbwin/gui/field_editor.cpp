@@ -19,6 +19,16 @@ FieldEditor::FieldEditor(const FieldEditorOptions& o) {
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(control_->view())), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
+  // A one-line field keeps a one-line editor: its scroll bar may be short.
+  GtkCssProvider* bar = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(bar, "scrollbar slider { min-height: 6px; } scrollbar button { min-height: 0; }", -1,
+                                  nullptr);
+  GtkWidget* scrollbar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(control_->widget()));
+  if (scrollbar) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(scrollbar), GTK_STYLE_PROVIDER(bar),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(bar);
 }
 
 FieldEditor::~FieldEditor() {

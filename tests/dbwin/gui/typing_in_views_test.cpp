@@ -155,5 +155,102 @@ TEST_F(TypingInViews, ATableOpensOnTheRecordItsHeaderSaved) {
   }
 }
 
+// One edit refused as too long shows one message, also when the frame
+// loses the activation to the message box (a window manager asks the view
+// to validate then) and the editor stays open with its text.
+TEST_F(TypingInViews, ATooLongEditShowsOneMessage) {
+  std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  type(*f, "abc");
+  answerDialogs({[f](GtkDialog* d) {
+    lexmere::gui::frameDeactivated(*f);
+    gtk_dialog_response(d, GTK_RESPONSE_OK);
+  }});
+  press(*f, GDK_KEY_Page_Down);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].second.find("too long"), std::string::npos);
+  EXPECT_EQ(tableOf(*f)->current_record, 1);
+  ASSERT_NE(record(*f)->editor(), nullptr);
+  EXPECT_EQ(record(*f)->editor()->markup(), "abckamen");
+  EXPECT_EQ(stored(file, 1, 1), "kamen");
+}
+
+// The record view's open editor fills its own row: the next field's row
+// starts below it.
+TEST_F(TypingInViews, TheRecordViewsEditorStaysInItsRow) {
+  std::string file = makeWords("words.dbf", "WORD,V,10:GLOSS,V,10");
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  RecordWindow* v = record(*f);
+  for (int lines : {1, 3}) {
+    ASSERT_NE(v->editor(), nullptr);
+    for (int i = 1; i < lines; ++i) press(*f, GDK_KEY_Return, GDK_CONTROL_MASK);
+    // The overlay lays the editor out at its natural height.
+    GtkWidget* w = v->editor()->widget();
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(w, &minimum, &natural);
+    EXPECT_LE(gtk_widget_get_margin_top(w) + natural, v->rowHeight(0)) << lines << " lines";
+    EXPECT_GE(natural, lines * v->lineHeight()) << lines << " lines";
+  }
+}
+
+
+// F12 (and Shift+Insert in the grid) paste the copied record as a new
+// record before the current one: nothing is overwritten, and the grid
+// shows what the disk holds.
+TEST_F(TypingInViews, PasteInsertsTheCopiedRecordInEitherView) {
+  for (unsigned mode : {lexmere::gui::MODE_BROWSE, lexmere::gui::MODE_RECORD}) {
+    for (guint key : {GDK_KEY_F12, GDK_KEY_Insert}) {
+      if (key == GDK_KEY_Insert && mode == lexmere::gui::MODE_RECORD) continue;  // the editor's own paste there
+      SCOPED_TRACE(std::to_string(mode) + (key == GDK_KEY_F12 ? " F12" : " Shift+Insert"));
+      std::string file = makeWords();
+      LxFrame* f = open(file, mode);
+      ASSERT_NE(f, nullptr);
+      DbTable* t = tableOf(*f);
+      command(*f, 2262);  // copy record 1
+      guint next = mode == lexmere::gui::MODE_BROWSE ? GDK_KEY_Down : GDK_KEY_Page_Down;
+      press(*f, next);
+      press(*f, next);
+      ASSERT_EQ(t->current_record, 3);
+      press(*f, key, key == GDK_KEY_Insert ? GDK_SHIFT_MASK : 0);
+      EXPECT_EQ(t->record_count, 4);
+      EXPECT_EQ(stored(file, 1, 1), "kamen");
+      EXPECT_EQ(stored(file, 3, 1), "kamen");
+      EXPECT_EQ(stored(file, 4, 1), "zemlja");
+      if (BrowseWindow* b = browse(*f)) {
+        BrowseGrid& g = b->grid();
+        EXPECT_EQ(grid_row_record(g, g.row), t->current_record);
+        EXPECT_EQ(t->current_record, 3);
+      }
+      f->destroy();
+      pump();
+      eval("LXUSE()");
+      g_remove(file.c_str());
+      g_remove((dir + "/words.var").c_str());
+      g_remove((dir + "/words.inf").c_str());
+    }
+  }
+}
+
+// A filter moves the view to the first record that passes it.
+TEST_F(TypingInViews, AFilterMovesToTheFirstRecordThatPasses) {
+  std::string file = makeWords();
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  answerDialogs({[](GtkDialog* d) {
+    GtkWidget* field = lxtest::findControl(GTK_WIDGET(d), 20);
+    ASSERT_TRUE(field && GTK_IS_ENTRY(field));
+    gtk_entry_set_text(GTK_ENTRY(field), "GLOSS <> 'stone'");
+    gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+  }});
+  command(*f, 2290);
+  DbTable* t = tableOf(*f);
+  EXPECT_EQ(t->current_record, 2);
+  BrowseGrid& g = browse(*f)->grid();
+  EXPECT_EQ(grid_row_record(g, 1), 2);
+  EXPECT_EQ(grid_row_record(g, g.row), 2);
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui
