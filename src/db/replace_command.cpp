@@ -13,7 +13,6 @@
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/rdd_codes.h"
-#include "shell/item_text.h"
 
 namespace lexmere::db {
 
@@ -29,10 +28,11 @@ bool testedPerField(const std::string& condition) {
          u.find("FIELDNO(") != std::string::npos;
 }
 
-std::string listText(const std::vector<int>& fields) {
-  std::vector<Item> items;
-  for (int f : fields) items.push_back(xb::num(f));
-  return shell::item_text(xb::Item::array(std::move(items)));
+// The fields about to be replaced, by name, for the box shown first.
+std::string listText(WorkArea& w, const std::vector<int>& fields) {
+  std::string text;
+  for (int f : fields) text += (text.empty() ? "" : ", ") + w.fieldName(f);
+  return text;
 }
 
 // How the table was open in its own area, to open it so again.
@@ -89,7 +89,7 @@ bool replace_values(const ReplaceRequest& request) {
   Item cond = assist::compile(process_condition(condition, false));
   Item value = assist::compile(process_condition(request.value, false));
   std::vector<int> fields = assist::field_range(request.fields, false);
-  xb::host().messageBox(listText(fields), "", xb::Buttons::Ok, xb::Icon::Information);
+  xb::host().messageBox(listText(*w, fields), "Replace field contents", xb::Buttons::Ok, xb::Icon::Information);
   long first = former.record, last = former.record;
   if (!assist::trim(request.scope).empty() && !assist::valid_scope(request.scope, first, last)) return false;
   ProgressBlocks progress(request.start, request.step);

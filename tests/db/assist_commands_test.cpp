@@ -41,11 +41,13 @@ TEST_F(Assist, ReplaceOverAScopeWhereTheConditionHolds) {
   EXPECT_TRUE(replace("MEAN", "ALL", "NUM > 4", "'big ' + WORD"));
   EXPECT_EQ(column(2), (Strings{"x", "big dog", "big x", "flyer"}));
   EXPECT_EQ(area().recNo(), 2u) << "back at the record it was on";
-  EXPECT_EQ(host_.shown.at(0).text, "{2}") << "the field list is shown";
+  EXPECT_EQ(host_.shown.at(0).text, "MEAN") << "the fields are shown by name";
+  EXPECT_EQ(host_.shown.at(0).title, "Replace field contents");
 
   EXPECT_TRUE(replace("2-3", "3-4", "", "'r' + LTRIM(STR(RECNO()))"));
   EXPECT_EQ(column(2), (Strings{"x", "big dog", "r3", "r4"}));
   EXPECT_EQ(column(3), (Strings{"pet", "x", "r3", "r4"}));
+  EXPECT_EQ(host_.shown.back().text, "MEAN, NOTE");
 
   area().goTo(1);
   EXPECT_TRUE(replace("NUM", "", ".T.", "NUM * 10")) << "an empty scope is the current record";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "db/inf_file.h"
 #include "dbwin/gui/database_commands.h"
@@ -278,14 +279,30 @@ void link_dialog(RichEdit& editor, bool existing, const std::string& after_x, lo
   window->destroy();
   if (keepEditor->destroyed() || outcome == Nothing) return;
 
-  // Applying: the selection keeps its text; the old codes go.
+  // Applying: the selection keeps its text; the old codes go, the whole
+  // link (its head to its closing code) being replaced.
   editor.eventMaskPush();
+  if (existing) {
+    editor.setCaret(start);
+    if (auto link = editor.linkRange()) std::tie(start, end) = *link;
+  }
   editor.setSelection(start, end);
   std::string text = editor.rangeMarkup(start, end, "\n");
   if (existing) text = strip_link_codes(text);
   std::string replacement = outcome == Write ? link_code(choice, text) : text;
+  const std::string before = editor.markup();
+  const bool wasModified = editor.modified();
   editor.replaceRangeMarkup(replacement, start, end);
   editor.setModified(true);
+  // A field that cannot hold the link refuses it ("too long") and keeps its
+  // text: a link is never stored cut.
+  if (field > 0 && !editor.validate()) {
+    editor.setMarkup(before);
+    editor.setSelection(start, end);
+    editor.setModified(wasModified);
+    editor.eventMaskPop();
+    return;
+  }
   editor.eventMaskPop();
   if (field > 0 && lexmere::textgui::reHooks().fieldEditCommit) lexmere::textgui::reHooks().fieldEditCommit(editor);
 }

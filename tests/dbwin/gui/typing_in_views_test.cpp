@@ -6,6 +6,7 @@
 #include "dbwin/gui/record_window.h"
 #include "database_frames_fixture.h"
 #include "key_events.h"
+#include "shell/cfg_slots.h"
 #include "shell/gui/frame_commands.h"
 #include "text/lxm_codec.h"
 #include "ui/event_loop.h"
@@ -250,6 +251,52 @@ TEST_F(TypingInViews, AFilterMovesToTheFirstRecordThatPasses) {
   BrowseGrid& g = browse(*f)->grid();
   EXPECT_EQ(grid_row_record(g, 1), 2);
   EXPECT_EQ(grid_row_record(g, g.row), 2);
+}
+
+
+// A link written with the Link dialog (Ctrl+[) into a short character
+// field: one that does not fit is refused with the "too long" message and
+// the field keeps its text; one that fits is stored whole, and taking it
+// off again leaves the plain word.
+TEST_F(TypingInViews, ALinkIsWrittenWholeOrNotAtAllAndRemovedWhole) {
+  shell::cfg_set(shell::CFG_LOOKUP, xb::Item::array({xb::Item::array({xb::Item::string(dir + "/roots.dbf"),
+                                                                      xb::Item::string("WORD")})}));
+  std::string file = makeTable("words.dbf", "WORD,C,7:GLOSS,C,14", {{"'all'", "'all'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  auto chooseGlobal = [](GtkDialog* d) {
+    GtkWidget* combo = nullptr;
+    std::function<void(GtkWidget*)> find = [&](GtkWidget* w) {
+      if (!combo && GTK_IS_COMBO_BOX_TEXT(w)) combo = w;
+      if (GTK_IS_CONTAINER(w)) gtk_container_foreach(GTK_CONTAINER(w), [](GtkWidget* c, gpointer f) {
+          (*static_cast<std::function<void(GtkWidget*)>*>(f))(c);
+        }, &find);
+    };
+    find(GTK_WIDGET(d));
+    ASSERT_NE(combo, nullptr);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
+    gtk_dialog_response(d, GTK_RESPONSE_OK);
+  };
+  // WORD holds 7 characters: "\XA", "all" and "\x" do not fit.
+  RecordWindow* v = record(*f);
+  v->editor()->control().setSelection(0, 3);
+  answerDialogs({chooseGlobal, lxtest::pressButton(GTK_RESPONSE_OK)});
+  press(*f, GDK_KEY_bracketleft, GDK_CONTROL_MASK);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].second.find("too long"), std::string::npos);
+  EXPECT_EQ(storedField(file, 1, 1), "all");
+  EXPECT_EQ(lexmere::text::lxm_to_utf8(v->editor()->markup()).substr(0, 3), "all");
+  // GLOSS holds 14: the link is written, then taken off.
+  press(*f, GDK_KEY_Down);
+  ASSERT_EQ(v->currentField(), 2);
+  v->editor()->control().setSelection(0, 3);
+  answerDialogs({chooseGlobal});
+  press(*f, GDK_KEY_bracketleft, GDK_CONTROL_MASK);
+  EXPECT_EQ(storedField(file, 1, 2), "\\XAall\\x");
+  v->editor()->control().setCaret(1);
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});  // Apply stays off: the codes go
+  press(*f, GDK_KEY_bracketleft, GDK_CONTROL_MASK);
+  EXPECT_EQ(storedField(file, 1, 2), "all");
 }
 
 }  // namespace
