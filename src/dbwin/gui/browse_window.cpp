@@ -220,6 +220,7 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
     }
   }
   editor_->setOwner(ref());
+  editor_->control().onLink = [this](const textgui::re_link_notice& n) { return field_link_follow(table_, n); };
   GtkWidget* w = editor_->widget();
   gtk_widget_set_halign(w, GTK_ALIGN_START);
   gtk_widget_set_valign(w, GTK_ALIGN_START);
@@ -330,8 +331,9 @@ ui::Result BrowseWindow::keyDown(int key, unsigned mask) {
   endMoveRun(command);
   long r = grid_command(grid_, command, hooks());
   if (r == ui::kNotHandled) return ui::kNotHandled;
-  if (command == 1045) {
-    // The frame carries out Exit itself.
+  if (command == 1045 && r == 0) {
+    // The frame carries out Exit itself (not when the editor refused to
+    // close: its message was shown once).
     if (LxFrame* f = frame()) frameCommand(*f, ID_EXIT, 0, 0);
   }
   return 1;

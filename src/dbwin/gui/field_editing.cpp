@@ -3,6 +3,7 @@
 #include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/database_views.h"
 #include "dbwin/gui/record_window.h"
+#include "shell/bridge_wrappers.h"
 #include "text/gui/rich_edit_hooks.h"
 
 namespace lexmere::dbwin::gui {
@@ -56,6 +57,14 @@ void field_edit_commit(DbTable& table, long record, int field, RichEdit& editor)
   if (!table.file_name.empty()) frames_refresh_file(table.file_name, frameHolding(editor));
   if (!editor.destroyed() && gtk_widget_is_toplevel(gtk_widget_get_toplevel(editor.widget())))
     gtk_widget_grab_focus(GTK_WIDGET(editor.view()));
+}
+
+bool field_link_follow(DbTable& table, const textgui::re_link_notice& notice) {
+  if (notice.button != 1 || !notice.control) return false;
+  const std::string text = notice.control->rangeMarkup(notice.start, notice.end, "\n");
+  table.select_area();
+  shell::prg_lxHyperlink(text);
+  return true;
 }
 
 void installFieldEditing() {

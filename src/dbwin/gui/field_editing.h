@@ -28,6 +28,11 @@ bool field_edit_begin(DbTable& table, int field, textgui::RichEdit& editor);
 // and gives the control the focus back.
 void field_edit_commit(DbTable& table, long record, int field, textgui::RichEdit& editor);
 
+// A left click on a link in a field editor follows the link: the table's
+// area is established and LXHYPERLINK opens the target record. Answers
+// whether the click was taken.
+bool field_link_follow(DbTable& table, const textgui::re_link_notice& notice);
+
 // Installs the rich-edit layer's entries: binding a text frame's control
 // to a memo of the frame's table, and committing any field-editing control
 // (link commands, a memo's save).

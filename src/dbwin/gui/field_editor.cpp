@@ -20,15 +20,17 @@ FieldEditor::FieldEditor(const FieldEditorOptions& o) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
   // A one-line field keeps a one-line editor: its scroll bar may be short.
-  GtkCssProvider* bar = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(bar, "scrollbar slider { min-height: 6px; } scrollbar button { min-height: 0; }", -1,
-                                  nullptr);
-  GtkWidget* scrollbar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(control_->widget()));
-  if (scrollbar) {
-    gtk_style_context_add_provider(gtk_widget_get_style_context(scrollbar), GTK_STYLE_PROVIDER(bar),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
-  g_object_unref(bar);
+  // The rule reaches the scroll bar's parts only from the screen's sheet.
+  static const bool barRule = [] {
+    GtkCssProvider* bar = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(bar, ".lx-field-editor scrollbar slider { min-height: 6px; }", -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(bar),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(bar);
+    return true;
+  }();
+  (void)barRule;
+  gtk_style_context_add_class(gtk_widget_get_style_context(control_->widget()), "lx-field-editor");
 }
 
 FieldEditor::~FieldEditor() {

@@ -275,6 +275,7 @@ void RecordWindow::openEditor() {
   gtk_widget_set_halign(w, GTK_ALIGN_START);
   gtk_widget_set_valign(w, GTK_ALIGN_START);
   editor_->setOwner(ref());
+  editor_->control().onLink = [this](const textgui::re_link_notice& n) { return field_link_follow(table_, n); };
   editor_->setOnChange([this] { editorChanged(); });
   g_signal_connect(editor_->control().view(), "popup-menu", G_CALLBACK(onPopupMenu), this);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);

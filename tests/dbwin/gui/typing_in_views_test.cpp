@@ -8,6 +8,7 @@
 #include "key_events.h"
 #include "shell/cfg_slots.h"
 #include "shell/gui/frame_commands.h"
+#include "text/gui/rich_edit_wiring.h"
 #include "text/lxm_codec.h"
 #include "ui/event_loop.h"
 
@@ -18,6 +19,11 @@ using lexmere::gui::LxFrame;
 
 class TypingInViews : public test::DatabaseFrames {
  protected:
+  void SetUp() override {
+    DatabaseFrames::SetUp();
+    // The program's rich-edit layer: the focused editor takes its commands first.
+    if (!IsSkipped()) textgui::installRichEditLayer();
+  }
   // The words table: WORD and GLOSS.
   std::string makeWords(const std::string& name = "words.dbf", const std::string& structure = "WORD,V,10:GLOSS,C,16") {
     return makeTable(name, structure,
@@ -40,6 +46,20 @@ class TypingInViews : public test::DatabaseFrames {
   static void type(LxFrame& f, const std::string& utf8) {
     for (const char* p = utf8.c_str(); *p; p = g_utf8_next_char(p)) press(f, gdk_unicode_to_keyval(g_utf8_get_char(p)));
   }
+  // Types a text into an item of a described form (an entry, or a rich-edit
+  // control) as the user would fill it.
+  static void fillItem(GtkDialog* d, int item, const std::string& text) {
+    GtkWidget* field = lxtest::findControl(GTK_WIDGET(d), 2 * item + 20);
+    ASSERT_NE(field, nullptr) << item;
+    if (GTK_IS_ENTRY(field)) {
+      gtk_entry_set_text(GTK_ENTRY(field), text.c_str());
+    } else {
+      textgui::RichEdit* c = textgui::RichEdit::fromWidget(field);
+      ASSERT_NE(c, nullptr) << item;
+      c->setMarkup(text);
+    }
+  }
+  static void pressOk(GtkDialog* d) { gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1))); }
   static BrowseWindow* browse(LxFrame& f) { return dynamic_cast<BrowseWindow*>(f.view.lock().get()); }
   static RecordWindow* record(LxFrame& f) { return dynamic_cast<RecordWindow*>(f.view.lock().get()); }
   // A field as stored, as UTF-8.
@@ -177,6 +197,21 @@ TEST_F(TypingInViews, ATooLongEditShowsOneMessage) {
   EXPECT_EQ(stored(file, 1, 1), "kamen");
 }
 
+// Escape in the grid's editor holding a text that is too long: the editor
+// refuses to close once, and so Exit is dropped without a second message.
+TEST_F(TypingInViews, EscapeWithATooLongTextShowsOneMessage) {
+  std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  press(*f, GDK_KEY_Return);
+  type(*f, "abc");
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+  press(*f, GDK_KEY_Escape);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(lexmere::gui::frames::count(), 1u);
+  EXPECT_NE(browse(*f)->editor(), nullptr);
+}
+
 // The record view's open editor fills its own row: the next field's row
 // starts below it.
 TEST_F(TypingInViews, TheRecordViewsEditorStaysInItsRow) {
@@ -240,10 +275,8 @@ TEST_F(TypingInViews, AFilterMovesToTheFirstRecordThatPasses) {
   LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
   ASSERT_NE(f, nullptr);
   answerDialogs({[](GtkDialog* d) {
-    GtkWidget* field = lxtest::findControl(GTK_WIDGET(d), 20);
-    ASSERT_TRUE(field && GTK_IS_ENTRY(field));
-    gtk_entry_set_text(GTK_ENTRY(field), "GLOSS <> 'stone'");
-    gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+    fillItem(d, 0, "GLOSS <> 'stone'");
+    pressOk(d);
   }});
   command(*f, 2290);
   DbTable* t = tableOf(*f);
@@ -297,6 +330,127 @@ TEST_F(TypingInViews, ALinkIsWrittenWholeOrNotAtAllAndRemovedWhole) {
   answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});  // Apply stays off: the codes go
   press(*f, GDK_KEY_bracketleft, GDK_CONTROL_MASK);
   EXPECT_EQ(storedField(file, 1, 2), "all");
+}
+
+
+// Undo and Undo all are the way back from a text that is too long: they
+// are let through while the editor refuses to close.
+TEST_F(TypingInViews, UndoWorksWhileTheTextIsTooLong) {
+  std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  press(*f, GDK_KEY_Return);
+  type(*f, "xy");
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+  press(*f, GDK_KEY_Return);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_NE(browse(*f)->editor(), nullptr);
+  command(*f, 2300);  // Format > Undo all
+  EXPECT_EQ(browse(*f)->editor()->markup(), "kamen");
+  type(*f, "z");
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+  press(*f, GDK_KEY_Return);
+  ASSERT_EQ(boxes.size(), 2u);
+  press(*f, GDK_KEY_z, GDK_CONTROL_MASK);
+  press(*f, GDK_KEY_Return);
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(browse(*f)->editor(), nullptr);
+  EXPECT_EQ(stored(file, 1, 1), "kamen");
+}
+
+// A left click on a link in an open field editor opens the linked record
+// in a record window.
+TEST_F(TypingInViews, AClickOnALinkInTheEditorOpensTheLinkedRecord) {
+  std::string roots = makeTable("roots.dbf", "WORD,C,10", {{"'*kem'"}, {"'*wed'"}, {"'*dhghem'"}});
+  shell::cfg_set(shell::CFG_LOOKUP,
+                 xb::Item::array({xb::Item::array({xb::Item::string(roots), xb::Item::string("WORD")})}));
+  std::string file = makeTable("words.dbf", "WORD,C,10:ROOT,V,10", {{"'voda'", "'see \\XA<2>wed\\x'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  press(*f, GDK_KEY_Down);
+  RecordWindow* v = record(*f);
+  ASSERT_EQ(v->currentField(), 2);
+  gtk_widget_show_all(f->widget());
+  GtkTextView* text = v->editor()->control().view();
+  // Shown and laid out: the text has its place in the window.
+  for (int i = 0; i < 4000 && gtk_widget_get_allocated_width(GTK_WIDGET(text)) < 50; ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  ASSERT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(text)));
+  lxtest::screenshot(f->widget(), "link_click");
+  // A letter of the link that shows (its head and closing code are hidden).
+  textgui::RichEdit& c = v->editor()->control();
+  std::optional<std::pair<long, long>> link;
+  for (long k = 0; k < c.length() && !link; ++k) {
+    c.setCaret(k);
+    link = c.linkRange();
+  }
+  c.setCaret(0);
+  ASSERT_TRUE(link);
+  GtkTextIter it;
+  GdkRectangle place{};
+  for (long k = link->first; k < link->second && place.width == 0; ++k) {
+    gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(text), &it, int(k));
+    gtk_text_view_get_iter_location(text, &it, &place);
+  }
+  ASSERT_GT(place.width, 0);
+  int lineTop = 0, lineHeight = 0;
+  gtk_text_view_get_line_yrange(text, &it, &lineTop, &lineHeight);
+  int x = 0, y = 0;
+  gtk_text_view_buffer_to_window_coords(text, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
+                                        lineTop + std::max(lineHeight, v->lineHeight()) / 2, &x, &y);
+  // A left click there, as the X server delivers it.
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_text_view_get_window(text, GTK_TEXT_WINDOW_TEXT)));
+    e->button.x = x;
+    e->button.y = y;
+    e->button.button = 1;
+    e->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_put(e);
+    gdk_event_free(e);
+  }
+  LxFrame* opened = nullptr;
+  for (int i = 0; i < 3000 && !opened; ++i) {
+    pump();
+    for (auto& g : lexmere::gui::frames::all())
+      if (g.get() != f && g_str_has_suffix(g->file.c_str(), "roots.dbf")) opened = g.get();
+    if (!opened) g_usleep(1000);
+  }
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->mode, lexmere::gui::MODE_RECORD);
+  EXPECT_EQ(tableOf(*opened)->current_record, 2);
+}
+
+
+// Count and Sum answer in boxes with their titles; Replace first names the
+// fields it will replace.
+TEST_F(TypingInViews, AssistBoxesSayWhatTheyAre) {
+  std::string file = makeTable("words.dbf", "WORD,C,10:NUM,N,5", {{"'kamen'", "2"}, {"'voda'", "3"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  auto fill = [](std::vector<std::string> texts) {
+    return [texts](GtkDialog* d) {
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (!texts[i].empty()) fillItem(d, int(i), texts[i]);
+      pressOk(d);
+    };
+  };
+  answerDialogs({fill({""}), lxtest::pressButton(GTK_RESPONSE_OK)});
+  command(*f, 2333);
+  answerDialogs({fill({"", "NUM"}), lxtest::pressButton(GTK_RESPONSE_OK)});
+  command(*f, 2347);
+  answerDialogs({fill({"WORD", "ALL", ".T.", "", "UPPER(WORD)"}), lxtest::pressButton(GTK_RESPONSE_OK)});
+  command(*f, 2345);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].first, "Count result");
+  EXPECT_EQ(boxes[1].first, "Sum result");
+  EXPECT_EQ(boxes[1].second, "5");
+  EXPECT_EQ(boxes[2].first, "Replace field contents");
+  EXPECT_EQ(boxes[2].second, "WORD");
+  EXPECT_EQ(stored(file, 2, 1), "VODA");
 }
 
 }  // namespace
