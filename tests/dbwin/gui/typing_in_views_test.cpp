@@ -60,6 +60,14 @@ class TypingInViews : public test::DatabaseFrames {
     }
   }
   static void pressOk(GtkDialog* d) { gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1))); }
+  // Opens the grid's cell editor, types a text the field cannot hold and
+  // presses a key that would close the editor; its message is answered.
+  void typeTooLong(LxFrame& f, const std::string& text, guint key) {
+    press(f, GDK_KEY_Return);
+    type(f, text);
+    answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+    press(f, key);
+  }
   static BrowseWindow* browse(LxFrame& f) { return dynamic_cast<BrowseWindow*>(f.view.lock().get()); }
   static RecordWindow* record(LxFrame& f) { return dynamic_cast<RecordWindow*>(f.view.lock().get()); }
   // A field as stored, as UTF-8.
@@ -203,10 +211,7 @@ TEST_F(TypingInViews, EscapeWithATooLongTextShowsOneMessage) {
   std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
   LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
   ASSERT_NE(f, nullptr);
-  press(*f, GDK_KEY_Return);
-  type(*f, "abc");
-  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
-  press(*f, GDK_KEY_Escape);
+  typeTooLong(*f, "abc", GDK_KEY_Escape);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(lexmere::gui::frames::count(), 1u);
   EXPECT_NE(browse(*f)->editor(), nullptr);
@@ -332,17 +337,13 @@ TEST_F(TypingInViews, ALinkIsWrittenWholeOrNotAtAllAndRemovedWhole) {
   EXPECT_EQ(storedField(file, 1, 2), "all");
 }
 
-
 // Undo and Undo all are the way back from a text that is too long: they
 // are let through while the editor refuses to close.
 TEST_F(TypingInViews, UndoWorksWhileTheTextIsTooLong) {
   std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
   LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
   ASSERT_NE(f, nullptr);
-  press(*f, GDK_KEY_Return);
-  type(*f, "xy");
-  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
-  press(*f, GDK_KEY_Return);
+  typeTooLong(*f, "xy", GDK_KEY_Return);
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_NE(browse(*f)->editor(), nullptr);
   command(*f, 2300);  // Format > Undo all
