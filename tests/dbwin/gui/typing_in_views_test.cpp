@@ -68,6 +68,17 @@ class TypingInViews : public test::DatabaseFrames {
     answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
     press(f, key);
   }
+  // Two tables browsed in two frames; the words' frame, opened last, is
+  // typed into.
+  struct TwoFrames {
+    std::string words, other;
+    LxFrame* typing = nullptr;
+  };
+  TwoFrames twoFrames() {
+    TwoFrames t{makeWords(), makeWords("other.dbf")};
+    if (open(t.other, lexmere::gui::MODE_BROWSE)) t.typing = open(t.words, lexmere::gui::MODE_BROWSE);
+    return t;
+  }
   static BrowseWindow* browse(LxFrame& f) { return dynamic_cast<BrowseWindow*>(f.view.lock().get()); }
   static RecordWindow* record(LxFrame& f) { return dynamic_cast<RecordWindow*>(f.view.lock().get()); }
   // A field as stored, as UTF-8.
@@ -122,11 +133,8 @@ TEST_F(TypingInViews, TheRecordViewsEditorTakesTheKeysAfterEveryMove) {
 // Tab belongs to an open cell editor: it neither types nor switches to the
 // other frame, so what is typed next stays in the table being edited.
 TEST_F(TypingInViews, TabInTheCellEditorKeepsTypingInItsOwnTable) {
-  std::string words = makeWords();
-  std::string other = makeWords("other.dbf");
-  LxFrame* b = open(other, lexmere::gui::MODE_BROWSE);
-  LxFrame* a = open(words, lexmere::gui::MODE_BROWSE);
-  ASSERT_TRUE(a && b);
+  auto [words, other, a] = twoFrames();
+  ASSERT_NE(a, nullptr);
   press(*a, GDK_KEY_Return);
   press(*a, GDK_KEY_Tab);
   type(*a, "x");
@@ -140,11 +148,8 @@ TEST_F(TypingInViews, TabInTheCellEditorKeepsTypingInItsOwnTable) {
 // Escape in an open cell editor is Exit: the editor closes first, storing
 // its text in its own table, and then the frame closes.
 TEST_F(TypingInViews, EscapeInTheCellEditorStoresTheTextAndClosesTheFrame) {
-  std::string words = makeWords();
-  std::string other = makeWords("other.dbf");
-  LxFrame* b = open(other, lexmere::gui::MODE_BROWSE);
-  LxFrame* a = open(words, lexmere::gui::MODE_BROWSE);
-  ASSERT_TRUE(a && b);
+  auto [words, other, a] = twoFrames();
+  ASSERT_NE(a, nullptr);
   press(*a, GDK_KEY_Return);
   type(*a, "x");
   press(*a, GDK_KEY_Escape);
