@@ -1,7 +1,9 @@
 // The table driver LXMRDD beside SQLite: 100,000 texts of 10 to 10,000
 // bytes written into a V field (the heap beside the table) and read back
 // in record order, and the same texts in a TEXT column of a SQLite table
-// (one transaction, prepared statements) written and read in rowid order.
+// (one transaction, prepared statements) written and read in rowid order;
+// then 100,000 jumps to random records, each reading the length of the
+// record's text, beside the same lookups by rowid.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -114,6 +116,33 @@ void BM_LxmrddRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
 }
 
+// The records the seeks go to, the same for both stores.
+const std::vector<int>& seekTargets() {
+  static const std::vector<int> targets = [] {
+    std::mt19937 rng(7);
+    std::vector<int> t;
+    for (int i = 0; i < kValues; ++i) t.push_back(static_cast<int>(rng() % kValues) + 1);
+    return t;
+  }();
+  return targets;
+}
+
+void BM_LxmrddSeek(benchmark::State& state) {
+  setUpRuntime();
+  writeTable();
+  if (!xb::rdd::useArea(false, "LXMRDD", tablePath(), "", false, true)) std::abort();
+  for (auto _ : state) {
+    uint64_t total = 0;
+    for (int r : seekTargets()) {
+      area().goTo(static_cast<uint32_t>(r));
+      total += area().getValue(2).strLen();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  xb::rdd::AreaTable::global().closeAll();
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+
 std::string sqlitePath() { return benchDir() + "/texts.sqlite"; }
 
 void check(int rc, sqlite3* db) {
@@ -170,10 +199,32 @@ void BM_SqliteRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
 }
 
+void BM_SqliteSeek(benchmark::State& state) {
+  writeSqlite();
+  sqlite3* db = nullptr;
+  check(sqlite3_open_v2(sqlitePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db);
+  sqlite3_stmt* sel = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT length(text) FROM texts WHERE num = ?", -1, &sel, nullptr), db);
+  for (auto _ : state) {
+    uint64_t total = 0;
+    for (int r : seekTargets()) {
+      sqlite3_bind_int(sel, 1, r);
+      if (sqlite3_step(sel) == SQLITE_ROW) total += static_cast<uint64_t>(sqlite3_column_int(sel, 0));
+      sqlite3_reset(sel);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  sqlite3_finalize(sel);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+
 BENCHMARK(BM_LxmrddWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LxmrddRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LxmrddSeek)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteSeek)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -342,11 +342,16 @@ bool VarHeap::readBytes(uint64_t off, void* buf, size_t n) {
     }
     if (!flush()) return false;
   }
+  // A read that starts where the one before ended (give or take freed
+  // slots) walks the heap in order: a block is read ahead. Any other
+  // jumps, and reads only what it asks for.
+  const bool walking = off >= lastReadEnd_ && off - lastReadEnd_ <= kPageBytes;
+  lastReadEnd_ = off + n;
   if (off >= readBlockAt_ && off + n <= readBlockAt_ + readBlock_.size()) {
     std::memcpy(buf, readBlock_.data() + (off - readBlockAt_), n);
     return true;
   }
-  if (n <= kBlockBytes / 4) {
+  if (walking && n <= kBlockBytes / 4) {
     readBlock_.resize(kBlockBytes);
     long got = file_->readSome(off, readBlock_.data(), kBlockBytes);
     readBlock_.resize(got > 0 ? static_cast<size_t>(got) : 0);

@@ -58,7 +58,9 @@
 // | block    | holds                          | written or dropped            |
 // |----------|--------------------------------|-------------------------------|
 // | read     | heap bytes read ahead from the | kept up to date by every write|
-// |          | first byte a read asked for    | to the file                   |
+// |          | first byte a read asked for, on| to the file                   |
+// |          | a walk in heap order (a jump   |                               |
+// |          | reads only what it asks for)   |                               |
 // | appended | slots appended since the last  | written in one piece when full|
 // |          | flush(), past the file's end   | and by flush(); before any    |
 // |          |                                | read or write that reaches it |
@@ -188,6 +190,7 @@ class VarHeap {
   bool inMemory_ = false;
   std::string readBlock_;
   uint64_t readBlockAt_ = 0;
+  uint64_t lastReadEnd_ = 0;  // where the last read ended, to tell walks from jumps
   std::string appended_;
   uint64_t appendedAt_ = 0;  // the file's end when the first waiting slot was appended
 };
