@@ -58,30 +58,34 @@ Item fnLxRecordDelete(Args&) { return xb::lgc(lx_record_delete()); }
 
 }  // namespace
 
+HeldRecord::HeldRecord(xb::rdd::WorkArea& w) : w_(w) {
+  uint32_t rec = w.recNo();
+  held_ = lockRecord(w, rec);
+  if (!held_) {
+    w.unlock(0);
+    held_ = lockRecord(w, rec);
+  }
+  if (!held_) reportRecordInUse();
+}
+
+HeldRecord::~HeldRecord() { w_.unlock(0); }
+
+bool lx_put_logged(xb::rdd::WorkArea& w, const Item& field, int pos, const Item& value, const Item& extra) {
+  if (!w.putValue(pos, value)) return false;
+  if (changeLog().on) {
+    Item name = field.isNumeric() ? xb::str(field_at(w, pos).name) : field;
+    changeLog().entries.asArray()->items.push_back(xb::makeArray({xb::num(w.recNo()), name, value, extra}));
+  }
+  return true;
+}
+
 bool lx_replace(const Item& field, const Item& value, const Item& extra) {
   xb::rdd::WorkArea* w = currentArea();
   if (!w) return false;
   int pos = field_position(*w, field);
-  uint32_t rec = w->recNo();
   if (!pos || w->eof()) return false;
-  bool locked = lockRecord(*w, rec);
-  if (!locked) {
-    w->unlock(0);
-    locked = lockRecord(*w, rec);
-  }
-  if (!locked) {
-    reportRecordInUse();
-    w->unlock(0);
-    return false;
-  }
-  bool put = w->putValue(pos, value);
-  w->unlock(0);
-  if (!put) return false;
-  if (changeLog().on) {
-    Item name = field.isNumeric() ? xb::str(field_at(*w, pos).name) : field;
-    changeLog().entries.asArray()->items.push_back(xb::makeArray({xb::num(rec), name, value, extra}));
-  }
-  return true;
+  HeldRecord record(*w);
+  return record.held() && lx_put_logged(*w, field, pos, value, extra);
 }
 
 bool lx_record_delete() {

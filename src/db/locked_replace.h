@@ -7,6 +7,7 @@
 #pragma once
 
 #include "runtime/core/item.h"
+#include "runtime/rdd/workarea.h"
 
 namespace lexmere::db {
 
@@ -17,6 +18,28 @@ namespace lexmere::db {
 // use by another process!", a window system shows "Record in use by other
 // process!" in a box titled "Error", and the result is false.
 bool lx_replace(const xb::Item& field, const xb::Item& value, const xb::Item& extra);
+
+// The current record's lock held for a series of changes, taken as
+// LXREPLACE takes it; the record is read afresh under it. A record another
+// process holds is reported as LXREPLACE reports it and held() is false.
+// Every lock of the area goes with the object.
+class HeldRecord {
+ public:
+  explicit HeldRecord(xb::rdd::WorkArea& w);
+  ~HeldRecord();
+  HeldRecord(const HeldRecord&) = delete;
+  HeldRecord& operator=(const HeldRecord&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  xb::rdd::WorkArea& w_;
+  bool held_ = false;
+};
+
+// Puts a value into field `pos` (named `field` in the change log) of the
+// current record, whose lock the caller holds, and logs the change while
+// the change log is on; false when the value is refused.
+bool lx_put_logged(xb::rdd::WorkArea& w, const xb::Item& field, int pos, const xb::Item& value, const xb::Item& extra);
 
 // LXRECORDDELETE: locks the current record and marks it deleted (the lock
 // stays); false when the lock cannot be had.

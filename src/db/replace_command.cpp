@@ -4,6 +4,7 @@
 
 #include "db/assist_support.h"
 #include "db/condition.h"
+#include "db/locked_replace.h"
 #include "db/operation_errors.h"
 #include "db/progress_blocks.h"
 #include "db/replaced_field.h"
@@ -53,6 +54,23 @@ FormerState noteState(WorkArea& w) {
   if (w.orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt() > 0)
     s.index = w.orderInfo(xb::rdd::DBOI_FULLPATH, {}, Item()).asString();
   return s;
+}
+
+// Writes the fields' new values under the record's lock. On a shared
+// table the condition and the values are evaluated again on the record as
+// read under the lock: a change another process made since the first look
+// is neither missed nor overwritten.
+void replaceUnderLock(WorkArea& w, const std::vector<int>& fields, const Item& cond, const Item& value, bool shared,
+                      ReplacedFieldScope& field) {
+  HeldRecord record(w);
+  if (!record.held() || (shared && !assist::holds(cond))) return;
+  std::vector<Item> values;
+  for (int f : fields) {
+    field.set(f);
+    values.push_back(xb::evalBlock(value));
+  }
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!lx_put_logged(w, xb::num(fields[i]), fields[i], values[i], Item())) return;
 }
 
 void reopen(const FormerState& s) {
@@ -105,21 +123,21 @@ bool replace_values(const ReplaceRequest& request) {
     SuppressErrors suppress(request.suppressErrors || errors_suppressed());
     ReplacedFieldScope field(0);
     take_error_flag();
+    const bool shared = work.ok() && work.area().info(xb::rdd::DBI_SHARED, Item()).asLogical();
     for (long rec = first; work.ok() && rec <= last; ++rec) {
       if (!progress.step(rec)) break;
       work.area().goTo(static_cast<uint32_t>(rec));
       bool failed = false;
       try {
+        // The condition is first tested without a lock, so that only the
+        // records it holds for are locked.
         if (perField) {
           for (int f : fields) {
             field.set(f);
-            if (assist::holds(cond)) assist::replace_field(f, xb::evalBlock(value));
+            if (assist::holds(cond)) replaceUnderLock(work.area(), {f}, cond, value, shared, field);
           }
         } else if (assist::holds(cond)) {
-          for (int f : fields) {
-            field.set(f);
-            assist::replace_field(f, xb::evalBlock(value));
-          }
+          replaceUnderLock(work.area(), fields, cond, value, shared, field);
         }
       } catch (const xb::Break&) {
         failed = true;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <cerrno>
 #include <cstring>
@@ -333,8 +334,35 @@ int64_t VarHeap::size() {
   return file_->size();
 }
 
+VarHeap::~VarHeap() { unmap(); }
+
+void VarHeap::unmap() {
+  if (map_) ::munmap(const_cast<char*>(map_), static_cast<size_t>(mapLength_));
+  map_ = nullptr;
+  mapLength_ = 0;
+}
+
+bool VarHeap::readMapped(uint64_t off, void* buf, size_t n) {
+  if (off + n > mapLength_) {
+    // The heap may have grown since it was mapped.
+    int64_t end = file_->size();
+    if (end < 0) return false;
+    if (off + n <= static_cast<uint64_t>(end)) {
+      unmap();
+      void* m = ::mmap(nullptr, static_cast<size_t>(end), PROT_READ, MAP_SHARED, file_->fd(), 0);
+      if (m != MAP_FAILED) {
+        map_ = static_cast<const char*>(m);
+        mapLength_ = static_cast<uint64_t>(end);
+      }
+    }
+    if (off + n > mapLength_) return file_->readAt(off, buf, n);
+  }
+  std::memcpy(buf, map_ + off, n);
+  return true;
+}
+
 bool VarHeap::readBytes(uint64_t off, void* buf, size_t n) {
-  if (!inMemory_) return file_->readAt(off, buf, n);
+  if (!inMemory_) return readMapped(off, buf, n);
   if (!appended_.empty() && off + n > appendedAt_) {
     if (off >= appendedAt_ && off + n <= appendedAt_ + appended_.size()) {
       std::memcpy(buf, appended_.data() + (off - appendedAt_), n);

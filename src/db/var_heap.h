@@ -51,7 +51,9 @@
 // Writers of a shared table serialise their appends with an exclusive lock
 // on heap byte 0, held for the duration of one append; readers take none,
 // and neither does a value rewritten in its own slot (the record's lock
-// covers that).
+// covers that). A shared heap is read through a map of the file, whose
+// pages are the file's own: a read sees every write made before it, as a
+// read call would. Nothing truncates a heap while its table is shared.
 //
 // A heap that is the process's alone (its table open exclusively) is kept
 // in memory in two blocks:
@@ -112,6 +114,10 @@ class VarHeap {
   // that name); nullptr with *osError set when the folder does not take it.
   static std::unique_ptr<VarHeap> create(const std::string& path, int* osError);
 
+  ~VarHeap();
+  VarHeap(const VarHeap&) = delete;
+  VarHeap& operator=(const VarHeap&) = delete;
+
   bool oldFormat() const { return oldFormat_; }
   xb::rdd::DbFile& file() { return *file_; }
   const std::string& path() const { return file_->path(); }
@@ -161,6 +167,12 @@ class VarHeap {
   // record `recNo` may free or reuse (a damaged reference, a slot whose
   // trailer names another record, any old-format slot).
   bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint32_t recNo, uint64_t& bytes, uint64_t& capacity);
+  // Reads a heap that is not kept in memory through a map of the file
+  // (mapped anew, to the file's size, when a read reaches past it); as
+  // DbFile::readAt(). The map's pages are the file's own: every read sees
+  // what the file holds now, as a read call would, and costs no call.
+  bool readMapped(uint64_t off, void* buf, size_t n);
+  void unmap();
   // Reads and writes through the blocks kept in memory; as
   // DbFile::readAt() and writeAt().
   bool readBytes(uint64_t off, void* buf, size_t n);
@@ -186,6 +198,9 @@ class VarHeap {
     uint32_t owner = 0;
   };
   SlotOwner ownerRead_;
+
+  const char* map_ = nullptr;
+  uint64_t mapLength_ = 0;
 
   bool inMemory_ = false;
   std::string readBlock_;
