@@ -7,7 +7,6 @@
 
 #include "../runtime/core/lxrun_process.h"
 #include "analyser_fixture.h"
-#include "hex.h"
 
 namespace lang {
 namespace {
@@ -33,6 +32,41 @@ TEST(SampleDictionary, IsWhatItsGeneratorWritesFromItsWordList) {
   for (const char* f : kInstallationFiles)
     EXPECT_TRUE(test::readFile(written.file(f)) == test::readFile(kSample + "/" + f))
         << f << " differs from what the word list gives: build the target sample_dictionary";
+}
+
+// Every word of the sample Russian text (samples/text_ru.txt, UTF-8) is
+// analysed with the sample dictionary: F9 on any of them shows an analysis.
+TEST(SampleDictionary, AnalysesEveryWordOfTheSampleText) {
+  SampleCopy sample;
+  DictionaryInstallation inst(sample.dir.path());
+  std::string text = test::readFile(std::string(LEXMERE_SOURCE_DIR) + "/samples/text_ru.txt");
+  // The words: runs of Cyrillic letters (two UTF-8 bytes each), lowered,
+  // "ё" read as "е".
+  std::vector<std::string> words(1);
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    char32_t cp = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+    bool cyrillic = (b == 0xD0 || b == 0xD1) && ((cp >= 0x410 && cp <= 0x44F) || cp == 0x401 || cp == 0x451);
+    if (!cyrillic) {
+      if (!words.back().empty()) words.emplace_back();
+      continue;
+    }
+    if (cp >= 0x410 && cp <= 0x42F) cp += 0x20;
+    if (cp == 0x401 || cp == 0x451) cp = 0x435;
+    words.back() += static_cast<char>(0xC0 | (cp >> 6));
+    words.back() += static_cast<char>(0x80 | (cp & 0x3F));
+    ++i;
+  }
+  if (words.back().empty()) words.pop_back();
+  ASSERT_GE(words.size(), 40u);
+  for (const std::string& w : words) {
+    AnalyserRequest r;
+    r.word = test::legacyFromUtf8(w);
+    r.mode = OutputMode::Lines;
+    r.separator = " | ";
+    AnalyserResult res = analyseWord(r, inst);
+    EXPECT_TRUE(res.success && !res.text.empty()) << w;
+  }
 }
 
 // Each step with the arguments it is called with; SUCCESS and the block
