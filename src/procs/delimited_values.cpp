@@ -9,11 +9,12 @@ void DelimitedValues::clear() {
   state_ = State::Start;
   value_.clear();
   blanks_ = 0;
-  values_.clear();
+  count_ = 0;
 }
 
 void DelimitedValues::end_value() {
-  values_.push_back(value_);
+  if (count_ == values_.size()) values_.emplace_back();
+  values_[count_++].swap(value_);
   value_.clear();
   blanks_ = 0;
   state_ = State::Start;
@@ -69,10 +70,10 @@ void DelimitedValues::feed(std::string_view text) {
   }
 }
 
-const std::vector<std::string>& DelimitedValues::finish() {
+std::span<const std::string> DelimitedValues::finish() {
   value_.append(blanks_, ' ');
   end_value();
-  return values_;
+  return {values_.data(), count_};
 }
 
 }  // namespace lexmere::procs

@@ -9,6 +9,7 @@
 // and all. Without a quote string every value runs to the next delimiter.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,8 @@ class DelimitedValues {
   // Whether the text fed so far ends inside a quoted value.
   bool in_quotes() const { return state_ == State::Quoted; }
   // The record's values (an empty record has one empty value); the value
-  // still open is closed.
-  const std::vector<std::string>& finish();
+  // still open is closed. Good until the next clear().
+  std::span<const std::string> finish();
 
  private:
   enum class State { Start, Unquoted, Quoted, AfterQuote };
@@ -39,7 +40,10 @@ class DelimitedValues {
   State state_ = State::Start;
   std::string value_;
   size_t blanks_ = 0;  // blanks at the start of a value, dropped before a quote
+  // The values so far are the first count_; the strings past them are kept
+  // from earlier records, so a long file reuses their room.
   std::vector<std::string> values_;
+  size_t count_ = 0;
 };
 
 }  // namespace lexmere::procs

@@ -55,7 +55,7 @@ struct Header {
 
 // The text of the values from the first to the end, as the message of a
 // header error shows the rest of the line.
-std::string rest_of_line(const std::vector<std::string>& values, size_t first, const std::string& delimiter) {
+std::string rest_of_line(std::span<const std::string> values, size_t first, const std::string& delimiter) {
   std::string rest;
   for (size_t i = first; i < values.size(); ++i) rest += values[i] + delimiter;
   return rest;
@@ -63,7 +63,7 @@ std::string rest_of_line(const std::vector<std::string>& values, size_t first, c
 
 // The field names of the first line's values. Each header error is told to
 // the user and leaves the table at one field.
-Header read_header(const std::vector<std::string>& values, const Text2DbfArgs& args, const std::string& delimiter) {
+Header read_header(std::span<const std::string> values, const Text2DbfArgs& args, const std::string& delimiter) {
   Header header;
   for (size_t i = 0; i < values.size(); ++i) {
     if (!args.names) {
@@ -125,15 +125,15 @@ class RecordReader {
   // The next record's values. A line whose last quoted value is still open
   // goes on with the next lines until it closes; one that no later line
   // closes is read alone, its value running to the line's end.
-  const std::vector<std::string>& next() {
+  std::span<const std::string> next() {
     const long start = in_.position();
     first_line_ = ++lines_read_;
     values_.clear();
-    values_.feed(text_of(in_.next(&ending_)));
+    feed_line();
     long joined = 0;
     while (values_.in_quotes() && !in_.at_end()) {
       values_.feed(ending_);
-      values_.feed(text_of(in_.next(&ending_)));
+      feed_line();
       ++joined;
     }
     if (values_.in_quotes()) {
@@ -141,7 +141,7 @@ class RecordReader {
       if (joined > 0) {
         in_.seek(start);
         values_.clear();
-        values_.feed(text_of(in_.next(&ending_)));
+        feed_line();
         joined = 0;
       }
     }
@@ -150,12 +150,21 @@ class RecordReader {
   }
 
  private:
-  std::string text_of(const std::string& line) const { return utf8_ ? text::utf8_to_lxm_new(line) : line; }
+  // The next line into the values, converted from UTF-8 when the file is.
+  // The line's buffers live across lines: a million-line file then
+  // allocates for its longest lines only.
+  void feed_line() {
+    raw_ = in_.next(&ending_);
+    if (!utf8_) return values_.feed(raw_);
+    text_.clear();
+    text::utf8_to_lxm(raw_, text_);
+    values_.feed(text_);
+  }
 
   TextLines& in_;
   bool utf8_;
   DelimitedValues values_;
-  std::string ending_;
+  std::string raw_, text_, ending_;
   long lines_read_ = 0;
   long first_line_ = 0;
   long unclosed_ = 0;
@@ -188,7 +197,7 @@ class Importer {
   bool records(RecordReader& in, size_t fields) {
     long extra = 0, first_extra = 0;
     while (!in.at_end()) {
-      const std::vector<std::string>& values = in.next();
+      const std::span<const std::string> values = in.next();
       if (!append()) return false;
       for (size_t i = 0; i < values.size() && i < fields; ++i)
         if (!values[i].empty() && !area_.putValue(static_cast<int>(i + 1), xb::str(values[i]))) return false;
