@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "compar/glotto_settings.h"
-#include "compar/table_access.h"
 #include "compar/match_count.h"
+#include "compar/table_access.h"
 #include "db/table_metadata.h"
 #include "runtime/core/error.h"
 #include "runtime/core/memvar.h"

@@ -240,9 +240,10 @@ WorkArea& wordlistArea(const char* operation) {
   return *a;
 }
 
-}  // namespace
-
+// How many comparative commands are running around the counts now.
 int commands_around_counts = 0;
+
+}  // namespace
 
 CommandAroundCounts::CommandAroundCounts() { ++commands_around_counts; }
 CommandAroundCounts::~CommandAroundCounts() { --commands_around_counts; }
