@@ -1,3 +1,23 @@
+# The standard headers nearly every source file includes; with LEXMERE_PCH
+# each library and test program precompiles them once (test programs with
+# GoogleTest's header too) instead of parsing them in every file.
+set(LEXMERE_PCH_HEADERS <algorithm> <cstdio> <cstring> <functional> <map> <memory> <optional> <string>
+    <string_view> <vector>)
+if(LEXMERE_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+  # ccache caches a file compiled with a precompiled header only when told
+  # to ignore the header's time stamp and the macros of its build.
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# lexmere_precompile(target [headers...])
+function(lexmere_precompile target)
+  if(LEXMERE_PCH)
+    set(headers ${LEXMERE_PCH_HEADERS} ${ARGN})
+    list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
+
 # lexmere_library(name DIR dir [DEPS ...])
 # A static library made of every .cpp/.c file directly inside DIR (not its
 # subfolders: a gui/ subfolder is a library of its own).
@@ -7,6 +27,7 @@ function(lexmere_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
+  lexmere_precompile(${name})
 endfunction()
 
 # lexmere_test(name DIR dir DEPS ...)
@@ -21,6 +42,7 @@ function(lexmere_test name)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${L_DEPS} GTest::gtest GTest::gtest_main)
+  lexmere_precompile(${name} <gtest/gtest.h>)
   # Helpers every test program may use (tests/support).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
