@@ -1,0 +1,103 @@
+// lxrun opens the drawing libraries (pango and cairo, and with them
+// fontconfig, freetype, harfbuzz and X11's client libraries) on the first
+// call into them, not at every start: a script that draws nothing, which is
+// nearly every script, starts without loading them. Each function here
+// stands in for the library function of the same name that the headless
+// libraries call (tree layouts, picture exports, marked-up text drawing) and
+// forwards to it. A drawing function called without a stand-in here still
+// works: it binds to the library at start-up as before, only the saving is
+// lost.
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <dlfcn.h>
+#include <pango/pangocairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// pangocairo depends on pango and cairo: one handle finds all three.
+void* drawingLibrary() {
+  static void* const handle = [] {
+    void* h = dlopen("libpangocairo-1.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!h) {
+      std::fprintf(stderr, "lxrun: the drawing library could not be loaded: %s\n", dlerror());
+      std::exit(1);
+    }
+    return h;
+  }();
+  return handle;
+}
+
+template <class Function>
+Function drawingFunction(const char* name) {
+  void* f = dlsym(drawingLibrary(), name);
+  if (!f) {
+    std::fprintf(stderr, "lxrun: the drawing library has no %s\n", name);
+    std::exit(1);
+  }
+  return reinterpret_cast<Function>(f);
+}
+
+}  // namespace
+
+#define LXRUN_FORWARD(result, name, params, args)                                      \
+  extern "C" result name params {                                                      \
+    static const auto real = drawingFunction<decltype(&name)>(#name);                  \
+    return real args;                                                                  \
+  }
+
+LXRUN_FORWARD(void, cairo_arc, (cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2), (cr, xc, yc, radius, angle1, angle2))
+LXRUN_FORWARD(void, cairo_close_path, (cairo_t* cr), (cr))
+LXRUN_FORWARD(cairo_t*, cairo_create, (cairo_surface_t* target), (target))
+LXRUN_FORWARD(void, cairo_destroy, (cairo_t* cr), (cr))
+LXRUN_FORWARD(void, cairo_fill, (cairo_t* cr), (cr))
+LXRUN_FORWARD(void, cairo_fill_preserve, (cairo_t* cr), (cr))
+LXRUN_FORWARD(cairo_font_options_t*, cairo_font_options_create, (), ())
+LXRUN_FORWARD(void, cairo_font_options_destroy, (cairo_font_options_t* options), (options))
+LXRUN_FORWARD(void, cairo_font_options_set_hint_metrics, (cairo_font_options_t* options, cairo_hint_metrics_t hint_metrics), (options, hint_metrics))
+LXRUN_FORWARD(void, cairo_font_options_set_hint_style, (cairo_font_options_t* options, cairo_hint_style_t hint_style), (options, hint_style))
+LXRUN_FORWARD(cairo_surface_t*, cairo_image_surface_create, (cairo_format_t format, int width, int height), (format, width, height))
+LXRUN_FORWARD(void, cairo_line_to, (cairo_t* cr, double x, double y), (cr, x, y))
+LXRUN_FORWARD(void, cairo_move_to, (cairo_t* cr, double x, double y), (cr, x, y))
+LXRUN_FORWARD(void, cairo_new_path, (cairo_t* cr), (cr))
+LXRUN_FORWARD(void, cairo_paint, (cairo_t* cr), (cr))
+LXRUN_FORWARD(cairo_surface_t*, cairo_ps_surface_create_for_stream, (cairo_write_func_t write_func, void* closure, double width_in_points, double height_in_points), (write_func, closure, width_in_points, height_in_points))
+LXRUN_FORWARD(void, cairo_ps_surface_set_eps, (cairo_surface_t* surface, cairo_bool_t eps), (surface, eps))
+LXRUN_FORWARD(cairo_surface_t*, cairo_recording_surface_create, (cairo_content_t content, const cairo_rectangle_t* extents), (content, extents))
+LXRUN_FORWARD(void, cairo_recording_surface_ink_extents, (cairo_surface_t* surface, double* x0, double* y0, double* width, double* height), (surface, x0, y0, width, height))
+LXRUN_FORWARD(void, cairo_rectangle, (cairo_t* cr, double x, double y, double width, double height), (cr, x, y, width, height))
+LXRUN_FORWARD(void, cairo_scale, (cairo_t* cr, double sx, double sy), (cr, sx, sy))
+LXRUN_FORWARD(void, cairo_set_dash, (cairo_t* cr, const double* dashes, int num_dashes, double offset), (cr, dashes, num_dashes, offset))
+LXRUN_FORWARD(void, cairo_set_line_width, (cairo_t* cr, double width), (cr, width))
+LXRUN_FORWARD(void, cairo_set_source_rgb, (cairo_t* cr, double red, double green, double blue), (cr, red, green, blue))
+LXRUN_FORWARD(void, cairo_set_source_surface, (cairo_t* cr, cairo_surface_t* surface, double x, double y), (cr, surface, x, y))
+LXRUN_FORWARD(cairo_status_t, cairo_status, (cairo_t* cr), (cr))
+LXRUN_FORWARD(const char*, cairo_status_to_string, (cairo_status_t status), (status))
+LXRUN_FORWARD(void, cairo_stroke, (cairo_t* cr), (cr))
+LXRUN_FORWARD(void, cairo_surface_destroy, (cairo_surface_t* surface), (surface))
+LXRUN_FORWARD(void, cairo_surface_finish, (cairo_surface_t* surface), (surface))
+LXRUN_FORWARD(void, cairo_surface_flush, (cairo_surface_t* surface), (surface))
+LXRUN_FORWARD(cairo_status_t, cairo_surface_status, (cairo_surface_t* surface), (surface))
+LXRUN_FORWARD(cairo_status_t, cairo_surface_write_to_png_stream, (cairo_surface_t* surface, cairo_write_func_t write_func, void* closure), (surface, write_func, closure))
+LXRUN_FORWARD(cairo_surface_t*, cairo_svg_surface_create_for_stream, (cairo_write_func_t write_func, void* closure, double width_in_points, double height_in_points), (write_func, closure, width_in_points, height_in_points))
+LXRUN_FORWARD(void, cairo_svg_surface_set_document_unit, (cairo_surface_t* surface, cairo_svg_unit_t unit), (surface, unit))
+LXRUN_FORWARD(void, cairo_translate, (cairo_t* cr, double tx, double ty), (cr, tx, ty))
+LXRUN_FORWARD(void, pango_cairo_context_set_font_options, (PangoContext* context, const cairo_font_options_t* options), (context, options))
+LXRUN_FORWARD(PangoContext*, pango_cairo_create_context, (cairo_t* cr), (cr))
+LXRUN_FORWARD(PangoFontMap*, pango_cairo_font_map_get_default, (), ())
+LXRUN_FORWARD(void, pango_cairo_show_layout, (cairo_t* cr, PangoLayout* layout), (cr, layout))
+LXRUN_FORWARD(void, pango_font_description_free, (PangoFontDescription* desc), (desc))
+LXRUN_FORWARD(PangoFontDescription*, pango_font_description_new, (), ())
+LXRUN_FORWARD(void, pango_font_description_set_absolute_size, (PangoFontDescription* desc, double size), (desc, size))
+LXRUN_FORWARD(void, pango_font_description_set_family, (PangoFontDescription* desc, const char* family), (desc, family))
+LXRUN_FORWARD(const char*, pango_font_family_get_name, (PangoFontFamily* family), (family))
+LXRUN_FORWARD(PangoContext*, pango_font_map_create_context, (PangoFontMap* fontmap), (fontmap))
+LXRUN_FORWARD(void, pango_font_map_list_families, (PangoFontMap* fontmap, PangoFontFamily*** families, int* n_families), (fontmap, families, n_families))
+LXRUN_FORWARD(int, pango_layout_get_baseline, (PangoLayout* layout), (layout))
+LXRUN_FORWARD(void, pango_layout_get_pixel_extents, (PangoLayout* layout, PangoRectangle* ink_rect, PangoRectangle* logical_rect), (layout, ink_rect, logical_rect))
+LXRUN_FORWARD(PangoLayout*, pango_layout_new, (PangoContext* context), (context))
+LXRUN_FORWARD(void, pango_layout_set_font_description, (PangoLayout* layout, const PangoFontDescription* desc), (layout, desc))
+LXRUN_FORWARD(void, pango_layout_set_text, (PangoLayout* layout, const char* text, int length), (layout, text, length))
