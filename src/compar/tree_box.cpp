@@ -81,10 +81,18 @@ bool treebox_write(const TreeBox& box, const GraphView& view, const std::string&
   return false;
 }
 
+int treebox_save_format(std::string_view path, int filter_index) {
+  for (size_t i = 0; i < kTreeSaveExtensions.size(); ++i)
+    if (shell::ends_with_nocase(shell::path_basename(path), kTreeSaveExtensions[i])) return int(i + 1);
+  return filter_index;
+}
+
 bool treebox_save(const TreeBox& box, const GraphView& view, std::string path, int filter_index, double mm_per_pixel_x,
                   double mm_per_pixel_y) {
+  const int typed = treebox_save_format(path, 0);
+  if (typed) filter_index = typed;
   if (filter_index < 1 || filter_index > int(kTreeSaveExtensions.size())) return false;
-  shell::path_set_extension(path, kTreeSaveExtensions[size_t(filter_index - 1)]);
+  if (!typed) shell::path_set_extension(path, kTreeSaveExtensions[size_t(filter_index - 1)]);
   if (shell::path_exists(path) &&
       showMessage("File " + path + " exists. Overwrite it?", "Warning", xb::Buttons::OkCancel, xb::Icon::Warning) !=
           xb::ID_OK)

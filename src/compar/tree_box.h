@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "compar/graph_model.h"
 #include "runtime/core/item.h"
@@ -57,9 +58,14 @@ std::string treebox_window_title(const TreeBox& box);
 bool treebox_write(const TreeBox& box, const GraphView& view, const std::string& path, int filter_index,
                    double mm_per_pixel_x, double mm_per_pixel_y);
 
-// "Save as" after the dialog: the filter's extension replaces the name's,
-// an existing file is replaced only after "OK" to the question, and a
-// failure is shown. True when the file was written.
+// The format (1-based filter index) a name's extension names, letter case
+// ignored; the filter's index when the name has none of the formats'.
+int treebox_save_format(std::string_view path, int filter_index);
+
+// "Save as" after the dialog: the file takes the format of the name typed,
+// or the filter's when the name has none (its extension then replaced by
+// the filter's); an existing file is replaced only after "OK" to the
+// question, and a failure is shown. True when the file was written.
 bool treebox_save(const TreeBox& box, const GraphView& view, std::string path, int filter_index, double mm_per_pixel_x,
                   double mm_per_pixel_y);
 

@@ -185,6 +185,32 @@ TEST_F(ComparWindows, SavedTreeLoadsBackAndCancelKeepsTheOldFile) {
   EXPECT_EQ(boxes.back().second, "File " + saved + " exists. Overwrite it?");
 }
 
+// The name typed chooses the format; the dialog's filter only when the
+// name has no extension of a format the box writes.
+TEST_F(ComparWindows, SaveAsWritesTheFormatOfTheNameTyped) {
+  auto box = openFixtureTree();
+  ASSERT_TRUE(box);
+  struct Case {
+    const char* typed;
+    int filter;
+    const char* written;
+    const char* starts;
+  };
+  for (const Case& c : {Case{"picture.png", 1, "picture.png", "\x89PNG"},
+                        Case{"drawing.SVG", 1, "drawing.SVG", "<?xml"},
+                        Case{"plain", 5, "plain.png", "\x89PNG"},
+                        Case{"family.txt", 5, "family.txt", ""},
+                        Case{"other.dat", 1, "other.tree", " 0.37"}}) {
+    SCOPED_TRACE(c.typed);
+    answerDialogs({chooseFile(dir + "/" + c.typed, c.filter)});
+    gtk_button_clicked(GTK_BUTTON(box->button(TreeBoxWindow::kSaveAs)));
+    ASSERT_TRUE(g_file_test((dir + "/" + c.written).c_str(), G_FILE_TEST_EXISTS));
+    EXPECT_EQ(readFile(dir + "/" + c.written).substr(0, std::string(c.starts).size()), c.starts);
+  }
+  EXPECT_FALSE(g_file_test((dir + "/picture.tree").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(g_file_test((dir + "/drawing.tree").c_str(), G_FILE_TEST_EXISTS));
+}
+
 TEST_F(ComparWindows, EscOnThePictureClosesTheBox) {
   auto box = openFixtureTree();
   ASSERT_TRUE(box);
