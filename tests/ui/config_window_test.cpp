@@ -120,4 +120,45 @@ TEST_F(ConfigWindow, ListRowsAreRebuiltWhenAnEntryIsAdded) {
   lxtest::screenshot(w, "configuration_lookups");
 }
 
+// Legacy byte values in the configuration (the diacritics' codes) reach
+// GTK as UTF-8: the dialog opens without a GTK complaint and the content
+// box shows the configuration's text.
+TEST_F(ConfigWindow, OpensWithoutComplaintOverLegacyBytes) {
+  std::string cfg = makeFile("legacy.str", "HIGHDIA = \xB1\xDB\xDF\xC4\nLOWDIA = \xDC\nTOOLBAR = ON\n");
+  sh::cfg_set(sh::CFG_CONFIG_ARG, xb::str(cfg));
+  sh::lxm_read_configuration(false);
+  static std::vector<std::string> complaints;
+  complaints.clear();
+  GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+  auto keep = [](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+    complaints.push_back(std::string(domain ? domain : "") + ": " + message);
+  };
+  std::vector<guint> handlers;
+  for (const char* domain : {"Gtk", "Pango", "GLib"}) handlers.push_back(g_log_set_handler(domain, levels, keep, nullptr));
+  FramePtr f = frameNew(std::nullopt, false);
+  frameCommand(*f, ID_CONFIGURATION, 0, 0);
+  pump();
+  const char* domains[] = {"Gtk", "Pango", "GLib"};
+  for (size_t i = 0; i < handlers.size(); ++i) g_log_remove_handler(domains[i], handlers[i]);
+  GtkWidget* w = configWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(complaints, std::vector<std::string>{});
+  sh::CfgDialog* model = cfgDialogModel(w);
+  GtkWidget* content = cfgDialogWidget(w, model->controlByKey("_CONTENT")->id);
+  ASSERT_TRUE(content && GTK_IS_TEXT_VIEW(content));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(content));
+  GtkTextIter from, to;
+  gtk_text_buffer_get_bounds(b, &from, &to);
+  gchar* shown = gtk_text_buffer_get_text(b, &from, &to, FALSE);
+  EXPECT_NE(std::string(shown).find("HIGHDIA = \u00B1\u00DB\u00DF\u00C4"), std::string::npos) << shown;
+  EXPECT_NE(std::string(shown).find("TOOLBAR = ON"), std::string::npos) << shown;
+  g_free(shown);
+  // An edit gives back the legacy bytes as they were, beside what was typed.
+  gtk_text_buffer_insert(b, &to, "; \u00E9", -1);
+  const std::string edited = model->controlByKey("_CONTENT")->shown.asString();
+  EXPECT_NE(edited.find("HIGHDIA = \xB1\xDB\xDF\xC4"), std::string::npos);
+  EXPECT_NE(edited.find("LOWDIA = \xDC"), std::string::npos);
+  EXPECT_EQ(edited.substr(edited.size() - 3), "; \xE9");
+}
+
 }  // namespace

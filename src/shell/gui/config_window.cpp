@@ -69,6 +69,46 @@ long colorOf(const GdkRGBA& c) {
   return byte(c.red) | (byte(c.green) << 8) | (byte(c.blue) << 16);
 }
 
+// GTK takes UTF-8 only, while a configuration value may hold byte codes
+// of the legacy 8-bit fonts (the diacritics, HIGHDIA and LOWDIA). Such a
+// value is shown with each byte of its own that is not UTF-8 as the
+// character of that number, and the widget remembers it, so that the text
+// read back gives those bytes again and a value nobody touched stays as it
+// was.
+constexpr const char* kBytesShownKey = "lx-bytes-shown";
+
+std::string textForWidget(GtkWidget* w, const std::string& value) {
+  const bool bytes = !g_utf8_validate(value.data(), gssize(value.size()), nullptr);
+  g_object_set_data(G_OBJECT(w), kBytesShownKey, GINT_TO_POINTER(bytes));
+  if (!bytes) return value;
+  std::string out;
+  const char* p = value.data();
+  const char* end = p + value.size();
+  while (p < end) {
+    const char* bad = nullptr;
+    g_utf8_validate(p, end - p, &bad);
+    out.append(p, bad);
+    if (bad == end) break;
+    char u[6];
+    out.append(u, size_t(g_unichar_to_utf8(gunichar(static_cast<unsigned char>(*bad)), u)));
+    p = bad + 1;
+  }
+  return out;
+}
+
+std::string valueFromWidget(GtkWidget* w, const char* text) {
+  if (!g_object_get_data(G_OBJECT(w), kBytesShownKey)) return text;
+  std::string out;
+  for (const char* p = text; *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (c >= 0x80 && c < 0x100)
+      out += static_cast<char>(c);
+    else
+      out.append(p, size_t(g_utf8_next_char(p) - p));
+  }
+  return out;
+}
+
 DialogWindow* dialogOf(GtkWidget* w) {
   return static_cast<DialogWindow*>(g_object_get_data(G_OBJECT(w), "lx-cfg-dialog"));
 }
@@ -99,15 +139,14 @@ void syncWidgets(DialogWindow& d) {
       GdkRGBA rgba = rgbaOf(c->shown.isNumeric() ? long(c->shown.asInt()) : 0);
       gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(w), &rgba);
     } else if (c->cls == CfgClass::Edit) {
-      std::string t = c->shown.isString() ? c->shown.asString() : "";
+      std::string t = textForWidget(w, c->shown.isString() ? c->shown.asString() : "");
       if (t != gtk_entry_get_text(GTK_ENTRY(w))) gtk_entry_set_text(GTK_ENTRY(w), t.c_str());
     } else if (c->cls == CfgClass::FontBox) {
       GtkEntry* e = GTK_ENTRY(gtk_bin_get_child(GTK_BIN(w)));
-      gtk_entry_set_text(e, c->shown.isString() ? c->shown.asString().c_str() : "");
+      gtk_entry_set_text(e, textForWidget(w, c->shown.isString() ? c->shown.asString() : "").c_str());
     } else if (c->cls == CfgClass::RichBox) {
       GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
-      std::string t = c->shown.isString() ? c->shown.asString() : "";
-      gtk_text_buffer_set_text(b, t.c_str(), -1);
+      gtk_text_buffer_set_text(b, textForWidget(w, c->shown.isString() ? c->shown.asString() : "").c_str(), -1);
     }
   }
   d.syncing = false;
@@ -138,14 +177,15 @@ void rebuildLists(DialogWindow& d) {
 void onEntryChanged(GtkEditable* e, gpointer) {
   DialogWindow* d = dialogOf(GTK_WIDGET(e));
   if (!d || d->syncing) return;
-  if (CfgControl* c = controlOf(GTK_WIDGET(e))) c->shown = xb::str(gtk_entry_get_text(GTK_ENTRY(e)));
+  if (CfgControl* c = controlOf(GTK_WIDGET(e)))
+    c->shown = xb::str(valueFromWidget(GTK_WIDGET(e), gtk_entry_get_text(GTK_ENTRY(e))));
 }
 
 void onComboChanged(GtkComboBox* box, gpointer) {
   DialogWindow* d = dialogOf(GTK_WIDGET(box));
   if (!d || d->syncing) return;
   if (CfgControl* c = controlOf(GTK_WIDGET(box)))
-    c->shown = xb::str(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(box)))));
+    c->shown = xb::str(valueFromWidget(GTK_WIDGET(box), gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(box))))));
 }
 
 void onToggled(GtkToggleButton* b, gpointer) {
@@ -168,7 +208,7 @@ void onBufferChanged(GtkTextBuffer* buffer, gpointer view) {
   GtkTextIter a, b;
   gtk_text_buffer_get_bounds(buffer, &a, &b);
   gchar* t = gtk_text_buffer_get_text(buffer, &a, &b, FALSE);
-  if (CfgControl* c = controlOf(GTK_WIDGET(view))) c->shown = xb::str(t);
+  if (CfgControl* c = controlOf(GTK_WIDGET(view))) c->shown = xb::str(valueFromWidget(GTK_WIDGET(view), t));
   g_free(t);
 }
 
