@@ -5,8 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include <glib.h>
+
 #include "runtime/core/host.h"
 #include "text/like_match.h"
+#include "text/lxm_codec.h"
 #include "text/string_functions.h"
 
 namespace lexmere::text {
@@ -181,6 +184,78 @@ bool prepare(std::string_view source, PreparedOrder& out) {
   return true;
 }
 
+// Latin letters whose Unicode form has no decomposition but a base letter
+// a reader sorts them with.
+std::string_view folded_letter(char32_t c) {
+  switch (c) {
+    case 0xC6: return "AE";
+    case 0xE6: return "ae";
+    case 0xD0: case 0x110: return "D";
+    case 0xF0: case 0x111: return "d";
+    case 0xD8: return "O";
+    case 0xF8: return "o";
+    case 0xDE: return "TH";
+    case 0xFE: return "th";
+    case 0xDF: return "ss";
+    case 0x126: return "H";
+    case 0x127: return "h";
+    case 0x131: return "i";
+    case 0x141: return "L";
+    case 0x142: return "l";
+    case 0x152: return "OE";
+    case 0x153: return "oe";
+    case 0x166: return "T";
+    case 0x167: return "t";
+    default: return {};
+  }
+}
+
+// The font-0 text of the letter an escaped character sorts with (its
+// decomposition's first character, or the letters above), or "" when that
+// letter has no byte of font 0 either.
+std::string base_letter(char32_t c) {
+  std::string_view folded = folded_letter(c);
+  if (!folded.empty()) return std::string(folded);
+  gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
+  const gsize n = g_unichar_fully_decompose(c, FALSE, parts, G_UNICHAR_MAX_DECOMPOSITION_LENGTH);
+  if (n < 2) return {};
+  std::string name = encoding_symbol_name(parts[0], 0, 0);
+  return name.starts_with("{U+") ? std::string() : name;
+}
+
+// The value of an escape "{U+XXXX}" at the start of s, or 0.
+char32_t escape_at(std::string_view s) {
+  if (s.size() < 8 || s.compare(0, 3, "{U+") != 0 || s[7] != '}') return 0;
+  char32_t code = 0;
+  for (size_t i = 3; i < 7; ++i) {
+    const char h = s[i];
+    if (!g_ascii_isxdigit(h) || g_ascii_islower(h)) return 0;
+    code = code * 16 + static_cast<char32_t>(g_ascii_xdigit_value(h));
+  }
+  return code;
+}
+
+// Escapes of characters that font 0 has no byte for become the letter they
+// sort with, each adding 1 to the weight, so that "é" typed as an escape
+// sorts after "e" and before "f" (and "cote" < "coté" < "côté").
+std::string with_base_letters(std::string_view text, double& weight) {
+  if (text.find("{U+") == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const char32_t code = escape_at(text.substr(i));
+    std::string base = code ? base_letter(code) : std::string();
+    if (base.empty()) {
+      out += text[i++];
+      continue;
+    }
+    out += base;
+    weight += 1;
+    i += 8;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view default_order() { return {kDefaultOrder, sizeof kDefaultOrder - 1}; }
@@ -199,7 +274,8 @@ std::string order_key(std::string_view text) {
   if (static_cast<uchar>(text[0]) < 0x08) return std::string(text);
   const PreparedOrder& p = state().current;
 
-  std::string s(text);
+  double weight = 0;
+  std::string s = with_base_letters(text, weight);
   for (const Sequence& q : p.sequences) s = replace_all(std::move(s), q.text, std::string(1, static_cast<char>(q.code)));
   s.erase(s.find_last_not_of(' ') + 1);
   s = extract(s, ext_seq(), ",");
@@ -207,7 +283,6 @@ std::string order_key(std::string_view text) {
 
   if (s.empty()) s = " ";
   else if (!p.order.empty()) s += p.order[0];
-  double weight = 0;
   for (const Variant& v : p.variants)
     for (char& c : s)
       if (static_cast<uchar>(c) == v.variant) {

@@ -11,7 +11,11 @@
 // the string holds double quotes, only the text between the first and the
 // last one counts.
 //
-// Key of a text: sequences replaced by their codes, trailing blanks, the
+// Key of a text: escapes ("{U+00E9}", a character font 0 has no byte for)
+// replaced by the letter the character is built on when font 0 has that
+// one (its Unicode decomposition's first character; a few letters with a
+// stroke or ligatures by a list), each adding 1 to the weight below;
+// sequences replaced by their codes, trailing blanks, the
 // _EXTSEQ items and the italic codes "\I" "\i" removed, the order's first
 // character appended (a blank for an empty result), every variant replaced
 // by its base while the variants' weights are summed, then byte 0x01 and

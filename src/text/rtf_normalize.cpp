@@ -134,8 +134,7 @@ void normalizer::flush() {
       out_ += ' ';
       needs_blank_ = false;
     }
-    const int charset = encoding_font_charset(font);
-    rtf_put_char(out_, c, false, rtf_charset_codepage(charset) == 1252);
+    rtf_put_char(out_, c, false);
   }
   pending_.clear();
   pending_selector_ = 0;

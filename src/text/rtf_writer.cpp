@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <glib.h>
+
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 #include "text/lxm_lexer.h"
@@ -35,7 +37,9 @@ void append_font_row(std::string& out, int number, int registry, bool text_mode)
     out += ' ';
     append_escaped_ascii(out, *face);
   } else {
-    out += "1 Unknown font";
+    // No face and so no character set: the ANSI one, which outside
+    // readers take for what it says (charset 1 leaves them guessing).
+    out += "0 Unknown font";
   }
   out += ";}";
 }
@@ -50,10 +54,8 @@ class rtf_sink final : public lxm_lexer_sink {
     append_number(out_, registry);
     out_ += "{}";
   }
-  void character(char32_t code, int font) override {
-    bool latin1 = true;
-    if (code >= 0xA0 && code <= 0xFF && !utf8_flavour()) latin1 = rtf_charset_codepage(encoding_font_charset(font)) == 1252;
-    rtf_put_char(out_, code, utf8_flavour(), latin1);
+  void character(char32_t code, int /*font*/) override {
+    rtf_put_char(out_, code, utf8_flavour());
   }
   void space() override { out_ += ' '; }
   void tab() override { out_ += '\t'; }
@@ -176,17 +178,30 @@ void append_unsigned(std::string& out, unsigned v) {
   while (n) out += digits[--n];
 }
 
-// "\u<n>\'3f": the fallback is written as an escape, since some readers skip
-// a whole word after "\u<n>?".
-void append_unicode_escape(std::string& out, unsigned unit) {
+// The character a reader that skips "\u<n>" shows instead: the ASCII letter
+// the character is built on ("e" for "é"), else "?".
+char ascii_fallback(char32_t code) {
+  gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
+  const gsize n = g_unichar_fully_decompose(code, FALSE, parts, G_UNICHAR_MAX_DECOMPOSITION_LENGTH);
+  return n >= 1 && parts[0] >= 0x20 && parts[0] < 0x7F && g_ascii_isalnum(static_cast<char>(parts[0]))
+             ? static_cast<char>(parts[0])
+             : '?';
+}
+
+// "\u<n>\'xx": the fallback is written as an escape, since some readers
+// skip a whole word after "\u<n>?".
+void append_unicode_escape(std::string& out, unsigned unit, char fallback) {
+  static const char hex[] = "0123456789abcdef";
   out += "\\u";
   append_unsigned(out, unit);
-  out += "\\'3f";
+  out += "\\'";
+  out += hex[static_cast<unsigned char>(fallback) >> 4];
+  out += hex[fallback & 0xF];
 }
 
 }  // namespace
 
-void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour, bool latin1) {
+void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour) {
   if (code == '{' || code == '}' || code == '\\') {
     buffer += '\\';
     buffer += static_cast<char>(code);
@@ -200,17 +215,16 @@ void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour, bool la
     append_utf8(buffer, code);
     return;
   }
-  if (code >= 0xA0 && code <= 0xFF && latin1) {
-    static const char hex[] = "0123456789abcdef";
-    buffer += "\\'";
-    buffer += hex[code >> 4];
-    buffer += hex[code & 0xF];
-  } else if (code > 0xFFFF) {
+  if (code == 0xAD) {  // RTF's own optional hyphen, which every reader knows
+    buffer += "\\-";
+    return;
+  }
+  if (code > 0xFFFF) {
     const char32_t v = code - 0x10000;
-    append_unicode_escape(buffer, static_cast<unsigned>(0xD800 + (v >> 10)));
-    append_unicode_escape(buffer, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+    append_unicode_escape(buffer, static_cast<unsigned>(0xD800 + (v >> 10)), '?');
+    append_unicode_escape(buffer, static_cast<unsigned>(0xDC00 + (v & 0x3FF)), '?');
   } else {
-    append_unicode_escape(buffer, static_cast<unsigned>(code));
+    append_unicode_escape(buffer, static_cast<unsigned>(code), ascii_fallback(code));
   }
 }
 

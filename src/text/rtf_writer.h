@@ -74,10 +74,13 @@ rtf_font_map rtf_registry_font_map();
 void rtf_table_row(std::string& buffer, int columns);
 
 // One character: {, } and backslash escaped; in the UTF-8 flavour the
-// character's UTF-8 bytes; otherwise ASCII as itself, U+00A0-U+00FF as
-// "\'xx" when latin1 is set (a font of code page 1252), anything else
-// "\u<n>\'3f" (characters above U+FFFF as a surrogate pair).
-void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour, bool latin1 = true);
+// character's UTF-8 bytes; otherwise ASCII as itself, the soft hyphen as
+// "\-" and anything else as
+// "\u<n>" with one fallback character for readers that skip it, written
+// "\'xx": the ASCII letter the character is built on ("e" for "é"), else
+// "?" (characters above U+FFFF as a surrogate pair). Every reader, whatever
+// code page it takes a font's "\'xx" in, reads the character right.
+void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour);
 
 // A note as the note list keeps it (UTF-8 flavour): \'xx escapes become
 // the character of that byte (through the charset's code page when the

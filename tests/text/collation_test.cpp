@@ -8,6 +8,9 @@
 #include "runtime/core/host.h"
 #include "runtime/core/memvar.h"
 #include "match_test_env.h"
+#include "text/encoding_config.h"
+#include "text/encoding_registry.h"
+#include "text/lxm_codec.h"
 
 namespace lexmere::text::testing {
 namespace {
@@ -124,6 +127,56 @@ TEST_F(CollationTest, SequenceCodesAndPositionsStayWithinAByte) {
   EXPECT_FALSE(set_order(std::string(255, 'a') + "b"));
   EXPECT_EQ(host.shown.size(), 2u);
   EXPECT_TRUE(set_order(std::string(254, 'a') + "b"));
+}
+
+// Words typed as UTF-8 through the font-0 table the program ships: the
+// letters it names are its bytes, others escapes.
+class TypedWordsCollationTest : public CollationTest {
+ protected:
+  void SetUp() override {
+    CollationTest::SetUp();
+    encoding_registry_rebuild(xb::makeArray(
+        {xb::makeArray({xb::str(LEXMERE_SOURCE_DIR "/src/text/convert/standard.lst"), xb::str("Times New Roman Lxm")})}));
+  }
+  void TearDown() override {
+    encoding_free();
+    CollationTest::TearDown();
+  }
+  // The words, typed, in the order of their keys (given in reverse).
+  static std::vector<std::string> sortedTyped(std::vector<std::string> words) {
+    std::vector<std::string> typed;
+    for (auto it = words.rbegin(); it != words.rend(); ++it) typed.push_back(utf8_to_lxm_new(*it));
+    std::vector<std::string> out;
+    for (const std::string& t : sorted(typed)) out.push_back(lxm_to_utf8(t));
+    return out;
+  }
+};
+
+TEST_F(TypedWordsCollationTest, AccentedLatinSortsWithItsBaseLetterUnderTheDefaultOrder) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"cote", "coté", "côté", "cotes", "cotte"},
+      {"e", "é", "ea", "éa", "f"},
+      {"ete", "éte", "fable", "zebra"},
+      {"naive", "naïve", "navy"},
+      // Letters without a decomposition sort by their look-alikes.
+      {"moller", "møller", "mollers"},
+      {"lodz", "łodz", "lodzia"},
+      {"strasse", "straße", "strasses"},
+  };
+  for (const auto& words : orders) EXPECT_EQ(sortedTyped(words), words);
+  // An escape without a letter to sort with keys as it stands, weight 0.
+  EXPECT_EQ(hex(key("{U+4E00}")), hex(ord("{U+4E00} ", default_order())) + " 01 30");
+}
+
+TEST_F(TypedWordsCollationTest, ARussianOrderStringSortsTypedRussian) {
+  const std::vector<std::string> words = {"арбуз", "Борис", "бумага", "ель", "ёж", "Ёлка", "жук", "яблоко"};
+  // The default order puts capitals before small letters and ё among the
+  // Latin letters.
+  EXPECT_NE(sortedTyped(words), words);
+  // Each small letter, with its capital as a variant.
+  ASSERT_TRUE(set_order(utf8_to_lxm_new("(аА)(бБ)(вВ)(гГ)(дД)(еЕ)(ёЁ)(жЖ)(зЗ)(иИ)(йЙ)(кК)(лЛ)(мМ)(нН)(оО)(пП)(рР)"
+                                        "(сС)(тТ)(уУ)(фФ)(хХ)(цЦ)(чЧ)(шШ)(щЩ)(ъЪ)(ыЫ)(ьЬ)(эЭ)(юЮ)(яЯ)")));
+  EXPECT_EQ(sortedTyped(words), words);
 }
 
 TEST_F(CollationTest, OrdMapsBytesToTheirPositions) {

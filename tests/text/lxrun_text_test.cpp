@@ -22,9 +22,11 @@ class LxrunTextTest : public TextTest {
     if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
   }
 
-  // Runs lxrun with one -e per expression, in the temporary folder.
-  RunResult run(std::initializer_list<std::string> expressions) {
+  // Runs lxrun with one -e per expression, in the temporary folder (with
+  // the configuration file config, when given).
+  RunResult run(std::initializer_list<std::string> expressions, const std::string& config = "") {
     std::vector<std::string> args{LEXMERE_LXRUN};
+    if (!config.empty()) args.insert(args.end(), {"/C", config});
     for (const std::string& e : expressions) {
       args.push_back("-e");
       args.push_back(e);
@@ -54,6 +56,31 @@ TEST_F(LxrunTextTest, ConversionsAndIndexingAsExpressions) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Жa€😀\n{U+00E9}\nc\nabc\nX\naXc\n{1,x,Y}\n         2\nSmith\n.F.\n         4\n{{|| ... },{\"a\"=>1}}\n");
+}
+
+TEST_F(LxrunTextTest, TheDefaultFontZeroIsTheLegacyCodePageInstalledBesideThePrograms) {
+  RunResult r = run({"UTF8_TO_LXM(\"кошка Ёж\") == CHR(170)+CHR(174)+CHR(232)+CHR(170)+CHR(160)+\" \"+CHR(240)+CHR(166)",
+                     "UTF8(CHR(134) + \"{U+0416}\" + CHR(176))"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ".T.\nЖЖа\xCC\x81\n");
+}
+
+TEST_F(LxrunTextTest, TheConfigurationsOrderSortsTypedRussian) {
+  // The ORDER line in the legacy code page, as the configuration file holds
+  // its texts: each small letter with its capital as a variant.
+  gchar* order = g_convert("(аА)(бБ)(вВ)(гГ)(дД)(еЕ)(ёЁ)(жЖ)(зЗ)(иИ)(йЙ)(кК)(лЛ)(мМ)(нН)(оО)(пП)(рР)(сС)(тТ)(уУ)(фФ)(хХ)(цЦ)"
+                           "(чЧ)(шШ)(щЩ)(ъЪ)(ыЫ)(ьЬ)(эЭ)(юЮ)(яЯ)",
+                           -1, "CP866", "UTF-8", nullptr, nullptr, nullptr);
+  ASSERT_NE(order, nullptr);
+  const std::string config = write("config.str", std::string("ORDER = ") + order + "\n");
+  g_free(order);
+  RunResult r = run({"a := {}", "AEVAL({\"яблоко\", \"Ёлка\", \"ель\", \"Борис\", \"жук\", \"арбуз\", \"ёж\"}, "
+                     "{|w| AADD(a, UTF8_TO_LXM(w))})",
+                     "ASORT(a,,, {|x, y| ORDER(x) < ORDER(y)})", "s := \"\"", "AEVAL(a, {|w| s += UTF8(w) + \" \"})",
+                     "s"},
+                    config);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.ends_with("\nарбуз Борис ель ёж Ёлка жук яблоко \n")) << r.out;
 }
 
 TEST_F(LxrunTextTest, IndexPastTheEndIsABoundError) {

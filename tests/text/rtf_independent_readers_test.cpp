@@ -8,6 +8,7 @@
 
 #include <glib.h>
 
+#include "text/encoding_config.h"
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 #include "text/rtf_reader.h"
@@ -37,7 +38,7 @@ const std::pair<const char*, char32_t> kNamedEntities[] = {
     {"amp", '&'},        {"lt", '<'},          {"gt", '>'},          {"quot", '"'},       {"nbsp", 0xA0},
     {"shy", 0xAD},       {"eacute", 0xE9},     {"mdash", 0x2014},    {"ndash", 0x2013},   {"lsquo", 0x2018},
     {"rsquo", 0x2019},   {"ldquo", 0x201C},    {"rdquo", 0x201D},    {"bull", 0x2022},    {"alpha", 0x3B1},
-    {"beta", 0x3B2},
+    {"beta", 0x3B2},     {"iuml", 0xEF},       {"AElig", 0xC6},      {"oslash", 0xF8},
 };
 
 // The text an HTML page shows: tags removed, entities decoded (surrogate
@@ -179,6 +180,36 @@ TEST_F(IndependentReadersTest, LibreOffice) {
       const std::string txt = slurp(temp("txt/sample" + std::to_string(i) + "-" + kind + ".txt"));
       EXPECT_EQ(visible_text(txt), kSamples[i].visible) << kind << " sample " << i;
     }
+  }
+}
+
+// Typed text written as RTF, with the font-0 table the program ships and
+// with no table at all, reads back the same in LibreOffice and unrtf.
+TEST_F(IndependentReadersTest, TypedAccentsAndCyrillicReadBackInOutsideReaders) {
+  const std::string typed = "café naïve Ærø кошка";
+  const std::string shipped = LEXMERE_SOURCE_DIR "/src/text/convert/standard.lst";
+  const struct {
+    const char* name;
+    xb::Item fonts;
+  } registries[] = {
+      {"shipped", xb::makeArray({xb::makeArray({xb::str(shipped), xb::str("Times New Roman Lxm")})})},
+      {"none", xb::makeArray({})},
+  };
+  for (const auto& r : registries) {
+    encoding_registry_rebuild(r.fonts);
+    write(std::string(r.name) + ".rtf", lxm_to_rtf(utf8_to_lxm_new(typed), kRtfHeader));
+  }
+  if (installed("unrtf"))
+    for (const auto& r : registries)
+      EXPECT_EQ(visible_text(run({"unrtf", "--html", temp(std::string(r.name) + ".rtf")})), typed) << r.name;
+  if (!installed("soffice")) GTEST_SKIP() << "LibreOffice is not installed (apt-get install libreoffice-writer-nogui)";
+  run({"timeout", "300", "soffice", "-env:UserInstallation=file://" + temp("profile"), "--headless", "--convert-to",
+       "txt:Text (encoded):UTF8", "--outdir", temp("txt"), temp("shipped.rtf"), temp("none.rtf")});
+  for (const auto& r : registries) {
+    std::string text = slurp(temp("txt/" + std::string(r.name) + ".txt"));
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    EXPECT_EQ(text, typed) << r.name;
   }
 }
 

@@ -37,7 +37,7 @@ TEST_F(RtfWriterTest, WritesTheWordsOfEachCode) {
       {"\\Ii\\i\\Uu\\u\\Kk\\k", 0, "\\i1{}i\\i0{}\\ul1{}u\\ul0{}\\scaps{}k\\scaps0{}"},
       {"\\Hx\\h\\Ly\\l", 0, "\\super{}x\\nosupersub{}\\sub{}y\\nosupersub{}"},
       {"\\Cs\\c\\Zz", 0, "\\fs20{}s\\fs24{}\\qc{}z"},
-      {"\\z \\\\ a\\-b", 0, "\\\\z \\\\ a\\'adb"},
+      {"\\z \\\\ a\\-b", 0, "\\\\z \\\\ a\\-b"},
       {"{x}", 0, "\\{x\\}"},
       {"\x86", 0, "\\u1046\\'3f"},
       {"\x86", kRtfUtf8Flavour, "\xD0\x96"},
@@ -92,7 +92,8 @@ TEST_F(RtfWriterTest, HeaderNamesTheRegistryFontsAndTheColours) {
             "{\\f2\\fcharset134 Lexmere Legacy;}}" + colours + "a}");
   encoding_free();
   EXPECT_EQ(rtf_font_table(), "{\\fonttbl}");
-  EXPECT_TRUE(rtf_header_new(false, nullptr, false).starts_with("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset1 Unknown font;}}"));
+  // No font, no character set: the ANSI one.
+  EXPECT_TRUE(rtf_header_new(false, nullptr, false).starts_with("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Unknown font;}}"));
 }
 
 TEST_F(RtfWriterTest, NotesGoToTheContext) {
@@ -112,13 +113,15 @@ TEST_F(RtfWriterTest, NotesGoToTheContext) {
 
 TEST_F(RtfWriterTest, PutCharEscapesAndEncodes) {
   std::string out;
-  for (char32_t c : {U'{', U'}', U'\\', U'a', U'\u00E9', U'\u0416', U'\U0001F600'}) rtf_put_char(out, c, false);
-  EXPECT_EQ(out, "\\{\\}\\\\a\\'e9\\u1046\\'3f\\u55357\\'3f\\u56832\\'3f");
+  // Every character beyond ASCII is written "\\u<n>", its fallback the ASCII
+  // letter it is built on or "?", so that no reader depends on a code page.
+  for (char32_t c : {U'{', U'}', U'\\', U'a', U'\u00E9', U'\u00C5', U'\u00C6', U'\u0416', U'\U0001F600'})
+    rtf_put_char(out, c, false);
+  EXPECT_EQ(out, "\\{\\}\\\\a\\u233\\'65\\u197\\'41\\u198\\'3f\\u1046\\'3f\\u55357\\'3f\\u56832\\'3f");
   out.clear();
-  rtf_put_char(out, U'\u00E9', false, false);  // not a code page 1252 font
   rtf_put_char(out, U'\u0085', false);
   rtf_put_char(out, U'\u00E9', true);
-  EXPECT_EQ(out, "\\u233\\'3f\\u133\\'3f\xC3\xA9");
+  EXPECT_EQ(out, "\\u133\\'3f\xC3\xA9");
 }
 
 }  // namespace
