@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lexmere needs (only those missing) and builds
 # it in build/ (or LEXMERE_BUILD_DIR, with the CMake options of
-# LEXMERE_CMAKE_ARGS). Run as root, or as a user who may use sudo.
+# LEXMERE_CMAKE_ARGS): every target, or only the targets named as arguments
+# (./start-lexmere builds the program and lxrun). Run as root, or as a user
+# who may use sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,4 +40,6 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 build_dir="${LEXMERE_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${LEXMERE_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"

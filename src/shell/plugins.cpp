@@ -98,11 +98,14 @@ Item fnPluginRun(xb::Args& a) {
   return Item();
 }
 
-// The module compiler is built into the program.
+// The module compiler is built into the program: plug-ins are its modules
+// (PRG_COMPILE), and a module of another xBase compiler does not load.
 Item fnCheckHarbour(xb::Args&) { return xb::lgc(true); }
 
 Item fnInstallHarbour(xb::Args&) {
-  log_text("WARNING: INSTALL_HARBOUR: the module compiler is built into Lexmere; nothing is downloaded or run");
+  log_text(
+      "WARNING: INSTALL_HARBOUR: the module compiler is built into Lexmere; nothing is downloaded or run. "
+      "Compile plug-ins with PRG_COMPILE: modules of other xBase compilers do not load");
   return xb::lgc(false);
 }
 

@@ -33,6 +33,16 @@ struct StartupHooks {
   std::function<void()> flushFrames;
 };
 
+struct CommandLine {
+  bool edit = false;  // "/E" was given
+  std::vector<StartFile> files;
+};
+
+CommandLine& commandLine() {
+  static CommandLine c;
+  return c;
+}
+
 StartupHooks& hooks() {
   static StartupHooks h;
   return h;
@@ -113,6 +123,7 @@ void parse_arg(const std::string& arg) {
     cfg_set(CFG_CONFIG_ARG, xb::str(""));
   } else if (equals_nocase(arg, "/E")) {
     cfg_set(CFG_OPEN_MODE, xb::num(1));
+    commandLine().edit = true;
   } else if (equals_nocase(arg, "/G")) {
   } else if (equals_nocase(arg, "/V")) {
     set_view_mode(true);
@@ -124,12 +135,15 @@ void parse_arg(const std::string& arg) {
     // case when opened.)
     std::string name = path_slashes(arg);
     if (ends_with_nocase(name, ".var")) name.replace(name.size() - 4, 4, ".dbf");
+    int mode = commandLine().edit ? 1 : 2;
     if (trueDbf(name)) {
       if (!path_has_extension(name)) name += ".dbf";
     } else {
+      mode = 4;
       cfg_set(CFG_OPEN_MODE, xb::num(4));
     }
     cfg_set(CFG_OPEN_FILE, xb::str(name + std::string(1, '\0')));
+    commandLine().files.push_back({name, mode});
   }
 }
 
@@ -145,7 +159,10 @@ void c_initialize() {
   lxm_read_configuration(true);
 }
 
+const std::vector<StartFile>& start_files() { return commandLine().files; }
+
 StartupResult start_up(const std::vector<std::string>& args) {
+  commandLine() = CommandLine();
   errorsys();
   callOptional("LXDB_INIT$");
   callOptional("STRINGS_INIT$");
@@ -154,6 +171,7 @@ StartupResult start_up(const std::vector<std::string>& args) {
   StartupResult r;
   r.rect = read_rects_from_history();
   c_initialize();
+  r.files = start_files();
   return r;
 }
 

@@ -27,8 +27,19 @@ namespace lexmere::shell {
 // The banner LXM_VERSION and VERSION answer.
 extern const char kBanner[];
 
+// A file named on the command line and how it opens: 1 record edit, 2
+// browse, 4 text (the values of CFG[27]).
+struct StartFile {
+  std::string name;
+  int mode = 2;
+};
+
 struct StartupResult {
   std::optional<WindowRect> rect;  // the saved rectangle, when the history has one
+  // Every file of the command line, in order: the first opens in the first
+  // frame, each further one in a frame of its own. CFG[26] and CFG[27]
+  // describe the last one, as PARSEARG leaves them.
+  std::vector<StartFile> files;
 };
 
 StartupResult start_up(const std::vector<std::string>& args);
@@ -37,6 +48,8 @@ StartupResult start_up(const std::vector<std::string>& args);
 void xb_initialize();
 void init_publics();
 void parse_arg(const std::string& arg);
+// The files PARSEARG has taken since the start-up began.
+const std::vector<StartFile>& start_files();
 std::optional<WindowRect> read_rects_from_history();
 void c_initialize();
 

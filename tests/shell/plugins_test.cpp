@@ -78,6 +78,12 @@ TEST_F(Plugins, UserFolderFirstOneNameLoadsOnceAndEntriesRun) {
   EXPECT_EQ(r.out, "         2\nFrom home\nZeta\nNIL\nzeta\nNIL\nhome\nNIL\nNIL\nhome\n");
   EXPECT_NE(r.err.find("plugin_broken.hrb"), std::string::npos) << r.err;
 
+  // A module of another xBase compiler is refused as text it cannot read.
+  std::ofstream(dir_ + "/foreign.hrb", std::ios::binary) << std::string("\xC0HRB\x02\x00\x01\x00\x00\x00", 10);
+  r = eval({"LXPLUGINLOAD( '" + dir_ + "/foreign.hrb' )"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("unexpected character"), std::string::npos) << r.err;
+
   // LXPLUGINLOAD adds a module later; a missing file does nothing.
   std::string extra = write("extra.prg", registering("Extra", "extra"));
   r = eval({"LXPLUGINLOAD( '" + extra + "' )", "LXPLUGINLOAD( '" + dir_ + "/none.hrb' )", "Len( CFG[21] )",

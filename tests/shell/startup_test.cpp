@@ -82,6 +82,24 @@ TEST_F(Startup, AHeapFileOpensItsTableAndATextFileOpensAsText) {
   EXPECT_TRUE(slot(CFG_OPEN_FILE).isNil());
 }
 
+TEST_F(Startup, EveryFileOfTheCommandLineOpensInItsOwnMode) {
+  StartupResult r = start_up({"/C", "my.cfg", "Words", "notes.txt", "WORDS.VAR"});
+  ASSERT_EQ(r.files.size(), 3u);
+  EXPECT_EQ(r.files[0].name, "Words.dbf");
+  EXPECT_EQ(r.files[0].mode, 2);
+  EXPECT_EQ(r.files[1].name, "notes.txt");
+  EXPECT_EQ(r.files[1].mode, 4);
+  EXPECT_EQ(r.files[2].name, "WORDS.dbf");
+  EXPECT_EQ(r.files[2].mode, 2);  // a text before it does not make a table text
+  // The slots describe the last file, as each argument leaves them.
+  EXPECT_EQ(openFile(), std::string("WORDS.dbf") + '\0');
+  r = start_up({"/E", "notes.txt", "Words"});
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[0].mode, 4);
+  EXPECT_EQ(r.files[1].mode, 1);
+  EXPECT_TRUE(start_up({"/E"}).files.empty());  // a new start-up forgets the earlier files
+}
+
 TEST_F(Startup, SwitchLastLeavesTheDefaultSearch) {
   std::ofstream(dir_ + "config.str") << "AUTOSAVE = 45\n";
   start_up({"/C"});

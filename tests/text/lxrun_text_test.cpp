@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "text_fixture.h"
@@ -81,6 +82,31 @@ TEST_F(LxrunTextTest, TheConfigurationsOrderSortsTypedRussian) {
                     config);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.ends_with("\nарбуз Борис ель ёж Ёлка жук яблоко \n")) << r.out;
+}
+
+TEST_F(LxrunTextTest, TheSampleEtymologicalDictionaryHoldsMarkedUpTextAndItsGeneratorMakesIt) {
+  const std::string sample = LEXMERE_SOURCE_DIR "/samples/slavet";
+  RunResult r = run({"DBUSEAREA(.T., NIL, '" + sample + "', 'S', .F., .T.), DBGOTO(1), LASTREC()",
+                     // Russian in the legacy code page, Polish with escapes.
+                     "FIELDGET(5) == CHR(162)+CHR(174)+CHR(164)+CHR(160)", "UTF8(FIELDGET(7))",
+                     // Bold, italics, a footnote and its note, IPA.
+                     "c := FIELDGET(10), '\\B' $ c .AND. '\\I' $ c .AND. CHR(30)+'1'+CHR(31) $ c .AND. '\\N1\\n' $ c",
+                     "'{U+0250}' $ c",
+                     // The link finds the word list beside the table.
+                     "f := '', n := 0, LINKPROC('\\X<wordlist>water\\x', @f, @n)"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "        12\n.T.\nwoda\n.T.\n.T.\n" LEXMERE_SOURCE_DIR "/samples/wordlist.dbf\n");
+
+  const std::string again = temp("again");
+  const std::string cmd = "cd " LEXMERE_SOURCE_DIR " && LEXMERE_ETYMOLOGY=" + again + " " LEXMERE_LXRUN
+                          " samples/make_etymology.lxs";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (const char* ext : {".dbf", ".var"}) {
+    const std::string made = read_file(again + ext), shipped = read_file(sample + ext);
+    ASSERT_EQ(made.size(), shipped.size()) << ext;
+    // Everything but the date of the last update (bytes 1-3 of the table).
+    EXPECT_EQ(made.substr(4), shipped.substr(4)) << ext;
+  }
 }
 
 TEST_F(LxrunTextTest, IndexPastTheEndIsABoundError) {

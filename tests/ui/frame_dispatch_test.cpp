@@ -3,14 +3,18 @@
 // 128 frames, hot keys.
 #include <gdk/gdkkeysyms.h>
 
+#include <fstream>
+
 #include "gui_fixture.h"
 #include "runtime/core/host.h"
+#include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_menus.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/shell_services.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 
 using namespace lexmere::gui;
@@ -75,6 +79,32 @@ TEST_F(DispatchTest, UnbuiltCommandSaysNotAvailable) {
   frameCommand(*f, ID_CONFIGURATION, 0, 0);
   EXPECT_EQ(calls, 1);
   setCommandHandler(ID_CONFIGURATION, saved);
+}
+
+TEST_F(DispatchTest, HelpIndexOpensTheMainPageOrSaysWhereItIs) {
+  static std::vector<std::string> viewed;
+  static bool viewerExists;
+  viewed.clear();
+  ui::setHelpViewer([](const std::string& file) {
+    viewed.push_back(file);
+    return viewerExists;
+  });
+  FramePtr f = frameNew(std::nullopt, false);
+  xb::memvar::declarePublic("CFG")->value = xb::Item::array(35);
+  setCfgSlot(SLOT_HELPPATH, xb::Item::string(dir));
+  std::ofstream(dir + "/main.htm") << "<html></html>";
+  viewerExists = true;
+  frameCommand(*f, ID_HELP_INDEX, 0, 0);
+  EXPECT_EQ(viewed, std::vector<std::string>{dir + "/main.htm"});
+  EXPECT_TRUE(boxes.empty());
+  // No viewer: the message names the page.
+  viewerExists = false;
+  answerDialogs({lxtest::pressButton(xb::ID_OK)});
+  frameCommand(*f, ID_HELP_INDEX, 0, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].second.find(dir + "/main.htm"), std::string::npos) << boxes[0].second;
+  ui::setHelpViewer(nullptr);
+  xb::memvar::declarePublic("CFG")->value = xb::Item();
 }
 
 TEST_F(DispatchTest, SecondFileOpensInANewFrameOnTheRightHalf) {

@@ -133,10 +133,21 @@ void browseRegistry(LxFrame& frame) {
   frameOpenFile(&frame, dir + "/bases.dbf", MODE_BROWSE, 0, 1);
 }
 
+// The help's main page with the desktop's viewer; where there is no
+// viewer the user is told where the page is, to open it some other way.
+void showHelpIndex() {
+  std::string file = ui::helpFileFor("", cfgText(SLOT_HELPPATH), programDir());
+  if (file.empty()) {
+    ui::lxErrorMessage(kCannotOpenFile, (programDir() + "help/main.htm").c_str());
+  } else if (!ui::openHelpFile(file)) {
+    ui::lxErrorMessage("No program to show HTML pages was found. The help is the file %s", file.c_str());
+  }
+}
+
 void loadPlugin() {
   if (!scriptFunctionExists("LXPLUGINLOAD")) return notAvailable();
   std::string path;
-  if (ui::fileDialogRun("Load a plugin", "Harbour loadable modules:*.hrb", path, false, 0, programDir()) == 0) return;
+  if (ui::fileDialogRun("Load a plugin", "Lexmere modules (made by PRG_COMPILE):*.hrb", path, false, 0, programDir()) == 0) return;
   callScript("LXPLUGINLOAD", {xb::Item::string(path)});
 }
 
@@ -276,10 +287,7 @@ ui::Result frameLevelCommand(LxFrame& frame, int id, int code) {
     case ID_PROCEDURES:
       if (callOrNotAvailable("PROCEDURES")) ui::send(&frame, ui::kMsgAppRefresh, 0, 0);
       break;
-    case ID_HELP_INDEX:
-      if (!ui::showHelp("", cfgText(SLOT_HELPPATH), programDir()))
-        ui::lxErrorMessage(kCannotOpenFile, (programDir() + "lxm32.chm").c_str());
-      break;
+    case ID_HELP_INDEX: showHelpIndex(); break;
     case ID_TILE: tileFrames(); break;
     case ID_CASCADE: cascadeFrames(); break;
     case ID_SWITCH_LAST: switchFrame(true); break;

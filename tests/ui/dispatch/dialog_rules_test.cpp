@@ -94,10 +94,19 @@ TEST(Help, PageOfTheHelpFolderElseTheCompiledFile) {
   EXPECT_EQ(ui::helpFileFor("", d, d + "/"), "");
   std::ofstream(d + "/lxm32.chm") << "x";
   EXPECT_EQ(ui::helpFileFor("print.htm", d, d + "/"), d + "/lxm32.chm");
+  // The help folder beside the program: its page, else its main page.
+  g_mkdir((d + "/help").c_str(), 0700);
+  std::ofstream(d + "/help/main.htm") << "x";
+  EXPECT_EQ(ui::helpFileFor("", d + "/elsewhere", d + "/"), d + "/help/main.htm");
+  EXPECT_EQ(ui::helpFileFor("print.htm", d + "/elsewhere", d + "/"), d + "/help/main.htm");
+  std::ofstream(d + "/help/print.htm") << "x";
+  EXPECT_EQ(ui::helpFileFor("print.htm", d + "/elsewhere", d + "/"), d + "/help/print.htm");
+  // The configured folder comes first.
   std::ofstream(d + "/main.htm") << "x";
   EXPECT_EQ(ui::helpFileFor("", d, d + "/"), d + "/main.htm");
-  g_remove((d + "/main.htm").c_str());
-  g_remove((d + "/lxm32.chm").c_str());
+  EXPECT_EQ(ui::helpFileFor("edit.htm", d, d + "/"), d + "/main.htm");
+  for (const char* f : {"/main.htm", "/lxm32.chm", "/help/main.htm", "/help/print.htm"}) g_remove((d + f).c_str());
+  g_rmdir((d + "/help").c_str());
   g_rmdir(dir);
   g_free(dir);
 }

@@ -1,6 +1,6 @@
 // lexmere: the program. The shell's start-up (configuration, command line,
 // history), then the windows: the first frame at the saved rectangle, the
-// file of the command line, and the message loop until the last frame
+// files of the command line, and the message loop until the last frame
 // closes.
 #include <cstdio>
 #include <exception>
@@ -15,7 +15,6 @@
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/gui_startup.h"
 #include "shell/gui/script_calls.h"
-#include "shell/gui/shell_services.h"
 #include "shell/gui/shell_wiring.h"
 #include "shell/startup.h"
 #include "text/gui/rich_edit_wiring.h"
@@ -46,11 +45,11 @@ int main(int argc, char** argv) {
   ui::applyColors();  // the configuration is read now
   FramePtr first = createFirstFrame(rect);
   if (!first) return 1;
-  std::string file = cfgText(26);
-  file = file.substr(0, file.find('\0'));
-  if (!file.empty()) {
-    unsigned mode = unsigned(cfgSlot(27).asInt());
-    frameOpenFile(first.get(), file, mode ? mode : MODE_BROWSE, mode == MODE_TEXT ? 3 : 0, 0);
+  // The files of the command line: the first in the first frame, the others
+  // each in a new one.
+  for (const lexmere::shell::StartFile& f : start.files) {
+    unsigned mode = unsigned(f.mode);
+    frameOpenFile(first.get(), f.name, mode, mode == MODE_TEXT ? 3 : 0, 0);
   }
   int status = messageLoop();
   // The tables still open are closed while the run time is whole; the error
