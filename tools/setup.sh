@@ -37,7 +37,12 @@ fi
 
 build_type="${LEXMERE_BUILD_TYPE:-RelWithDebInfo}"
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths below the source tree count relative to it, so that every clone
+  # of the same sources shares the compiled objects already cached.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+fi
 build_dir="${LEXMERE_BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${LEXMERE_CMAKE_ARGS:-} >/dev/null
 targets=()
