@@ -1,7 +1,8 @@
 // The rich-edit control: filling a control with 10 MB of marked-up text and
 // reading it back, beside gtk_text_buffer_set_text of the same text as
-// plain UTF-8 (goal: within 3 times); an absent needle searched through it
-// (goal: 10 MB/s or more). Run under xvfb-run.
+// plain UTF-8 (goal: within 3 times); closing the filled control, beside
+// closing a text view of the plain text; an absent needle searched through
+// it (goal: 10 MB/s or more). Run under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -88,6 +89,41 @@ void BM_RichEditFillAndRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RichEditFillAndRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Closing: the view and its buffer freed, the text filled beforehand.
+void BM_GtkViewClosePlain(benchmark::State& state) {
+  if (!display()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  const std::string utf8 = lexmere::text::lxm_to_utf8(markedUpText());
+  for (auto _ : state) {
+    state.PauseTiming();
+    GtkWidget* view = gtk_text_view_new();
+    g_object_ref_sink(view);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), utf8.data(), static_cast<int>(utf8.size()));
+    state.ResumeTiming();
+    gtk_widget_destroy(view);
+    g_object_unref(view);
+  }
+}
+BENCHMARK(BM_GtkViewClosePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RichEditClose(benchmark::State& state) {
+  if (!display()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = lexmere::textgui::RichEdit::create(lexmere::textgui::RE_MULTILINE, 1, false);
+    c->setMarkup(markedUpText());
+    state.ResumeTiming();
+    c->destroy();
+    c.reset();
+  }
+}
+BENCHMARK(BM_RichEditClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_RichEditSearchAbsent(benchmark::State& state) {
   if (!display()) {
     state.SkipWithError("no display");
@@ -111,5 +147,6 @@ int main(int argc, char** argv) {
   std::printf("\n");
   reporter.printRatio("rich-edit fill and read / gtk_text_buffer_set_text of the same text", "BM_RichEditFillAndRead",
                       "BM_GtkSetTextPlain");
+  reporter.printRatio("rich-edit close / a plain text view's close", "BM_RichEditClose", "BM_GtkViewClosePlain");
   return 0;
 }

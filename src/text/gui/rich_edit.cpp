@@ -160,9 +160,8 @@ void RichEdit::Impl::notifyChange() {
 // ---- creation ----
 
 RichEdit::RichEdit(unsigned style, int id, bool textMode) : ui::Window("RichEdit"), id_(id), style_(style) {
-  buffer_ = gtk_text_buffer_new(nullptr);
+  buffer_ = gtk_text_buffer_new(nullptr);  // the control's own reference, given up in ~RichEdit
   view_ = GTK_TEXT_VIEW(gtk_text_view_new_with_buffer(buffer_));
-  g_object_unref(buffer_);  // the view holds it
   scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
   const bool multiline = style & RE_MULTILINE;
   const bool hscroll = style & (RE_HSCROLL | RE_AUTOHSCROLL);
@@ -192,7 +191,18 @@ std::shared_ptr<RichEdit> RichEdit::create(unsigned style, int id, bool textMode
   return control;
 }
 
-RichEdit::~RichEdit() = default;
+// The text goes in one deletion before the buffer does: a buffer finalized
+// with a tagged text first takes each format tag off it toggle by toggle,
+// about ten times as long as the deletion for a large text. Nothing can
+// read the text through the control any more, and its view, if it is still
+// there, is going with it.
+RichEdit::~RichEdit() {
+  g_signal_handlers_disconnect_by_data(buffer_, this);
+  GtkTextIter a, b;
+  gtk_text_buffer_get_bounds(buffer_, &a, &b);
+  gtk_text_buffer_delete(buffer_, &a, &b);
+  g_object_unref(buffer_);
+}
 
 RichEdit* RichEdit::fromWidget(GtkWidget* w) {
   for (; w; w = gtk_widget_get_parent(w))
@@ -265,11 +275,9 @@ void RichEdit::replaceText(bool replaceSelection, const std::function<long(long 
     --d.programmatic;
     // A whole new text is made without the view: it lays out the text once
     // it is back, instead of following every run of the filling.
-    g_object_ref(buffer_);
     gtk_text_view_set_buffer(view_, nullptr);
     insert(0);
     gtk_text_view_set_buffer(view_, buffer_);
-    g_object_unref(buffer_);
     d.history.clear();
     setCaret(0);
   }
