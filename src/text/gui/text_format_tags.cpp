@@ -8,7 +8,6 @@
 namespace lexmere::textgui {
 namespace {
 
-constexpr const char* kFormatIndexKey = "lx-format-index";
 // Twips to pixels at 96 dots per inch.
 int pixels_of_twips(int twips) { return twips / 15; }
 
@@ -42,18 +41,17 @@ GtkTextTag* format_table::tag_for(const char_format& wanted) {
   GtkTextTag* tag = gtk_text_buffer_create_tag(buffer_, nullptr, nullptr);
   // Later tags win over earlier ones in GTK: a format's tag over the plain
   // one that may lie under it.
-  g_object_set_data(G_OBJECT(tag), kFormatIndexKey, GINT_TO_POINTER(static_cast<int>(formats_.size()) + 1));
   render(tag, f);
   by_format_[f] = static_cast<int>(formats_.size());
+  by_tag_[tag] = static_cast<int>(formats_.size());
   formats_.push_back(f);
   tags_.push_back(tag);
   return tag;
 }
 
 const char_format* format_table::format_of(GtkTextTag* tag) const {
-  const int i = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(tag), kFormatIndexKey)) - 1;
-  if (i < 0 || static_cast<size_t>(i) >= formats_.size() || tags_[static_cast<size_t>(i)] != tag) return nullptr;
-  return &formats_[static_cast<size_t>(i)];
+  const auto it = by_tag_.find(tag);
+  return it == by_tag_.end() ? nullptr : &formats_[static_cast<size_t>(it->second)];
 }
 
 char_format format_table::format_at(const GtkTextIter& iter) const {

@@ -85,6 +85,8 @@ class format_table {
   std::vector<char_format> formats_;
   std::vector<GtkTextTag*> tags_;
   std::unordered_map<char_format, int, char_format_hash> by_format_;
+  // A tag's format, found at every toggle a reading walks past.
+  std::unordered_map<GtkTextTag*, int> by_tag_;
   std::vector<std::vector<int>> rows_;
 };
 
