@@ -19,18 +19,6 @@ FieldEditor::FieldEditor(const FieldEditorOptions& o) {
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(control_->view())), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
-  // A one-line field keeps a one-line editor: its scroll bar may be short.
-  // The rule reaches the scroll bar's parts only from the screen's sheet.
-  static const bool barRule = [] {
-    GtkCssProvider* bar = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(bar, ".lx-field-editor scrollbar slider { min-height: 6px; }", -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(bar),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(bar);
-    return true;
-  }();
-  (void)barRule;
-  gtk_style_context_add_class(gtk_widget_get_style_context(control_->widget()), "lx-field-editor");
 }
 
 FieldEditor::~FieldEditor() {

@@ -32,6 +32,13 @@ class FieldEditor {
   std::string markup() { return control_->markup(); }
   bool modified() { return control_->modified(); }
   int lineCount() { return gtk_text_buffer_get_line_count(control_->buffer()); }
+  // An editor as high as its lines needs no scroll bar (whose own height
+  // would make a one-line editor higher than its row); one that shows
+  // fewer lines than its text has gets it.
+  void showScrollBar(bool on) {
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget()), GTK_POLICY_NEVER,
+                                   on ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
+  }
   // Types a character as the user would.
   void typeChar(gunichar c) { control_->typeChar(char32_t(c)); }
   // Where the keys the editor does not take go.

@@ -152,14 +152,17 @@ void RecordWindow::layout() {
   for (int i = top_; i < int(rows_.size()) && y < std::max(height_, 1); ++i) {
     Row& r = rows_[size_t(i)];
     if (i == current_ && editor_) {
+      editor_->showScrollBar(editor_->lineCount() > kMaxLines);
       GtkWidget* w = editor_->widget();
       gtk_widget_set_margin_start(w, labelWidth_);
       gtk_widget_set_margin_top(w, y);
-      gtk_widget_set_size_request(w, std::max(20, width_ - labelWidth_), editorHeight_);
-      // The editor is laid out at its natural height (its frame and scroll
-      // bar may ask for more than its lines): the row is as high.
+      const int editorWidth = std::max(20, width_ - labelWidth_);
+      gtk_widget_set_size_request(w, editorWidth, editorHeight_);
+      // The editor is laid out at its natural height for its width (its
+      // frame and scroll bar may ask for more than its lines): the row is
+      // as high.
       int minimum = 0, natural = 0;
-      gtk_widget_get_preferred_height(w, &minimum, &natural);
+      gtk_widget_get_preferred_height_for_width(w, editorWidth, &minimum, &natural);
       r.height = std::max(editorHeight_, natural) + 1;
     } else if (r.height == 0) {
       if (!saved) {

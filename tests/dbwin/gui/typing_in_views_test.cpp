@@ -223,24 +223,31 @@ TEST_F(TypingInViews, EscapeWithATooLongTextShowsOneMessage) {
 }
 
 // The record view's open editor fills its own row: the next field's row
-// starts below it.
+// starts below it, for one line and for more.
 TEST_F(TypingInViews, TheRecordViewsEditorStaysInItsRow) {
   std::string file = makeWords("words.dbf", "WORD,V,10:GLOSS,V,10");
   LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
   ASSERT_NE(f, nullptr);
   RecordWindow* v = record(*f);
+  gtk_widget_show_all(f->widget());
   for (int lines : {1, 3}) {
     ASSERT_NE(v->editor(), nullptr);
     for (int i = 1; i < lines; ++i) press(*f, GDK_KEY_Return, GDK_CONTROL_MASK);
-    // The overlay lays the editor out at its natural height.
     GtkWidget* w = v->editor()->widget();
-    int minimum = 0, natural = 0;
-    gtk_widget_get_preferred_height(w, &minimum, &natural);
-    EXPECT_LE(gtk_widget_get_margin_top(w) + natural, v->rowHeight(0)) << lines << " lines";
-    EXPECT_GE(natural, lines * v->lineHeight()) << lines << " lines";
+    // Shown and laid out at the row's place.
+    for (int i = 0; i < 4000 && gtk_widget_get_allocated_height(w) < lines * v->lineHeight(); ++i) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+    }
+    lxtest::screenshot(f->widget(), "record_view_editor_" + std::to_string(lines));
+    GtkAllocation editor, area;
+    gtk_widget_get_allocation(w, &editor);
+    gtk_widget_get_allocation(v->drawingArea(), &area);
+    EXPECT_GE(editor.height, lines * v->lineHeight()) << lines << " lines";
+    EXPECT_LE(editor.y - area.y + editor.height, v->rowHeight(0)) << lines << " lines";
+    EXPECT_LE(v->rowHeight(0), editor.height + 1) << lines << " lines: no gap below the editor";
   }
 }
-
 
 // F12 (and Shift+Insert in the grid) paste the copied record as a new
 // record before the current one: nothing is overwritten, and the grid
