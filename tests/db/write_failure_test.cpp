@@ -3,7 +3,13 @@
 // with a memo file, and REFORM of a text file. At every failure the command
 // says so, the files are wholly as before, and nothing new is left in the
 // folder. Also values written into a table open exclusively, which wait in
-// memory: no record that reaches the file names one that did not.
+// memory: no record that reaches the file names one that did not, and a
+// heap that fills up keeps the records whose values reached it.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "assist_test_env.h"
@@ -107,6 +113,46 @@ TEST_F(DbWriteFailure, ARecordNeverNamesAValueThatDidNotReachTheFile) {
         eval("DBCLOSEALL()");
       },
       make);
+}
+
+// A table open exclusively whose heap fills up (a file-size limit in a
+// child process) while records and values wait in memory: the records
+// whose values reached the heap are written and counted, no other, and the
+// error is reported.
+TEST_F(DbWriteFailure, RecordsWhoseValuesReachedAFullHeapAreKept) {
+  auto valueFor = [](int i) { return std::string(500, static_cast<char>('a' + i % 26)) + std::to_string(i); };
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit{300 * 1024, 300 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool reported = !succeeds([&] {
+      if (call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("N,N,6:TEXT,V,6:")}).asInt() <= 0) return false;
+      call("LXUSE", {xb::str(path("t.dbf")), xb::str(""), xb::num(1), xb::lgc(true)});
+      for (int i = 1; i <= 3000; ++i)
+        if (!area().append(true) || !area().putValue(1, Item::integer(i)) ||
+            !area().putValue(2, Item::string(valueFor(i))))
+          return false;
+      return true;
+    });
+    reported = !succeeds([&] { return call("LXUSE").asLogical(); }) || reported;
+    _exit(reported ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the full heap was not reported";
+
+  call("LXUSE", {xb::str(path("t.dbf")), xb::str(""), xb::num(1), xb::lgc(true)});
+  auto kept = static_cast<int>(area().recCount());
+  EXPECT_GT(kept, 300);
+  EXPECT_LT(kept, 3000);
+  for (int i = 1; i <= kept; ++i) {
+    ASSERT_TRUE(area().goTo(static_cast<uint32_t>(i)));
+    ASSERT_EQ(area().getValue(1).asInt(), i);
+    ASSERT_EQ(area().getValue(2).asString(), valueFor(i)) << "record " << i;
+  }
 }
 
 TEST_F(DbWriteFailure, ReformOfATextFileKeepsItWhole) {
