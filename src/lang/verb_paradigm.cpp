@@ -112,6 +112,7 @@ class VerbParadigm {
   static LegacyText withO(LegacyText partner, bool stressed);
   LegacyText withEnding(LegacyView partner, LegacyView ending) const;
   LegacyText stressByMode(LegacyView stem, LegacyView ending, Mode mode) const;
+  size_t presentStemAccent() const;
   LegacyText withReflexive(LegacyView form, bool reflexive) const;
   LegacyText item(LegacyView label, LegacyView form, bool participleSlot, bool reflexive) const;
 
@@ -398,6 +399,15 @@ LegacyText VerbParadigm::vacc(LegacyView stem, LegacyView ending, Mode mode) con
   return f;
 }
 
+// The accent position for the forms built on the present stem. Class 2
+// gives up the suffix -ова-/-ева- for the one vowel of -у-/-ю- (рисова́ть,
+// рису́ю): a stress inside the suffix stays on that vowel.
+size_t VerbParadigm::presentStemAccent() const {
+  size_t vowelOfSuffix = infinitive_.size() >= 4 ? infinitive_.size() - 4 : 0;
+  if (cls_ == "2" && vowelOfSuffix && accent_ > vowelOfSuffix) return vowelOfSuffix;
+  return accent_;
+}
+
 LegacyText VerbParadigm::stressByMode(LegacyView stem, LegacyView ending, Mode mode) const {
   LegacyText f = cat(stem, ending);
   if (hasPrimary(f) || has(f, LegacyView("\xB5", 1))) return f;
@@ -418,7 +428,8 @@ LegacyText VerbParadigm::stressByMode(LegacyView stem, LegacyView ending, Mode m
   if (letterOf == letter("а"_ru) || accent_ == 0) {
     // Participles: before the suffix (the vowel of -анный, -енный counts to it).
     bool participle = mode == Mode::Participle || mode == Mode::PastPassiveParticiple;
-    size_t limit = participle ? std::min(accent_, stem.size()) : accent_;
+    size_t accent = pastSchema ? accent_ : presentStemAccent();
+    size_t limit = participle ? std::min(accent, stem.size()) : accent;
     if (mode == Mode::PastPassiveParticiple && fv.ends_with("нный"_ru)) limit = std::min(accent_, f.size() - 5);
     size_t p = vowelAtOrBefore(f, limit);
     return stressAt(f, p ? p : stemVowel);

@@ -304,6 +304,35 @@ TEST(VerbParadigm, MobileStressGoldens) {
   }
 }
 
+// Class 2 verbs stressed on the suffix -ова́-/-ева́- keep the stress on the
+// -у-/-ю- that stands for it in every form of the present stem (рису́ю,
+// рису́я, рису́емый), while the past and the past passive participle keep
+// the suffix; a stem-stressed verb of the class keeps its stem stress.
+TEST(VerbParadigm, SuffixStressedClassTwoGoldens) {
+  struct Golden {
+    LegacyView verb, info;
+    const char* accentCode;
+    std::vector<LegacyView> items;
+  } goldens[] = {
+      {"рисовать"_ru, "нсв 2а"_ru, "6",
+       {"act.pr.ind.s.1 рису'ю; act.pr.ind.s.2 рису'ешь; act.pr.ind.s.3 рису'ет; act.pr.ind.p.1 рису'ем; act.pr.ind.p.2 рису'ете; act.pr.ind.p.3 рису'ют; act.pa.ind.s.m. рисова'л; act.pa.ind.s.f. рисова'ла; act.pa.ind.s.n. рисова'ло; act.pa.ind.p. рисова'ли; act.imp.s. рису'й; act.imp.p. рису'йте; act.part.pr. Nsm рису'ющий; "_ru,
+        "act.ger.pr. рису'я; act.part.pa. Nsm рисова'вший; "_ru, "pass.pr.ind.s.2 рису'ешься; "_ru,
+        "pass.part.pr. Nsm рису'емый; "_ru, "pass.part.pa. Nsm рисо'ванный; "_ru}},
+      {"танцевать"_ru, "нсв нп 2а"_ru, "7",
+       {"act.pr.ind.s.1 танцу'ю; act.pr.ind.s.2 танцу'ешь; act.pr.ind.s.3 танцу'ет; act.pr.ind.p.1 танцу'ем; act.pr.ind.p.2 танцу'ете; act.pr.ind.p.3 танцу'ют; act.pa.ind.s.m. танцева'л; "_ru,
+        "act.imp.s. танцу'й; "_ru, "act.part.pr. Nsm танцу'ющий; "_ru, "act.ger.pr. танцу'я; "_ru}},
+      {"организоваться"_ru, "св-нсв 2а"_ru, "10",
+       {"act.pr.ind.s.1 организу'юсь; act.pr.ind.s.2 организу'ешься; "_ru, "act.pa.ind.s.f. организова'лась; "_ru}},
+      {"требовать"_ru, "нсв 2а"_ru, "3",
+       {"act.pr.ind.s.1 тре'бую; act.pr.ind.s.2 тре'буешь; "_ru, "act.ger.pr. тре'буя; "_ru,
+        "pass.part.pr. Nsm тре'буемый; "_ru}},
+  };
+  for (const Golden& g : goldens) {
+    LegacyText t = verbParadigmText(g.verb, g.info, g.accentCode);
+    for (LegacyView item : g.items) EXPECT_NE(t.find(item), LegacyText::npos) << utf8FromLegacy(item) << "\n" << utf8FromLegacy(t);
+  }
+}
+
 // Fine rules of the conjugation: marks 7 and 8 of the past passive
 // participle, present forms a remark marks with number and person, the
 // impersonal present a remark gives, remark forms continuing a common first
