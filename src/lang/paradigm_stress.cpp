@@ -5,6 +5,7 @@
 
 #include "lang/letter_tests.h"
 #include "lang/stress.h"
+#include "lang/stress_conversions.h"
 
 namespace lang {
 
@@ -47,6 +48,24 @@ size_t lastVowelAtOrBefore(LegacyView f, size_t p) {
   return 0;
 }
 
+// The ordinal (1 = first) of the vowel with the primary stress in the first
+// variant of a form; 0 when it has none.
+size_t stressedVowel(LegacyView f) {
+  size_t n = 0;
+  for (size_t i = 0; i < f.size() && !f.substr(i).starts_with("//"); ++i) {
+    if (!isVowel(byteAt(f, i))) continue;
+    ++n;
+    if (isPrimaryStressed(byteAt(f, i))) return n;
+  }
+  return 0;
+}
+// 1-based position of the n-th vowel; 0 when the form has fewer.
+size_t nthVowel(LegacyView f, size_t n) {
+  for (size_t i = 0; i < f.size(); ++i)
+    if (isVowel(byteAt(f, i)) && --n == 0) return i + 1;
+  return 0;
+}
+
 void stressAt(LegacyText& f, size_t p) {
   if (p >= 1 && p <= f.size() && isPlainVowel(byteAt(f, p - 1)))
     f[p - 1] = static_cast<char>(primaryStressed(byteAt(f, p - 1)));
@@ -64,9 +83,16 @@ class StressPlacer {
     shortPrimes_ = std::count(shortSchema.begin(), shortSchema.end(), '\'');
     LegacyView main = slash == LegacyView::npos ? r.schema : r.schema.substr(0, slash);
     primes_ = std::count(main.begin(), main.end(), '\'');
+    endStressedAdjective_ = LegacyView(removePrimaryStress(r.word)).ends_with("ой"_ru);
   }
 
   void place(ParadigmSlot& s) {
+    stressSlot(s);
+    if (s.code.starts_with("Ssm")) masculineShortVowel_ = stressedVowel(s.form);
+  }
+
+ private:
+  void stressSlot(ParadigmSlot& s) const {
     if (s.form.empty() || s.form == " - " || hasStress(s.form)) return;
     if (s.code.starts_with("Cmp")) {
       s.form = comparative(s.form);
@@ -84,7 +110,6 @@ class StressPlacer {
     s.form = out;
   }
 
- private:
   bool singular(LegacyView code) const { return code.size() >= 2 && code[1] == 's'; }
 
   // ACCTRANS: the accent code on one form.
@@ -192,6 +217,15 @@ class StressPlacer {
     return f;
   }
 
+  // The stem stress of a short form: the full form's (the accent code), but
+  // for an adjective stressed on "ой" the first vowel, after a leading "не"
+  // or "полу" (мо́лод, мо́лодо of молодо́й).
+  size_t shortStemStress(LegacyView f) const {
+    if (!endStressedAdjective_) return 0;
+    size_t from = f.starts_with("не"_ru) ? 2 : f.starts_with("полу"_ru) ? 4 : 0;
+    return firstVowelAfter(f, from);
+  }
+
   // The schema's stress position; 0 for the accent code.
   size_t schemaPosition(LegacyView f, LegacyView code) const {
     size_t n = f.size();
@@ -201,9 +235,11 @@ class StressPlacer {
       if (shortLetter_ == v) return lastVowel(f);
       if (shortLetter_ == c) {
         if (code.starts_with("Ssf")) return lastVowel(f);
-        if (code.starts_with("Ssm")) return 0;
-        size_t from = f.starts_with("не"_ru) ? 2 : 0;
-        return firstVowelAfter(f, from);
+        // The stem stress of the neuter and the plural stands where the
+        // masculine has it (высо́к, высо́ко; хо́лоден, хо́лодно).
+        if (!code.starts_with("Ssm") && masculineShortVowel_)
+          if (size_t p = nthVowel(f, masculineShortVowel_)) return p;
+        return shortStemStress(f);
       }
       return 0;
     }
@@ -242,7 +278,9 @@ class StressPlacer {
   LegacyText comparative(LegacyView x) const {
     LegacyText f(x);
     if (f.ends_with("ее"_ru)) {
-      if (letter_ == letter("а"_ru)) f = withAccentCode(f, "Cmp", 0);
+      // Stressed on the suffix (беле́е, горяче́е) unless the short forms keep
+      // the stem stress throughout (кра́сивее).
+      if (shortLetter_ == letter("а"_ru)) f = withAccentCode(f, "Cmp", 0);
       else stressAt(f, f.size() - 1);
       LegacyText y = f;
       y.back() = static_cast<char>(letter("й"_ru));
@@ -255,6 +293,8 @@ class StressPlacer {
   const StressRequest& r_;
   AccentCode ac_;
   bool yoWord_ = false;
+  bool endStressedAdjective_ = false;  // a full form in "ой"
+  size_t masculineShortVowel_ = 0;     // the vowel (1 = first) stressed in Ssm
   uchar letter_ = 0, shortLetter_ = 0;
   long primes_ = 0, shortPrimes_ = 0;
 };

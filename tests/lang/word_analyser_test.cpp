@@ -433,6 +433,43 @@ TEST(NounParadigm, Goldens) {
         << test::utf8FromLegacy(g.word);
 }
 
+// Short forms and comparatives of adjectives checked against standard
+// Russian, from the masculine short form on. The comparative in -ее is
+// stressed on its suffix unless the short forms keep the stem stress
+// throughout (schema а); schema с stresses the neuter and the plural on the
+// stem where the masculine has it: the full form's stress (высо́ко), the first
+// vowel for a full form in "ой" (мо́лодо), or the vowel a given masculine
+// names (зе́лено).
+TEST(NounParadigm, AdjectiveGoldens) {
+  struct Golden {
+    LegacyView word, info;
+    const char* accentCode;
+    LegacyView text;
+  } goldens[] = {
+      {"белый"_ru, "п 1а/с''"_ru, "2",
+       "Ssm бе'л; Ssf бела'; Ssn  бе'ло//бело'; Sp  бе'лы//белы'; Cmp  беле'е//побеле'е//беле'й//побеле'й; "_ru},
+      {"горячий"_ru, "п 4а/в"_ru, "4",
+       "Ssm горя'ч; Ssf горяча'; Ssn горячо'; Sp горячи'; Cmp  горяче'е//погоряче'е//горяче'й//погоряче'й; "_ru},
+      {"красивый"_ru, "п 1а"_ru, "5",
+       "Ssm краси'в; Ssf краси'ва; Ssn краси'во; Sp краси'вы; Cmp  краси'вее//покраси'вее//краси'вей//покраси'вей; "_ru},
+      {"высокий"_ru, "п 3а/с' _сравн._ выше"_ru, "4",
+       "Ssm высо'к; Ssf высока'; Ssn высо'ко; Sp  высо'ки//высоки'; Cmp  вы'ше//повы'ше; "_ru},
+      {"невысокий"_ru, "п 3а/с~"_ru, "6", "Ssm невысо'к; Ssf невысока'; Ssn невысо'ко; Sp невысо'ки; Cmp  - ; "_ru},
+      {"молодой"_ru, "п 1в/с _сравн._ моложе"_ru, "6",
+       "Ssm мо'лод; Ssf молода'; Ssn мо'лодо; Sp мо'лоды; Cmp  моло'же//помоло'же; "_ru},
+      {"плохой"_ru, "п 3в/с' _сравн._ хуже"_ru, "5",
+       "Ssm пло'х; Ssf плоха'; Ssn пло'хо; Sp  пло'хи//плохи'; Cmp  ху'же//поху'же; "_ru},
+      {"зеленый"_ru, "п 1а/с' _кф м_ зе́лен"_ru, "4,4",
+       "Ssm зе'лен; Ssf зелена'; Ssn зе'лено; Sp  зе'лены//зелены'; Cmp  зелене'е//позелене'е//зелене'й//позелене'й; "_ru},
+  };
+  for (const Golden& g : goldens) {
+    LegacyText t = declension(g.word, g.info, g.accentCode);
+    size_t from = t.find("Ssm");
+    ASSERT_NE(from, LegacyText::npos) << test::utf8FromLegacy(t);
+    EXPECT_EQ(test::utf8FromLegacy(t.substr(from)), test::utf8FromLegacy(g.text)) << test::utf8FromLegacy(g.word);
+  }
+}
+
 // A short-form remark that names only the plural replaces only Sp.
 TEST(NounParadigm, ShortFormRemarkNamingThePluralOnly) {
   std::string codes(endings::kAdjectiveCodes), ends(endings::kAdjective);
