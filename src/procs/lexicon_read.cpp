@@ -1,6 +1,7 @@
-// LEXIC: a LEXICON text as marked-up text. Lines end at CR (the byte after
-// a CR is skipped) and are written with CR LF; the file's trailing blanks
-// go. In a line holding 0xFF, each style mark (0xFF and the code character
+// LEXIC: a LEXICON text as marked-up text. Each line ends at its own
+// first CR LF, lone CR or lone LF (a file pieced together on two systems
+// keeps every byte and every line) and is written with CR LF; the file's
+// trailing blanks go. In a line holding 0xFF, each style mark (0xFF and the code character
 // after it) is taken with the next mark as a pair:
 // | first | replacement | second code -> replacement          |
 // |-------|-------------|-------------------------------------|
@@ -81,18 +82,18 @@ bool lexicon_read(const std::string& source, const std::string& target) {
   return convert_text_file(source, target, [](TextLines& in, TargetFile& out, std::string* error) {
     const long end = in.size_without_trailing_blanks();
     std::string line;
-    bool skip_next = false;  // the byte after a CR
+    bool after_cr = false;  // an LF now is the second half of a CR LF
     for (long pos = 0; pos < end; pos += kPiece) {
       const std::string piece = in.read(pos, std::min(kPiece, end - pos));
       for (char c : piece) {
-        if (std::exchange(skip_next, false)) continue;
-        if (c != '\r') {
+        if (std::exchange(after_cr, false) && c == '\n') continue;
+        if (c != '\r' && c != '\n') {
           line += c;
           continue;
         }
         if (!out.write(styled(line) + "\r\n", error)) return false;
         line.clear();
-        skip_next = true;
+        after_cr = c == '\r';
       }
     }
     return line.empty() || out.write(styled(line) + "\r\n", error);

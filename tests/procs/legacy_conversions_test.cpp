@@ -171,6 +171,10 @@ TEST_F(LegacyTest, Lexicon) {
   const std::string long_line = std::string(65535, 'a') + "\r\n" + std::string(70000, 'b') + "\xFF" "1c\xFF" "0\r\nz";
   const std::string out = lexic(long_line);
   EXPECT_EQ(out, std::string(65535, 'a') + "\r\n" + std::string(70000, 'b') + "\\Ic\\i\\u\\i\\b\r\nz\r\n");
+  // Mixed line ends: each line ends at its own, and the byte after a lone
+  // CR (also across a piece's end) is the next line's first.
+  EXPECT_EQ(lexic("ab\rcd\ref\ngh\r\n\nij\n\r"), "ab\r\ncd\r\nef\r\ngh\r\n\r\nij\r\n\r\n");
+  EXPECT_EQ(lexic(std::string(65535, 'a') + "\rbc"), std::string(65535, 'a') + "\r\nbc\r\n");
 }
 
 TEST_F(LegacyTest, UserTables) {
