@@ -190,7 +190,7 @@ std::string table_path(const std::string& folder, const std::string& name) {
 
 bool HtmlReplacements::read(const std::string& folder) {
   std::vector<std::string> lines;
-  if (!shell::read_text_lines(folder + "l2w.cfg", lines)) return false;
+  if (!shell::read_outside_text_lines(folder + "l2w.cfg", lines)) return false;
   for (const std::string& line : lines) {
     if (const size_t at = line.find("1="); at != std::string::npos)
       cjk_font = line.substr(at + 2, line.find(',', at + 2) - (at + 2));
@@ -200,7 +200,7 @@ bool HtmlReplacements::read(const std::string& folder) {
     const std::string font =
         lst + 5 < line.size() ? trim(line.substr(lst + 5, line.find(',', lst + 5) - (lst + 5))) : std::string();
     std::vector<std::string> entries;
-    if (!shell::read_text_lines(table_path(folder, table), entries)) continue;
+    if (!shell::read_outside_text_lines(table_path(folder, table), entries)) continue;
     for (const std::string& entry : entries) {
       const size_t eq = entry.find('=');
       if (entry.empty() || eq == std::string::npos || eq < 1) continue;

@@ -253,7 +253,7 @@ bool cfg_read_file(xb::Item& cfg, const std::string& name) {
   std::string path = path_slashes(name);
   std::string found = path.empty() ? std::string() : path_find_existing(path);
   std::vector<std::string> lines;
-  if (found.empty() || !read_text_lines(found, lines)) {
+  if (found.empty() || !read_outside_text_lines(found, lines)) {
     call_registered("ORDER", {xb::str(""), xb::str("")});
     return false;
   }

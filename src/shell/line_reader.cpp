@@ -67,7 +67,11 @@ std::string read_line_to_first_end(const ByteReader& read, long& pos, long size,
   }
 }
 
-bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
+namespace {
+
+// Reads the lines of a file with one of the two line readers.
+template <typename LineReader>
+bool read_lines_with(const std::string& path, std::vector<std::string>& lines, LineReader read_one) {
   std::string found = path_find_existing(path);
   int fd = found.empty() ? -1 : ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -84,9 +88,20 @@ bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
     return buf;
   };
   long pos = 0;
-  while (pos < size) lines.push_back(read_line(reader, pos, size));
+  while (pos < size) lines.push_back(read_one(reader, pos, size));
   ::close(fd);
   return true;
+}
+
+}  // namespace
+
+bool read_text_lines(const std::string& path, std::vector<std::string>& lines) {
+  return read_lines_with(path, lines, [](const ByteReader& r, long& pos, long size) { return read_line(r, pos, size); });
+}
+
+bool read_outside_text_lines(const std::string& path, std::vector<std::string>& lines) {
+  return read_lines_with(path, lines,
+                         [](const ByteReader& r, long& pos, long size) { return read_line_to_first_end(r, pos, size); });
 }
 
 }  // namespace lexmere::shell

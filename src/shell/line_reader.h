@@ -33,4 +33,9 @@ std::string read_line_to_first_end(const ByteReader& read, long& pos, long size,
 // opened for reading.
 bool read_text_lines(const std::string& path, std::vector<std::string>& lines);
 
+// All lines of a file from elsewhere (a configuration, a data file of the
+// installation) as read_line_to_first_end() gives them; false when it
+// cannot be opened for reading.
+bool read_outside_text_lines(const std::string& path, std::vector<std::string>& lines);
+
 }  // namespace lexmere::shell

@@ -163,6 +163,16 @@ TEST_F(HtmlTest, CvProcCombinations) {
   EXPECT_EQ(cv_proc("\x01\x80\xA3x!", r), "<FONT FACE=\"Symbol\">b</FONT>!");
   EXPECT_EQ(cv_proc("\x01\x80\xA1x", r), "<FONT FACE=\"Symbol\">a</FONT>x");
   EXPECT_EQ(cv_proc("\x01\x80\xFF", r), "?");
+
+  // The same tables written with mixed line ends give the same entries.
+  const std::string mixed = path("mixed");
+  std::filesystem::create_directory(mixed);
+  write_file(mixed + "/l2w.cfg", "[fonts]\n1=SimSun,GB\rsym.lst Symbol,x\r\n");
+  write_file(mixed + "/sym.lst", "1\x80\xA1=97\n1 \x80\xA2* =60\r1\x80\xA3x=98\r\n");
+  HtmlReplacements m;
+  ASSERT_TRUE(m.read(mixed + "/"));
+  EXPECT_EQ(m.cjk_font, "SimSun");
+  EXPECT_EQ(m.codes, r.codes);
 }
 
 TEST_F(HtmlTest, ThroughLxrun) {

@@ -169,6 +169,24 @@ TEST_F(Config, AnyFileContentGivesAConfiguration) {
   std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
 }
 
+// A file edited on two systems: every line ends at its own line end, so no
+// setting is swallowed by the line before it.
+TEST_F(Config, MixedLineEndsKeepEverySetting) {
+  char tmpl[] = "/tmp/lexmere-cfg-ends-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string file = std::string(tmpl) + "/config.str";
+  std::ofstream(file, std::ios::binary)
+      << "AUTOSAVE = 111\r\nRATE = 0.07\nMEMOWIDTH = 33\r\nVARWIDTH = 44\rFONTSIZEMAX = 15\r\nFONTSIZEMIN = 8";
+  readNamed(file);
+  EXPECT_EQ(slot(CFG_AUTOSAVE).asInt(), 111);
+  EXPECT_DOUBLE_EQ(slot(CFG_RATE).asDouble(), 0.07);
+  EXPECT_EQ(slot(CFG_MEMOWIDTH).asInt(), 33);
+  EXPECT_EQ(slot(CFG_VARWIDTH).asInt(), 44);
+  EXPECT_EQ(slot(CFG_FONTSIZEMAX).asInt(), 15);
+  EXPECT_EQ(slot(CFG_FONTSIZEMIN).asInt(), 8);
+  std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+}
+
 TEST_F(Config, InvalidHistoryOrderIsIgnored) {
   xb::Item cfg = cfg_array();
   cfg_apply_defaults();
