@@ -13,6 +13,7 @@
 #include "shell/bridge_wrappers.h"
 #include "shell/dialog_model.h"
 #include "shell/paths.h"
+#include "text/encoding_registry.h"
 #include "text/string_functions.h"
 
 namespace lang {
@@ -75,7 +76,7 @@ std::optional<std::string> morphoWriteReport(LegacyView result, std::string* err
     if (error) *error = std::strerror(errno);
     return std::nullopt;
   }
-  const bool written = writeAll(fd, reportText(result));
+  const bool written = writeAll(fd, reportText(result, ColumnScale(lexmere::text::encoding_default_size())));
   const int saved = errno;
   if (::close(fd) != 0 || !written) {
     if (error) *error = std::strerror(written ? errno : saved);

@@ -49,6 +49,11 @@ void fill(LegacyText& c, size_t& width, LegacyView list) {
   width = std::max(width, c.size());
 }
 
+// A row is written when one of its cells holds a form.
+bool rowWritten(const CaseTable& t, size_t r) {
+  return std::any_of(t.cells[r].begin(), t.cells[r].end(), [](const LegacyText& c) { return !c.empty(); });
+}
+
 bool rowLetter(char c) { return LegacyView("NGDAILS").find(c) != LegacyView::npos && c != 0; }
 
 // One code of a case line: row and column, or nothing when it is not one.
@@ -166,9 +171,17 @@ VerbGroups readVerbLine(LegacyView line) {
 
 LegacyText sectionTitle(LegacyView title) { return LegacyText(kCrLf) + kCrLf + "\\B" + LegacyText(title) + "\\b" + kCrLf; }
 
-LegacyText participleTable(const CaseTable& t) { return cell(blanks(20)) + genderHeads(t.widths) + formatCaseTable(t); }
+// An adjective's (or participle's) case table under its head.
+LegacyText genderTable(const CaseTable& t, const ColumnScale& scale) {
+  return scale.tableHead({{"", widestRowLabel(t)},
+                          {"Masculine", t.widths[0]},
+                          {"Feminine", t.widths[1]},
+                          {"Neutral", t.widths[2]},
+                          {"Plural", t.widths[3]}}) +
+         formatCaseTable(t);
+}
 
-LegacyText verbReport(LegacyView line) {
+LegacyText verbReport(LegacyView line, const ColumnScale& scale) {
   VerbGroups g = readVerbLine(line);
   LegacyText out = LegacyText(kCrLf) + "\\BInfinitive: \\b" + LegacyText(g.infinitive);
   bool passiveWritten = false;
@@ -182,19 +195,23 @@ LegacyText verbReport(LegacyView line) {
   };
   auto persons = [&](const VerbGroups::Voice& v) {
     out += sectionTitle("Present/future tense");
-    out += cell(blanks(8)) + cell("Singular" + blanks(static_cast<long>(v.personWidths[0]))) +
-           cell("Plural" + blanks(static_cast<long>(v.personWidths[1]) - 6));
+    out += scale.tableHead({{"", std::string_view("1 person").size()},
+                            {"Singular", v.personWidths[0]},
+                            {"Plural", v.personWidths[1]}});
     for (int p = 0; p < 3; ++p)
       out += LegacyText(kCrLf) + cell(std::to_string(p + 1) + " person") + cell(v.persons[p][0]) + cell(v.persons[p][1]);
   };
   auto past = [&](const VerbGroups::Voice& v) {
-    out += sectionTitle("Past tense") + genderHeads(v.pastWidths) + LegacyText(kCrLf);
+    const std::array<size_t, 4>& w = v.pastWidths;
+    out += sectionTitle("Past tense") +
+           scale.tableHead({{"Masculine", w[0]}, {"Feminine", w[1]}, {"Neutral", w[2]}, {"Plural", w[3]}}) +
+           LegacyText(kCrLf);
     for (const LegacyText& c : v.pastCells) out += cell(c);
   };
   auto imperative = [&](const VerbGroups::Voice& v) {
-    out += sectionTitle("Imperative") + cell("Singular" + blanks(static_cast<long>(v.imperativeWidths[0]) - 5)) +
-           cell("Plural" + blanks(static_cast<long>(v.imperativeWidths[1]) - 3)) + LegacyText(kCrLf) +
-           cell(v.imperativeCells[0]) + cell(v.imperativeCells[1]);
+    out += sectionTitle("Imperative") +
+           scale.tableHead({{"Singular", v.imperativeWidths[0]}, {"Plural", v.imperativeWidths[1]}}) +
+           LegacyText(kCrLf) + cell(v.imperativeCells[0]) + cell(v.imperativeCells[1]);
   };
   auto gerund = [&](LegacyView title, const LegacyText& forms) {
     out += LegacyText(kCrLf) + kCrLf + "\\B" + LegacyText(title) + ": \\b" + forms;
@@ -207,13 +224,13 @@ LegacyText verbReport(LegacyView line) {
   if (act.present) persons(act);
   if (act.past) past(act);
   if (act.imperative) imperative(act);
-  if (g.participles[0]) out += sectionTitle("Present participle") + participleTable(*g.participles[0]);
+  if (g.participles[0]) out += sectionTitle("Present participle") + genderTable(*g.participles[0], scale);
   if (g.gerunds[0]) gerund("Gerund", *g.gerunds[0]);
-  if (g.participles[1]) out += sectionTitle("Past participle") + participleTable(*g.participles[1]);
+  if (g.participles[1]) out += sectionTitle("Past participle") + genderTable(*g.participles[1], scale);
   if (g.gerunds[1]) gerund("Past gerund", *g.gerunds[1]);
   if (g.participles[2]) {
     voiceHead("Passive voice", true);
-    out += sectionTitle("Past participle") + participleTable(*g.participles[2]);
+    out += sectionTitle("Past participle") + genderTable(*g.participles[2], scale);
   }
   if (pass.present) {
     voiceHead("Passive voice", true);
@@ -221,7 +238,7 @@ LegacyText verbReport(LegacyView line) {
   }
   if (pass.past) past(pass);
   if (pass.imperative) imperative(pass);
-  if (g.participles[3]) out += sectionTitle("Present participle") + participleTable(*g.participles[3]);
+  if (g.participles[3]) out += sectionTitle("Present participle") + genderTable(*g.participles[3], scale);
   return out;
 }
 
@@ -233,13 +250,14 @@ bool isNoun(LegacyView info) {
   return LegacyView("\xAC\xA6\xE1\xE7").find(info[0]) != LegacyView::npos && (info[1] == '\xAE' || info[1] == ' ');
 }
 
-LegacyText nominalReport(LegacyView line, LegacyView info) {
+LegacyText nominalReport(LegacyView line, LegacyView info, const ColumnScale& scale) {
   CaseTable t;
   size_t at = parseCaseTable(line, 0, t);
   if (isNoun(info))
-    return LegacyText(kCrLf) + cell(blanks(21)) + cell("Singular" + blanks(static_cast<long>(t.widths[0]) - 5)) +
-           cell("Plural" + blanks(static_cast<long>(t.widths[3]) - 3)) + formatCaseTable(t);
-  LegacyText out = LegacyText(kCrLf) + cell(blanks(20)) + genderHeads(t.widths) + formatCaseTable(t);
+    return LegacyText(kCrLf) +
+           scale.tableHead({{"", widestRowLabel(t)}, {"Singular", t.widths[0]}, {"Plural", t.widths[3]}}) +
+           formatCaseTable(t);
+  LegacyText out = LegacyText(kCrLf) + genderTable(t, scale);
   while (at < line.size() && line[at] == ' ') ++at;
   if (line.substr(at).starts_with("Cmp")) {
     at += 3;
@@ -292,7 +310,7 @@ size_t parseCaseTable(LegacyView s, size_t at, CaseTable& t) {
 LegacyText formatCaseTable(const CaseTable& t) {
   LegacyText out;
   for (size_t r = 0; r < t.cells.size(); ++r) {
-    if (std::all_of(t.cells[r].begin(), t.cells[r].end(), [](const LegacyText& c) { return c.empty(); })) continue;
+    if (!rowWritten(t, r)) continue;
     out += LegacyText(kCrLf) + cell(kRowLabels[r]);
     for (size_t c = 0; c < 4; ++c)
       if (!t.cells[0][c].empty()) out += cell(t.cells[r][c]);
@@ -300,14 +318,23 @@ LegacyText formatCaseTable(const CaseTable& t) {
   return out;
 }
 
-LegacyText genderHeads(const std::array<size_t, 4>& w) {
-  auto head = [&](const char* name, size_t width, long less) {
-    return cell(name + blanks(static_cast<long>(width) - less));
-  };
-  return head("Masculine", w[0], 6) + head("Feminine", w[1], 3) + head("Neutral", w[2], 4) + head("Plural", w[3], 3);
+size_t widestRowLabel(const CaseTable& t) {
+  size_t widest = 0;
+  for (size_t r = 0; r < t.cells.size(); ++r)
+    if (rowWritten(t, r)) widest = std::max(widest, std::string_view(kRowLabels[r]).size());
+  return widest;
 }
 
-LegacyText formatEntry(LegacyView s) {
+LegacyText ColumnScale::tableHead(const std::vector<HeadColumn>& columns) const {
+  LegacyText stops, titles;
+  for (const HeadColumn& c : columns) {
+    stops += cell(blanks(static_cast<long>(bytesFor(std::max(c.widest, c.title.size())))));
+    titles += cell(c.title);
+  }
+  return stops + LegacyText(kCrLf) + titles;
+}
+
+LegacyText formatEntry(LegacyView s, const ColumnScale& scale) {
   std::vector<Analysis> analyses;
   size_t at = s.empty() ? 0 : 1;
   auto upTo = [&](LegacyView stops) {
@@ -359,7 +386,7 @@ LegacyText formatEntry(LegacyView s) {
     size_t e = std::min(s.find('\n', at), s.size());
     LegacyView line = s.substr(at, e - at);
     out += std::to_string(j + 1) + ".";
-    out += line.starts_with("Inf. ") ? verbReport(line) : nominalReport(line, analyses[j].info);
+    out += line.starts_with("Inf. ") ? verbReport(line, scale) : nominalReport(line, analyses[j].info, scale);
     out += "\r\n\r\n\r\n";
     at = std::min(e + 1, s.size());
   }
@@ -367,7 +394,7 @@ LegacyText formatEntry(LegacyView s) {
   return out;
 }
 
-LegacyText reportText(LegacyView s) {
+LegacyText reportText(LegacyView s, const ColumnScale& scale) {
   if (s.empty() || s[0] == '\x10') return "";
   if (s.starts_with(kEnglishResponseMarker)) {
     LegacyView body = s.substr(kEnglishResponseMarker.size());
@@ -386,7 +413,7 @@ LegacyText reportText(LegacyView s) {
   }
   if (s.starts_with(kRussianResponseMarker)) return LegacyText(s.substr(kRussianResponseMarker.size()));
   if (s[0] != '{') return LegacyText(s);
-  if (s.size() > 1 && static_cast<unsigned char>(s[1]) >= 0x80) return formatEntry(s);
+  if (s.size() > 1 && static_cast<unsigned char>(s[1]) >= 0x80) return formatEntry(s, scale);
   LegacyText out;
   for (size_t at = 1; at < s.size() && s[at] != '}';) {
     size_t open = std::min(s.find('[', at), s.size());

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "lang/legacy_text.h"
 
@@ -36,13 +37,41 @@ size_t parseCaseTable(LegacyView line, size_t at, CaseTable& table);
 // column whose Nominative is not empty.
 LegacyText formatCaseTable(const CaseTable& table);
 
-// The heads "Masculine", "Feminine", "Neutral", "Plural" padded by the widths.
-LegacyText genderHeads(const std::array<size_t, 4>& widths);
+// The widest label of the rows formatCaseTable writes.
+size_t widestRowLabel(const CaseTable& table);
 
-// The report of an analysis with paradigms.
-LegacyText formatEntry(LegacyView text);
+// A column of a table: its title and the widest cell under it.
+struct HeadColumn {
+  LegacyView title;
+  size_t widest = 0;
+};
+
+// How a table's head is laid out. A text frame starts the columns of a table
+// where the cell marks of the table's first line stand, 90 twips to a byte,
+// far narrower than a character of the frame's font; a cell that runs past
+// the next column's start pushes the rest of its row one column on. So the
+// first line is a row of blank cells, each with the bytes that hold its
+// column's widest cell (a character taken as three quarters of the font's
+// height: 7.5 twips a half-point, a byte for every 12 half-points), and the
+// titles follow as a row of their own (a title padded to its column would
+// itself run past it: a blank is nearly as wide as a byte's 90 twips).
+class ColumnScale {
+ public:
+  explicit ColumnScale(int fontHalfPoints) : fontHalfPoints_(fontHalfPoints > 0 ? fontHalfPoints : 1) {}
+  // Bytes of the first line that make room for `chars` characters.
+  size_t bytesFor(size_t chars) const { return (chars * static_cast<size_t>(fontHalfPoints_) + 11) / 12; }
+  // The two head rows of a table, CR LF between them.
+  LegacyText tableHead(const std::vector<HeadColumn>& columns) const;
+
+ private:
+  int fontHalfPoints_;
+};
+
+// The report of an analysis with paradigms, its tables laid out for a frame
+// font of the scale.
+LegacyText formatEntry(LegacyView text, const ColumnScale& scale);
 
 // The report of any result; "" for an unknown word.
-LegacyText reportText(LegacyView result);
+LegacyText reportText(LegacyView result, const ColumnScale& scale);
 
 }  // namespace lang

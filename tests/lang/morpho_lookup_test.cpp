@@ -1,5 +1,7 @@
 // F9's word lookup without windows: which path a word takes, the user
 // dictionary prompt for a Latin word, and the report files.
+#include "lang/morpho_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +11,10 @@
 #include "analyser_fixture.h"
 #include "dbf_reader.h"
 #include "lang/dictionary_installation.h"
-#include "lang/morpho_lookup.h"
 #include "lang/morpho_report.h"
 #include "lang/table_calls.h"
 #include "runtime/core/host.h"
+#include "text/encoding_registry.h"
 
 namespace lang {
 namespace {
@@ -104,7 +106,7 @@ TEST_F(MorphoLookupTest, EachReportHasAPrivateFileOfItsOwn) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    EXPECT_EQ(content.str(), reportText(result));
+    EXPECT_EQ(content.str(), reportText(result, ColumnScale(lexmere::text::encoding_default_size())));
     std::filesystem::remove(p);
   }
 }

@@ -11,6 +11,10 @@ using test::utf8FromLegacy;
 
 LegacyText L(LegacyView s) { return LegacyText(s); }
 const LegacyText C = "\x14";  // the mark before each table cell
+LegacyText B(size_t n) { return LegacyText(n, ' '); }
+// A frame font of 6 points: a table's first line gives each column a byte a
+// character of its widest cell or title.
+const ColumnScale kOneBytePerChar(12);
 
 void expectSame(const LegacyText& got, const LegacyText& want) {
   EXPECT_EQ(got, want) << "got:\n" << utf8FromLegacy(got) << "\nwant:\n" << utf8FromLegacy(want);
@@ -19,33 +23,33 @@ void expectSame(const LegacyText& got, const LegacyText& want) {
 TEST(MorphoReport, NounWithTranslations) {
   LegacyText in = "{" + L("стол [м 1в"_ru) + "\x04" + "table; desk] Ns ,Asi} " + L("Ns стол; Gs стола; Np столы; "_ru);
   LegacyText want = L("1. Source form: стол\r\n\r\nDictionary information: м 1в\r\n\r\n"_ru) +
-                    "Translations:\r\ntable; desk\r\n\r\nMorphological characteristics:  Ns ,Asi\r\n\r\n" + "1.\r\n" + C +
-                    LegacyText(21, ' ') + C + "Singular" + C + "Plural  " + "\r\n" + C + "Nominative" + C +
-                    L("стол"_ru) + C + L("столы"_ru) + "\r\n" + C + "Genitive" + C + L("стола"_ru) + C +
-                    "\r\n\r\n\r\n";
-  expectSame(formatEntry(in), want);
-  expectSame(reportText(in), want);
+                    "Translations:\r\ntable; desk\r\n\r\nMorphological characteristics:  Ns ,Asi\r\n\r\n" +
+                    "1.\r\n" + C + B(10) + C + B(8) + C + B(6) + "\r\n" + C + C + "Singular" + C + "Plural" +
+                    "\r\n" + C + "Nominative" + C + L("стол"_ru) + C + L("столы"_ru) + "\r\n" + C +
+                    "Genitive" + C + L("стола"_ru) + C + "\r\n\r\n\r\n";
+  expectSame(formatEntry(in, kOneBytePerChar), want);
+  expectSame(reportText(in, kOneBytePerChar), want);
 }
 
 TEST(MorphoReport, AdjectiveWithComparativeAndItalicInformation) {
   LegacyText in = "{" + L("новый [п 1а _кф_] Nsm} Nsm новый; Nsf новая//новая2; Np новые; Cmp новее; "_ru);
   LegacyText want = L("1. Source form: новый\r\n\r\nDictionary information: п 1а \\Iкф\\i\r\n\r\n"_ru) +
-                    "Morphological characteristics:  Nsm\r\n\r\n1.\r\n" + C + LegacyText(20, ' ') + C + "Masculine" + C +
-                    "Feminine" + LegacyText(10, ' ') + C + "Neutral" + C + "Plural  " + "\r\n" + C + "Nominative" +
-                    C + L("новый"_ru) + C + L("новая, новая2"_ru) + C + L("новые"_ru) + "\r\n\\BComparative:\\b " +
-                    L("новее"_ru) + "\r\n\r\n\r\n";
-  expectSame(formatEntry(in), want);
+                    "Morphological characteristics:  Nsm\r\n\r\n1.\r\n" + C + B(10) + C + B(9) + C + B(13) +
+                    C + B(7) + C + B(6) + "\r\n" + C + C + "Masculine" + C + "Feminine" + C + "Neutral" + C +
+                    "Plural" + "\r\n" + C + "Nominative" + C + L("новый"_ru) + C + L("новая, новая2"_ru) + C +
+                    L("новые"_ru) + "\r\n\\BComparative:\\b " + L("новее"_ru) + "\r\n\r\n\r\n";
+  expectSame(formatEntry(in, kOneBytePerChar), want);
 }
 
 // An indeclinable analysis has no paradigm line; the others keep their
 // numbers. A Nominative with singular forms only gives one column.
 TEST(MorphoReport, IndeclinableBetweenTwoAndOneColumn) {
   LegacyText in = "{" + L("кофе [м 1а] Ns\nкафе [с н] Indecl.\nкот [м 1а] Ns} Ns кофе; Gp кофеен;\nNs кот;\n"_ru) + "tail";
-  LegacyText report = formatEntry(in);
-  LegacyText first = L("1.\r\n"_ru) + C + LegacyText(21, ' ') + C + "Singular" + C + "Plural   " + "\r\n" + C +
-                     "Nominative" + C + L("кофе"_ru) + "\r\n" + C + "Genitive" + C + "\r\n\r\n\r\n";
-  LegacyText third = L("3.\r\n"_ru) + C + LegacyText(21, ' ') + C + "Singular" + C + "Plural" + "\r\n" + C +
-                     "Nominative" + C + L("кот"_ru) + "\r\n\r\n\r\ntail";
+  LegacyText report = formatEntry(in, kOneBytePerChar);
+  const LegacyText head = C + B(10) + C + B(8) + C + B(6) + "\r\n" + C + C + "Singular" + C + "Plural";
+  LegacyText first = L("1.\r\n"_ru) + head + "\r\n" + C + "Nominative" + C + L("кофе"_ru) + "\r\n" + C +
+                     "Genitive" + C + "\r\n\r\n\r\n";
+  LegacyText third = L("3.\r\n"_ru) + head + "\r\n" + C + "Nominative" + C + L("кот"_ru) + "\r\n\r\n\r\ntail";
   size_t at = report.find("1.\r\n");
   ASSERT_NE(at, LegacyText::npos);
   expectSame(report.substr(at), first + third);
@@ -57,35 +61,66 @@ TEST(MorphoReport, VerbGroups) {
   LegacyText in = "{" + L("идти [нсв нп] Inf.} Inf. идти (intrans.,imperf.); act.pr.ind.s.1 иду; "
                           "act.pr.ind.p.1 идём; act.pa.ind.s.f. шла; act.imp.s. иди; act.imp.p. идите; "
                           "act.ger.pr. идя; pass.imp.s.  - ; "_ru);
-  LegacyText report = formatEntry(in);
+  LegacyText report = formatEntry(in, kOneBytePerChar);
+  const LegacyText imperativeHead = C + B(8) + C + B(6) + "\r\n" + C + "Singular" + C + "Plural";
   // The passive imperative alone writes no "Passive voice" head.
-  LegacyText want = L("1.\r\n\\BInfinitive: \\bидти (intrans.,imperf.)\r\n\r\n\\Z\\B\\UActive voice\\u\\b\r\n"_ru) +
-                    "\r\n\r\n\\BPresent/future tense\\b\r\n" + C + LegacyText(8, ' ') + C + "Singular   " + C +
-                    "Plural" + "\r\n" + C + "1 person" + C + L("иду"_ru) + C + L("идём"_ru) + "\r\n" + C + "2 person" +
-                    C + C + "\r\n" + C + "3 person" + C + C + "\r\n\r\n\\BPast tense\\b\r\n" + C + "Masculine" + C +
-                    "Feminine" + C + "Neutral" + C + "Plural" + "\r\n" + C + C + L("шла"_ru) + C + C +
-                    "\r\n\r\n\\BImperative\\b\r\n" + C + "Singular" + C + "Plural  " + "\r\n" + C + L("иди"_ru) + C +
-                    L("идите"_ru) + "\r\n\r\n\\BGerund: \\b" + L("идя"_ru) + "\r\n\r\n\\BImperative\\b\r\n" + C +
-                    "Singular" + C + "Plural" + "\r\n" + C + "-" + C + "\r\n\r\n\r\n";
+  LegacyText want =
+      L("1.\r\n\\BInfinitive: \\bидти (intrans.,imperf.)\r\n\r\n\\Z\\B\\UActive voice\\u\\b\r\n"_ru) +
+      "\r\n\r\n\\BPresent/future tense\\b\r\n" + C + B(8) + C + B(8) + C + B(6) + "\r\n" + C + C +
+      "Singular" + C + "Plural" + "\r\n" + C + "1 person" + C + L("иду"_ru) + C + L("идём"_ru) + "\r\n" + C +
+      "2 person" + C + C + "\r\n" + C + "3 person" + C + C + "\r\n\r\n\\BPast tense\\b\r\n" + C + B(9) + C +
+      B(8) + C + B(7) + C + B(6) + "\r\n" + C + "Masculine" + C + "Feminine" + C + "Neutral" + C + "Plural" +
+      "\r\n" + C + C + L("шла"_ru) + C + C + "\r\n\r\n\\BImperative\\b\r\n" + imperativeHead + "\r\n" + C +
+      L("иди"_ru) + C + L("идите"_ru) + "\r\n\r\n\\BGerund: \\b" + L("идя"_ru) +
+      "\r\n\r\n\\BImperative\\b\r\n" + imperativeHead + "\r\n" + C + "-" + C + "\r\n\r\n\r\n";
   size_t at = report.find("1.\r\n\\BInf");
   ASSERT_NE(at, LegacyText::npos);
   expectSame(report.substr(at), want);
 }
 
+// The frame starts each column where a cell mark of the table's first line
+// stands, a byte to 90 twips: at a 12-point font that line gives each
+// column two bytes a character of its widest cell or title, so that
+// "Accusative inanimate" does not push its forms into the next column; the
+// titles follow in a row of their own.
+TEST(MorphoReport, TheFirstLineOfATableMakesRoomForItsColumnsAtTheFrameFont) {
+  LegacyText in = "{" + L("вода [ж 1D'] Asi} Ns вода; Asi воду; Is водой//водою; Np воды; Api воды; "_ru);
+  LegacyText report = formatEntry(in, ColumnScale(24));
+  LegacyText head = C + B(40) + C + B(24) + C + B(12) + "\r\n" + C + C + "Singular" + C + "Plural";
+  EXPECT_NE(report.find("1.\r\n" + head + "\r\n" + C + "Nominative"), LegacyText::npos)
+      << utf8FromLegacy(report);
+  EXPECT_NE(report.find(C + "Accusative inanimate" + C + L("воду"_ru) + C + L("воды"_ru) + "\r\n"),
+            LegacyText::npos);
+  // The case tables of an adjective and the tables of a verb alike.
+  LegacyText adjective = formatEntry(
+      "{" + L("новый [п 1а] Nsm} Nsm новый; Nsf новая; Asim новый; Np новые; "_ru), ColumnScale(24));
+  EXPECT_NE(adjective.find(C + B(40) + C + B(18) + C + B(16) + C + B(14) + C + B(12) + "\r\n" + C + C +
+                           "Masculine"),
+            LegacyText::npos)
+      << utf8FromLegacy(adjective);
+  LegacyText verb = formatEntry(
+      "{" + L("идти [нсв нп] Inf.} Inf. идти; act.imp.s. иди; act.imp.p. идите; "_ru), ColumnScale(24));
+  EXPECT_NE(verb.find(C + B(16) + C + B(12) + "\r\n" + C + "Singular" + C + "Plural" + "\r\n"),
+            LegacyText::npos)
+      << utf8FromLegacy(verb);
+}
+
 TEST(MorphoReport, CutShapesEndCleanly) {
   for (LegacyText cut : {"{" + L("стол [м 1в"_ru), "{" + L("стол"_ru), "{" + L("стол [м] Ns"_ru),
                          "{" + L("стол [м] Ns} Ns"_ru), "{" + L("стол [м] Ns} Ns стол; Gs"_ru)})
-    EXPECT_NO_THROW(formatEntry(cut)) << utf8FromLegacy(cut);
+    EXPECT_NO_THROW(formatEntry(cut, kOneBytePerChar)) << utf8FromLegacy(cut);
 }
 
 TEST(MorphoReport, ResponsesGroupsAndOtherTexts) {
-  EXPECT_EQ(reportText(L(kEnglishResponseMarker) + "table n. a piece\r\ndesk n.\r\n"),
+  EXPECT_EQ(reportText(L(kEnglishResponseMarker) + "table n. a piece\r\ndesk n.\r\n", kOneBytePerChar),
             "\\Btable\\b n. a piece\r\n\\Bdesk\\b n.\r\n");
-  EXPECT_EQ(reportText(L(kEnglishResponseMarker)), "\\BUnknown word\\b\r\n");
-  EXPECT_EQ(reportText(L(kRussianResponseMarker) + "as it is"), "as it is");
-  EXPECT_EQ(reportText("{take [v.] went\r\ntook [v.] past}"), "\\Btake \\b[v.] went\r\n\r\n\\Btook \\b[v.] past\r\n\r\n");
-  EXPECT_EQ(reportText(" Problem with dictionary installation!"), " Problem with dictionary installation!");
-  EXPECT_EQ(reportText("\x10word"), "");
+  EXPECT_EQ(reportText(L(kEnglishResponseMarker), kOneBytePerChar), "\\BUnknown word\\b\r\n");
+  EXPECT_EQ(reportText(L(kRussianResponseMarker) + "as it is", kOneBytePerChar), "as it is");
+  EXPECT_EQ(reportText("{take [v.] went\r\ntook [v.] past}", kOneBytePerChar),
+            "\\Btake \\b[v.] went\r\n\r\n\\Btook \\b[v.] past\r\n\r\n");
+  EXPECT_EQ(reportText(" Problem with dictionary installation!", kOneBytePerChar),
+            " Problem with dictionary installation!");
+  EXPECT_EQ(reportText("\x10word", kOneBytePerChar), "");
 }
 
 }  // namespace

@@ -171,6 +171,72 @@ TEST_F(MorphoWindows, AKnownWordOpensItsReportAndABlankDoesNothing) {
   for (const std::string& p : history_) EXPECT_EQ(p.find("_morpho_"), std::string::npos) << p;
 }
 
+// The x of the start of each cell but the first of a line of the report:
+// where the text after each tab begins.
+std::vector<int> cellStarts(GtkTextView* view, int line) {
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line(gtk_text_view_get_buffer(view), &at, line);
+  std::vector<int> xs;
+  while (!gtk_text_iter_ends_line(&at)) {
+    const bool tab = gtk_text_iter_get_char(&at) == '\t';
+    gtk_text_iter_forward_char(&at);
+    if (!tab) continue;
+    GdkRectangle r;
+    gtk_text_view_get_iter_location(view, &at, &r);
+    xs.push_back(r.x);
+  }
+  return xs;
+}
+
+// The report's tables as the frame lays them out: each cell of a row starts
+// where the head row's cell above it does, however long the row's label
+// ("Accusative inanimate") or its forms (two instrumentals).
+TEST_F(MorphoWindows, EveryCellOfTheReportStandsUnderItsHead) {
+  for (LegacyView word : {"книга"_ru, "читать"_ru}) {
+    SCOPED_TRACE(test::utf8FromLegacy(word));
+    const size_t before = reports().size();
+    ASSERT_NE(pressF9({word}, 0), nullptr);
+    ASSERT_EQ(reports().size(), before + 1);
+    auto view = std::dynamic_pointer_cast<lexmere::textgui::TextWindow>(reports().back()->view.lock());
+    ASSERT_TRUE(view);
+    GtkTextView* text = view->control().view();
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(text);
+    // The rows of the widest tables (a participle's) are wider than the
+    // frame: unwrapped, each stays one line.
+    gtk_text_view_set_wrap_mode(text, GTK_WRAP_NONE);
+    pump();
+    auto lineText = [&](int line) {
+      GtkTextIter a, b;
+      gtk_text_buffer_get_iter_at_line(buffer, &a, line);
+      b = a;
+      gtk_text_iter_forward_to_line_end(&b);
+      char* t = gtk_text_buffer_get_text(buffer, &a, &b, FALSE);
+      std::string s(t);
+      g_free(t);
+      return s;
+    };
+    int tables = 0, rows = 0;
+    std::vector<int> head;
+    for (int line = 0; line < gtk_text_buffer_get_line_count(buffer); ++line) {
+      std::vector<int> cells = cellStarts(text, line);
+      if (cells.empty()) {
+        head.clear();
+      } else if (head.empty()) {
+        head = cells;
+        ++tables;
+      } else {
+        ++rows;
+        ASSERT_LE(cells.size(), head.size()) << lineText(line);
+        for (size_t k = 0; k < cells.size(); ++k)
+          EXPECT_EQ(cells[k], head[k]) << lineText(line) << " cell " << k + 1;
+      }
+    }
+    EXPECT_GE(tables, 1);
+    EXPECT_GE(rows, 6);
+    lxtest::screenshot(reports().back()->widget(), "morpho_report_" + std::to_string(before));
+  }
+}
+
 TEST_F(MorphoWindows, TheWizardGoesNextViewsBacksAndSaves) {
   ASSERT_NE(pressF9({"роза"_ru}, 0), nullptr);
   auto all = wizards();
