@@ -34,7 +34,8 @@ std::string encoded(const std::string& line, TextEncoding encoding) {
   return line;
 }
 
-// Every CR LF, then every remaining LF, made one blank.
+// Every CR LF, then every remaining LF or CR, made one blank: the import
+// ends a line at a lone CR too, so none may stay in a line meant as one.
 std::string on_one_line(std::string line) {
   std::string out;
   out.reserve(line.size());
@@ -42,7 +43,7 @@ std::string on_one_line(std::string line) {
     if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
       out += ' ';
       ++i;
-    } else if (line[i] == '\n') {
+    } else if (line[i] == '\n' || line[i] == '\r') {
       out += ' ';
     } else {
       out += line[i];
@@ -83,7 +84,7 @@ bool dlm_copy(const DlmCopyArgs& args) {
         for (uint32_t i = 1; i <= count; ++i) {
           source->go_to(i);
           std::string line = delimited_record(source->work_area(), args.delimiter, args.quote);
-          if (args.one_line && line.find('\n') != std::string::npos) line = on_one_line(std::move(line));
+          if (args.one_line && line.find_first_of("\r\n") != std::string::npos) line = on_one_line(std::move(line));
           if (i < count) line += "\r\n";
           if (unicode) {
             if (args.escape_marks) line = escape_ascii_marks(line);

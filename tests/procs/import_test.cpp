@@ -209,7 +209,7 @@ TEST_F(ImportTest, DelimitedRoundTrip) {
         xb::num(-7), xb::Item::date(2460312), xb::lgc(true)},
        {xb::str("plain"), xb::str("^_~"), xb::str("say \"hi\""), xb::Item::number(-0.5, 8, 2), xb::num(42),
         xb::Item::date(2451544), xb::lgc(false)},
-       {xb::str("a, b"), xb::str(""), xb::str("two\r\nlines"), xb::Item::number(0, 8, 2), xb::num(0), xb::Item::date(0),
+       {xb::str("a, b"), xb::str(""), xb::str("two\r\nlines\rthree\nfour"), xb::Item::number(0, 8, 2), xb::num(0), xb::Item::date(0),
         xb::lgc(false)}});
   const Rows common = {{"\x80\xA0", "\\Bbold\\b", "\x01\xD6\xD0 end", "3.25", "-7", "01/02/24", "Y"},
                        {"plain", "^_~", "say \"hi\"", "-0.50", "42", "12/31/99", "N"}};
@@ -220,10 +220,10 @@ TEST_F(ImportTest, DelimitedRoundTrip) {
     bool one_line;
     Row last;
   } cases[] = {
-      {"CSV, the defaults", TextEncoding::Legacy, ",", "\"", false, {"a, b", "", "two\r\nlines", "0.00", "0", "  /  /", "N"}},
-      {"CSV in UTF-8", TextEncoding::Utf8, ",", "\"", false, {"a, b", "", "two\r\nlines", "0.00", "0", "  /  /", "N"}},
+      {"CSV, the defaults", TextEncoding::Legacy, ",", "\"", false, {"a, b", "", "two\r\nlines\rthree\nfour", "0.00", "0", "  /  /", "N"}},
+      {"CSV in UTF-8", TextEncoding::Utf8, ",", "\"", false, {"a, b", "", "two\r\nlines\rthree\nfour", "0.00", "0", "  /  /", "N"}},
       {"TSV without quotes, on one line", TextEncoding::Utf8, "\t", "", true,
-       {"a, b", "", "two lines", "0.00", "0", "  /  /", "N"}},
+       {"a, b", "", "two lines three four", "0.00", "0", "  /  /", "N"}},
   };
   for (const Case& c : cases) {
     DlmCopyArgs out;

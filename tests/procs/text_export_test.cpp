@@ -20,7 +20,7 @@ class TextExportTest : public ExportTest {
                       {{xb::str("NAME"), xb::str("C"), xb::num(6), xb::num(0)},
                        {xb::str("GLOSS"), xb::str("V"), xb::num(6), xb::num(0)},
                        {xb::str("N"), xb::str("N"), xb::num(4), xb::num(1)}},
-                      {{xb::str("a\"b"), xb::str("x^y\r\nz\nw"), Item::number(1.5, 4, 1)},
+                      {{xb::str("a\"b"), xb::str("x^y\r\nz\nw\rv"), Item::number(1.5, 4, 1)},
                        {xb::str("c"), xb::str("\x80"), Item::number(-2, 4, 1)}});
   }
   std::string dlm(DlmCopyArgs args) {
@@ -41,13 +41,13 @@ TEST_F(TextExportTest, DelimitedText) {
     std::string expected;
   } cases[] = {
       {"legacy, quotes doubled", ",", "\"", TextEncoding::Legacy, false, false,
-       "\"NAME\",\"GLOSS\",\"N\"\r\n\"a\"\"b\",\"x^y\r\nz\nw\",1.5\r\n\"c\",\"\x80\",-2.0"},
+       "\"NAME\",\"GLOSS\",\"N\"\r\n\"a\"\"b\",\"x^y\r\nz\nw\rv\",1.5\r\n\"c\",\"\x80\",-2.0"},
       {"no quote: nothing quoted or doubled", "\t", "", TextEncoding::Legacy, false, false,
-       "NAME\tGLOSS\tN\r\na\"b\tx^y\r\nz\nw\t1.5\r\nc\t\x80\t-2.0"},
+       "NAME\tGLOSS\tN\r\na\"b\tx^y\r\nz\nw\rv\t1.5\r\nc\t\x80\t-2.0"},
       {"UTF-8, marks combining", ",", "\"", TextEncoding::Utf8, false, false,
-       "\"NAME\",\"GLOSS\",\"N\"\r\n\"a\"\"b\",\"x\u0302y\r\nz\nw\",1.5\r\n\"c\",\"\u0410\",-2.0"},
+       "\"NAME\",\"GLOSS\",\"N\"\r\n\"a\"\"b\",\"x\u0302y\r\nz\nw\rv\",1.5\r\n\"c\",\"\u0410\",-2.0"},
       {"UTF-8, marks plain, one line", ",", "\"", TextEncoding::Utf8, true, true,
-       "\"NAME\",\"GLOSS\",\"N\"\r\n\"a\"\"b\",\"x^y z w\",1.5\r\n\"c\",\"\u0410\",-2.0"},
+       "\"NAME\",\"GLOSS\",\"N\"\r\n\"a\"\"b\",\"x^y z w v\",1.5\r\n\"c\",\"\u0410\",-2.0"},
   };
   for (const Case& c : cases) {
     args.delimiter = c.delimiter;
@@ -64,7 +64,7 @@ TEST_F(TextExportTest, DelimitedText) {
   args.escape_marks = false;
   args.one_line = true;
   const std::string units = dlm(args);
-  const std::u16string expected = u"NAME;GLOSS;N\r\na\"b;x\u0302y z w;1.5\r\nc;\u0410;-2.0";
+  const std::u16string expected = u"NAME;GLOSS;N\r\na\"b;x\u0302y z w v;1.5\r\nc;\u0410;-2.0";
   ASSERT_EQ(units.size(), expected.size() * 2);
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(static_cast<unsigned char>(units[2 * i]) | (static_cast<unsigned char>(units[2 * i + 1]) << 8),
@@ -91,10 +91,10 @@ TEST_F(TextExportTest, LinePerRecordKeepsTheViewsTable) {
     return Item();
   });
   ASSERT_TRUE(sdf_copy(args));
-  EXPECT_EQ(read_file(path("out.txt")), "a\"b    x^y\r\nz\nw 1.5\r\nc      \x80 -2.0");
+  EXPECT_EQ(read_file(path("out.txt")), "a\"b    x^y\r\nz\nw\rv 1.5\r\nc      \x80 -2.0");
   args.names = true;
   ASSERT_TRUE(sdf_copy(args));
-  EXPECT_EQ(read_file(path("out.txt")), "NAME a\"b    GLOSS x^y\r\nz\nw N 1.5\r\nNAME c      GLOSS \x80 N -2.0");
+  EXPECT_EQ(read_file(path("out.txt")), "NAME a\"b    GLOSS x^y\r\nz\nw\rv N 1.5\r\nNAME c      GLOSS \x80 N -2.0");
   EXPECT_EQ(init, (std::vector<long>{2, 2}));
 
   EXPECT_EQ(t.current(), 1);
