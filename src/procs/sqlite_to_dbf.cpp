@@ -40,13 +40,13 @@
 #include "procs/sql_statements.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
+#include "procs/utf8_values.h"
 #include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
 #include "shell/registered_call.h"
-#include "text/lxm_codec.h"
 
 namespace lexmere::procs {
 namespace {
@@ -227,7 +227,7 @@ bool fit_to_values(SqliteStatement& rows, std::vector<Column>& columns, std::str
         case 'C':
           if (storage == SQLITE_TEXT) {
             converted.clear();
-            text::utf8_to_lxm(rows.column_view(column), converted);
+            utf8_value_to_lxm(rows.column_view(column), converted);
             need.text_length = std::max(need.text_length, converted.size());
           } else {
             need.text_length = std::max(need.text_length, rows.column_text(column).size());
@@ -351,7 +351,7 @@ class RowWriter {
         return true;
       }
       default: {
-        std::string text = storage == SQLITE_TEXT ? text::utf8_to_lxm_new(st.column_view(column)) : st.column_text(column);
+        std::string text = storage == SQLITE_TEXT ? utf8_value_to_lxm(st.column_view(column)) : st.column_text(column);
         if (c.type.type == 'C' && text.size() > static_cast<size_t>(c.type.length)) return false;
         *value = xb::str(std::move(text));
         return true;

@@ -18,13 +18,13 @@
 #include "procs/text_lines.h"
 #include "procs/user_message.h"
 #include "procs/trapped.h"
+#include "procs/utf8_values.h"
 #include "runtime/core/blanks.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/workarea.h"
 #include "shell/paths.h"
-#include "text/lxm_codec.h"
 
 namespace lexmere::procs {
 namespace {
@@ -157,7 +157,7 @@ class RecordReader {
     raw_ = in_.next(&ending_);
     if (!utf8_) return values_.feed(raw_);
     text_.clear();
-    text::utf8_to_lxm(raw_, text_);
+    utf8_value_to_lxm(raw_, text_);
     values_.feed(text_);
   }
 
@@ -186,7 +186,7 @@ class Importer {
         return true;
       }
       if (!append()) return false;
-      if (!line.empty() && !area_.putValue(1, xb::str(utf8 ? text::utf8_to_lxm_new(line) : line))) return false;
+      if (!line.empty() && !area_.putValue(1, xb::str(utf8 ? utf8_value_to_lxm(line) : line))) return false;
     }
     return true;
   }

@@ -100,6 +100,10 @@ TEST_F(ImportTest, DelimitedTextCases) {
        false},
       {"a byte-order mark makes the file UTF-8", "\xEF\xBB\xBF\"\xD0\x90\",\"b\"\r\n", ",", "\"", false, false,
        {"FIELD1", "FIELD2"}, {{"\x80", "b"}}, {}},
+      {"a NUL byte of a UTF-8 value stays in it", std::string("a\0b;\xD0\x90\0\r\n\0;c", 12), ";", "", false, true,
+       {"FIELD1", "FIELD2"}, {{std::string("a\0b", 3), std::string("\x80\0", 2)}, {std::string(1, '\0'), "c"}}, {}},
+      {"a NUL byte of a UTF-8 line in one field stays in it", std::string("x\0y\r\nz", 6), "", "", false, true,
+       {"FIELD1"}, {{std::string("x\0y", 3)}, {"z"}}, {"No delimiter: Skipping field structure..."}},
       {"quoted and unquoted values, doubled quotes, empty values, values not trimmed",
        "\"n\",\"g\",h,\"i\"\r\n\" a \",12,\"say \"\"hi\"\"\",\"\"\r\n\"x\",\"\",\"z\"", ",", "\"", true, false,
        {"N", "G", "H", "I"}, {{" a ", "12", "say \"hi\"", ""}, {"x", "", "z", ""}}, {}},
@@ -325,6 +329,20 @@ TEST_F(ImportTest, SqliteValuesWiderThanDeclared) {
   expect_rows(rows, {{"0", "1.5"}, {"0", "0.0"}, {"7", "0.0"}}, "values that cannot be stored");
   EXPECT_EQ(messages().back(),
             "4 value(s) did not fit their fields and were left empty; the first: record 1, column i");
+
+  // A NUL byte inside a text stays in the value and counts in its width.
+  run({"sqlite3", "-bail", path("nul.db"),
+       "CREATE TABLE z (c CHAR(2), t TEXT); INSERT INTO z VALUES (CAST(x'61006263' AS TEXT), CAST(x'780079' AS TEXT));"},
+      &status);
+  ASSERT_EQ(status, 0);
+  in.database = path("nul.db");
+  in.table = "z";
+  in.target = path("nul.dbf");
+  EXPECT_TRUE(sqlite_to_dbf(in));
+  structure.clear();
+  rows = read_table(path("nul.dbf"), &structure);
+  EXPECT_EQ(structure, (std::vector<std::string>{"C C 4 0", "T M 4 0"}));
+  expect_rows(rows, {{std::string("a\0bc", 4), std::string("x\0y", 3)}}, "NUL bytes kept");
 }
 
 // A database made by the sqlite3 shell: every mapped type, types outside
