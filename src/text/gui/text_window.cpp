@@ -124,6 +124,15 @@ std::string withExtension(const std::string& path, const char* ext) {
   return path + ext;
 }
 
+// Gives the keyboard to a text view once it is placed in a window: a view
+// made before its frame takes it in would otherwise leave the keys to the
+// first tool bar button.
+void focusWhenPlaced(GtkWidget* view, GtkWidget*, gpointer) {
+  if (!gtk_widget_is_toplevel(gtk_widget_get_toplevel(view))) return;
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(focusWhenPlaced), nullptr);
+  gtk_widget_grab_focus(view);
+}
+
 }  // namespace
 
 TextWindow::TextWindow(LxFrame& frame)
@@ -211,7 +220,11 @@ void TextWindow::textSetField(int n) {
     loadMemo();
   else
     load();
-  gtk_widget_grab_focus(GTK_WIDGET(control_->view()));
+  GtkWidget* view = GTK_WIDGET(control_->view());
+  if (gtk_widget_is_toplevel(gtk_widget_get_toplevel(view)))
+    gtk_widget_grab_focus(view);
+  else
+    g_signal_connect(view, "hierarchy-changed", G_CALLBACK(focusWhenPlaced), nullptr);
 }
 
 void TextWindow::loadMemo() {

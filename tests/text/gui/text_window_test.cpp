@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "text_window_fixture.h"
+#include "key_events.h"
 #include "run_while_looping.h"
 #include "dbwin/find_state.h"
 #include "shell/gui/config_reactions.h"
@@ -59,6 +60,27 @@ TEST_F(TextWindowTest, EditSaveBackupAndAutosave) {
   gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
   EXPECT_EQ(read_file(path + "~"), "new first line\r\nsecond line\r\n");
   EXPECT_TRUE(boxes_.empty());
+}
+
+// A text opened in a frame has the keyboard at once: keys pressed in the
+// frame's window are typed into the text, not lost on the tool bar.
+TEST_F(TextWindowTest, AnOpenedTextTakesTheKeysTypedInItsWindow) {
+  std::string path = write("typed.txt", "line\r\n");
+  auto* w = open(path, 0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(frame_->widget())), GTK_WIDGET(w->control().view()));
+  GdkKeymap* map = gdk_keymap_get_for_display(gdk_display_get_default());
+  for (guint keyval : {guint(GDK_KEY_End), guint(GDK_KEY_x), guint(0x1000436) /* ж */, guint(GDK_KEY_BackSpace), guint(GDK_KEY_y)}) {
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    guint16 code = 0;
+    if (gdk_keymap_get_entries_for_keyval(map, keyval, &keys, &n) && n > 0) code = guint16(keys[0].keycode);
+    g_free(keys);
+    lxtest::putKeyEvent(frame_->widget(), GDK_KEY_PRESS, keyval, code, 0);
+    lxtest::putKeyEvent(frame_->widget(), GDK_KEY_RELEASE, keyval, code, 0);
+    pump();
+  }
+  EXPECT_EQ(w->control().chars(0, -1).substr(0, 6), "linexy");
 }
 
 TEST_F(TextWindowTest, AFailedSaveKeepsTheChangeAndTheFiles) {
