@@ -9,6 +9,7 @@
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
+#include "text/rtf_reader.h"
 #include "text/string_functions.h"
 #include "text_fixture.h"
 
@@ -58,6 +59,24 @@ TEST_F(StandardTableTest, TypedTextBecomesTheLegacyBytes) {
       {"і", "7B 55 2B 30 34 35 36 7D"},
   };
   for (const auto& c : cases) EXPECT_EQ(hex(utf8_to_lxm_new(c.utf8)), c.bytes) << c.utf8;
+}
+
+TEST_F(StandardTableTest, TheEditorsTextGivesReadingsOfSeveralCharactersBackTheirByte) {
+  // What the editor holds reaches a field through the RTF reader's writer,
+  // which composes: a vowel with its stress mark becomes the dictionaries'
+  // stressed byte, but e-diaeresis, a single character, stays F1 (B5 would
+  // be an unknown letter to the analysers).
+  const struct {
+    const char* rtf;
+    const char* bytes;
+  } cases[] = {
+      {"\\u1090?\\u1105?\\u1087?\\u1083?\\u1072?\\u1103?", "E2 F1 AF AB A0 EF"},
+      {"\\u1025?\\u1078?", "F0 A6"},
+      {"\\u1074?\\u1086?\\u1076?\\u1072?\\u769?", "A2 AE A4 B0"},
+      {"\\u1105?\\u768?", "B6"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hex(rtf_to_lxm(std::string("{\\rtf1\\ansi ") + c.rtf + "}")), c.bytes) << c.rtf;
 }
 
 TEST_F(StandardTableTest, StoredBytesReadAsTheirCharacters) {
