@@ -1,5 +1,9 @@
 #include "shell/config.h"
 
+#include <glib.h>
+
+#include <algorithm>
+
 #include "runtime/core/host.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
@@ -22,6 +26,19 @@ struct Hooks {
 Hooks& hooks() {
   static Hooks h;
   return h;
+}
+
+// The collation order and the characters left out of comparisons are
+// texts of the fonts' bytes. Written in UTF-8 (as a text editor or the
+// configuration dialog writes letters beyond ASCII) they are converted to
+// those bytes; a value that is not UTF-8 holds the bytes already.
+xb::Item fontText(const xb::Item& value) {
+  if (!value.isString()) return value;
+  const std::string& s = value.asString();
+  const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return value;
+  std::optional<xb::Item> bytes = call_registered("UTF8_TO_LXM", {value});
+  return bytes && bytes->isString() ? *bytes : value;
 }
 
 xb::Item pair(const char* key, xb::Item value) { return xb::makeArray({xb::str(key), std::move(value)}); }
@@ -230,7 +247,7 @@ void cfg_parse_content(xb::Item& cfg, bool applyingDefaults) {
     } else if (key == "LOGLEVELS") {
       call_registered("LXM_LOG_SET_LEVELS", {value});
     } else if (key == "ORDER") {
-      call_registered("ORDER", {xb::lgc(true), value});
+      call_registered("ORDER", {xb::lgc(true), fontText(value)});
     }
   }
 }

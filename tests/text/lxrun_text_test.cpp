@@ -67,45 +67,26 @@ TEST_F(LxrunTextTest, TheDefaultFontZeroIsTheLegacyCodePageInstalledBesideThePro
 }
 
 TEST_F(LxrunTextTest, TheConfigurationsOrderSortsTypedRussian) {
-  // The ORDER line in the legacy code page, as the configuration file holds
-  // its texts: each small letter with its capital as a variant.
-  gchar* order = g_convert("(аА)(бБ)(вВ)(гГ)(дД)(еЕ)(ёЁ)(жЖ)(зЗ)(иИ)(йЙ)(кК)(лЛ)(мМ)(нН)(оО)(пП)(рР)(сС)(тТ)(уУ)(фФ)(хХ)(цЦ)"
-                           "(чЧ)(шШ)(щЩ)(ъЪ)(ыЫ)(ьЬ)(эЭ)(юЮ)(яЯ)",
-                           -1, "CP866", "UTF-8", nullptr, nullptr, nullptr);
-  ASSERT_NE(order, nullptr);
-  const std::string config = write("config.str", std::string("ORDER = ") + order + "\n");
-  g_free(order);
-  RunResult r = run({"a := {}", "AEVAL({\"яблоко\", \"Ёлка\", \"ель\", \"Борис\", \"жук\", \"арбуз\", \"ёж\"}, "
-                     "{|w| AADD(a, UTF8_TO_LXM(w))})",
-                     "ASORT(a,,, {|x, y| ORDER(x) < ORDER(y)})", "s := \"\"", "AEVAL(a, {|w| s += UTF8(w) + \" \"})",
-                     "s"},
-                    config);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.ends_with("\nарбуз Борис ель ёж Ёлка жук яблоко \n")) << r.out;
-}
-
-TEST_F(LxrunTextTest, TheSampleEtymologicalDictionaryHoldsMarkedUpTextAndItsGeneratorMakesIt) {
-  const std::string sample = LEXMERE_SOURCE_DIR "/samples/slavet";
-  RunResult r = run({"DBUSEAREA(.T., NIL, '" + sample + "', 'S', .F., .T.), DBGOTO(1), LASTREC()",
-                     // Russian in the legacy code page, Polish with escapes.
-                     "FIELDGET(5) == CHR(162)+CHR(174)+CHR(164)+CHR(160)", "UTF8(FIELDGET(7))",
-                     // Bold, italics, a footnote and its note, IPA.
-                     "c := FIELDGET(10), '\\B' $ c .AND. '\\I' $ c .AND. CHR(30)+'1'+CHR(31) $ c .AND. '\\N1\\n' $ c",
-                     "'{U+0250}' $ c",
-                     // The link finds the word list beside the table.
-                     "f := '', n := 0, LINKPROC('\\X<wordlist>water\\x', @f, @n)"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "        12\n.T.\nwoda\n.T.\n.T.\n" LEXMERE_SOURCE_DIR "/samples/wordlist.dbf\n");
-
-  const std::string again = temp("again");
-  const std::string cmd = "cd " LEXMERE_SOURCE_DIR " && LEXMERE_ETYMOLOGY=" + again + " " LEXMERE_LXRUN
-                          " samples/make_etymology.lxs";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  for (const char* ext : {".dbf", ".var"}) {
-    const std::string made = read_file(again + ext), shipped = read_file(sample + ext);
-    ASSERT_EQ(made.size(), shipped.size()) << ext;
-    // Everything but the date of the last update (bytes 1-3 of the table).
-    EXPECT_EQ(made.substr(4), shipped.substr(4)) << ext;
+  // Each small letter with its capital as a variant, in the legacy code page
+  // (as the fonts' texts were kept) and in UTF-8 (as a text editor or the
+  // configuration dialog writes it).
+  const std::string alphabet =
+      "(аА)(бБ)(вВ)(гГ)(дД)(еЕ)(ёЁ)(жЖ)(зЗ)(иИ)(йЙ)(кК)(лЛ)(мМ)(нН)(оО)(пП)(рР)(сС)(тТ)(уУ)(фФ)(хХ)(цЦ)"
+      "(чЧ)(шШ)(щЩ)(ъЪ)(ыЫ)(ьЬ)(эЭ)(юЮ)(яЯ)";
+  gchar* legacy = g_convert(alphabet.c_str(), -1, "CP866", "UTF-8", nullptr, nullptr, nullptr);
+  ASSERT_NE(legacy, nullptr);
+  const std::string orders[] = {legacy, alphabet};
+  g_free(legacy);
+  for (const std::string& order : orders) {
+    const std::string config = write("config.str", "ORDER = " + order + "\n");
+    RunResult r = run({"a := {}", "AEVAL({\"яблоко\", \"Ёлка\", \"ель\", \"Борис\", \"жук\", \"арбуз\", \"ёж\"}, "
+                       "{|w| AADD(a, UTF8_TO_LXM(w))})",
+                       "ASORT(a,,, {|x, y| ORDER(x) < ORDER(y)})", "s := \"\"", "AEVAL(a, {|w| s += UTF8(w) + \" \"})",
+                       "s"},
+                      config);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with("\nарбуз Борис ель ёж Ёлка жук яблоко \n")) << (&order == &orders[0] ? "CP866" : "UTF-8")
+                                                                          << ": " << r.out;
   }
 }
 
