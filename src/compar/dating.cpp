@@ -5,6 +5,7 @@
 
 #include "compar/compar_messages.h"
 #include "compar/file_kinds.h"
+#include "compar/filter_note.h"
 #include "compar/glotto_settings.h"
 #include "compar/match_count.h"
 #include "compar/table_access.h"
@@ -102,6 +103,8 @@ xb::Item tally(const xb::Item& families, const std::string& lang1, const std::st
     c2 = dateOfFixation(families, lang2, areas, 1);
     if (c2 == 0) return noDating();
   }
+  // The link files of two families are read whatever filter they have.
+  std::string note = twoFamilies || quiet || !reportBlock.isBlock() ? std::string() : currentFilterNote();
   if (twoFamilies) {
     share = koin(lang1, lang2, areas);
   } else if (autoOn()) {
@@ -137,6 +140,7 @@ xb::Item tally(const xb::Item& families, const std::string& lang1, const std::st
       text += " RANGE INDEX: " + shortNumber(*s.lastIndex) + "\n";
     }
     text += " DATING: Circa " + yearAdBc(theYear(t)) + "\n";
+    if (!note.empty()) text += " " + note + "\n";
     xb::Item arg = xb::Item::string(text);
     reportBlock.asBlock()->call({&arg, 1});
   }

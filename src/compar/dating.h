@@ -27,7 +27,9 @@ long theYear(double t);
 std::string yearAdBc(long year);
 
 // TALLY(families, language 1, language 2[, quiet = .T.][, areas][, raw =
-// .F.][, report block]) → {share, date, raw share} or {NIL, NIL}.
+// .F.][, report block]) → {share, date, raw share} or {NIL, NIL}. The
+// report ends with the filter line (filter_note.h) when the wordlist was
+// read under a filter.
 xb::Item tally(const xb::Item& families, const std::string& lang1, const std::string& lang2, bool quiet,
                const xb::Item& areas, bool raw, const xb::Item& reportBlock);
 

@@ -8,6 +8,7 @@
 #include "compar/compar_messages.h"
 #include "compar/dating.h"
 #include "compar/file_kinds.h"
+#include "compar/filter_note.h"
 #include "compar/glotto_settings.h"
 #include "compar/stability_list.h"
 #include "compar/table_access.h"
@@ -122,12 +123,15 @@ struct Tally {
 
 // The share and, from the weights, the last index and for the Experimental
 // method the current rate; nothing, after a message, when no meaning is
-// left to compare.
-std::optional<double> conclude(const Tally& t, const LanguageFields& l1, const LanguageFields& l2) {
+// left to compare (a filter that left none is named).
+std::optional<double> conclude(WorkArea& a, const Tally& t, const LanguageFields& l1,
+                               const LanguageFields& l2) {
   GlottoSettings& s = glotto();
   long compared = t.meanings - t.zeroes;
   if (compared <= 0) {
-    showError("No meanings to compare for languages " + l1.name + " and " + l2.name + "!");
+    std::string note = filterNote(a);
+    showError("No meanings to compare for languages " + l1.name + " and " + l2.name + "!" +
+              (note.empty() ? "" : "\n" + note));
     return std::nullopt;
   }
   double share = std::min((t.matches + t.halfMatches / 2.0) / compared, 1.0);
@@ -262,6 +266,8 @@ std::optional<double> coin(std::string_view lang1, std::string_view lang2, const
   LanguageFields l1 = languageFields(a, lang1, "COIN"), l2 = languageFields(a, lang2, "COIN");
   bool experimental = glotto().method == Method::Experimental;
   bool suppressed = false;
+  if (reportBlock.isBlock())
+    if (std::string note = filterNote(a); !note.empty()) report(reportBlock, note);
   Tally t;
   walkMeanings(a, l1, l2, [&](Group& g) {
     double weight = experimental ? lexWeight(g.meaning) : 0;
@@ -285,7 +291,7 @@ std::optional<double> coin(std::string_view lang1, std::string_view lang2, const
     }
     if (halfMatch(a, g, l1, l2, reportBlock)) ++t.halfMatches;
   });
-  return conclude(t, l1, l2);
+  return conclude(a, t, l1, l2);
 }
 
 namespace {
@@ -373,10 +379,11 @@ xb::Item matching(std::string_view lang1, std::string_view lang2, bool quiet) {
     }
     if (!quiet) mismatched.push_back(entryLine(g, firstOf(g.roots1), firstOf(g.roots2)));
   });
-  std::optional<double> share = conclude(t, l1, l2);
+  std::optional<double> share = conclude(a, t, l1, l2);
   if (quiet) return share ? xb::Item::number(*share, xb::sets().decimals) : xb::Item();
   const std::string crlf = "\r\n";
   std::string r = "Languages :" + l1.name + "," + l2.name + crlf;
+  if (std::string note = filterNote(a); !note.empty()) r += note + crlf;
   r += "Percent :" + shortNumber(share.value_or(0)) + crlf;
   r += "Matches: " + std::to_string(t.matches) + " out of " + std::to_string(t.meanings - t.zeroes) + crlf;
   for (const std::string& l : matched) r += l + crlf;

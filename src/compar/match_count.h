@@ -43,13 +43,16 @@ xb::Item unless_count_abandoned(const std::function<xb::Item()>& count, const xb
 // COIN on the wordlist of the current area: the share of matched meanings
 // (a half match counts one half), at most 1. Sets the last index and, for
 // the Experimental method, the current rate. Nothing, after a message,
-// when the pair leaves no meaning to compare. Wrong input may abandon the
-// count (CountAbandoned).
+// when the pair leaves no meaning to compare. The report block gets the
+// filter line (filter_note.h) first when the wordlist is read under a
+// filter. Wrong input may abandon the count (CountAbandoned).
 std::optional<double> coin(std::string_view lang1, std::string_view lang2, const xb::Item& reportBlock = {});
 
-// MATCHING: the detailed report, or with quiet the share (nothing after a
-// message when no meaning is left to compare). With AUTO on, cognate
-// classes come from STRICTCOMP on the words instead of the root numbers.
+// MATCHING: the detailed report (with the filter line after the languages
+// when the wordlist is read under a filter), or with quiet the share
+// (nothing after a message when no meaning is left to compare). With AUTO
+// on, cognate classes come from STRICTCOMP on the words instead of the
+// root numbers.
 xb::Item matching(std::string_view lang1, std::string_view lang2, bool quiet);
 
 // KOIN: the share of the link files of two families in the areas

@@ -7,13 +7,14 @@
 #include "compar/dating.h"
 #include "compar/family_matrix.h"
 #include "compar/file_kinds.h"
+#include "compar/filter_note.h"
 #include "compar/glotto_form.h"
 #include "compar/glotto_settings.h"
 #include "compar/match_count.h"
 #include "compar/table_access.h"
 #include "db/table_use.h"
-#include "runtime/core/error.h"
 #include "runtime/core/blanks.h"
+#include "runtime/core/error.h"
 #include "runtime/core/registry.h"
 #include "shell/dialog_model.h"
 
@@ -136,6 +137,9 @@ Item tally_ui(const Item& families, const std::string& l1, const std::string& l2
       if (dateOrAsk(*languages[k]) == 0) return noDating();
     }
   }
+  // What the count reads: the link files of two families whatever filter
+  // they have, else the wordlist in the selected area.
+  std::string note = show && !twoFamilies ? currentFilterNote() : std::string();
   std::optional<double> share = countShare(l1, l2, areas);
   if (!share || *share <= 0) {
     if (show) showError("Wrong input or lack of relationship between " + l1 + " and " + l2 + "! Program aborted.");
@@ -147,6 +151,7 @@ Item tally_ui(const Item& families, const std::string& l1, const std::string& l2
   if (show && complete) {
     std::string text =
         result_box_text(l1, l2, r[2].asDouble(), r[1].asDouble(), glotto().method == Method::Experimental);
+    if (!note.empty()) text += "\n" + note;
     if (twoFamilies) {
       showMessage(text, "Result", xb::Buttons::Ok, xb::Icon::Information);
     } else if (showMessage(text + "\nPress Yes for details", "Result", xb::Buttons::YesNo, xb::Icon::Question) ==

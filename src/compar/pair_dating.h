@@ -13,7 +13,8 @@ namespace lexmere::compar {
 // TALLY_UI(families, language 1, language 2[, show][, areas]): asks for a
 // missing date of fixation, refuses a pair without a share, runs TALLY
 // and (show) shows the result box, offering details unless areas were
-// given. {NIL, NIL} when the pair was not dated.
+// given; the box names a filter the wordlist was read under. {NIL, NIL}
+// when the pair was not dated.
 xb::Item tally_ui(const xb::Item& families, const std::string& lang1, const std::string& lang2, bool show,
                   const xb::Item& areas);
 

@@ -316,6 +316,51 @@ TEST_F(Dating, AutomaticMatchingComparesTheWords) {
   eval("AUTO(.F.)");
 }
 
+// A filter on the wordlist (the stored one a view sets again, or a
+// script's) decides which meanings count, and every report of the count
+// says so in one line; without one no report speaks of a filter.
+TEST_F(Dating, ReportsOfAFilteredCountNameTheFilter) {
+  makeWordlist("fam", [](int n) { return n <= 40 ? Roots{n, n} : Roots{n, n + 1000}; });
+  eval("GLOTTOCHRONOLOGY_METHOD('Standard', 5, 110, 110, 110)");
+  xb::memvar::declarePublic("cReport")->value = xb::Item::string("");
+  const std::string note = "Filter applied: NUMBER <= 50 (51 of 111 records kept)";
+  struct Case {
+    const char* filter;
+    double share;
+  } cases[] = {{".T.", 40.0 / 110}, {"NUMBER <= 50", 40.0 / 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    bool filtered = std::string(c.filter) != ".T.";
+    eval(std::string("LXFILTER('") + c.filter + "')");
+    eval("cReport := ''");
+    EXPECT_DOUBLE_EQ(eval("COIN('abc', 'def', {|c| cReport += c + '|'})").asDouble(), c.share);
+    std::string coinLines = eval("cReport").asString();
+    eval("cReport := ''");
+    eval("TALLY({}, 'abc', 'def', .F., NIL, .F., {|c| cReport += c})");
+    std::string tallyReport = eval("cReport").asString();
+    std::string details = eval("MATCHING('abc', 'def')").asString();
+    host.answers = {xb::ID_NO};
+    eval("TALLY_UI({}, 'abc', 'def')");
+    ASSERT_FALSE(host.shown.empty());
+    std::string box = host.shown.back().text;
+    if (filtered) {
+      EXPECT_EQ(coinLines.substr(0, note.size() + 1), note + "|");
+      EXPECT_NE(tallyReport.find("\n " + note + "\n"), std::string::npos) << tallyReport;
+      EXPECT_NE(details.find("\r\n" + note + "\r\n"), std::string::npos) << details;
+      EXPECT_NE(box.find("\n" + note + "\n"), std::string::npos) << box;
+    } else {
+      for (const std::string& report : {coinLines, tallyReport, details, box})
+        EXPECT_EQ(report.find("Filter"), std::string::npos) << report;
+    }
+  }
+  // A filter that keeps no meaning is named in the message that says so.
+  eval("LXFILTER('NUMBER > 200')");
+  EXPECT_TRUE(eval("COIN('abc', 'def')").isNil());
+  EXPECT_EQ(host.shown.back().text,
+            "No meanings to compare for languages ABC and DEF!\nFilter applied: NUMBER > 200 (0 of 111 "
+            "records kept)");
+}
+
 TEST_F(Dating, TwoFamiliesThroughTheirLinkFiles) {
   auto linkFile = [&](const std::string& name, const std::string& lang, std::vector<std::pair<int, int>> numbers) {
     std::vector<NewField> f = {{"NUMBER", 'N', 3, 0, ""}, {lang + "NUM1", 'N', 4, 0, ""},

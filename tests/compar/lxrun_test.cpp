@@ -59,6 +59,27 @@ TEST_F(Lxrun, WordlistMadeAndDated) {
                      eval("YEARADBC(THEYEAR(LOG(96 / 110) / -0.28))").asString() + "\n500 in DEFNUM, number 97\nNIL\n.T.\n");
 }
 
+// A script's filter decides which meanings a headless dating counts, and
+// the report says so.
+TEST_F(Lxrun, ReportOfAFilteredDatingNamesTheFilter) {
+  std::string out = lxrun({
+      "CRELIST(\"fam\", \"abc,def\")",
+      "DBUSEAREA(.T., NIL, \"fam\", \"FAM\", .F., .F.)",
+      "DBEVAL({|| FIELDPUT(4, RECNO()), FIELDPUT(6, IIF(RECNO() > 41, 500, RECNO())), "
+      "FIELDPUT(3, \"20\"), FIELDPUT(5, \"20\")})",
+      "GLOTTOCHRONOLOGY_METHOD(\"Swadesh\", 14, 110, 110, 110)",
+      "LXFILTER(\"NUMBER <= 50\")",
+      "cReport := \"\"",
+      "TALLY({}, \"abc\", \"def\", .F., NIL, .F., {|c| cReport += c})[1]",
+      "cReport",
+  });
+  EXPECT_NE(
+      out.find("\n PERCENT: 80%\n DATING: Circa " + eval("YEARADBC(THEYEAR(LOG(0.8) / -0.28))").asString() +
+               "\n Filter applied: NUMBER <= 50 (51 of 111 records kept)\n"),
+      std::string::npos)
+      << out;
+}
+
 // Wrong input in a headless script: the warning is logged, COIN and TALLY
 // give their failure values, and the script runs on to its end.
 TEST_F(Lxrun, WrongInputLeavesTheScriptRunning) {

@@ -1,0 +1,74 @@
+// A comparative command run from the frame that shows its wordlist: the
+// view sets the table's stored filter again when it refreshes after each
+// form, so the count keeps only the records the filter shows, and the
+// result box says so.
+#include "database_frames_fixture.h"
+
+namespace lexmere::dbwin::gui::test {
+namespace {
+
+using lexmere::gui::LxFrame;
+using lexmere::gui::MODE_BROWSE;
+
+class ComparativeCommand : public DatabaseFrames {
+ protected:
+  // The wordlist fam.dbf of ABC and DEF, both fixed in the 20th century:
+  // meanings 1-40 cognate, the others not.
+  std::string wordlist() {
+    std::string file = dir + "/fam.dbf";
+    eval("CRELIST('" + dir + "/fam', 'abc,def')");
+    eval("LXUSE('" + file + "', '', 1, .T.)");
+    eval(
+        "DBEVAL({|| FIELDPUT(4, RECNO()), FIELDPUT(6, IIF(RECNO() > 41, 500, RECNO())), "
+        "FIELDPUT(3, '20'), FIELDPUT(5, '20')})");
+    eval("LXUSE()");
+    return file;
+  }
+  // Answers "Two languages in one family" for the wordlist and ABC with
+  // DEF; the result box is kept in boxes.
+  void dateAbcAndDef(LxFrame& f, const std::string& file) {
+    auto ok = [](GtkWidget* w) { gtk_button_clicked(GTK_BUTTON(lxtest::findControl(w, 1))); };
+    answerDialogs({[&](GtkDialog* d) {
+                     GtkWidget* family = lxtest::findControl(GTK_WIDGET(d), 20);
+                     gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(family))), file.c_str());
+                     ok(GTK_WIDGET(d));
+                   },
+                   [&](GtkDialog* d) {
+                     gtk_combo_box_set_active(GTK_COMBO_BOX(lxtest::findControl(GTK_WIDGET(d), 22)), 1);
+                     ok(GTK_WIDGET(d));
+                   },
+                   lxtest::pressButton(xb::ID_NO), lxtest::pressButton(xb::ID_CANCEL)});
+    command(f, 2354);
+  }
+};
+
+TEST_F(ComparativeCommand, TheResultOfADatingUnderTheStoredFilterNamesIt) {
+  std::string file = wordlist();
+  struct Case {
+    const char* inf;
+    const char* percent;
+    const char* note;
+  } cases[] = {
+      {"", "PERCENT: 36.36363636%", nullptr},
+      {"filter = NUMBER <= 50\r\n", "PERCENT: 80%", "Filter applied: NUMBER <= 50 (51 of 111 records kept)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inf);
+    ASSERT_TRUE(g_file_set_contents((dir + "/fam.inf").c_str(), c.inf, -1, nullptr));
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    boxes.clear();
+    dateAbcAndDef(*f, file);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& result = boxes[0].second;
+    EXPECT_NE(result.find(c.percent), std::string::npos) << result;
+    if (c.note)
+      EXPECT_NE(result.find(std::string("\n") + c.note + "\n"), std::string::npos) << result;
+    else
+      EXPECT_EQ(result.find("Filter"), std::string::npos) << result;
+    f->destroy();
+    pump();
+  }
+}
+
+}  // namespace
+}  // namespace lexmere::dbwin::gui::test
