@@ -59,6 +59,13 @@ bool cutShortInPlace(DbFile& heap, uint64_t heapSize, const VarRef& ref, std::st
   return static_cast<uint8_t>(trailer[4]) == VarHeap::kTrailerMark && all.substr(0, ref.length).find(trailer) != std::string_view::npos;
 }
 
+std::string pastEndMessage(uint32_t record, uint32_t fieldOffset, uint32_t heapOffset) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "Record %d field offset %d: the value at var offset 0x%x lies past the end of the heap",
+                static_cast<int>(record), static_cast<int>(fieldOffset), heapOffset);
+  return buf;
+}
+
 std::string cutShortMessage(uint32_t record, uint32_t fieldOffset, uint32_t heapOffset) {
   char buf[256];
   std::snprintf(buf, sizeof buf,
@@ -113,7 +120,9 @@ std::vector<std::string> lxmrdd_find_var_overlaps(const std::string& table, cons
         for (auto it = place; it != entries.end() && it->first < e.end; ++it)
           found.push_back(overlapMessage(recNo, f->offset, ref.offset, it->second));
         entries.emplace_hint(place, ref.offset, e);
-        if (newFormat && cutShortInPlace(*heap, static_cast<uint64_t>(heapSize), ref, value))
+        if (e.end > static_cast<uint64_t>(heapSize))
+          found.push_back(pastEndMessage(recNo, f->offset, ref.offset));
+        else if (newFormat && cutShortInPlace(*heap, static_cast<uint64_t>(heapSize), ref, value))
           found.push_back(cutShortMessage(recNo, f->offset, ref.offset));
       }
     }

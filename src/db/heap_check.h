@@ -25,6 +25,10 @@ namespace lexmere::db {
 // the record named the old length:
 //   "Record %d field offset %d: the value at var offset 0x%x was
 //    overwritten in place by a shorter one"
+// A value that runs past the heap's end (a heap cut short, by another
+// program or a lost tail) was lost with it:
+//   "Record %d field offset %d: the value at var offset 0x%x lies past
+//    the end of the heap"
 // A table that cannot be opened or read gives the
 // single message "Could not open %s", a heap that cannot be opened
 // "Cannot open %s". A table without variable fields gives no message and

@@ -107,7 +107,13 @@ Item LxmArea::getValue(int pos) {
     return Item::string(lastRead_.value);
   lastRead_.pos = 0;
   if (!heap_->read(ref, lastRead_.value)) {
-    raiseHeapIo(false, "the value of field " + f.name);
+    if (heap_->cutShort())
+      raise(xb::EG_CORRUPTION, EDBF_CORRUPT,
+            "the value of field " + f.name + " in record " + std::to_string(recNo()) +
+                " lies past the end of the heap file, which another program has cut short",
+            heapName_);
+    else
+      raiseHeapIo(false, "the value of field " + f.name);
     return Item::string("");
   }
   lastRead_.pos = pos;

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include <sched.h>
-#include <sys/mman.h>
 
 #include <cerrno>
 #include <cstring>
@@ -106,6 +105,12 @@ std::unique_ptr<VarHeap> VarHeap::open(const std::string& path, bool readOnly, b
   }
   std::unique_ptr<VarHeap> h(new VarHeap(std::move(f), shared));
   h->oldFormat_ = !(got == 1 && first == kNewFormatMark);
+  // A shared heap is read through a map of the file, whose pages are the
+  // file's own: a read sees every write made before it, as a read call
+  // would, and costs no call. A heap of the old format is not: its slots
+  // carry no trailer that would show the zeros a map gives past the end
+  // of a heap cut short by another program.
+  if (shared && !h->oldFormat_) h->file_->mapForReading(true);
   return h;
 }
 
@@ -125,6 +130,7 @@ std::unique_ptr<VarHeap> VarHeap::create(const std::string& path, int* osError) 
 
 bool VarHeap::read(const VarRef& ref, std::string& out) {
   out.clear();
+  cutShort_ = false;
   if (ref.isEmpty()) return true;
   uint64_t start = ref.offset;
   uint64_t n = ref.length;
@@ -136,13 +142,13 @@ bool VarHeap::read(const VarRef& ref, std::string& out) {
     if (heapSize < 0) return false;
     auto end = static_cast<uint64_t>(heapSize);
     uint8_t prefix[kPrefixSize];
-    if (start >= end || start + kPrefixSize > end) return true;
-    if (!readBytes(start, prefix, kPrefixSize)) return file_->lastError() == 0;
+    if (start >= end || start + kPrefixSize > end) return endFoundBefore(start + kPrefixSize);
+    if (!readBytes(start, prefix, kPrefixSize)) return file_->lastError() == 0 && endFoundBefore(start + kPrefixSize);
     uint32_t p = codec::le32(prefix);
     if (p <= kTrailerSize) return true;
     start += kPrefixSize;
     n = p - kTrailerSize;
-    if (start + n > end) return true;
+    if (start + n > end) return endFoundBefore(start + n);
   }
   if (ref.length != 0 && !oldFormat_) {
     // A short slot is read with its trailer, whose owner a rewrite of the
@@ -150,7 +156,12 @@ bool VarHeap::read(const VarRef& ref, std::string& out) {
     out.resize(n + kTrailerSize);
     if (readBytes(start, out.data(), out.size())) {
       const auto* trailer = reinterpret_cast<const uint8_t*>(out.data() + n);
-      if (trailer[4] == kTrailerMark) ownerRead_ = {ref.offset, ref.length, codec::le32(trailer)};
+      if (trailer[4] == kTrailerMark) {
+        if (!shared_) ownerRead_ = {ref.offset, ref.length, codec::le32(trailer)};
+      } else if (!endFoundBefore(start + out.size())) {
+        out.clear();
+        return false;
+      }
       out.resize(n);
       return true;
     }
@@ -164,9 +175,14 @@ bool VarHeap::read(const VarRef& ref, std::string& out) {
     // A reference past the heap's end reads as empty; a failed read is an
     // error.
     out.clear();
-    return file_->lastError() == 0;
+    return file_->lastError() == 0 && endFoundBefore(start + n);
   }
   return true;
+}
+
+bool VarHeap::endFoundBefore(uint64_t end) {
+  cutShort_ = file_->cutShortBefore(end);
+  return !cutShort_;
 }
 
 bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint32_t recNo, uint64_t& bytes, uint64_t& capacity) {
@@ -334,35 +350,8 @@ int64_t VarHeap::size() {
   return file_->size();
 }
 
-VarHeap::~VarHeap() { unmap(); }
-
-void VarHeap::unmap() {
-  if (map_) ::munmap(const_cast<char*>(map_), static_cast<size_t>(mapLength_));
-  map_ = nullptr;
-  mapLength_ = 0;
-}
-
-bool VarHeap::readMapped(uint64_t off, void* buf, size_t n) {
-  if (off + n > mapLength_) {
-    // The heap may have grown since it was mapped.
-    int64_t end = file_->size();
-    if (end < 0) return false;
-    if (off + n <= static_cast<uint64_t>(end)) {
-      unmap();
-      void* m = ::mmap(nullptr, static_cast<size_t>(end), PROT_READ, MAP_SHARED, file_->fd(), 0);
-      if (m != MAP_FAILED) {
-        map_ = static_cast<const char*>(m);
-        mapLength_ = static_cast<uint64_t>(end);
-      }
-    }
-    if (off + n > mapLength_) return file_->readAt(off, buf, n);
-  }
-  std::memcpy(buf, map_ + off, n);
-  return true;
-}
-
 bool VarHeap::readBytes(uint64_t off, void* buf, size_t n) {
-  if (!inMemory_) return readMapped(off, buf, n);
+  if (!inMemory_) return file_->readAt(off, buf, n);
   if (!appended_.empty() && off + n > appendedAt_) {
     if (off >= appendedAt_ && off + n <= appendedAt_ + appended_.size()) {
       std::memcpy(buf, appended_.data() + (off - appendedAt_), n);

@@ -51,9 +51,15 @@
 // Writers of a shared table serialise their appends with an exclusive lock
 // on heap byte 0, held for the duration of one append; readers take none,
 // and neither does a value rewritten in its own slot (the record's lock
-// covers that). A shared heap is read through a map of the file, whose
-// pages are the file's own: a read sees every write made before it, as a
-// read call would. Nothing truncates a heap while its table is shared.
+// covers that). A shared heap of the new format is read through a guarded
+// map of the file (runtime/rdd/db_file.h), whose pages are the file's own:
+// a read sees every write made before it, as a read call would.
+//
+// Nothing of this system truncates a heap while its table is open. A value
+// that lay within the heap as this process saw it, but past its end now,
+// was cut off by another program: reading it is an error (cutShort()),
+// where a reference past the end of the heap as it ever was is a damaged
+// one and reads as empty.
 //
 // A heap that is the process's alone (its table open exclusively) is kept
 // in memory in two blocks:
@@ -114,7 +120,7 @@ class VarHeap {
   // that name); nullptr with *osError set when the folder does not take it.
   static std::unique_ptr<VarHeap> create(const std::string& path, int* osError);
 
-  ~VarHeap();
+  ~VarHeap() = default;
   VarHeap(const VarHeap&) = delete;
   VarHeap& operator=(const VarHeap&) = delete;
 
@@ -124,8 +130,12 @@ class VarHeap {
 
   // Reads the value a reference names. A reference that points outside the
   // heap, or a long prefix that cannot be right, reads as the empty value.
-  // false only when the file cannot be read (errno in file().lastError()).
+  // false when the file cannot be read (errno in file().lastError()) or the
+  // value was cut off by another program (cutShort()).
   bool read(const VarRef& ref, std::string& out);
+  // Whether the last read() failed because another program cut the heap
+  // short since this process saw the value's place in it.
+  bool cutShort() const { return cutShort_; }
 
   enum class PutStatus {
     Stored,     // *newRef holds the reference to store
@@ -167,12 +177,9 @@ class VarHeap {
   // record `recNo` may free or reuse (a damaged reference, a slot whose
   // trailer names another record, any old-format slot).
   bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint32_t recNo, uint64_t& bytes, uint64_t& capacity);
-  // Reads a heap that is not kept in memory through a map of the file
-  // (mapped anew, to the file's size, when a read reaches past it); as
-  // DbFile::readAt(). The map's pages are the file's own: every read sees
-  // what the file holds now, as a read call would, and costs no call.
-  bool readMapped(uint64_t off, void* buf, size_t n);
-  void unmap();
+  // A read that met the heap's end before `end`: true when the value reads
+  // as empty, false (cutShort_ set) when the heap was cut short.
+  bool endFoundBefore(uint64_t end);
   // Reads and writes through the blocks kept in memory; as
   // DbFile::readAt() and writeAt().
   bool readBytes(uint64_t off, void* buf, size_t n);
@@ -187,11 +194,13 @@ class VarHeap {
   // again only to append, or when a slot seems to lie past it.
   uint64_t knownEnd_ = 0;
 
-  // The owner in the trailer of the short slot read last. A slot's
-  // trailer does not change while a record names the slot with that
-  // length: a value is rewritten in its own slot only when it keeps its
-  // length, and any other moves to the heap's end, where no named slot
-  // lies.
+  // The owner in the trailer of the short slot read last, for a heap that
+  // is the process's alone. A slot's trailer does not change while a
+  // record names the slot with that length: a value is rewritten in its
+  // own slot only when it keeps its length, and any other moves to the
+  // heap's end, where no named slot lies. A shared heap reads the trailer
+  // again through its map, which costs no call and shows whether another
+  // program has cut the slot off since.
   struct SlotOwner {
     uint32_t offset = 0;  // 0: none
     uint16_t length = 0;
@@ -199,8 +208,7 @@ class VarHeap {
   };
   SlotOwner ownerRead_;
 
-  const char* map_ = nullptr;
-  uint64_t mapLength_ = 0;
+  bool cutShort_ = false;
 
   bool inMemory_ = false;
   std::string readBlock_;

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +17,7 @@
 namespace xb::rdd {
 
 DbFile::~DbFile() {
-  unmap();
+  map_.release();
   if (!finalPath_.empty()) discard();
   if (fd_ >= 0) io::ops().close(fd_);
 }
@@ -93,9 +92,18 @@ bool DbFile::readAt(uint64_t off, void* buf, size_t n) {
 }
 
 long DbFile::readSome(uint64_t off, void* buf, size_t n) {
-  if (map_ && n <= kMappedReadLimit && off + n <= mapLength_) {
-    std::memcpy(buf, map_ + off, n);
-    return static_cast<long>(n);
+  lastReadMapped_ = false;
+  if (n <= kMappedReadLimit) {
+    if (othersWrite_ && off + n > map_.length() && ++readsPastMap_ >= kReadsBeforeRemap) remap();
+    if (map_.mapped() && off + n <= map_.length()) {
+      if (map_.copy(off, buf, n)) {
+        lastReadMapped_ = true;
+        return static_cast<long>(n);
+      }
+      // Cut short by another program: the size this file kept is wrong
+      // too.
+      sizeKept_ = false;
+    }
   }
   size_t done = 0;
   auto* p = static_cast<char*>(buf);
@@ -135,28 +143,40 @@ bool DbFile::writeAt(uint64_t off, const void* buf, size_t n) {
     done += static_cast<size_t>(r);
   }
   if (sizeKept_) keptSize_ = std::max<uint64_t>(keptSize_, off + n);
+  sizeSeen_ = std::max<uint64_t>(sizeSeen_, off + n);
   return true;
 }
 
 int64_t DbFile::size() {
   if (sizeKept_) return static_cast<int64_t>(keptSize_);
+  return sizeOnDisk();
+}
+
+int64_t DbFile::sizeOnDisk() {
   struct stat st;
   if (fstat(fd_, &st) != 0) {
     lastError_ = errno;
     return -1;
   }
+  sizeSeen_ = std::max<uint64_t>(sizeSeen_, static_cast<uint64_t>(st.st_size));
   return st.st_size;
 }
 
+bool DbFile::cutShortBefore(uint64_t end) {
+  if (end > sizeSeen_) return false;
+  int64_t now = sizeOnDisk();
+  return now >= 0 && static_cast<uint64_t>(now) < end;
+}
+
 bool DbFile::truncate(uint64_t size) {
-  // Pages past the new end would fault when read through the map.
-  if (size < mapLength_) unmap();
+  if (size < map_.length()) map_.release();
   if (io::ops().truncate(fd_, static_cast<off_t>(size)) != 0) {
     lastError_ = errno;
     sizeKept_ = false;
     return false;
   }
   keptSize_ = size;
+  sizeSeen_ = size;
   return true;
 }
 
@@ -186,26 +206,22 @@ void DbFile::discard() {
   finalPath_.clear();
 }
 
-bool DbFile::mapForReading() {
-  unmap();
+bool DbFile::mapForReading(bool othersWrite) {
+  map_.release();
+  othersWrite_ = othersWrite;
   sizeKept_ = false;
   int64_t length = size();
   if (length < 0) return false;
-  sizeKept_ = true;
+  sizeKept_ = !othersWrite;
   keptSize_ = static_cast<uint64_t>(length);
-  if (length == 0) return false;
-  void* m = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd_, 0);
-  if (m == MAP_FAILED) return false;
-  map_ = static_cast<const char*>(m);
-  mapLength_ = static_cast<uint64_t>(length);
-  return true;
+  return map_.map(fd_, static_cast<uint64_t>(length));
 }
 
-void DbFile::unmap() {
-  if (!map_) return;
-  ::munmap(const_cast<char*>(map_), static_cast<size_t>(mapLength_));
-  map_ = nullptr;
-  mapLength_ = 0;
+void DbFile::remap() {
+  readsPastMap_ = 0;
+  int64_t length = sizeOnDisk();
+  if (length < 0) return;
+  map_.map(fd_, static_cast<uint64_t>(length));
 }
 
 bool DbFile::lock(uint64_t off, uint64_t len, bool exclusive, bool wait) {

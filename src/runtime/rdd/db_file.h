@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "runtime/rdd/guarded_map.h"
+
 namespace xb::rdd {
 
 class DbFile {
@@ -59,15 +61,32 @@ class DbFile {
   // A temporary file that is not wanted: removes it.
   void discard();
 
-  // Small reads (up to kMappedReadLimit bytes: records, index pages) come
-  // from a map of the file as it is now instead of a call each. Only for a
-  // file no other process changes (a table open exclusively, its indexes):
-  // writes still go through calls, which the map shows at once; bytes past
-  // the mapped size are read by calls; a truncation drops the map. The
-  // file's size is kept from then on, not asked for. false when the file
-  // cannot be mapped (reads go on through calls).
+  // Small reads (up to kMappedReadLimit bytes: records, index pages, heap
+  // values) come from a map of the file as it is now instead of a call
+  // each; writes still go through calls, which the map shows at once. The
+  // map is guarded (guarded_map.h): a file cut short by another program
+  // since it was mapped is read by calls from then on, which see its real
+  // end. A file no other process writes (a table open exclusively, its
+  // indexes) keeps its size from then on instead of asking for it, and
+  // bytes past the mapped size are read by calls. One that others write
+  // (`othersWrite`: a shared table, its heap) asks for its size as
+  // before, and is mapped anew to its size once kReadsBeforeRemap reads
+  // have passed the map's end. A truncation drops the map. false when the
+  // file cannot be mapped (reads go on through calls).
   static constexpr size_t kMappedReadLimit = 4096;
-  bool mapForReading();
+  // Whether the last read came from the map, which shows zeros past the
+  // end of a file cut short within its last page.
+  bool lastReadMapped() const { return lastReadMapped_; }
+  static constexpr unsigned kReadsBeforeRemap = 16;
+  bool mapForReading(bool othersWrite = false);
+  // The size the system gives for the file now, even where the file keeps
+  // its own; -1 on an error.
+  int64_t sizeOnDisk();
+  // Whether the file, which this one has seen reach `end` (by its size or
+  // its own writes), now ends before it: another program has cut it short.
+  // A reader asks it when it finds the file's end, or bytes that cannot be
+  // right (the zeros a map shows past the end in the file's last page).
+  bool cutShortBefore(uint64_t end);
 
   // Open-file-description locks. `exclusive` false takes a shared lock.
   // With wait, blocks until the lock is granted.
@@ -81,13 +100,19 @@ class DbFile {
   std::string finalPath_;  // set while the file is an uncommitted temporary
   bool readOnly_;
   int lastError_ = 0;
-  void unmap();
-  const char* map_ = nullptr;
-  uint64_t mapLength_ = 0;
+  // Maps the file anew to its size (a file others write).
+  void remap();
+  GuardedMap map_;
+  bool othersWrite_ = false;
+  unsigned readsPastMap_ = 0;
+  bool lastReadMapped_ = false;
   // The size as this file's own writes left it (a write that failed may
   // have written part: the size is asked for again).
   bool sizeKept_ = false;
   uint64_t keptSize_ = 0;
+  // The largest size the file has been seen to have since it was opened
+  // or this file truncated it.
+  uint64_t sizeSeen_ = 0;
 };
 
 }  // namespace xb::rdd

@@ -696,9 +696,14 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   }
   cache_.resize(static_cast<size_t>(per) * recordLen_);
   uint64_t boff = headerLen_ + static_cast<uint64_t>(first - 1) * recordLen_;
-  if (!file_->readAt(boff, cache_.data(), static_cast<size_t>(count) * recordLen_)) {
+  bool whole = file_->readAt(boff, cache_.data(), static_cast<size_t>(count) * recordLen_);
+  if (!whole && file_->lastError()) {
     dropCache();
-    if (file_->lastError()) return ioFailed(false, "record " + std::to_string(rec));
+    return ioFailed(false, "record " + std::to_string(rec));
+  }
+  if (whole) count = recordsBeforeCut(boff, count);
+  if (!whole || rec >= first + count) {
+    dropCache();
     raise(EG_CORRUPTION, EDBF_CORRUPT, "record " + std::to_string(rec) + " lies past the end of the file");
     return false;
   }
@@ -707,6 +712,23 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   std::memcpy(out, cache_.data() + static_cast<size_t>(rec - first) * recordLen_, recordLen_);
   lastRead_ = rec;
   return true;
+}
+
+uint32_t DbfArea::recordsBeforeCut(uint64_t off, uint32_t count) {
+  if (!file_->lastReadMapped()) return count;
+  // Past a cut every byte reads as zero: a deletion flag, or the byte
+  // after the block (the next record's flag or the end-of-file mark).
+  const uint64_t end = off + uint64_t{count} * recordLen_;
+  uint8_t after = 0;
+  bool suspect = file_->readSome(end, &after, 1) != 1 || after == 0;
+  for (uint32_t i = 0; i < count && !suspect; ++i) {
+    uint8_t flag = cache_[static_cast<size_t>(i) * recordLen_];
+    suspect = flag != ' ' && flag != '*';
+  }
+  if (!suspect) return count;
+  int64_t now = file_->sizeOnDisk();
+  if (now < 0 || static_cast<uint64_t>(now) >= end) return count;
+  return static_cast<uint64_t>(now) <= off ? 0 : static_cast<uint32_t>((static_cast<uint64_t>(now) - off) / recordLen_);
 }
 
 bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {

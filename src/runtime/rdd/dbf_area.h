@@ -163,6 +163,12 @@ class DbfArea : public WorkArea {
  private:
   bool readRecord(uint32_t rec, uint8_t* out);
   bool writeRecord(uint32_t rec, const uint8_t* data);
+  // How many of the `count` records just read into the block at file
+  // offset `off` the file holds. A map shows zeros past the end of a file
+  // cut short by another program within its last page: when a deletion
+  // flag of the block, or the byte after it, is not what a table holds
+  // there, the file's size is asked.
+  uint32_t recordsBeforeCut(uint64_t off, uint32_t count);
   bool flushCache();
   // Writes the changed records [from, to) of the block and counts the added
   // ones among them; false with *failed naming what could not be written

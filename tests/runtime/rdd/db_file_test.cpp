@@ -1,6 +1,12 @@
 // Reads through the map of a file: they show every write at once, bytes
 // written past the mapped size, and a truncation (a read past the new end
-// is a short read, never a fault).
+// is a short read, never a fault), and a fault outside the maps still ends
+// the process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "rdd_test_env.h"
 #include "runtime/rdd/db_file.h"
 
@@ -28,6 +34,21 @@ TEST_F(DbFileTest, MappedReadsSeeWritesGrowthAndTruncation) {
   EXPECT_EQ(read(5000, 4), "<short>");  // a page the file no longer has
   EXPECT_EQ(f->lastError(), 0);
   EXPECT_EQ(read(46, 4), "aaaa");
+}
+
+TEST_F(DbFileTest, AFaultOutsideTheGuardedMapsStillEndsTheProcess) {
+  writeFile("f.bin", std::string(10000, 'a'));
+  writeFile("g.bin", std::string(10000, 'a'));
+  auto f = rdd::DbFile::open(path("f.bin"), rdd::DbFile::Mode::ReadOnly, nullptr);
+  ASSERT_TRUE(f && f->mapForReading());
+  EXPECT_EXIT(
+      {
+        int fd = ::open(path("g.bin").c_str(), O_RDWR);
+        auto* p = static_cast<volatile char*>(::mmap(nullptr, 10000, PROT_READ, MAP_SHARED, fd, 0));
+        if (fd < 0 || p == MAP_FAILED || ::ftruncate(fd, 0) != 0) _exit(1);
+        _exit(p[8192]);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// A heap file that another program cuts short while a process has its table
+// open shared (a copy over the file, a restore by another tool): the
+// process reads its values through a map of the heap, and a read of a page
+// the file no longer has must not end it. Each value reads right or fails
+// with the corruption error, never as other bytes; the process goes on and
+// reads every value again once the file is restored. LXMRDD_CHECK_VAR
+// names the values the cut took.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "db_test_env.h"
+
+namespace lexmere::dbtest {
+namespace {
+
+using xb::Item;
+
+constexpr int kRecords = 2000;
+
+std::string valueOf(int rec) { return "value " + std::to_string(rec) + " " + std::string(rec * 7 % 200, 'x'); }
+
+class CutHeap : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("KEY,N,6:TEXT,V,6:")}).asInt(), 0);
+    ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", false, false));
+    for (int rec = 1; rec <= kRecords; ++rec)
+      ASSERT_TRUE(area().append(true) && area().putValue(1, Item::integer(rec)) &&
+                  area().putValue(2, Item::string(valueOf(rec))));
+    areas().closeAll();
+    heap_ = readFile("t.var");
+  }
+
+  // Reads every value of the open table: "right wrong cut" counts.
+  static std::string readAll() {
+    int right = 0, wrong = 0, cut = 0;
+    for (int rec = 1; rec <= kRecords; ++rec) {
+      xb::Ref<xb::ErrorObj> e;
+      std::string value;
+      e = errorOf([&] {
+        area().goTo(static_cast<uint32_t>(rec));
+        value = std::string(area().getValue(2).asString());
+      });
+      if (e && e->genCode == xb::EG_CORRUPTION && e->description.find("cut short") != std::string::npos)
+        ++cut;
+      else if (!e && value == valueOf(rec))
+        ++right;
+      else
+        ++wrong;
+    }
+    return std::to_string(right) + " " + std::to_string(wrong) + " " + std::to_string(cut);
+  }
+
+  std::string heap_;
+};
+
+TEST_F(CutHeap, ReaderReportsTheCutAndGoesOnOnceRestored) {
+  // The child reports what it read after each of the parent's steps.
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(toChild[1]);
+    close(toParent[0]);
+    int status = 0;
+    try {
+      if (!xb::rdd::useArea(false, "", path("t.dbf"), "T", true, false)) _exit(3);
+      char step;
+      do {
+        std::string report = readAll() + "\n";
+        if (write(toParent[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(4);
+      } while (read(toChild[0], &step, 1) == 1);
+      areas().closeAll();
+    } catch (...) {
+      status = 5;
+    }
+    _exit(status);
+  }
+  close(toChild[0]);
+  close(toParent[1]);
+  // However the test ends, the child gets no more steps and is waited for
+  // (a step to a child that died is refused, not a signal).
+  signal(SIGPIPE, SIG_IGN);
+  struct Child {
+    pid_t pid;
+    int steps;
+    int status = -1;
+    void end() {
+      if (steps < 0) return;
+      close(steps);
+      steps = -1;
+      waitpid(pid, &status, 0);
+    }
+    ~Child() { end(); }
+  } child{pid, toChild[1]};
+  std::unique_ptr<FILE, int (*)(FILE*)> reports(fdopen(toParent[0], "r"), fclose);
+  auto nextReport = [&] {
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, reports.get())) return std::string("none");
+    return std::string(line, std::strlen(line) - 1);
+  };
+  auto step = [&] { ASSERT_EQ(write(child.steps, "s", 1), 1); };
+
+  EXPECT_EQ(nextReport(), std::to_string(kRecords) + " 0 0");
+  // Cut at an odd size: the page that holds the new end shows zeros past
+  // it, the pages after it fault.
+  const size_t half = heap_.size() / 2 | 1;
+  ASSERT_EQ(::truncate(path("t.var").c_str(), static_cast<off_t>(half)), 0);
+  step();
+  std::string afterHalf = nextReport();
+  int right = 0, wrong = -1, cut = 0;
+  ASSERT_EQ(std::sscanf(afterHalf.c_str(), "%d %d %d", &right, &wrong, &cut), 3) << afterHalf;
+  EXPECT_EQ(wrong, 0) << afterHalf;
+  EXPECT_GT(right, kRecords / 3) << afterHalf;
+  EXPECT_GT(cut, kRecords / 3) << afterHalf;
+  EXPECT_EQ(right + cut, kRecords);
+
+  ASSERT_EQ(::truncate(path("t.var").c_str(), 0), 0);
+  step();
+  EXPECT_EQ(nextReport(), "0 0 " + std::to_string(kRecords));
+
+  writeFile("t.var", heap_);  // another tool puts the file back
+  step();
+  EXPECT_EQ(nextReport(), std::to_string(kRecords) + " 0 0");
+
+  child.end();
+  ASSERT_TRUE(WIFEXITED(child.status)) << "the reader died of signal " << WTERMSIG(child.status);
+  EXPECT_EQ(WEXITSTATUS(child.status), 0);
+
+  // A later open reads every value.
+  ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", true, false));
+  EXPECT_EQ(readAll(), std::to_string(kRecords) + " 0 0");
+}
+
+TEST_F(CutHeap, CheckNamesTheValuesPastTheEnd) {
+  auto check = [&] {
+    std::vector<std::string> out;
+    Item found = call("LXMRDD_CHECK_VAR", {xb::str(path("t.dbf")), xb::str(path("t.var"))});
+    for (const Item& m : found.asArray()->items) out.push_back(std::string(m.asString()));
+    return out;
+  };
+  EXPECT_TRUE(check().empty());
+  // The last value loses its last bytes.
+  ASSERT_EQ(::truncate(path("t.var").c_str(), static_cast<off_t>(heap_.size() - 10)), 0);
+  char want[128];
+  std::snprintf(want, sizeof want, "Record %d field offset 7: the value at var offset 0x%x lies past the end of the heap",
+                kRecords, static_cast<unsigned>(heap_.size() - valueOf(kRecords).size() - 5));
+  EXPECT_EQ(check(), std::vector<std::string>{want});
+  ASSERT_EQ(::truncate(path("t.var").c_str(), 0), 0);
+  EXPECT_EQ(check().size(), static_cast<size_t>(kRecords));
+}
+
+}  // namespace
+}  // namespace lexmere::dbtest
