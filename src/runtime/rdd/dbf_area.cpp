@@ -339,7 +339,7 @@ bool DbfArea::open(const OpenInfo& oi) {
     file_.reset();
     return false;
   }
-  if (!readOnly_) cutBlankRecordsPastCount();
+  if (!readOnly_) cutUncountedTail();
   if (hasMemo_ && !openMemFile()) {
     file_.reset();
     return false;
@@ -753,7 +753,7 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
     if (copy) std::memcpy(copy, data, recordLen_);
     return true;
   }
-  uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / recordLen_));
+  uint32_t per = recordsPerCache();
   bool inCache = cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_;
   bool extends = cacheCount_ && rec == cacheFirst_ + cacheCount_ && cacheCount_ < per;
   if (!inCache && !extends) {
@@ -775,9 +775,30 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
   return true;
 }
 
-void DbfArea::cutBlankRecordsPastCount() {
+uint32_t DbfArea::recordsPerCache() const {
+  return static_cast<uint32_t>(std::max<size_t>(1, kCacheBytes / recordLen_));
+}
+
+bool DbfArea::blankRecordsAt(uint64_t off, uint64_t bytes) {
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<uint64_t>(bytes, 64 * recordLen_)));
+  for (uint64_t done = 0; done < bytes;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(bytes - done, chunk.size()));
+    if (!file_->readAt(off + done, chunk.data(), n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+      bool endMark = done + i + 1 == bytes && chunk[i] == 0x1A;
+      if (chunk[i] != blank_[static_cast<size_t>((done + i) % recordLen_)] && !endMark) return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+void DbfArea::cutUncountedTail() {
+  uint64_t counted = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
   int64_t size = file_->size();
-  if (size < 0 || static_cast<uint64_t>(size) <= headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_ + 1) return;
+  if (size < 0 || static_cast<uint64_t>(size) <= counted) return;
+  uint8_t last = 0;
+  if (static_cast<uint64_t>(size) == counted + 1 && file_->readAt(counted, &last, 1) && last == 0x1A) return;
   if (shared_ && !file_->lock(kLockBase, 1, true)) return;
   uint8_t b[4];
   if (file_->readAt(4, b, 4)) {
@@ -786,14 +807,11 @@ void DbfArea::cutBlankRecordsPastCount() {
     size = file_->size();
     uint64_t end = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
     uint64_t past = size > 0 && static_cast<uint64_t>(size) > end ? static_cast<uint64_t>(size) - end : 0;
-    uint64_t records = past / recordLen_;
-    std::vector<uint8_t> tail(static_cast<size_t>(past));
-    bool blank = records > 0 && past - records * recordLen_ <= 1 && past <= (1u << 20) &&
-                 file_->readAt(end, tail.data(), tail.size()) && (past % recordLen_ == 0 || tail.back() == 0x1A);
-    for (uint64_t r = 0; blank && r < records; ++r)
-      blank = std::memcmp(tail.data() + r * recordLen_, blank_.data(), recordLen_) == 0;
+    bool onlyMark = past == 1 && file_->readAt(end, &last, 1) && last == 0x1A;
+    bool uncommitted = past > 0 && !onlyMark &&
+                       (past <= static_cast<uint64_t>(recordsPerCache()) * recordLen_ + 1 || blankRecordsAt(end, past));
     uint8_t eofMark = 0x1A;
-    if (blank && file_->truncate(end)) file_->writeAt(end, &eofMark, 1);
+    if (uncommitted && file_->truncate(end)) file_->writeAt(end, &eofMark, 1);
   }
   if (shared_) file_->unlock(kLockBase, 1);
 }

@@ -183,13 +183,21 @@ class DbfArea : public WorkArea {
   // have reached the file.
   bool countRecordsOnDisk(uint32_t onDisk);
   bool writeEof();
-  // A process killed between a shared append's blank record and the count
-  // that includes it leaves that record past the count: ignored here, and
-  // taken by the next append, but counted by other programs. A writer's
-  // open cuts off blank records past the count (under the append lock of a
-  // shared table, so that an append in progress is left alone); anything
-  // else there is left as it is.
-  void cutBlankRecordsPastCount();
+  // The header's count is the commit point of an append: records reach
+  // the file first, then the count that includes them. A process killed in
+  // between leaves them (or part of one) past the count: ignored here and
+  // written over by the next append, but counted by other programs, which
+  // read records up to the file's end. A writer's open cuts off what lies
+  // past the counted records and puts the end mark back (under the append
+  // lock of a shared table, so that an append in progress is left alone).
+  // A tail longer than one write of records that is not all blank is not
+  // what an append leaves (the count is damaged): it stays as it is.
+  void cutUncountedTail();
+  // How many records one write of the records waiting in memory holds.
+  uint32_t recordsPerCache() const;
+  // Whether the `bytes` from `off` are all blank records (a last one may
+  // be cut short, and the end mark may follow).
+  bool blankRecordsAt(uint64_t off, uint64_t bytes);
   // Writes what records about to reach the file may name: the memo
   // values waiting in memory, then writeReferencedData(); false (the
   // error raised) stops the records.

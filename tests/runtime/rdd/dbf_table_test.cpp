@@ -223,11 +223,12 @@ TEST_F(DbfTable, RecordsWrittenBeforeCloseAreCountedByTheHeader) {
   EXPECT_EQ(area().getValue(1).asInt(), counted);
 }
 
-// A shared append writes its blank record, then the count: a process
-// killed in between leaves a blank record past the count, which other
-// programs count. The next writer to open the table cuts it off; a reader
-// changes nothing, and records with values past the count stay.
-TEST_F(DbfTable, ABlankRecordPastTheCountIsCutByTheNextWriter) {
+// An append writes its records, then the count: a process killed in
+// between leaves records (or part of one) past the count, which other
+// programs count. The next writer to open the table cuts them off; a
+// reader changes nothing, and a tail longer than one write of records that
+// holds values (a damaged count, not an append) stays.
+TEST_F(DbfTable, RecordsPastTheCountAreCutByTheNextWriter) {
   ASSERT_TRUE(rdd::createTable(path("c.dbf"), {{"N", "N", 10, 0}}, "DBFNTX", false, ""));
   for (int i = 1; i <= 3; ++i) {
     ASSERT_TRUE(area().append(true));
@@ -242,13 +243,23 @@ TEST_F(DbfTable, ABlankRecordPastTheCountIsCutByTheNextWriter) {
     bool shared, readOnly, cut;
   };
   const std::string blank(11, ' '), valued = "         42";
+  std::string manyValued, manyBlank;  // more records than one write holds
+  for (int i = 0; i < 7000; ++i) manyValued += valued, manyBlank += blank;
   const Case cases[] = {
       {"a blank record, a shared writer", blank + "\x1A", true, false, true},
       {"two blank records, an exclusive writer", blank + blank + "\x1A", false, false, true},
       {"a blank record without the end mark", blank, true, false, true},
       {"a blank record, a reader", blank + "\x1A", true, true, false},
-      {"a record with a value", valued + "\x1A", true, false, false},
-      {"a blank record and part of one", blank + "   ", true, false, false},
+      {"a record with a value, a shared writer", valued + "\x1A", true, false, true},
+      {"a record with a value, an exclusive writer", valued, false, false, true},
+      {"a record with a value, an exclusive reader", valued, false, true, false},
+      {"a blank record and part of one", blank + "   ", true, false, true},
+      {"part of a record with a value", valued.substr(0, 10), false, false, true},
+      {"one byte of a record", " ", false, false, true},
+      {"many blank records", manyBlank + "\x1A", false, false, true},
+      {"many records with values", manyValued + "\x1A", false, false, false},
+      {"nothing but the end mark", "\x1A", true, false, true},
+      {"no end mark", "", true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
