@@ -31,7 +31,11 @@ class LinkResolverTest : public DbwinTest {
     DbwinTest::SetUp();
     canary_ = path("canary.txt");
     writeFile("canary.txt", "alive");
-    evil_ = "it's \"q\" ]+FERASE('" + canary_ + "')+[";
+    // The text that would erase the canary if it were ever evaluated names
+    // it through a variable: a path in the text would put the test folder's
+    // random name into the records that searches for "p7" and the like scan.
+    xb::memvar::declarePublic("CANARY")->value = xb::str(canary_);
+    evil_ = "it's \"q\" ]+FERASE(CANARY)+[";
     std::vector<std::vector<Item>> rows;
     for (int i = 1; i <= 15; ++i)
       rows.push_back({xb::str(i == 3 ? evil_ : "p" + std::to_string(i)), xb::str("m" + std::to_string(i))});
