@@ -405,6 +405,10 @@ void RecordWindow::command(int id) {
 }
 
 ui::Result RecordWindow::keyDown(int key, unsigned mask) {
+  // Tab is the editor's own key, and the editor types no tab: it must not
+  // reach the frame, whose Tab would switch windows in mid-edit and send
+  // what is typed next to another table.
+  if (editor_ && key == ui::VK_TAB && !(mask & (ui::kModCtrl | ui::kModAlt))) return 1;
   int id = hotkeyLookup(kRecordKeys, mask, key);
   if (!id) return ui::kNotHandled;
   // Enter inside the editor is a line break; Up and Down move the caret

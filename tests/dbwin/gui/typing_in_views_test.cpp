@@ -74,9 +74,11 @@ class TypingInViews : public test::DatabaseFrames {
     std::string words, other;
     LxFrame* typing = nullptr;
   };
-  TwoFrames twoFrames() {
+  TwoFrames twoFrames(unsigned typingMode = lexmere::gui::MODE_BROWSE) {
     TwoFrames t{makeWords(), makeWords("other.dbf")};
-    if (open(t.other, lexmere::gui::MODE_BROWSE)) t.typing = open(t.words, lexmere::gui::MODE_BROWSE);
+    if (open(t.other, lexmere::gui::MODE_BROWSE)) t.typing = open(t.words, typingMode);
+    // The user is in the words' window, as after clicking it.
+    if (t.typing) lexmere::gui::frames::setActive(t.typing);
     return t;
   }
   static BrowseWindow* browse(LxFrame& f) { return dynamic_cast<BrowseWindow*>(f.view.lock().get()); }
@@ -131,16 +133,36 @@ TEST_F(TypingInViews, TheRecordViewsEditorTakesTheKeysAfterEveryMove) {
 }
 
 // Tab belongs to an open cell editor: it neither types nor switches to the
-// other frame, so what is typed next stays in the table being edited.
+// other frame (the user's keys would follow the switch), so what is typed
+// next stays in the table being edited.
 TEST_F(TypingInViews, TabInTheCellEditorKeepsTypingInItsOwnTable) {
   auto [words, other, a] = twoFrames();
   ASSERT_NE(a, nullptr);
   press(*a, GDK_KEY_Return);
   press(*a, GDK_KEY_Tab);
+  EXPECT_EQ(lexmere::gui::frames::active(), a);
   type(*a, "x");
   press(*a, GDK_KEY_Tab, GDK_SHIFT_MASK);
+  EXPECT_EQ(lexmere::gui::frames::active(), a);
   type(*a, "y");
   press(*a, GDK_KEY_Return);
+  EXPECT_EQ(stored(words, 1, 1), "xykamen");
+  EXPECT_EQ(stored(other, 1, 1), "kamen");
+}
+
+// The same in the record view, whose field editor is always open; PgDn
+// stores the text.
+TEST_F(TypingInViews, TabInTheRecordViewKeepsTypingInItsOwnTable) {
+  auto [words, other, a] = twoFrames(lexmere::gui::MODE_RECORD);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(record(*a)->editor(), nullptr);
+  press(*a, GDK_KEY_Tab);
+  EXPECT_EQ(lexmere::gui::frames::active(), a);
+  type(*a, "x");
+  press(*a, GDK_KEY_Tab, GDK_SHIFT_MASK);
+  EXPECT_EQ(lexmere::gui::frames::active(), a);
+  type(*a, "y");
+  press(*a, GDK_KEY_Next);
   EXPECT_EQ(stored(words, 1, 1), "xykamen");
   EXPECT_EQ(stored(other, 1, 1), "kamen");
 }
