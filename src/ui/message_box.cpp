@@ -55,6 +55,22 @@ int closeAnswer(xb::Buttons b) {
   }
 }
 
+// Room the window manager takes beside a title: the window's icon and its
+// three buttons.
+constexpr int kTitleBarButtons = 96;
+
+// A box is at least as wide as its title bar needs, so that a short answer
+// ("9" in a box titled "Count result") does not cut its title off. The
+// title is measured in the box's own font, a fifth wider for the bold face
+// title bars commonly use.
+void fitTitle(GtkWidget* box, const std::string& title) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(box, title.c_str());
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  g_object_unref(layout);
+  gtk_window_set_default_size(GTK_WINDOW(box), width + width / 5 + kTitleBarButtons, -1);
+}
+
 GtkMessageType messageTypeOf(xb::Icon icon) {
   switch (icon) {
     case xb::Icon::Error: return GTK_MESSAGE_ERROR;
@@ -80,6 +96,7 @@ int messageBox(std::string_view text, std::string_view caption, xb::Buttons butt
   GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(icon), GTK_BUTTONS_NONE, "%s",
                                         body.c_str());
   gtk_window_set_title(GTK_WINDOW(d), title.c_str());
+  fitTitle(d, title);
   gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);  // comes to the foreground
   auto defs = buttonsOf(buttons);
   for (const auto& b : defs) gtk_dialog_add_button(GTK_DIALOG(d), b.label, b.answer);

@@ -34,6 +34,24 @@ TEST_F(HostTest, MessageBoxesThroughTheHost) {
   EXPECT_EQ(boxes[3].second, "caf\xC3\xA9");
 }
 
+// A box with a short text is still wide enough to show its title beside
+// the title bar's buttons.
+TEST_F(HostTest, AShortAnswerKeepsItsTitleReadable) {
+  ui::GtkHost host;
+  xb::HostScope scope(host);
+  int width = 0, titleWidth = 0;
+  answerDialogs({[&](GtkDialog* d) {
+    gtk_window_get_size(GTK_WINDOW(d), &width, nullptr);
+    PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(d), "Count result");
+    pango_layout_get_pixel_size(layout, &titleWidth, nullptr);
+    g_object_unref(layout);
+    gtk_dialog_response(d, xb::ID_OK);
+  }});
+  EXPECT_EQ(xb::host().messageBox("9", "Count result", xb::Buttons::Ok, xb::Icon::None), xb::ID_OK);
+  EXPECT_GT(titleWidth, 0);
+  EXPECT_GE(width, titleWidth + 96);
+}
+
 TEST_F(HostTest, UseDatabaseDialogOpensTheChoiceForBrowsing) {
   std::string words = makeFile("words.dbf");
   FramePtr f = frameNew(std::nullopt, false);
