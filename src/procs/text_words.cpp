@@ -1,7 +1,5 @@
 #include "procs/text_words.h"
 
-#include <algorithm>
-
 namespace lexmere::procs {
 namespace {
 
@@ -29,8 +27,9 @@ std::string WordReader::next(long& offset, bool keep_hyphen) {
       if (!word.empty()) break;
       continue;
     }
-    if (c == '-' && !keep_hyphen && byte(offset) == '\r') {
-      offset = std::min(offset + 2, size_);
+    if (c == '-' && !keep_hyphen && (byte(offset) == '\r' || byte(offset) == '\n')) {
+      // A line-end hyphen: the line end goes with it, CR LF as one.
+      offset += byte(offset) == '\r' && byte(offset + 1) == '\n' ? 2 : 1;
       continue;
     }
     word += static_cast<char>(c);

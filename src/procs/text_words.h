@@ -14,9 +14,9 @@ class WordReader {
   WordReader(ReadAt read, long size) : read_(std::move(read)), size_(size) {}
 
   // The word at offset, which moves past it and the byte that ended it.
-  // Separators before the word are skipped; a "-" directly followed by CR
-  // is dropped with the CR and the byte after it unless keep_hyphen. Empty
-  // at the end of the text.
+  // Separators before the word are skipped; a "-" directly followed by a
+  // line end (CR LF, CR or LF) is dropped with the line end unless
+  // keep_hyphen. Empty at the end of the text.
   std::string next(long& offset, bool keep_hyphen = false);
 
  private:

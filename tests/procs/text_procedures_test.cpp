@@ -1,6 +1,7 @@
 // The text procedures over small texts written by the tests.
 #include "export_test_env.h"
 #include "procs/text_procedures.h"
+#include "procs/text_words.h"
 
 namespace lexmere::procs::test {
 namespace {
@@ -67,6 +68,28 @@ TEST_F(TextProceduresTest, SubjindexListsEachPageOnce) {
   EXPECT_EQ(last_message(), "File not found!");
   EXPECT_FALSE(subjindex(path("upper.lst"), path("book.txt"), 0, false, Progress{}));
   EXPECT_EQ(read_file(path("upper.lst")), "HOUSE  1,2\r\n");
+}
+
+// A hyphen before any of the three line ends joins the halves of its word
+// and takes the line end with it, no more.
+TEST_F(TextProceduresTest, LineEndHyphensOfEveryLineEnd) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"hyph-\r\nated x", {"hyphated", "x"}},
+      {"hyph-\rated x", {"hyphated", "x"}},
+      {"hyph-\nated x", {"hyphated", "x"}},
+      {"a - b\r\nend-", {"a", "-", "b", "end-"}},
+  };
+  for (const Case& c : cases) {
+    WordReader reader([&](long offset, long count) { return c.text.substr(size_t(offset), size_t(count)); },
+                      static_cast<long>(c.text.size()));
+    std::vector<std::string> words;
+    long offset = 0;
+    for (std::string w; !(w = reader.next(offset)).empty();) words.push_back(w);
+    EXPECT_EQ(words, c.words) << c.text;
+  }
 }
 
 TEST_F(TextProceduresTest, TextProceduresThroughLxrun) {
