@@ -5,8 +5,8 @@
 //   LS  the character itself.
 //   RS  the character on the same key of the Russian keyboard, Cyrillic
 //       letters at their CP866 places (capitals 0x80-0x9F, small letters
-//       0xA0-0xAF and 0xE0-0xEF); keys whose Russian character font 0 lacks
-//       ("`", "~", "#" for No.) keep their own character.
+//       0xA0-0xAF and 0xE0-0xEF, Ё 0xF0 and ё 0xF1), the numero sign at
+//       0xFC.
 //   AL  the accented letters and diacritics of font 0 (0xB0-0xDF,
 //       0xF0-0xFF). The default collation order files each accented letter
 //       under its base letter: the capital key types the first of the
@@ -23,7 +23,7 @@ const unsigned char kKbdBuiltinLayout[kKbdBuiltinSize] = {
     // LS  RS    AL    CT
     '!', '!', 0xFD, '!',          // AL diacritic or sign
     '"', 0x9D, 0xFE, '"',         // RS Э, AL diacritic or sign
-    '#', '#', 0xBE, '#',          // AL diacritic or sign
+    '#', 0xFC, 0xBE, '#',         // RS №, AL diacritic or sign
     '$', ';', 0xB1, '$',          // AL diacritic or sign
     '%', '%', 0xDF, '%',          // AL diacritic or sign
     '&', '?', 0xB3, '&',          // AL diacritic or sign
@@ -84,7 +84,7 @@ const unsigned char kKbdBuiltinLayout[kKbdBuiltinSize] = {
     ']', 0xEA, ']', ']',          // RS ъ
     '^', ':', '^', '^',
     '_', '_', '_', '_',
-    '`', '`', '`', '`',
+    '`', 0xF1, '`', '`',          // RS ё
     'a', 0xE4, 0xB2, 'a',         // RS ф, AL a-group 2
     'b', 0xA8, 'b', 'b',          // RS и
     'c', 0xE1, 0xB6, 'c',         // RS с, AL c-group 2
@@ -114,7 +114,7 @@ const unsigned char kKbdBuiltinLayout[kKbdBuiltinSize] = {
     '{', 0x95, '{', '{',          // RS Х
     '|', '/', '|', '|',
     '}', 0x9A, '}', '}',          // RS Ъ
-    '~', '~', '~', '~',
+    '~', 0xF0, '~', '~',          // RS Ё
 };
 
 }  // namespace lexmere::shell

@@ -358,6 +358,10 @@ TEST_F(Keyboard, BuiltInLayout) {
   EXPECT_EQ(row('a')[1], 0xE4);
   EXPECT_EQ(row('z')[1], 0xEF);
   EXPECT_EQ(row('Q')[1], 0x89);
+  // The Russian keyboard's ё, Ё and № lie where it has them.
+  EXPECT_EQ(row('`')[1], 0xF1);
+  EXPECT_EQ(row('~')[1], 0xF0);
+  EXPECT_EQ(row('#')[1], 0xFC);
   // Every accented letter and diacritic of font 0 lies on some key in AL.
   std::set<int> al;
   for (int c = 33; c <= 126; ++c) al.insert(row(char(c))[2]);
