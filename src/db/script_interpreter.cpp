@@ -416,7 +416,9 @@ xb::Item fnInter(xb::Args& a) {
 bool run_script(const std::string& file) {
   std::string path = scriptPath(file);
   std::vector<std::string> raw;
-  if (!shell::read_text_lines(path, raw)) {
+  // A script edited on two systems may mix line ends: each line ends at
+  // its own first one.
+  if (!shell::read_outside_text_lines(path, raw)) {
     xb::errorRT(xb::EG_OPEN, 2, "INTER", {}, "Open error: cannot read the script " + path);
     return false;
   }

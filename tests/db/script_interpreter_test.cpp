@@ -52,6 +52,31 @@ TEST_F(Inter, LoopsBranchesAndComments) {
   EXPECT_EQ(var("R").asString(), "big");
 }
 
+// A script edited on two systems ends each line at its own line end: a
+// statement after a lone CR or LF is not joined to the line before it,
+// where a comment would swallow it.
+TEST_F(Inter, EachLineEndsAtItsOwnLineEnd) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a lone CR after a comment line", "I := 1\r\n* note\rI := I + 4\r\nR := 'end'\r\n"},
+      {"a lone LF after an && comment", "I := 1\r\nR := 'x' && set R\nI := I + 4\r\nR := 'end'\r\n"},
+      {"LF line ends", "I := 1\nI := I + 4\nR := 'end'"},
+      {"CR line ends", "I := 1\rI := I + 4\rR := 'end'\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makePublic("I", xb::num(0));
+    makePublic("R", xb::str(""));
+    writeFile("mixed.prg", c.text);
+    ASSERT_TRUE(db::run_script(path("mixed.prg")));
+    EXPECT_EQ(var("I").asInt(), 5);
+    EXPECT_EQ(var("R").asString(), "end");
+  }
+}
+
 TEST_F(Inter, ALoopThatNeverStartsTestsItsConditionOnce) {
   makePublic("I", xb::num(0));
   ASSERT_TRUE(run({"DO WHILE (I := I + 1) > 5", "  I := 100", "ENDDO"}));
