@@ -342,6 +342,14 @@ class RowWriter {
         return true;
       }
       case 'N': {
+        // A whole number stored as one goes in exactly, past a double's digits.
+        if (storage == SQLITE_INTEGER) {
+          const int64_t n = st.column_int(column);
+          const size_t width = std::to_string(n).size() + (c.decimals > 0 ? static_cast<size_t>(c.decimals) + 1 : 0);
+          if (width > static_cast<size_t>(c.type.length)) return false;
+          *value = xb::Item::integer(n, c.type.length);
+          return true;
+        }
         const std::optional<double> d = number_of(st, column, storage);
         if (!d) return false;
         char text[400];

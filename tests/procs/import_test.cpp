@@ -330,6 +330,21 @@ TEST_F(ImportTest, SqliteValuesWiderThanDeclared) {
   EXPECT_EQ(messages().back(),
             "4 value(s) did not fit their fields and were left empty; the first: record 1, column i");
 
+  // Whole numbers past a double's 53 bits arrive exact, in binary integer
+  // and number fields alike.
+  run({"sqlite3", "-bail", path("big.db"),
+       "CREATE TABLE g (b BIGINT, n NUMERIC(20,0)); INSERT INTO g VALUES (9007199254740993, 9223372036854775807);"
+       " INSERT INTO g VALUES (9223372036854775807, -9223372036854775808);"},
+      &status);
+  ASSERT_EQ(status, 0);
+  in.database = path("big.db");
+  in.table = "g";
+  in.target = path("big.dbf");
+  EXPECT_TRUE(sqlite_to_dbf(in)) << (messages().empty() ? "" : messages().back());
+  expect_rows(read_table(path("big.dbf")),
+              {{"9007199254740993", "9223372036854775807"}, {"9223372036854775807", "-9223372036854775808"}},
+              "whole numbers past 2^53");
+
   // A NUL byte inside a text stays in the value and counts in its width.
   run({"sqlite3", "-bail", path("nul.db"),
        "CREATE TABLE z (c CHAR(2), t TEXT); INSERT INTO z VALUES (CAST(x'61006263' AS TEXT), CAST(x'780079' AS TEXT));"},

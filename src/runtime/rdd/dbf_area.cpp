@@ -1014,7 +1014,7 @@ bool DbfArea::putValue(int pos, const Item& v) {
     case 'F': {
       if (!v.isNumeric()) return typeError();
       char buf[64];
-      if (!codec::formatNumber(v.asDouble(), f.len, f.dec, buf)) {
+      if (!codec::formatNumber(v, f.len, f.dec, buf)) {
         raise(EG_DATAWIDTH, EDBF_DATAWIDTH, "the number does not fit field " + f.name);
         return false;
       }
@@ -1031,14 +1031,12 @@ bool DbfArea::putValue(int pos, const Item& v) {
       return true;
     case 'I': {
       if (!v.isNumeric()) return typeError();
-      double d = v.asDouble() * std::pow(10.0, f.dec);
-      d = std::round(d);
-      double lim = std::ldexp(1.0, static_cast<int>(8 * f.size - 1));
-      if (d >= lim || d < -lim) {
+      int64_t whole = 0;
+      if (!codec::binaryInteger(v, f.dec, f.size, &whole)) {
         raise(EG_DATAWIDTH, EDBF_DATAWIDTH, "the number does not fit field " + f.name);
         return false;
       }
-      auto u = static_cast<uint64_t>(static_cast<int64_t>(d));
+      auto u = static_cast<uint64_t>(whole);
       for (uint32_t i = 0; i < f.size; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
       return true;
     }

@@ -64,16 +64,49 @@ bool formatNumber(double v, int width, int dec, char* out) {
   return true;
 }
 
+bool formatNumber(const Item& value, int width, int dec, char* out) {
+  if (!value.isInteger()) return formatNumber(value.asDouble(), width, dec, out);
+  std::string text = std::to_string(value.asInt());
+  if (dec > 0) text += "." + std::string(static_cast<size_t>(dec), '0');
+  if (width <= 0 || static_cast<int>(text.size()) > width) return false;
+  std::memset(out, ' ', static_cast<size_t>(width) - text.size());
+  std::memcpy(out + width - static_cast<int>(text.size()), text.data(), text.size());
+  return true;
+}
+
+bool binaryInteger(const Item& value, int dec, uint32_t bytes, int64_t* out) {
+  if (dec < 0) dec = 0;
+  if (value.isInteger()) {
+    int64_t scale = 1;
+    for (int i = 0; i < dec; ++i)
+      if (__builtin_mul_overflow(scale, 10, &scale)) return false;
+    if (__builtin_mul_overflow(value.asInt(), scale, out)) return false;
+  } else {
+    double d = std::round(value.asDouble() * std::pow(10.0, dec));
+    const double lim = std::ldexp(1.0, 63);
+    if (!(d >= -lim && d < lim)) return false;
+    *out = static_cast<int64_t>(d);
+  }
+  if (bytes >= 8) return true;
+  const int64_t lim = int64_t{1} << (8 * bytes - 1);
+  return *out >= -lim && *out < lim;
+}
+
 Item parseNumber(std::string_view s, int width, int dec) {
   // The plain spelling of the fields ("  -12.50") is read directly.
   size_t i = 0, n = s.size();
   while (i < n && (s[i] == ' ' || s[i] == '\0')) ++i;
   bool negative = false;
   if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  int64_t whole = 0;
+  // A whole number is read exactly as far as 64 bits reach.
+  const uint64_t most = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t whole = 0;
   int digits = 0;
-  while (i < n && s[i] >= '0' && s[i] <= '9' && digits < 17) {
-    whole = whole * 10 + (s[i++] - '0');
+  while (i < n && s[i] >= '0' && s[i] <= '9') {
+    const auto digit = static_cast<uint64_t>(s[i] - '0');
+    if (whole > (most - digit) / 10) break;
+    whole = whole * 10 + digit;
+    ++i;
     ++digits;
   }
   int64_t frac = 0;
@@ -92,7 +125,8 @@ Item parseNumber(std::string_view s, int width, int dec) {
     static const double kPow[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
     v = static_cast<double>(whole) + (fracDigits ? static_cast<double>(frac) / kPow[fracDigits] : 0.0);
     if (negative) v = -v;
-    if (dec == 0 && !fracDigits) return Item::integer(negative ? -whole : whole, width);
+    if (dec == 0 && !fracDigits)
+      return Item::integer(negative ? static_cast<int64_t>(~whole + 1) : static_cast<int64_t>(whole), width);
   } else {
     char buf[64];
     size_t m = 0;

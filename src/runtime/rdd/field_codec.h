@@ -19,6 +19,13 @@ void dateToText(long julian, char* out8);
 // Writes the number right-aligned in `width` bytes with `dec` decimals,
 // rounded half away from zero; false when it does not fit the width.
 bool formatNumber(double value, int width, int dec, char* out);
+// The same for a value of the run time: a whole number it holds exactly (an
+// integer item) is written exactly, however many digits it has.
+bool formatNumber(const Item& value, int width, int dec, char* out);
+// The whole number a binary integer field of `bytes` bytes with `dec`
+// decimals stores for the value (the value times 10^dec, rounded half away
+// from zero; exact for an integer item); false when it does not fit.
+bool binaryInteger(const Item& value, int dec, uint32_t bytes, int64_t* out);
 // Reads a number written in a field; blanks read as 0. The item carries the
 // field's width and decimals (an integer item when there are no decimals).
 Item parseNumber(std::string_view text, int width, int dec);

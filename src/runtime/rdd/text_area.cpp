@@ -233,7 +233,7 @@ std::string TextArea::formatLine() const {
       case 'F':
       case 'I': {
         std::string buf(f.len, ' ');
-        if (!v.isNumeric() || !codec::formatNumber(v.asDouble(), f.len, f.dec, buf.data())) {
+        if (!v.isNumeric() || !codec::formatNumber(v, f.len, f.dec, buf.data())) {
           if (v.isNumeric()) buf.assign(f.len, '*');
         }
         cell = buf;

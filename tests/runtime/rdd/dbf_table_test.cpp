@@ -139,6 +139,59 @@ TEST_F(DbfTable, IntegersOfEveryWidthAndUnicodeFields) {
   EXPECT_EQ(b.fields()[2].len, 5);
 }
 
+// Whole numbers past a double's 53 bits are written to integer and number
+// fields exactly and read back the same; those a field cannot hold are
+// refused.
+TEST_F(DbfTable, WholeNumbersPastADoublesDigitsAreExact) {
+  std::vector<FieldSpec> f = {{"I8", "I", 8, 0},   {"I4", "I", 4, 0},   {"I8D", "I", 8, 2},
+                              {"N20", "N", 20, 0}, {"N19", "N", 19, 0}, {"N22", "N", 22, 2}};
+  ASSERT_TRUE(rdd::createTable(path("w.dbf"), f, "DBFNTX", false, ""));
+  const int64_t past53 = (int64_t{1} << 53) + 1, most = INT64_MAX, least = INT64_MIN;
+  struct Case {
+    const char* what;
+    int field;
+    int64_t value;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"2^53 + 1 in I(8)", 1, past53, true},
+      {"the largest in I(8)", 1, most, true},
+      {"the smallest in I(8)", 1, least, true},
+      {"2^31 in I(4)", 2, int64_t{1} << 31, false},
+      {"the largest in I(8) with 2 decimals", 3, most, false},
+      {"2^53 + 1 in N(20,0)", 4, past53, true},
+      {"the largest in N(20,0)", 4, most, true},
+      {"the smallest in N(20,0)", 4, least, true},
+      {"the smallest in N(19,0)", 5, least, false},
+  };
+  WorkArea& a = area();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(a.append(true));
+    if (c.fits) {
+      EXPECT_TRUE(a.putValue(c.field, Item::integer(c.value)));
+    } else {
+      auto e = errorOf([&] { a.putValue(c.field, Item::integer(c.value)); });
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->genCode, EG_DATAWIDTH);
+    }
+  }
+  ASSERT_TRUE(a.append(true));
+  ASSERT_TRUE(a.putValue(6, Item::integer(past53)));
+  AreaTable::global().closeAll();
+  EXPECT_NE(readFile("w.dbf").find(" 9007199254740993.00"), std::string::npos);
+  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("w.dbf"), "", false, true));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (!c.fits) continue;
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(area().goTo(static_cast<uint32_t>(i + 1)));
+    Item v = area().getValue(c.field);
+    EXPECT_TRUE(v.isInteger());
+    EXPECT_EQ(v.asInt(), c.value);
+  }
+}
+
 TEST_F(DbfTable, AnAppendedRecordAndTheEofRecordReadEmpty) {
   std::vector<FieldSpec> f = {{"N", "I", 4, 0}, {"U", std::string(1, '\x1A'), 3, 0}, {"C", "C", 2, 0}};
   ASSERT_TRUE(rdd::createTable(path("b.dbf"), f, "DBFNTX", false, ""));
