@@ -1,5 +1,6 @@
 #include "db/record_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "db/assist_support.h"
@@ -10,6 +11,7 @@
 #include "runtime/core/macro.h"
 #include "runtime/core/operators.h"
 #include "runtime/core/registry.h"
+#include "runtime/rdd/ntx_index.h"
 #include "runtime/rdd/path_util.h"
 #include "shell/native_block.h"
 #include "shell/registered_call.h"
@@ -157,10 +159,20 @@ Item fnIndex(xb::Args& a) {
   return xb::lgc(create_index(std::string(a.strAt(0)), std::string(a.strAt(1)), process));
 }
 
-// ORDINDEX(file, key): a character key indexed by its collation key.
+// ORDINDEX(file, key): a character key indexed by its collation key. A
+// collation key drops the text's trailing blanks and ends in the weight of
+// its accents, and an index cuts every key to the length of the one it was
+// built with (at the end of file a blank text's): the key is padded to the
+// width of the text plus a blank, the byte 1 and the weight's digits, so no
+// word loses its last letters or its accents.
 Item fnOrdIndex(xb::Args& a) {
   std::string key = process_condition(a.strAt(1), true);
-  if (adv_type(key, xb::macro::kNoSideEffects) == "C") key = "ORDER(" + key + ")";
+  if (adv_type(key, xb::macro::kNoSideEffects) == "C") {
+    constexpr size_t kWeightRoom = 10;
+    size_t width = xb::macro::eval(key, xb::macro::kNoSideEffects).asString().size() + kWeightRoom;
+    width = std::min(width, size_t(xb::rdd::NtxIndex::kMaxKeySize));
+    key = "PADR(ORDER(" + key + ")," + std::to_string(width) + ")";
+  }
   return xb::lgc(create_index(std::string(a.strAt(0)), key, false));
 }
 

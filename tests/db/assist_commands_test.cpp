@@ -351,7 +351,7 @@ TEST_F(Assist, IndexOrdIndexAndTheSortMap) {
   EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt(), 0) << "the index list is cleared";
   ASSERT_TRUE(call("ORDINDEX", {xb::str(path("o")), xb::str("WORD")}).asLogical());
   area().orderListAdd(path("o.ntx"), "");
-  EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_EXPRESSION, {}, Item()).asString(), "ORDER(PADR(LXFIELDGET(1) ,20))");
+  EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_EXPRESSION, {}, Item()).asString(), "PADR(ORDER(PADR(LXFIELDGET(1) ,20)),30)");
   call("LXUSE");
 
   std::string map = call("BUILDTMPFILE", {xb::str(path("words")), xb::str(path("w.ntx"))}).asString();
@@ -360,6 +360,29 @@ TEST_F(Assist, IndexOrdIndexAndTheSortMap) {
   EXPECT_EQ(std::filesystem::path(map).extension(), ".tmp");
   ASSERT_TRUE(xb::rdd::useArea(false, "DBFNTX", map, "MAP", true, false));
   EXPECT_EQ(column(1), (Strings{"2", "3", "4", "1"})) << "bird, cat, dog, x";
+}
+
+// The index of a word field sorts whole words and their accents wherever the
+// table stands when it is built: at the end of file, or on a word shorter
+// than the others.
+TEST_F(Assist, OrdIndexSortsWholeWordsWhereverItIsBuilt) {
+  const Strings sorted = {"abcde", "abcdf", "b", "naive", "na{U+00EF}ve"};
+  makeTable("long.dbf", "WORD,C,12:",
+            {{xb::str("abcdf")}, {xb::str("na{U+00EF}ve")}, {xb::str("abcde")}, {xb::str("b")}, {xb::str("naive")}});
+  for (uint32_t at : {6u, 4u}) {
+    SCOPED_TRACE(at == 6 ? "at the end of file" : "on the record b");
+    area().goTo(at);
+    std::string name = "long" + std::to_string(at);
+    ASSERT_TRUE(call("ORDINDEX", {xb::str(path(name)), xb::str("WORD")}).asLogical());
+    area().orderListAdd(path(name + ".ntx"), "");
+    Strings walked;
+    for (area().goTop(); !area().eof(); area().skip(1)) {
+      std::string w = area().getValue(1).asString();
+      walked.push_back(w.substr(0, w.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(walked, sorted);
+    area().orderListClear();
+  }
 }
 
 }  // namespace
