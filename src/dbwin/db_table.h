@@ -133,6 +133,8 @@ class DbTable {
   virtual void go_top() {}
   virtual bool is_valid_expression(const std::string& text) { return false; }
   virtual void create_index(const std::string& file, const std::string& key) {}
+  // An index on one field; a text field sorts by its collation key.
+  virtual void create_field_index(const std::string& file, const std::string& field) {}
   virtual xb::Item locate(const std::string& condition) { return {}; }
   virtual void notify_fields_changed() {
     if (fields_changed_hook) fields_changed_hook(*this);

@@ -483,6 +483,11 @@ void WorkAreaTable::create_index(const std::string& file, const std::string& key
   call("INDEX", {xb::str(shell::utf8_to_ansi(file)), xb::str(key)});
 }
 
+void WorkAreaTable::create_field_index(const std::string& file, const std::string& field) {
+  select_area();
+  call("ORDINDEX", {xb::str(shell::utf8_to_ansi(file)), xb::str(field)});
+}
+
 bool WorkAreaTable::reindex(const std::string& file) {
   select_area();
   call("LXSETINDEX", {xb::str(shell::utf8_to_ansi(file))});

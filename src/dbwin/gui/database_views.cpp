@@ -416,7 +416,7 @@ void db_view_set_index(LxFrame& frame, const std::string& fileIn, bool ask, int 
         return;
       }
       statusShow("Indexing...");
-      t->create_index(file, t->fields[size_t(field - 1)].name);
+      t->create_field_index(file, t->fields[size_t(field - 1)].name);
     } else if (ask) {
       std::string def = t->inf_read("Index");
       bool isDefault = !def.empty() && (shell::path_same_table(def, file) || def == file);

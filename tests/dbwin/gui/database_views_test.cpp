@@ -268,6 +268,32 @@ TEST_F(DatabaseViews, HeaderClicksBuildAnIndexAndGoBackToNaturalOrder) {
   EXPECT_EQ(f->title().find("[Index"), std::string::npos);
 }
 
+// A header click sorts a word field as the collation does: an accented
+// letter kept as an escape with its base letter, not after z.
+TEST_F(DatabaseViews, AHeaderClickSortsWordsByTheCollation) {
+  std::string file = dir + "/accents.dbf";
+  eval("LXDBCREATE('" + file + "', 'WORD,C,12')");
+  eval("LXUSE('" + file + "', '', 1, .T.)");
+  for (const char* w : {"zebra", "\xC3\xA9" "te", "etre", "ete"}) {
+    eval("DBAPPEND()");
+    eval(std::string("FIELDPUT(1, UTF8_TO_LXM('") + w + "'))");
+  }
+  eval("LXUSE()");
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  db_view_set_index(*f, header_index_name(file, 1), false, 1);
+  pump();
+  DbTable* t = tableOf(*f);
+  ASSERT_TRUE(t->index_name.has_value());
+  std::vector<std::string> words;
+  t->select_area();
+  for (t->go_top(); !t->eof(); t->skip(1)) {
+    std::string w = t->field_get_short(1).asString();
+    words.push_back(w.substr(0, w.find_last_not_of(' ') + 1));
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"ete", "{U+00E9}te", "etre", "zebra"}));
+}
+
 TEST_F(DatabaseViews, FreezingAColumnRewritesTheVisibleFieldList) {
   std::string file = makeWordList(4);
   LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
