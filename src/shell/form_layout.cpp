@@ -25,6 +25,23 @@ int form_row_height(const ItemShape& item, int m) {
   }
 }
 
+int form_width_for_label(const ItemShape& item, int width, int m) {
+  const int q = m / 4;
+  switch (item.type) {
+    case DI_INTEGER:
+    case DI_NUMBER:
+    case DI_CHOICE:
+      // The label keeps 2cw/3 - 2q (truncated): the least cw with
+      // 2cw >= 3(width + 2q).
+      return (3 * (width + 2 * q) + 1) / 2;
+    default:
+      if (isBoxedItemType(item.type) || item.type == DI_FILE || item.type == DI_OUTPUT_FILE ||
+          item.type == DI_CHECK || item.type == DI_BUTTON)
+        return width + 2 * q;
+      return 0;
+  }
+}
+
 FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help) {
   FormLayout out;
   const int q = m / 4;

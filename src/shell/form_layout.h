@@ -27,6 +27,11 @@ int form_line_height(int charHeight, int fontSizeMax);
 // 512: 1.75 m; 2, 5, 9: 1.5 m; others m.
 int form_row_height(const ItemShape& item, int m);
 
+// The narrowest client width at which the item's label (the field, for a
+// check box or push button, which carry their prompt) is given `width`
+// pixels; 0 for a type the form does not know.
+int form_width_for_label(const ItemShape& item, int width, int m);
+
 struct FormLayout {
   std::vector<std::optional<LayoutRect>> labels;  // none for check boxes and push buttons
   std::vector<LayoutRect> fields;

@@ -52,6 +52,24 @@ TEST(FormLayout, ThreeButtonsListChoiceCheckAndFile) {
   EXPECT_EQ(wide.fields[0], (R{607, 7, 286, 19}));
 }
 
+// The width asked for a label is the narrowest at which the laid-out
+// label (or the check box or push button) gets it: one pixel less and it
+// does not, through the truncating divisions.
+TEST(FormLayout, WidthForALabel) {
+  for (int m : {28, 29, 31})
+    for (int type : {DI_INTEGER, DI_NUMBER, DI_CHOICE, DI_TEXT, DI_LIST, DI_FILE, DI_CHECK, DI_BUTTON, DI_RTF})
+      for (int width : {1, 100, 331, 332, 406}) {
+        const ItemShape item{type, 0};
+        const int cw = form_width_for_label(item, width, m);
+        auto given = [&](int w) {
+          FormLayout l = layout_form({item}, w, m, false);
+          return l.labels[0] ? l.labels[0]->width : l.fields[0].width;
+        };
+        EXPECT_GE(given(cw), width) << type << " " << width << " " << m;
+        EXPECT_LT(given(cw - 1), width) << type << " " << width << " " << m;
+      }
+}
+
 TEST(FormLayout, ControlIds) {
   EXPECT_EQ(fieldId(0), 20);
   EXPECT_EQ(labelId(3), 27);

@@ -72,6 +72,37 @@ TEST_F(Forms, EveryTypeBuildsAndAnswers) {
   EXPECT_EQ(eval("a[3]").asString(), "b");
 }
 
+// A prompt is shown whole whatever its item's type: beside a number field
+// its label keeps two thirds of the width, in a group box, a file button,
+// a check box or a push button the whole width less the margins. Each form
+// holds one long prompt and opens as narrow as the desktop allows.
+TEST_F(Forms, LongPromptsAreShownWhole) {
+  const std::string beside = "Minimal distance between nodes (1000s of years): ";
+  const std::string across = "A prompt long enough to be wider than a third of the desktop all by itself: ";
+  const std::vector<std::string> items = {
+      "{3, '" + beside + "', 5}",
+      "{4, '" + beside + "', 2.5}",
+      "{7, '" + beside + "', 'c', {'c', 'd'}}",
+      "{0, '" + across + "', 'x'}",
+      "{2, '" + across + "', 'a', {'a', 'b'}}",
+      "{5, '" + across + "', 'x.dbf', '*.dbf;*'}",
+      "{1, '" + across + "', .F.}",
+      "{6, '" + across + "', NIL, {|| 1}}",
+  };
+  for (const std::string& item : items) {
+    std::vector<std::string> cut;
+    answerDialogs({[&](GtkDialog* d) {
+      pump();
+      cut = lxtest::cutLabels(GTK_WIDGET(d));
+      if (item == items.front()) screenshot(GTK_WIDGET(d), "form_long_prompt");
+      gtk_button_clicked(GTK_BUTTON(findControl(GTK_WIDGET(d), 2)));
+    }});
+    eval("a := {" + item + "}");
+    EXPECT_FALSE(eval("LXDIALOG('Long', NIL, a)").asLogical()) << item;
+    EXPECT_EQ(cut, std::vector<std::string>{}) << item;
+  }
+}
+
 TEST_F(Forms, TypedKeysValidationEscAndClose) {
   if (!lxtest::onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   int focusedAfter = -2;

@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "runtime/core/registry.h"
@@ -167,6 +168,65 @@ GtkWidget* findControl(GtkWidget* w, int id) {
   for (GList* l = children; l && !found; l = l->next) found = findControl(GTK_WIDGET(l->data), id);
   g_list_free(children);
   return found;
+}
+
+namespace {
+struct LabelWalk {
+  GtkWidget* top;
+  std::vector<GtkWidget*> labels, controls;
+};
+
+void collectLabelsAndControls(GtkWidget* w, gpointer data) {
+  auto* walk = static_cast<LabelWalk*>(data);
+  if (!gtk_widget_is_visible(w)) return;
+  if (GTK_IS_LABEL(w)) walk->labels.push_back(w);
+  if (g_object_get_data(G_OBJECT(w), "lx-control-id")) walk->controls.push_back(w);
+  if (GTK_IS_CONTAINER(w)) gtk_container_forall(GTK_CONTAINER(w), collectLabelsAndControls, walk);
+}
+
+GdkRectangle rectIn(GtkWidget* w, GtkWidget* top) {
+  GdkRectangle r{0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+  gtk_widget_translate_coordinates(w, top, 0, 0, &r.x, &r.y);
+  return r;
+}
+}  // namespace
+
+GdkRectangle shownPart(GtkWidget* w, GtkWidget* top) {
+  GdkRectangle shown = rectIn(w, top);
+  GdkRectangle whole{0, 0, gtk_widget_get_allocated_width(top), gtk_widget_get_allocated_height(top)};
+  if (!gdk_rectangle_intersect(&shown, &whole, &shown)) return {};
+  for (GtkWidget* a = gtk_widget_get_parent(w); a && a != top; a = gtk_widget_get_parent(a)) {
+    if (!GTK_IS_SCROLLED_WINDOW(a)) continue;
+    GdkRectangle view = rectIn(a, top);
+    if (!gdk_rectangle_intersect(&shown, &view, &shown)) return {};
+  }
+  return shown;
+}
+
+std::vector<std::string> cutLabels(GtkWidget* w) {
+  LabelWalk walk{w, {}, {}};
+  collectLabelsAndControls(w, &walk);
+  std::vector<std::string> cut;
+  for (GtkWidget* label : walk.labels) {
+    int natural = 0;
+    gtk_widget_get_preferred_width(label, nullptr, &natural);
+    const GdkRectangle r = rectIn(label, w);
+    // A label scrolled out of view is not judged.
+    if (shownPart(label, w).height == 0) continue;
+    // The label's own width, up to the window's edge and to the first
+    // control beside it that is not one of its containers.
+    int room = std::min(r.width, gtk_widget_get_allocated_width(w) - r.x);
+    for (GtkWidget* c : walk.controls) {
+      if (c == label || gtk_widget_is_ancestor(label, c) || gtk_widget_is_ancestor(c, label)) continue;
+      const GdkRectangle o = shownPart(c, w);
+      if (o.width == 0) continue;
+      if (o.x > r.x && o.y < r.y + r.height && r.y < o.y + o.height) room = std::min(room, o.x - r.x);
+    }
+    if (room < natural)
+      cut.push_back(std::string(gtk_label_get_text(GTK_LABEL(label))) + ": " + std::to_string(room) + " < " +
+                    std::to_string(natural));
+  }
+  return cut;
 }
 
 void screenshot(GtkWidget* w, const std::string& name) {

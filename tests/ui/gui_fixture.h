@@ -60,6 +60,14 @@ class GuiTest : public ::testing::Test {
 // The control of a described form that bears the control id (2i + 20 for
 // item i's field, 1 OK ...), or null.
 GtkWidget* findControl(GtkWidget* w, int id);
+// The part of w that shows in top (top's coordinates): its rectangle cut by
+// top and by every scrolled window between them; empty when none shows.
+GdkRectangle shownPart(GtkWidget* w, GtkWidget* top);
+// The visible labels inside the window w that are not shown whole: given
+// less width than their text needs, reaching past w's right edge or under
+// a control (a widget bearing a control id) beside them; each as
+// "text: room < needed".
+std::vector<std::string> cutLabels(GtkWidget* w);
 // Keeps a picture of the window as build/tests/screenshots/<name>.png.
 void screenshot(GtkWidget* w, const std::string& name);
 

@@ -177,13 +177,21 @@ FormWindow::FormWindow(Dialog& d, bool modeless) : dialog_(d), handle_(d.handle(
   buildControls();
 
   // One third of the desktop, at least as wide as the title and the
-  // labels need; the height is fixed.
+  // labels need; the height is fixed. A label's share of the width depends
+  // on its item's type (two thirds beside a number field), so the width is
+  // the one at which that share holds the label as drawn.
   int cw = desktopArea().width / 3;
   int minWidth = int(1.25 * textWidth(window_, ui::displayText(d.title())));
   for (size_t i = 0; i < controls_.size(); ++i) {
     const DialogItem& it = d.items()[i];
-    if (controls_[i].label || it.type == shell::DI_CHECK || it.type == shell::DI_BUTTON)
-      minWidth = std::max(minWidth, textWidth(window_, mnemonicLabel(it.prompt)) + m_ / 2);
+    GtkWidget* prompt = controls_[i].label;
+    if (it.type == shell::DI_CHECK || it.type == shell::DI_BUTTON) prompt = controls_[i].field;
+    if (prompt) {
+      int natural = 0;
+      gtk_widget_get_preferred_width(prompt, nullptr, &natural);
+      natural = std::max(natural, textWidth(window_, mnemonicLabel(it.prompt)) + m_ / 2);
+      minWidth = std::max(minWidth, shell::form_width_for_label(shapes_[i], natural, m_));
+    }
     for (const std::string& c : controls_[i].choices)
       minWidth = std::max(minWidth, textWidth(window_, ui::displayText(c)) + 3 * m_ / 2);
   }

@@ -2,7 +2,8 @@
 // file made by the test, a click on a node opens its form, "Save as" and
 // "Load a .tree file" give back the same tree, keys reach the box through
 // the picture, and boxes closed under a running form or key handler leave
-// nothing dangling. A screenshot is kept in build/tests/screenshots.
+// nothing dangling; the family forms show their prompts whole. Screenshots
+// are kept in build/tests/screenshots.
 #include <glib/gstdio.h>
 
 #include <fstream>
@@ -141,6 +142,26 @@ class ComparWindows : public lxtest::GuiTest {
   }
   lexmere::gui::FramePtr frame_;
 };
+
+// The forms of the whole-family computation and of the genealogical tree
+// show every prompt whole, "Minimal distance between nodes (1000s of
+// years): " beside its number field included.
+TEST_F(ComparWindows, FamilyFormsShowTheirPromptsWhole) {
+  for (const char* command : {"ONECOUNT_UI()", "LXMTREE()"}) {
+    std::vector<std::string> cut;
+    bool shown = false;
+    answerDialogs({[&](GtkDialog* d) {
+      shown = true;
+      pump();
+      cut = lxtest::cutLabels(GTK_WIDGET(d));
+      lxtest::screenshot(GTK_WIDGET(d), std::string("family_form_") + (command[0] == 'O' ? "whole" : "tree"));
+      gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 2)));
+    }});
+    xb::macro::eval(command);
+    EXPECT_TRUE(shown) << command;
+    EXPECT_EQ(cut, std::vector<std::string>{}) << command;
+  }
+}
 
 TEST_F(ComparWindows, LoadedTreeShowsAndAClickedNodeTakesANewLabel) {
   auto box = openFixtureTree();
