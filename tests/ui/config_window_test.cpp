@@ -120,6 +120,45 @@ TEST_F(ConfigWindow, ListRowsAreRebuiltWhenAnEntryIsAdded) {
   lxtest::screenshot(w, "configuration_lookups");
 }
 
+// The Fonts page with a font of each kind: no label is cut, and every
+// field of the font list shows whole once the page is scrolled to it (a
+// list box of its own size showed the first rows only).
+TEST_F(ConfigWindow, FontsPageShowsEveryEntry) {
+  std::string cfg = makeFile("fonts.str",
+                             "FONTSIZEMAX = 12\nWINFONT = std.lst, Doulos SIL, Mono\n"
+                             "CJK_FONT = 2, gb.tbl, SimSun, gb.dbf, GB2312\nEXTFONT = ext.lst, Extra\n");
+  sh::cfg_set(sh::CFG_CONFIG_ARG, xb::str(cfg));
+  sh::lxm_read_configuration(false);
+  configurationDialog(nullptr, 2);
+  GtkWidget* w = configWindow();
+  ASSERT_NE(w, nullptr);
+  pump();
+  lxtest::screenshot(w, "configuration_fonts_list");
+  EXPECT_EQ(lxtest::cutLabels(w), std::vector<std::string>{});
+  GtkWidget* page = lxtest::findControl(w, sh::kCfgFirstPageId + 2);
+  ASSERT_TRUE(page && GTK_IS_SCROLLED_WINDOW(gtk_bin_get_child(GTK_BIN(page))));
+  GtkWidget* pageScroll = gtk_bin_get_child(GTK_BIN(page));
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(pageScroll));
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(pageScroll));
+  sh::CfgDialog* model = cfgDialogModel(w);
+  std::vector<std::string> checked;
+  for (const sh::CfgControl& list : model->pages()[2].controls)
+    for (const sh::CfgControl& c : list.children) {
+      GtkWidget* field = c.cls == sh::CfgClass::Edit ? cfgDialogWidget(w, c.id) : nullptr;
+      if (!field) continue;
+      checked.push_back(c.key);
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(field, content, 0, 0, &x, &y);
+      gtk_adjustment_set_value(adj, std::min(double(y), gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj)));
+      pump();
+      GdkRectangle shown = lxtest::shownPart(field, w);
+      EXPECT_EQ(shown.width, gtk_widget_get_allocated_width(field)) << c.key;
+      EXPECT_EQ(shown.height, gtk_widget_get_allocated_height(field)) << c.key;
+    }
+  ASSERT_FALSE(checked.empty());
+  EXPECT_EQ(checked.back(), "winfont[3][3]");  // the external font's ranges, last
+}
+
 // Legacy byte values in the configuration (the diacritics' codes) reach
 // GTK as UTF-8: the dialog opens without a GTK complaint and the content
 // box shows the configuration's text.

@@ -126,6 +126,8 @@ CfgControl* controlOf(GtkWidget* w) {
 }
 
 void fillRows(DialogWindow& d, GtkWidget* box, std::vector<CfgControl>& controls, int pageWidth);
+// The width a list control's rows are laid out in, kept with its box.
+constexpr const char* kRowsWidthKey = "lx-rows-width";
 
 // Control <- shown value, for every widget.
 void syncWidgets(DialogWindow& d) {
@@ -169,7 +171,7 @@ void rebuildLists(DialogWindow& d) {
       }
     for (auto it = d.widgets.begin(); it != d.widgets.end();)
       it = live.count(it->first) ? std::next(it) : d.widgets.erase(it);
-    fillRows(d, box, c->children, 288 - 24);
+    fillRows(d, box, c->children, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(box), kRowsWidthKey)));
     gtk_widget_show_all(box);
   }
 }
@@ -290,15 +292,17 @@ GtkWidget* makeWidget(DialogWindow& d, CfgControl& c, int pageWidth) {
       gtk_widget_set_size_request(scroll, size.width, size.height);
       return scroll;
     }
-    default: {  // list controls: a scrolling box of rows
+    default: {  // list controls: a box of rows
+      // The box reaches the right edge of the page and is as tall as its
+      // rows: the page scrolls over it, where a box of its own size hid
+      // all but the first rows of a longer list under a second scroll bar.
       GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
       d.listBoxes[c.id] = box;
-      fillRows(d, box, c.children, size.width - 24);
-      GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
-      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-      gtk_container_add(GTK_CONTAINER(scroll), box);
-      gtk_widget_set_size_request(scroll, size.width, size.height);
-      return scroll;
+      const int width = std::max(size.width, pageWidth);
+      g_object_set_data(G_OBJECT(box), kRowsWidthKey, GINT_TO_POINTER(width));
+      fillRows(d, box, c.children, width);
+      gtk_widget_set_size_request(box, width, size.height);
+      return box;
     }
   }
   bindControl(d, w, c.id);
