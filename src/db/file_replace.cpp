@@ -29,20 +29,6 @@ std::string folderOf(const std::string& file) {
   return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// A link to `from` under a fresh name in the folder of `near`; "" when no
-// link can be made there.
-std::string linkBeside(const std::string& from, const std::string& near) {
-  std::string tmpl = folderOf(near) + "/.lxbakXXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  ::unlink(name.data());
-  if (::link(from.c_str(), name.data()) != 0) return {};
-  return name.data();
-}
-
 constexpr const char* kOwnerFile = ".owner";
 
 // Takes the owner lock of a work folder without waiting.
@@ -54,22 +40,48 @@ bool lockOwner(int fd) {
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Whether the owner file of the folder is still the file open as fd.
+bool ownerFileIs(const std::string& folder, int fd) {
+  struct stat named, held;
+  return ::stat((folder + "/" + kOwnerFile).c_str(), &named) == 0 && ::fstat(fd, &held) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 }  // namespace
 
 SideFolder::SideFolder(const std::string& besideFile) {
-  std::string tmpl = folderOf(besideFile) + "/.lxwork-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  if (!::mkdtemp(name.data())) {
-    osError_ = errno;
-    return;
-  }
-  path_ = name.data();
-  ownerFd_ = ::open(file(kOwnerFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (ownerFd_ < 0 || !lockOwner(ownerFd_)) {
-    osError_ = errno;
-    remove_folder(path_);
-    path_.clear();
+  // Another process cleaning the folder removes a work folder that is
+  // still empty, or one whose owner lock it took before this owner did: the
+  // folder is then made again.
+  constexpr int kAttempts = 8;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string tmpl = folderOf(besideFile) + "/.lxwork-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) {
+      osError_ = errno;
+      return;
+    }
+    std::string made = name.data();
+    int fd = ::open((made + "/" + kOwnerFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      osError_ = errno;
+      ::rmdir(made.c_str());
+      if (osError_ == ENOENT) continue;
+      return;
+    }
+    if (lockOwner(fd)) {
+      if (ownerFileIs(made, fd)) {
+        path_ = made;
+        ownerFd_ = fd;
+        return;
+      }
+      osError_ = ENOENT;
+    } else {
+      osError_ = errno;
+    }
+    ::close(fd);
+    remove_folder(made);
   }
 }
 
@@ -80,32 +92,46 @@ SideFolder::~SideFolder() {
 }
 
 void remove_folder(const std::string& path) {
+  // The owner file goes last, so that a work folder without one is empty.
   if (DIR* d = ::opendir(path.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n != "." && n != "..") ::unlink((path + "/" + n).c_str());
+      if (n != "." && n != ".." && n != kOwnerFile) ::unlink((path + "/" + n).c_str());
     }
     ::closedir(d);
   }
+  ::unlink((path + "/" + kOwnerFile).c_str());
   ::rmdir(path.c_str());
 }
 
 void remove_abandoned_work_files(const std::string& folder) {
   if (DIR* d = ::opendir(folder.c_str())) {
-    std::vector<std::string> dead;
+    // The owner lock of a dead folder is held until the folder is gone, so
+    // that no process takes it for its own meanwhile.
+    std::vector<std::pair<std::string, int>> dead;
     while (dirent* e = ::readdir(d)) {
       if (std::strncmp(e->d_name, ".lxwork-", 8) != 0) continue;
       std::string path = folder + "/" + e->d_name;
       int fd = ::open((path + "/" + kOwnerFile).c_str(), O_RDWR | O_CLOEXEC);
-      if (fd < 0) continue;  // not ours, or being made this instant
-      if (lockOwner(fd)) dead.push_back(path);
-      ::close(fd);
+      if (fd < 0) {
+        // Without its owner file a work folder is empty: one being made
+        // this instant (whose maker makes another) or one whose removal a
+        // kill cut short. rmdir takes nothing else.
+        if (errno == ENOENT) ::rmdir(path.c_str());
+        continue;
+      }
+      if (lockOwner(fd)) dead.emplace_back(path, fd);
+      else ::close(fd);
     }
     ::closedir(d);
-    for (const std::string& path : dead) remove_folder(path);
+    for (const auto& [path, fd] : dead) {
+      remove_folder(path);
+      ::close(fd);
+    }
   }
-  // Links that keep_backup() makes live for an instant; one a minute old
-  // (by its inode's change time, which the link set) was left behind.
+  // Links that a text's save keeps for an instant (as keep_backup() did
+  // before it made them in a work folder); one a minute old (by its
+  // inode's change time, which the link set) was left behind.
   if (DIR* d = ::opendir(folder.c_str())) {
     const time_t minuteAgo = time(nullptr) - 60;
     while (dirent* e = ::readdir(d)) {
@@ -147,17 +173,19 @@ bool copy_file(const std::string& from, const std::string& to, int* osError) {
 }
 
 bool keep_backup(const std::string& target, const std::string& backup, int* osError) {
-  std::string linked = linkBeside(target, backup);
-  if (linked.empty()) return copy_file(target, backup, osError);
-  if (xb::io::ops().rename(linked.c_str(), backup.c_str()) != 0) {
-    *osError = errno;
-    ::unlink(linked.c_str());
-    return false;
-  }
+  // The link is made in a work folder beside the backup and then given the
+  // backup's name: a process killed in between leaves it where the next
+  // cleaning of the folder finds it.
+  SideFolder side(backup);
+  std::string linked = side.ok() ? side.file("backup") : std::string();
+  if (linked.empty() || ::link(target.c_str(), linked.c_str()) != 0) return copy_file(target, backup, osError);
   // A backup that already is a link of the target (a replacement failed
   // after it was made) stays as it is: rename does nothing then, and the
-  // new link must go.
-  ::unlink(linked.c_str());
+  // new link goes with the work folder.
+  if (xb::io::ops().rename(linked.c_str(), backup.c_str()) != 0) {
+    *osError = errno;
+    return false;
+  }
   return true;
 }
 

@@ -38,9 +38,9 @@ class SideFolder {
 void remove_folder(const std::string& path);
 
 // Removes what killed processes left in a folder: work folders
-// (".lxwork-*") whose owner lock is free, temporary files (".lxtmp*")
-// that no process holds, and the links of backups being made (".lxbak*")
-// a minute old.
+// (".lxwork-*") whose owner lock is free or that are empty, temporary files
+// (".lxtmp*") that no process holds, and the links of texts being saved
+// (".lxbak*") a minute old.
 void remove_abandoned_work_files(const std::string& folder);
 
 // Copies a file through a temporary file in the target's folder, renamed
@@ -48,9 +48,10 @@ void remove_abandoned_work_files(const std::string& folder);
 // (the target is then untouched).
 bool copy_file(const std::string& from, const std::string& to, int* osError);
 
-// Gives `target` the name `backup` as well (a hard link, or a copy where
-// the file system has none), replacing an older backup in one step; false
-// with *osError set when it cannot.
+// Gives `target` the name `backup` as well (a hard link, made in a work
+// folder beside the backup, or a copy where the file system has no links),
+// replacing an older backup in one step; false with *osError set when it
+// cannot.
 bool keep_backup(const std::string& target, const std::string& backup, int* osError);
 
 // Keeps `target` under the name `backup` (an older backup is replaced;

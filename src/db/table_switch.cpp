@@ -183,6 +183,9 @@ bool settle_table_switch(const std::string& table, std::string* problem) {
   syncFolder(folderOf(table));
   ::unlink(journalPath.c_str());
   removeWorkFolderOf(swaps);
+  // The switch is settled: what else the killed process left beside the
+  // table (the link of a backup being kept, an emptied work folder) goes.
+  remove_abandoned_work_files(folderOf(table));
   return true;
 }
 

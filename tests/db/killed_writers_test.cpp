@@ -164,7 +164,7 @@ TEST_F(KilledWriters, SharedWriterKilledAnywhereLeavesOldOrNewValues) { killAtRa
 // LXMRDD_VARPACK killed at each of its file calls in turn (the steps of the
 // switch of table, heap and memo among them), and at random instants of a
 // larger pack: the table opens afterwards with every value it held, the
-// pack runs again, and no work folder outlives the packs.
+// pack runs again, and no work file outlives the packs.
 class KilledPack : public DbTest {
  protected:
   void makeTable(uint32_t records) {
@@ -229,10 +229,13 @@ class KilledPack : public DbTest {
     EXPECT_EQ(found.arrayLen(), 0u) << when;
   }
 
-  std::vector<std::string> workFolders() const {
+  // The work folders and links of backups being kept in the table's folder.
+  std::vector<std::string> workFiles() const {
     std::vector<std::string> found;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-      if (e.path().filename().string().rfind(".lxwork-", 0) == 0) found.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      std::string name = e.path().filename().string();
+      if (name.rfind(".lxwork-", 0) == 0 || name.rfind(".lxbak", 0) == 0) found.push_back(name);
+    }
     return found;
   }
 
@@ -247,8 +250,8 @@ TEST_F(KilledPack, APackKilledAtAnyFileCallLeavesTheTableWhole) {
     checkTable((ended ? "after the pack that ended, at call " : "killed at call ") + std::to_string(n));
     if (HasFailure() || ended) break;
   }
-  // The last pack removed the work folders the killed ones left.
-  EXPECT_EQ(workFolders(), std::vector<std::string>{});
+  // The last pack removed the work files the killed ones left.
+  EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }
 
 TEST_F(KilledPack, APackKilledAtRandomLeavesTheTableWhole) {
