@@ -407,6 +407,11 @@ std::optional<std::string> WorkAreaTable::field_get_edit(int field, char& type) 
   auto [text, letter] = shell::prg_lxFieldGetEdit_typed(field);
   if (letter != 'C' && letter != 'N' && letter != 'D' && letter != 'L') return std::nullopt;
   type = letter;
+  // A character field comes padded to its width; in the editor the padding
+  // would put End after the blanks, and a word typed there would make the
+  // text longer than the field. The field pads the text again when stored.
+  if (field >= 1 && field <= field_count() && fields[size_t(field - 1)].type == 'C')
+    text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 

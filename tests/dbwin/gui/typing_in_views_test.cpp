@@ -132,6 +132,27 @@ TEST_F(TypingInViews, TheRecordViewsEditorTakesTheKeysAfterEveryMove) {
   EXPECT_EQ(stored(file, 2, 1), "cold voda");
 }
 
+// A character field's editor holds its text without the field's padding:
+// End reaches the end of the word, and a letter typed there lengthens it
+// instead of landing after the blanks, where the field could not hold it.
+TEST_F(TypingInViews, EndInACharacterFieldTypesAfterItsWord) {
+  for (unsigned mode : {lexmere::gui::MODE_BROWSE, lexmere::gui::MODE_RECORD}) {
+    SCOPED_TRACE(mode == lexmere::gui::MODE_BROWSE ? "grid" : "record view");
+    std::string file = makeWords(mode == lexmere::gui::MODE_BROWSE ? "grid.dbf" : "record.dbf",
+                                 "WORD,C,12:GLOSS,C,16");
+    LxFrame* f = open(file, mode);
+    ASSERT_NE(f, nullptr);
+    if (mode == lexmere::gui::MODE_BROWSE) press(*f, GDK_KEY_Return);
+    press(*f, GDK_KEY_End);
+    type(*f, "s");
+    press(*f, mode == lexmere::gui::MODE_BROWSE ? GDK_KEY_Return : GDK_KEY_Page_Down);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(stored(file, 1, 1), "kamens");
+    f->destroy();
+    pump();
+  }
+}
+
 // Tab belongs to an open cell editor: it neither types nor switches to the
 // other frame (the user's keys would follow the switch), so what is typed
 // next stays in the table being edited.
