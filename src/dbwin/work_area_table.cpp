@@ -133,6 +133,15 @@ std::unique_ptr<DbTable> db_table_open(const std::string& file, bool resolve_ind
     }
   }
   t->alias_set = static_cast<int>(std::strtol(t->inf_read("AliasSet").c_str(), nullptr, 10));
+  // A stored filter that rejects the saved record: the view starts on the
+  // first record that passes, as after Filter, not on a row it never shows.
+  if (record == 0 && t->filter) {
+    t->select_area();
+    if (t->filter_rejects_record()) {
+      t->go_top();
+      if (long top = t->rec_no(); top >= 1 && top <= t->record_count) t->current_record = top;
+    }
+  }
   return t;
 }
 

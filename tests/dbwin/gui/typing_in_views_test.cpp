@@ -346,6 +346,22 @@ TEST_F(TypingInViews, AFilterMovesToTheFirstRecordThatPasses) {
   EXPECT_EQ(grid_row_record(g, g.row), 2);
 }
 
+// A filter kept in the table's metadata: a table saved on a record the
+// filter rejects opens on the first record that passes, as Filter moves
+// there, and not on a row the filtered view would never show.
+TEST_F(TypingInViews, AStoredFilterOpensOnTheFirstRecordThatPasses) {
+  std::string file = makeWords();
+  eval("LXUSE('" + file + "', '', 1), LXFILTER(\"GLOSS <> 'stone'\"), DBCLEARFILTER(), DBGOTO(1), LXUSE()");
+  LxFrame* f = lexmere::gui::frameOpenFile(nullptr, file, lexmere::gui::MODE_BROWSE, 0, 0);
+  pump();
+  ASSERT_NE(f, nullptr);
+  DbTable* t = tableOf(*f);
+  ASSERT_TRUE(t->filter.has_value());
+  EXPECT_EQ(t->current_record, 2);
+  BrowseGrid& g = browse(*f)->grid();
+  EXPECT_EQ(grid_row_record(g, 1), 2);
+  EXPECT_EQ(grid_row_record(g, g.row), 2);
+}
 
 // A link written with the Link dialog (Ctrl+[) into a short character
 // field: one that does not fit is refused with the "too long" message and
