@@ -1,6 +1,6 @@
 # The standard headers nearly every source file includes; with LEXMERE_PCH
-# each library and test program precompiles them once (test programs with
-# GoogleTest's header too) instead of parsing them in every file.
+# they are precompiled once for the whole build instead of parsed in every
+# file.
 set(LEXMERE_PCH_HEADERS <algorithm> <cstdio> <cstring> <functional> <map> <memory> <optional> <string>
     <string_view> <vector>)
 if(LEXMERE_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
@@ -9,12 +9,35 @@ if(LEXMERE_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
   set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
-# lexmere_precompile(target [headers...])
-function(lexmere_precompile target)
-  if(LEXMERE_PCH)
+# One precompiled header for every library and program, and one with
+# GoogleTest's header for the test programs: the flags of all targets of a
+# build agree, so each target reuses these instead of precompiling the same
+# headers again (a precompiled header the compiler cannot use for a target
+# only costs time: -Winvalid-pch names it). -pthread, which defines a macro
+# the headers test, is given to every target for that reason (all but the
+# script core have it already through glib).
+if(LEXMERE_PCH)
+  add_compile_options(-pthread)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lexmere_pch.cpp CONTENT "// Anchors the shared precompiled headers.\n")
+  function(lexmere_pch_target name)
     set(headers ${LEXMERE_PCH_HEADERS} ${ARGN})
     list(TRANSFORM headers REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
-    target_precompile_headers(${target} PRIVATE ${headers})
+    add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/lexmere_pch.cpp)
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endfunction()
+  lexmere_pch_target(lexmere_pch)
+  lexmere_pch_target(lexmere_pch_gtest <gtest/gtest.h>)
+  target_link_libraries(lexmere_pch_gtest PRIVATE GTest::gtest)
+endif()
+
+# lexmere_precompile(target [<gtest/gtest.h>])
+function(lexmere_precompile target)
+  if(LEXMERE_PCH)
+    if(ARGN)
+      target_precompile_headers(${target} REUSE_FROM lexmere_pch_gtest)
+    else()
+      target_precompile_headers(${target} REUSE_FROM lexmere_pch)
+    endif()
   endif()
 endfunction()
 
