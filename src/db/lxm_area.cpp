@@ -106,20 +106,45 @@ Item LxmArea::getValue(int pos) {
       std::memcmp(lastRead_.ref, stored, VarRef::kSize) == 0)
     return Item::string(lastRead_.value);
   lastRead_.pos = 0;
-  if (!heap_->read(ref, lastRead_.value)) {
-    if (heap_->cutShort())
-      raise(xb::EG_CORRUPTION, EDBF_CORRUPT,
-            "the value of field " + f.name + " in record " + std::to_string(recNo()) +
-                " lies past the end of the heap file, which another program has cut short",
-            heapName_);
-    else
-      raiseHeapIo(false, "the value of field " + f.name);
-    return Item::string("");
-  }
+  if (!readVarValue(f, lastRead_.value)) return Item::string("");
+  stored = &recordBuffer()[f.offset];  // the record may have been read again
   lastRead_.pos = pos;
   lastRead_.epoch = readEpoch();
   std::memcpy(lastRead_.ref, stored, VarRef::kSize);
   return Item::string(lastRead_.value);
+}
+
+bool LxmArea::readVarValue(const FieldDesc& f, std::string& out) {
+  for (int reread = 0;; ++reread) {
+    uint8_t* stored = &recordBuffer()[f.offset];
+    if (!heap_->read(VarRef::decode(stored), out, recNo())) {
+      if (heap_->cutShort())
+        raise(xb::EG_CORRUPTION, EDBF_CORRUPT,
+              "the value of field " + f.name + " in record " + std::to_string(recNo()) +
+                  " lies past the end of the heap file, which another program has cut short",
+              heapName_);
+      else
+        raiseHeapIo(false, "the value of field " + f.name);
+      return false;
+    }
+    if (!heap_->slotInDoubt()) return true;
+    // Another process may have moved the value since the record was read
+    // (a walk reads records ahead without locks) and freed the old slot:
+    // the record is read again, and the value stands when the record still
+    // names the slot it came from.
+    if (!othersMayHaveWrittenCurrent()) return true;
+    uint8_t named[VarRef::kSize];
+    std::memcpy(named, stored, VarRef::kSize);
+    if (reread == kRereadsOfMovedValue) {
+      raise(xb::EG_CORRUPTION, EDBF_CORRUPT,
+            "the value of field " + f.name + " in record " + std::to_string(recNo()) +
+                " could not be read whole: it moved in the heap file every time it was read",
+            heapName_);
+      return false;
+    }
+    if (!readCurrentAgain()) return false;
+    if (std::memcmp(named, &recordBuffer()[f.offset], VarRef::kSize) == 0) return true;
+  }
 }
 
 bool LxmArea::putValue(int pos, const Item& v) {

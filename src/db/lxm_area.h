@@ -85,6 +85,12 @@ class LxmArea : public xb::rdd::NtxArea {
   bool hasType(char t) const { return types_.find(t) != std::string::npos; }
   bool isVarField(int pos) const;
   bool raiseHeapIo(bool write, const std::string& what);
+  // Reads the value of V field `f` of the current record; false (the error
+  // raised) when it cannot be read.
+  bool readVarValue(const xb::rdd::FieldDesc& f, std::string& out);
+  // How often a value of a shared table that another process keeps moving
+  // is followed before reading it is given up as an error.
+  static constexpr int kRereadsOfMovedValue = 64;
   bool freePendingSlots();
   void releaseHeap();
 

@@ -192,7 +192,7 @@ class Copier {
       }
       case 'V': {
         std::string v;
-        if (heap_ && !heap_->read(VarRef::decode(p), v))
+        if (heap_ && !heap_->read(VarRef::decode(p), v, 0))
           return fail("cannot read the heap (" + std::string(std::strerror(heap_->file().lastError())) + ")");
         out = std::move(v);
         return true;

@@ -128,13 +128,26 @@ std::unique_ptr<VarHeap> VarHeap::create(const std::string& path, int* osError) 
   return h;
 }
 
-bool VarHeap::read(const VarRef& ref, std::string& out) {
+bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo) {
   out.clear();
   cutShort_ = false;
+  slotInDoubt_ = false;
   if (ref.isEmpty()) return true;
+  // Another process may have moved a value of a shared heap since its
+  // reference was read, and marked the old slot free: whatever does not
+  // look like the record's own whole slot is put in doubt.
+  const bool checked = shared_ && !oldFormat_;
+  // The value reads as empty (the reference lies outside the heap), or
+  // the heap was cut short: false.
+  auto readsEmptyBefore = [&](uint64_t end) {
+    out.clear();
+    slotInDoubt_ = checked;
+    return endFoundBefore(end);
+  };
   uint64_t start = ref.offset;
   uint64_t n = ref.length;
-  if (n == 0) {
+  const bool isLong = n == 0;
+  if (isLong) {
     // A long value: its size prefix is checked against the heap's end
     // before that much is allocated. A short one (at most 65,535 bytes)
     // past the end is simply a short read below.
@@ -142,23 +155,28 @@ bool VarHeap::read(const VarRef& ref, std::string& out) {
     if (heapSize < 0) return false;
     auto end = static_cast<uint64_t>(heapSize);
     uint8_t prefix[kPrefixSize];
-    if (start >= end || start + kPrefixSize > end) return endFoundBefore(start + kPrefixSize);
-    if (!readBytes(start, prefix, kPrefixSize)) return file_->lastError() == 0 && endFoundBefore(start + kPrefixSize);
+    if (start >= end || start + kPrefixSize > end) return readsEmptyBefore(start + kPrefixSize);
+    if (!readBytes(start, prefix, kPrefixSize))
+      return file_->lastError() == 0 && readsEmptyBefore(start + kPrefixSize);
     uint32_t p = codec::le32(prefix);
+    // A freed long slot has the mark in the prefix's first byte.
+    if (p <= kTrailerSize || prefix[0] == kFreedMark) slotInDoubt_ = checked;
     if (p <= kTrailerSize) return true;
     start += kPrefixSize;
     n = p - kTrailerSize;
-    if (start + n > end) return endFoundBefore(start + n);
+    if (start + n > end) return readsEmptyBefore(start + n);
   }
-  if (ref.length != 0 && !oldFormat_) {
-    // A short slot is read with its trailer, whose owner a rewrite of the
-    // value then need not read again.
+  if (!oldFormat_ && (!isLong || checked)) {
+    // The slot is read with its trailer: a rewrite of a short value then
+    // need not read its owner again, and a shared heap checks it.
     out.resize(n + kTrailerSize);
     if (readBytes(start, out.data(), out.size())) {
       const auto* trailer = reinterpret_cast<const uint8_t*>(out.data() + n);
-      if (trailer[4] == kTrailerMark) {
-        if (!shared_) ownerRead_ = {ref.offset, ref.length, codec::le32(trailer)};
-      } else if (!endFoundBefore(start + out.size())) {
+      const bool closed = trailer[4] == kTrailerMark;
+      if (closed && !shared_ && !isLong) ownerRead_ = {ref.offset, ref.length, codec::le32(trailer)};
+      if (!closed || codec::le32(trailer) != recNo || (!isLong && static_cast<uint8_t>(out[0]) == kFreedMark))
+        slotInDoubt_ = checked;
+      if (!closed && !endFoundBefore(start + out.size())) {
         out.clear();
         return false;
       }
@@ -169,13 +187,14 @@ bool VarHeap::read(const VarRef& ref, std::string& out) {
       out.clear();
       return false;
     }
+    slotInDoubt_ = checked;  // the heap ends before the trailer
   }
   out.resize(n);
   if (!readBytes(start, out.data(), n)) {
     // A reference past the heap's end reads as empty; a failed read is an
     // error.
     out.clear();
-    return file_->lastError() == 0 && endFoundBefore(start + n);
+    return file_->lastError() == 0 && readsEmptyBefore(start + n);
   }
   return true;
 }

@@ -128,14 +128,24 @@ class VarHeap {
   xb::rdd::DbFile& file() { return *file_; }
   const std::string& path() const { return file_->path(); }
 
-  // Reads the value a reference names. A reference that points outside the
-  // heap, or a long prefix that cannot be right, reads as the empty value.
-  // false when the file cannot be read (errno in file().lastError()) or the
-  // value was cut off by another program (cutShort()).
-  bool read(const VarRef& ref, std::string& out);
+  // Reads the value a reference of record `recNo` names. A reference that
+  // points outside the heap, or a long prefix that cannot be right, reads
+  // as the empty value. false when the file cannot be read (errno in
+  // file().lastError()) or the value was cut off by another program
+  // (cutShort()).
+  bool read(const VarRef& ref, std::string& out, uint32_t recNo);
   // Whether the last read() failed because another program cut the heap
   // short since this process saw the value's place in it.
   bool cutShort() const { return cutShort_; }
+  // Whether the slot the last read() of a shared heap found may no longer
+  // be the record's: the reference was read before another process moved
+  // the value and marked the old slot free. So it is when the slot starts
+  // with the freed mark, when no trailer naming the record closes the
+  // value, or when the reference reads as empty. A value may start with
+  // 0xFF and a slot may name another record (records renumbered by PACK),
+  // so this is no proof: the caller reads the record again, and the value
+  // stands when the record names the same slot.
+  bool slotInDoubt() const { return slotInDoubt_; }
 
   enum class PutStatus {
     Stored,     // *newRef holds the reference to store
@@ -209,6 +219,7 @@ class VarHeap {
   SlotOwner ownerRead_;
 
   bool cutShort_ = false;
+  bool slotInDoubt_ = false;
 
   bool inMemory_ = false;
   std::string readBlock_;

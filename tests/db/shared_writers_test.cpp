@@ -139,5 +139,99 @@ TEST_F(SharedWriters, ReplacesOfTwoProcessesLoseNoUpdate) {
   EXPECT_EQ(total, applied) << "updates lost";
 }
 
+// One process rewrites the V values of a shared table under record locks
+// while this one reads them without locks, as the browse grid does. The
+// reader walks on records read ahead, whose references may name slots the
+// writer has since freed: every value it gets is still one the record held.
+TEST_F(SharedWriters, AReaderWithoutLocksGetsOnlyWholeValues) {
+  constexpr uint32_t kRecords = 600;
+  constexpr int kGenerations = 30;
+  // A value names its record and generation. Its length changes every
+  // other generation (the value moves to the heap's end and its old slot is
+  // freed) and stays in between (it is rewritten in its own slot); every
+  // hundredth value is a long one, which always moves.
+  auto valueOf = [](uint32_t r, int g) {
+    std::string v = "R" + std::to_string(r) + "G" + std::to_string(g) + ":";
+    size_t len = r % 100 == 0 ? 70000 + static_cast<size_t>(g / 2 % 7)
+                              : 10 + static_cast<size_t>((r * 7 + static_cast<uint32_t>(g / 2) * 13) % 40);
+    return v + std::string(len, static_cast<char>('A' + (r + static_cast<uint32_t>(g)) % 26));
+  };
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("KEY,N,6:TEXT,V,6:")}).asInt(), 0);
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    ASSERT_TRUE(area().append(true));
+    ASSERT_TRUE(area().putValue(1, Item::integer(r)));
+    ASSERT_TRUE(area().putValue(2, Item::string(valueOf(r, 0))));
+  }
+  areas().closeAll();
+
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    int status = 1;
+    try {
+      call("LXUSE", {xb::str(path("t.dbf"))});
+      bool ok = true;
+      for (int g = 1; g <= kGenerations && ok; ++g) {
+        for (uint32_t r = 1; r <= kRecords && ok; ++r) {
+          bool granted = false;
+          ok = area().goTo(r) && area().lock(xb::rdd::LockKind::Record, r, granted) && granted &&
+               area().putValue(2, Item::string(valueOf(r, g))) && area().flush() && area().unlock(r);
+        }
+      }
+      status = ok ? 0 : 2;
+    } catch (...) {
+      status = 3;
+    }
+    _exit(status);
+  }
+
+  call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
+  long bad = 0;
+  std::string firstBad;
+  int status = 0;
+  for (bool writing = true; writing;) {
+    writing = waitpid(writer, &status, WNOHANG) == 0;  // one more pass once it is done
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      area().goTo(r);
+      std::string v = area().getValue(2).asString();
+      std::string head = "R" + std::to_string(r) + "G";
+      int g = v.compare(0, head.size(), head) == 0 ? std::atoi(v.c_str() + head.size()) : -1;
+      if (g < 0 || g > kGenerations || v != valueOf(r, g)) {
+        if (!bad++) firstBad = "record " + std::to_string(r) + ": " + hex(v.substr(0, 16));
+      }
+    }
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(bad, 0) << firstBad;
+}
+
+// What only looks like a value another process moved is read as it is: a
+// value that starts with the freed mark, a long value whose size prefix
+// starts with it, a slot that names another record (PACK renumbered the
+// records, the heap kept its trailers).
+TEST_F(SharedWriters, ValuesThatOnlyLookMovedReadWhole) {
+  const std::string longValue(0x100FF - 5, 'l');  // its size prefix is FF 00 01 00
+  const std::vector<std::string> values = {"gone", "\xFF starts with the freed mark", longValue, "after the pack"};
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TEXT,V,6:")}).asInt(), 0);
+  call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(false), xb::lgc(false)});
+  for (const std::string& v : values) {
+    ASSERT_TRUE(area().append(true));
+    ASSERT_TRUE(area().putValue(1, Item::string(v)));
+  }
+  ASSERT_TRUE(area().goTo(1));
+  ASSERT_TRUE(area().deleteRec());
+  ASSERT_TRUE(area().pack());
+  areas().closeAll();
+
+  call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
+  ASSERT_EQ(area().recCount(), values.size() - 1);
+  for (uint32_t r = 1; r <= area().recCount(); ++r) {
+    area().goTo(r);
+    EXPECT_EQ(area().getValue(1).asString(), values[r]) << "record " << r;
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest

@@ -76,9 +76,9 @@ void heap(const std::string& path) {
   std::string out;
   for (uint32_t offset : {0u, 1u, 4u, 6u, 16u, 64u, 256u, 1024u, 0xFFFFFFF0u})
     for (uint16_t length : {uint16_t{0}, uint16_t{1}, uint16_t{10}, uint16_t{0xFFFF}})
-      h->read(lexmere::db::VarRef::at(offset, length), out);
+      h->read(lexmere::db::VarRef::at(offset, length), out, 1);
   auto put = h->put(lexmere::db::VarRef::at(16, 10), "a new value", 1);
-  if (put.status == lexmere::db::VarHeap::PutStatus::Stored) h->read(put.ref, out);
+  if (put.status == lexmere::db::VarHeap::PutStatus::Stored) h->read(put.ref, out, 1);
   if (put.slotToFree) h->markFree(put.slotToFree);
 }
 

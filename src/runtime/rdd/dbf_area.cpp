@@ -714,6 +714,16 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   return true;
 }
 
+bool DbfArea::othersMayHaveWrittenCurrent() const {
+  return shared_ && !hot_ && !eof_ && recNo_ >= 1 && recNo_ <= recCount_;
+}
+
+bool DbfArea::readCurrentAgain() {
+  ++readEpoch_;
+  dropCache();
+  return readRecord(recNo_, record_.data());
+}
+
 uint32_t DbfArea::recordsBeforeCut(uint64_t off, uint32_t count) {
   if (!file_->lastReadMapped()) return count;
   // Past a cut every byte reads as zero: a deletion flag, or the byte

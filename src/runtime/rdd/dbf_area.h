@@ -149,6 +149,13 @@ class DbfArea : public WorkArea {
   void readFreshNext() {
     if (shared_) dropCache();
   }
+  // Whether another process may have written the current record since it
+  // was read: a shared table's record that this area has not changed.
+  bool othersMayHaveWrittenCurrent() const;
+  // Reads the current record again from the file, with the records after
+  // it, as DBGOTO of the record itself does; false (the error raised) when
+  // the read failed.
+  bool readCurrentAgain();
   // The memo file's kind for a new table of these fields.
   int memoTypeForCreate() const;
   // The memo file's name for this table.
