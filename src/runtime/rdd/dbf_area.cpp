@@ -332,9 +332,11 @@ bool DbfArea::open(const OpenInfo& oi) {
     AreaTable::global().netErr = false;
   }
   writeBack_ = !shared_;
-  // Nothing else changes a table open exclusively: records are read
-  // through a map of it.
-  if (!shared_) file_->mapForReading();
+  // Records are read through a map of the file. A map shows what the file
+  // holds now, as a read call would, so a shared table's record read under
+  // its lock is as fresh from the map, and costs no call; a shared table's
+  // map follows the file as others add records.
+  file_->mapForReading(shared_);
   if (!readDBHeader()) {
     file_.reset();
     return false;
