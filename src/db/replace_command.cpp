@@ -1,5 +1,6 @@
 #include "db/replace_command.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "db/assist_support.h"
@@ -56,6 +57,25 @@ FormerState noteState(WorkArea& w) {
   return s;
 }
 
+// The records of a shared table locked together: one lock call for the
+// run instead of a lock and an unlock for each record replaced. Every
+// record of a run is held for as long as the run takes, so another
+// process's lock on one of them is refused for that while, as it would
+// be for a record held alone.
+constexpr uint32_t kRunRecords = 64;
+
+// Writes the fields' new values into the current record, whose lock is
+// held.
+void putValues(WorkArea& w, const std::vector<int>& fields, const Item& value, ReplacedFieldScope& field) {
+  std::vector<Item> values;
+  for (int f : fields) {
+    field.set(f);
+    values.push_back(xb::evalBlock(value));
+  }
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!lx_put_logged(w, xb::num(fields[i]), fields[i], values[i], Item())) return;
+}
+
 // Writes the fields' new values under the record's lock. On a shared
 // table the condition and the values are evaluated again on the record as
 // read under the lock: a change another process made since the first look
@@ -64,13 +84,29 @@ void replaceUnderLock(WorkArea& w, const std::vector<int>& fields, const Item& c
                       ReplacedFieldScope& field) {
   HeldRecord record(w);
   if (!record.held() || (shared && !assist::holds(cond))) return;
-  std::vector<Item> values;
-  for (int f : fields) {
-    field.set(f);
-    values.push_back(xb::evalBlock(value));
+  putValues(w, fields, value, field);
+}
+
+// What REPLACE does to one record: the fields for which the condition
+// holds get new values. A record of a run held (`held`) was read under its
+// lock, so the condition is tested once; any other is tested first without
+// a lock, so that only the records it holds for are locked.
+void replaceInRecord(WorkArea& w, const std::vector<int>& fields, bool perField, const Item& cond, const Item& value,
+                     bool shared, bool held, ReplacedFieldScope& field) {
+  auto replace = [&](const std::vector<int>& which) {
+    if (held)
+      putValues(w, which, value, field);
+    else
+      replaceUnderLock(w, which, cond, value, shared, field);
+  };
+  if (perField) {
+    for (int f : fields) {
+      field.set(f);
+      if (assist::holds(cond)) replace({f});
+    }
+  } else if (assist::holds(cond)) {
+    replace(fields);
   }
-  for (size_t i = 0; i < fields.size(); ++i)
-    if (!lx_put_logged(w, xb::num(fields[i]), fields[i], values[i], Item())) return;
 }
 
 void reopen(const FormerState& s) {
@@ -124,28 +160,32 @@ bool replace_values(const ReplaceRequest& request) {
     ReplacedFieldScope field(0);
     take_error_flag();
     const bool shared = work.ok() && work.area().info(xb::rdd::DBI_SHARED, Item()).asLogical();
-    for (long rec = first; work.ok() && rec <= last; ++rec) {
-      if (!progress.step(rec)) break;
-      work.area().goTo(static_cast<uint32_t>(rec));
-      bool failed = false;
-      try {
-        // The condition is first tested without a lock, so that only the
-        // records it holds for are locked.
-        if (perField) {
-          for (int f : fields) {
-            field.set(f);
-            if (assist::holds(cond)) replaceUnderLock(work.area(), {f}, cond, value, shared, field);
-          }
-        } else if (assist::holds(cond)) {
-          replaceUnderLock(work.area(), fields, cond, value, shared, field);
+    bool stop = false;
+    for (long rec = first; work.ok() && rec <= last && !stop;) {
+      // A shared table's records are locked a run at a time; where another
+      // process holds one of them, each record of the run is locked alone.
+      const long runLast = shared ? std::min<long>(last, rec + kRunRecords - 1) : rec;
+      bool held = false;
+      if (runLast > rec && !work.area().lockRun(static_cast<uint32_t>(rec), static_cast<uint32_t>(runLast), held))
+        break;
+      for (; rec <= runLast && !stop; ++rec) {
+        if (!progress.step(rec)) {
+          stop = true;
+          break;
         }
-      } catch (const xb::Break&) {
-        failed = true;
-      } catch (const xb::ErrorThrow&) {
-        failed = true;
-        if (!request.suppressErrors) unhandled = std::current_exception();
+        work.area().goTo(static_cast<uint32_t>(rec));
+        bool failed = false;
+        try {
+          replaceInRecord(work.area(), fields, perField, cond, value, shared, held, field);
+        } catch (const xb::Break&) {
+          failed = true;
+        } catch (const xb::ErrorThrow&) {
+          failed = true;
+          if (!request.suppressErrors) unhandled = std::current_exception();
+        }
+        stop = (take_error_flag() || failed) && !request.suppressErrors;
       }
-      if ((take_error_flag() || failed) && !request.suppressErrors) break;
+      if (held) work.area().unlock(0);
     }
   }
   reopen(former);

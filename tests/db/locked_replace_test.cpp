@@ -114,5 +114,25 @@ TEST_F(LockedReplace, ARecordAnotherProcessHoldsIsNotWritten) {
   eval("CACHEING(.F.)");
 }
 
+// REPLACE locks the records of a shared table a run at a time; where
+// another process holds one record of a run, the run's records are locked
+// one by one, so that only the held record is left out (and reported).
+TEST_F(LockedReplace, ReplaceLeavesOutOnlyTheRecordAnotherProcessHolds) {
+  std::filesystem::create_directory(path("logs"));
+  makeTable(5);
+  xb::ScriptedHost host;
+  xb::HostScope scope(host);
+  {
+    RecordHolder other(path("words.dbf"), 3);
+    ASSERT_TRUE(other.held());
+    eval("REPLACE('TEXT', 'ALL', '', .F., \"'new'\")");
+  }
+  EXPECT_NE(logText().find("ERROR: Record in use by another process!"), std::string::npos) << logText();
+  for (int rec = 1; rec <= 5; ++rec) {
+    eval("DBGOTO(" + std::to_string(rec) + ")");
+    EXPECT_EQ(eval("LXFIELDGET(5)").asString(), rec == 3 ? textOf(3) : "new") << "record " << rec;
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest

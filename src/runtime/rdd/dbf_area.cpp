@@ -1304,10 +1304,13 @@ bool DbfArea::unlockAll() {
   if (!file_) return true;
   if (!goCold()) return false;
   if (shared_) {
-    for (uint32_t r : locks_) file_->unlock(kLockBase + r, 1);
+    if (run_.first) file_->unlock(kLockBase + run_.first, run_.last - run_.first + 1);
+    for (uint32_t r : locks_)
+      if (!inRun(r)) file_->unlock(kLockBase + r, 1);
     if (fileLocked_) file_->unlock(kLockBase, kLockBase);
   }
   locks_.clear();
+  run_ = {};
   fileLocked_ = false;
   return true;
 }
@@ -1331,7 +1334,14 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
     if (!goCold()) return false;
     if (shared_) {
       for (uint32_t r : locks_)
-        if (r != rec) file_->unlock(kLockBase + r, 1);
+        if (r != rec && !inRun(r)) file_->unlock(kLockBase + r, 1);
+      // A run goes in one call, or two around the record that stays.
+      if (run_.first && inRun(rec)) {
+        if (rec > run_.first) file_->unlock(kLockBase + run_.first, rec - run_.first);
+        if (rec < run_.last) file_->unlock(kLockBase + rec + 1, run_.last - rec);
+      } else if (run_.first) {
+        file_->unlock(kLockBase + run_.first, run_.last - run_.first + 1);
+      }
       if (fileLocked_) file_->unlock(kLockBase, kLockBase);
       bool had = std::find(locks_.begin(), locks_.end(), rec) != locks_.end();
       locks_.clear();
@@ -1341,6 +1351,7 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
       locks_.clear();
       fileLocked_ = false;
     }
+    run_ = {};
   }
   if (fileLocked_ || std::find(locks_.begin(), locks_.end(), rec) != locks_.end()) {
     granted = true;
@@ -1354,6 +1365,26 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   granted = true;
   // The record may have changed before the lock: read it again.
   if (rec == recNo_ && !hot_ && shared_) return goTo(rec);
+  return true;
+}
+
+bool DbfArea::lockRun(uint32_t first, uint32_t last, bool& granted) {
+  granted = false;
+  ++readEpoch_;
+  if (!file_) return false;
+  if (!shared_ || run_.first || first < 1 || last < first) return true;
+  if (!goCold()) return false;
+  dropCache();
+  if (last > recCount_ && last > recCount()) return true;
+  if (!file_->lock(kLockBase + first, last - first + 1, true)) return true;
+  run_ = {first, last};
+  // Each record of the run joins the list once, beside those held before.
+  const auto held = static_cast<std::ptrdiff_t>(locks_.size());
+  for (uint32_t r = first; r <= last; ++r)
+    if (std::find(locks_.begin(), locks_.begin() + held, r) == locks_.begin() + held) locks_.push_back(r);
+  granted = true;
+  // The current record may have changed before the lock: read it again.
+  if (inRun(recNo_) && !hot_) return goTo(recNo_);
   return true;
 }
 

@@ -96,6 +96,7 @@ class DbfArea : public WorkArea {
   bool transRec(TransInfo& info) override;
 
   bool lock(LockKind kind, uint32_t recNo, bool& granted) override;
+  bool lockRun(uint32_t first, uint32_t last, bool& granted) override;
   bool unlock(uint32_t recNo) override;
   std::vector<uint32_t> lockList() override { return locks_; }
   bool fileLocked() override { return fileLocked_; }
@@ -234,6 +235,16 @@ class DbfArea : public WorkArea {
   bool updated_ = false;    // header date and count to be written
   bool eofDirty_ = false;   // the end-of-file byte to be written
   std::vector<uint32_t> locks_;
+  // The records lockRun() locked in one piece (first 0: none); each of
+  // them is in locks_ too, and unlocking every lock releases the run in
+  // one call (a record unlocked alone since leaves a gap that call passes
+  // over harmlessly).
+  struct Run {
+    uint32_t first = 0;
+    uint32_t last = 0;
+  };
+  Run run_;
+  bool inRun(uint32_t rec) const { return run_.first && rec >= run_.first && rec <= run_.last; }
   bool fileLocked_ = false;
   uint64_t readEpoch_ = 0;
 

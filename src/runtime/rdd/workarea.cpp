@@ -298,6 +298,11 @@ bool WorkArea::lock(LockKind, uint32_t, bool& granted) {
   return true;
 }
 
+bool WorkArea::lockRun(uint32_t, uint32_t, bool& granted) {
+  granted = false;
+  return true;
+}
+
 bool WorkArea::unlock(uint32_t) { return true; }
 
 }  // namespace xb::rdd

@@ -234,6 +234,13 @@ class WorkArea {
 
   // ---- locks ----
   virtual bool lock(LockKind kind, uint32_t recNo, bool& granted);
+  // Locks the records [first, last] beside the locks held, in one step
+  // where the driver can (one lock over their bytes in a shared table):
+  // each then counts as locked, and unlocking every lock releases them.
+  // granted false, with nothing locked, when another process holds any of
+  // them or the driver locks records only one by one: the caller locks
+  // them one by one.
+  virtual bool lockRun(uint32_t first, uint32_t last, bool& granted);
   virtual bool unlock(uint32_t recNo);  // 0: every lock
   virtual std::vector<uint32_t> lockList() { return {}; }
   virtual bool fileLocked() { return false; }

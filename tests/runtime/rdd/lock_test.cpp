@@ -139,6 +139,42 @@ TEST_F(Locks, TwoAreasOfOneProcessExcludeEachOther) {
   EXPECT_EQ(area(2).recCount(), 3u);
 }
 
+// Records locked as a run are each locked: another area's lock on any of
+// them is refused, and they go with the area's other locks. A run is
+// refused whole while another area holds one of its records, and an RLOCK
+// of one of them keeps that record alone.
+TEST_F(Locks, ARunOfRecordsLocksEachOfThem) {
+  openShared(1);
+  openShared(2);
+  auto lockRun = [&](int n, uint32_t first, uint32_t last) {
+    bool granted = false;
+    EXPECT_TRUE(area(n).lockRun(first, last, granted));
+    return granted;
+  };
+  auto othersMayLock = [&] {
+    std::vector<bool> may;
+    for (uint32_t r = 1; r <= 3; ++r) may.push_back(lock(2, LockKind::RecordAdd, r));
+    area(2).unlock(0);
+    return may;
+  };
+  EXPECT_TRUE(lock(2, LockKind::Record, 3));
+  EXPECT_FALSE(lockRun(1, 1, 3));
+  EXPECT_TRUE(area(1).lockList().empty());
+  area(2).unlock(0);
+
+  EXPECT_TRUE(lockRun(1, 1, 3));
+  EXPECT_EQ(area(1).lockList(), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(othersMayLock(), (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(lock(1, LockKind::Record, 2));
+  EXPECT_EQ(area(1).lockList(), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(othersMayLock(), (std::vector<bool>{true, false, true}));
+
+  EXPECT_TRUE(lockRun(1, 1, 3));
+  EXPECT_TRUE(area(1).unlock(0));
+  EXPECT_TRUE(area(1).lockList().empty());
+  EXPECT_EQ(othersMayLock(), (std::vector<bool>{true, true, true}));
+}
+
 // A change saved by one area never writes back an older record count over
 // records that another area added meanwhile.
 TEST_F(Locks, AppendsOfTwoAreasAllCount) {
