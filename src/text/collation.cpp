@@ -116,6 +116,20 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
   return out;
 }
 
+constexpr size_t kEscapeSize = 8;  // "{U+XXXX}"
+
+// The value of an escape "{U+XXXX}" at the start of s, or 0.
+char32_t escape_at(std::string_view s) {
+  if (s.size() < kEscapeSize || s.compare(0, 3, "{U+") != 0 || s[7] != '}') return 0;
+  char32_t code = 0;
+  for (size_t i = 3; i < 7; ++i) {
+    const char h = s[i];
+    if (!g_ascii_isxdigit(h) || g_ascii_islower(h)) return 0;
+    code = code * 16 + static_cast<char32_t>(g_ascii_xdigit_value(h));
+  }
+  return code;
+}
+
 bool prepare(std::string_view source, PreparedOrder& out) {
   PreparedOrder p;
   p.source.assign(source);
@@ -137,7 +151,11 @@ bool prepare(std::string_view source, PreparedOrder& out) {
              std::to_string(kSequenceCodes) + ").");
       return false;
     }
-    p.sequences.push_back({s.substr(i + 1, close - i - 1), static_cast<uchar>(code)});
+    // A letter that font 0 has no byte for is written as its escape, as a
+    // UTF-8 order string gives it: the whole escape is the sequence.
+    const bool escape = close == i + kEscapeSize - 1 && escape_at(std::string_view(s).substr(i));
+    std::string text = escape ? s.substr(i, kEscapeSize) : s.substr(i + 1, close - i - 1);
+    p.sequences.push_back({std::move(text), static_cast<uchar>(code)});
     coded += static_cast<char>(code);
     i = close + 1;
   }
@@ -184,10 +202,15 @@ bool prepare(std::string_view source, PreparedOrder& out) {
   return true;
 }
 
-// Latin letters whose Unicode form has no decomposition but a base letter
-// a reader sorts them with.
+// Letters whose Unicode form has no decomposition but a base letter a
+// reader sorts them with: Latin ones, and the Ukrainian and Belarusian і and
+// ґ, which sort with и and г (font 0's A8, 88, A3, 83).
 std::string_view folded_letter(char32_t c) {
   switch (c) {
+    case 0x406: return "\x88";
+    case 0x456: return "\xA8";
+    case 0x490: return "\x83";
+    case 0x491: return "\xA3";
     case 0xC6: return "AE";
     case 0xE6: return "ae";
     case 0xD0: case 0x110: return "D";
@@ -223,35 +246,27 @@ std::string base_letter(char32_t c) {
   return name.starts_with("{U+") ? std::string() : name;
 }
 
-// The value of an escape "{U+XXXX}" at the start of s, or 0.
-char32_t escape_at(std::string_view s) {
-  if (s.size() < 8 || s.compare(0, 3, "{U+") != 0 || s[7] != '}') return 0;
-  char32_t code = 0;
-  for (size_t i = 3; i < 7; ++i) {
-    const char h = s[i];
-    if (!g_ascii_isxdigit(h) || g_ascii_islower(h)) return 0;
-    code = code * 16 + static_cast<char32_t>(g_ascii_xdigit_value(h));
-  }
-  return code;
-}
-
 // Escapes of characters that font 0 has no byte for become the letter they
 // sort with, each adding 1 to the weight, so that "é" typed as an escape
-// sorts after "e" and before "f" (and "cote" < "coté" < "côté").
-std::string with_base_letters(std::string_view text, double& weight) {
+// sorts after "e" and before "f" (and "cote" < "coté" < "côté"); an escape
+// the order lists itself keeps the place the order gives it.
+std::string with_base_letters(std::string_view text, const std::vector<Sequence>& listed, double& weight) {
   if (text.find("{U+") == std::string_view::npos) return std::string(text);
+  auto is_listed = [&](std::string_view escape) {
+    return std::any_of(listed.begin(), listed.end(), [&](const Sequence& q) { return q.text == escape; });
+  };
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const char32_t code = escape_at(text.substr(i));
-    std::string base = code ? base_letter(code) : std::string();
+    std::string base = code && !is_listed(text.substr(i, kEscapeSize)) ? base_letter(code) : std::string();
     if (base.empty()) {
       out += text[i++];
       continue;
     }
     out += base;
     weight += 1;
-    i += 8;
+    i += kEscapeSize;
   }
   return out;
 }
@@ -275,7 +290,7 @@ std::string order_key(std::string_view text) {
   const PreparedOrder& p = state().current;
 
   double weight = 0;
-  std::string s = with_base_letters(text, weight);
+  std::string s = with_base_letters(text, p.sequences, weight);
   for (const Sequence& q : p.sequences) s = replace_all(std::move(s), q.text, std::string(1, static_cast<char>(q.code)));
   s.erase(s.find_last_not_of(' ') + 1);
   s = extract(s, ext_seq(), ",");

@@ -179,6 +179,35 @@ TEST_F(TypedWordsCollationTest, ARussianOrderStringSortsTypedRussian) {
   EXPECT_EQ(sortedTyped(words), words);
 }
 
+TEST_F(TypedWordsCollationTest, UkrainianLettersSortWithTheirRussianBaseUnderTheDefaultOrder) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"кит", "кіт", "кость"},
+      {"нас", "ниж", "ніч", "ну"},
+      {"гора", "ґрати", "дим"},
+      {"Ира", "Іра", "Ыра"},
+  };
+  for (const auto& words : orders) EXPECT_EQ(sortedTyped(words), words);
+}
+
+// Letters that font 0 has no byte for are kept as escapes, in the order
+// string as in the words: the order places them where it lists them.
+TEST_F(TypedWordsCollationTest, AnOrderStringPlacesLettersFontZeroLacks) {
+  const struct {
+    const char* order;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"абвгґдеєжзиіїйклмнопрстуфхцчшщьюя", {"гора", "ґанок", "дим", "дім", "кит", "кіт", "ніч", "ну"}},
+      {"aąbcćdeęfghijklłmnńoóprsśtuwyzźż", {"ac", "ąb", "ca", "ćma", "lub", "łan", "zupa", "żaba"}},
+      // In a variant group: a letter sorting with e, after it.
+      {"d(eé)f", {"ed", "éd", "ef", "f"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    ASSERT_TRUE(set_order(utf8_to_lxm_new(c.order)));
+    EXPECT_EQ(sortedTyped(c.words), c.words);
+  }
+}
+
 TEST_F(CollationTest, OrdMapsBytesToTheirPositions) {
   EXPECT_EQ(hex(ord("abcz", "cba")), "03 02 01 7A");
   EXPECT_EQ(ord("b", std::string(300, 'a') + "b"), "b");
