@@ -102,9 +102,7 @@ Item LxmArea::getValue(int pos) {
   const uint8_t* stored = &recordBuffer()[f.offset];
   VarRef ref = VarRef::decode(stored);
   if (!heap_ || ref.isEmpty()) return Item::string("");
-  if (lastRead_.pos == pos && lastRead_.epoch == readEpoch() &&
-      std::memcmp(lastRead_.ref, stored, VarRef::kSize) == 0)
-    return Item::string(lastRead_.value);
+  if (valueKnown(pos, stored)) return Item::string(lastRead_.value);
   lastRead_.pos = 0;
   if (!readVarValue(f, lastRead_.value)) return Item::string("");
   stored = &recordBuffer()[f.offset];  // the record may have been read again
@@ -112,6 +110,11 @@ Item LxmArea::getValue(int pos) {
   lastRead_.epoch = readEpoch();
   std::memcpy(lastRead_.ref, stored, VarRef::kSize);
   return Item::string(lastRead_.value);
+}
+
+bool LxmArea::valueKnown(int pos, const uint8_t* stored) const {
+  return lastRead_.pos == pos && lastRead_.epoch == readEpoch() &&
+         std::memcmp(lastRead_.ref, stored, VarRef::kSize) == 0;
 }
 
 bool LxmArea::readVarValue(const FieldDesc& f, std::string& out) {
@@ -165,6 +168,12 @@ bool LxmArea::putValue(int pos, const Item& v) {
     return false;
   }
   uint8_t* p = &recordBuffer()[f.offset];
+  // The value the field holds already is not written again (REPLACE of
+  // values that come out the same): heap and record stay as they are.
+  if (valueKnown(pos, p) && lastRead_.value == v.asString()) {
+    dirty_ = true;
+    return true;
+  }
   lastRead_.pos = 0;
   VarHeap::PutResult r = heap_->put(VarRef::decode(p), v.asString(), recNo());
   switch (r.status) {

@@ -100,8 +100,13 @@ class LxmArea : public xb::rdd::NtxArea {
   bool dirty_ = false;
   xb::Item cargo_;
   std::vector<uint64_t> pendingFrees_;
+  // Whether lastRead_ holds the value of field `pos`, whose reference in
+  // the record buffer is `stored`.
+  bool valueKnown(int pos, const uint8_t* stored) const;
   // The V value read last, kept while the record is not read anew (a
   // condition and a value that both name the field read the heap once).
+  // A record read under a lock is read anew, so a value read since the
+  // lock is what the heap holds.
   struct ReadValue {
     int pos = 0;  // 0: none
     uint64_t epoch = 0;

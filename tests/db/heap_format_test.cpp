@@ -7,6 +7,7 @@
 
 #include "db/lxm_area.h"
 #include "db_test_env.h"
+#include "failing_file_ops.h"
 #include "runtime/rdd/rdd_codes.h"
 
 namespace lexmere::dbtest {
@@ -105,6 +106,26 @@ TEST_F(HeapFormat, OnlyAValueOfTheSameLengthStaysInItsSlot) {
   EXPECT_EQ(hex(refInFile(1)), hex(ref(20, 12)));
   EXPECT_EQ(hex(heap()), hex("\x13\xFFvwxyz" + trailer(1) + "\xFFyz" + trailer(1) + "0123456789AB" + trailer(1)));
   EXPECT_EQ(get(1), "0123456789AB");
+}
+
+TEST_F(HeapFormat, PuttingTheValueAFieldHoldsWritesNothing) {
+  open();
+  append("same");
+  close();
+  // Shared, under the record's lock, as REPLACE writes; the record is
+  // written back at the unlock.
+  call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(false)});
+  bool granted = false;
+  ASSERT_TRUE(area().lock(xb::rdd::LockKind::Record, 1, granted) && granted);
+  ASSERT_EQ(get(1), "same");
+  {
+    xb::iotest::FailingFileOps failing(1, EIO, false);
+    failing.install();
+    EXPECT_TRUE(area().putValue(2, Item::string("same")));
+    EXPECT_TRUE(area().unlock(0));
+    EXPECT_EQ(failing.calls(), 0);
+  }
+  EXPECT_EQ(get(1), "same");
 }
 
 TEST_F(HeapFormat, ASlotAcrossAPageBoundaryIsNotRewrittenInPlace) {
