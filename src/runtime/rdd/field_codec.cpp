@@ -104,7 +104,8 @@ Item parseNumber(std::string_view s, int width, int dec) {
   int digits = 0;
   while (i < n && s[i] >= '0' && s[i] <= '9') {
     const auto digit = static_cast<uint64_t>(s[i] - '0');
-    if (whole > (most - digit) / 10) break;
+    // Eighteen digits always fit: only a longer number is checked.
+    if (digits >= 18 && whole > (most - digit) / 10) break;
     whole = whole * 10 + digit;
     ++i;
     ++digits;
