@@ -70,6 +70,20 @@ std::string utf8FromLegacy(LegacyView s) {
   return out;
 }
 
+std::string utf8KeepingYo(LegacyView s) {
+  std::string out;
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<uchar>(s[i]);
+    bool displayYo = c == cp866::kIe && i + 1 < s.size() && static_cast<uchar>(s[i + 1]) == kDisplayYo;
+    if (c != cp866::kYo && c != kLegacyYo && !displayYo) continue;
+    out += utf8FromLegacy(s.substr(from, i - from)) + "ё";
+    i += displayYo ? 1 : 0;
+    from = i + 1;
+  }
+  return out + utf8FromLegacy(s.substr(from));
+}
+
 LegacyText plusNotation(LegacyView expected) {
   LegacyText out(expected);
   for (char& c : out)

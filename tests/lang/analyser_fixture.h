@@ -32,6 +32,9 @@ struct Lexicon {
 // CP866 (with the legacy stressed vowels read as their plain letters) to
 // UTF-8, for messages and outside programs.
 std::string utf8FromLegacy(LegacyView s);
+// The same with "ё" kept: the code page's letter, the legacy stressed byte
+// and the display notation ("е" + 0xBC) all read as "ё".
+std::string utf8KeepingYo(LegacyView s);
 
 // An expected part of a paradigm text in its plain-text notation: the
 // legacy stressed "ё" written as the code page's own letter (its "'"

@@ -69,6 +69,28 @@ TEST(SampleDictionary, AnalysesEveryWordOfTheSampleText) {
   }
 }
 
+// Adjectives whose stem has "ё" show it where the stem is stressed and "е"
+// where the ending is, in the paradigm F9 shows.
+TEST(SampleDictionary, ShortFormsOfAdjectivesWithYo) {
+  SampleCopy sample;
+  DictionaryInstallation inst(sample.dir.path());
+  struct Case {
+    LegacyView word;
+    std::string shortForms;
+  } cases[] = {
+      {"черный"_ru, "Ssm чё'рен; Ssf черна'; Ssn  чё'рно//черно'; Sp  чё'рны//черны'; "},
+      {"теплый"_ru, "Ssm тё'пел; Ssf тепла'; Ssn тепло'; Sp теплы'; "},
+  };
+  for (const Case& c : cases) {
+    AnalyserRequest r;
+    r.word = LegacyText(c.word);
+    r.mode = OutputMode::Lines;
+    r.paradigms = true;
+    std::string text = test::utf8KeepingYo(analyseWord(r, inst).text);
+    EXPECT_NE(text.find(c.shortForms), std::string::npos) << text;
+  }
+}
+
 // Each step with the arguments it is called with; SUCCESS and the block
 // written back tell what the steps that answer nothing did.
 TEST(SampleDictionary, AnalyserStepsThroughLxrun) {

@@ -439,7 +439,9 @@ TEST(NounParadigm, Goldens) {
 // throughout (schema а); schema с stresses the neuter and the plural on the
 // stem where the masculine has it: the full form's stress (высо́ко), the first
 // vowel for a full form in "ой" (мо́лодо), or the vowel a given masculine
-// names (зе́лено).
+// names (зе́лено). A stem with "ё" keeps it wherever the stem is stressed
+// and loses it where the ending is (чёрен, черна́); a fleeting vowel takes
+// the stress only where the schema puts it there.
 TEST(NounParadigm, AdjectiveGoldens) {
   struct Golden {
     LegacyView word, info;
@@ -461,12 +463,17 @@ TEST(NounParadigm, AdjectiveGoldens) {
        "Ssm пло'х; Ssf плоха'; Ssn пло'хо; Sp  пло'хи//плохи'; Cmp  ху'же//поху'же; "_ru},
       {"зеленый"_ru, "п 1а/с' _кф м_ зе́лен"_ru, "4,4",
        "Ssm зе'лен; Ssf зелена'; Ssn зе'лено; Sp  зе'лены//зелены'; Cmp  зелене'е//позелене'е//зелене'й//позелене'й; "_ru},
+      {"черный"_ru, "п 1*а/с''"_ru, "2,2",
+       "Ssm чё'рен; Ssf черна'; Ssn  чё'рно//черно'; Sp  чё'рны//черны'; Cmp  черне'е//почерне'е//черне'й//почерне'й; "_ru},
+      // the masculine given, the rest stressed on the ending
+      {"теплый"_ru, "п 1*а/в _кф м_ тёпел"_ru, "2,2",
+       "Ssm тё'пел; Ssf тепла'; Ssn тепло'; Sp теплы'; Cmp  тепле'е//потепле'е//тепле'й//потепле'й; "_ru},
   };
   for (const Golden& g : goldens) {
     LegacyText t = declension(g.word, g.info, g.accentCode);
     size_t from = t.find("Ssm");
-    ASSERT_NE(from, LegacyText::npos) << test::utf8FromLegacy(t);
-    EXPECT_EQ(test::utf8FromLegacy(t.substr(from)), test::utf8FromLegacy(g.text)) << test::utf8FromLegacy(g.word);
+    ASSERT_NE(from, LegacyText::npos) << test::utf8KeepingYo(t);
+    EXPECT_EQ(test::utf8KeepingYo(LegacyView(t).substr(from)), test::utf8KeepingYo(g.text)) << test::utf8FromLegacy(g.word);
   }
 }
 
