@@ -42,30 +42,42 @@ int form_width_for_label(const ItemShape& item, int width, int m) {
   }
 }
 
-FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help) {
+FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help, const ToolkitHeights& toolkit) {
   FormLayout out;
   const int q = m / 4;
   int y = q;
   for (size_t i = 0; i < items.size(); ++i) {
     const ItemShape& it = items[i];
-    const int row = form_row_height(it, m);
+    int row = form_row_height(it, m);
     std::optional<LayoutRect> label;
     LayoutRect field;
     if (isBoxedItemType(it.type)) {
-      label = LayoutRect{q, y, cw - 2 * q, row};
+      const int top = std::max(m / 2, it.labelHeight);
       int h = m;
-      if (it.type == DI_LIST) h = 10 * m;
+      if (it.type == DI_LIST) h = row - top - toolkit.boxBottom;  // the closed line
       if (it.type == DI_MARKUP || it.type == DI_RTF) h = 5 * m;
       if (it.type == DI_RECORD) h = std::min(it.pairs, 10) * m;
-      field = {2 * q, y + m / 2, cw - 4 * q, h};
+      h = std::max(h, it.fieldHeight);
+      row = std::max(row, top + h + toolkit.boxBottom);
+      label = LayoutRect{q, y, cw - 2 * q, row};
+      field = {2 * q, y + top, cw - 4 * q, h};
     } else if (it.type == DI_FILE || it.type == DI_OUTPUT_FILE) {
-      label = LayoutRect{q, y, cw - 2 * q, 2 * m / 3};
-      field = {q, y + 2 * m / 3, cw - 2 * q, 10 * m};
+      // The button above, the closed line below it.
+      const int button = std::max(2 * m / 3, it.labelHeight);
+      const int h = std::max(row - 2 * m / 3, it.fieldHeight);
+      row = std::max(row, button + h);
+      label = LayoutRect{q, y, cw - 2 * q, button};
+      field = {q, y + button, cw - 2 * q, h};
     } else if (it.type == DI_INTEGER || it.type == DI_NUMBER || it.type == DI_CHOICE) {
-      label = LayoutRect{q, y, 2 * cw / 3 - 2 * q, m};
-      field = {q + 2 * cw / 3, y, cw - 2 * cw / 3 - 2 * q, it.type == DI_CHOICE ? 10 * m : 2 * m / 3};
+      const int text = std::max(m, it.labelHeight);
+      const int h = std::max(it.type == DI_CHOICE ? row : 2 * m / 3, it.fieldHeight);
+      row = std::max({row, text, h});
+      label = LayoutRect{q, y, 2 * cw / 3 - 2 * q, text};
+      field = {q + 2 * cw / 3, y, cw - 2 * cw / 3 - 2 * q, h};
     } else {
-      field = {q, y, cw - 2 * q, m};
+      const int h = std::max(m, it.fieldHeight);
+      row = std::max(row, h);
+      field = {q, y, cw - 2 * q, h};
     }
     out.labels.push_back(label);
     out.fields.push_back(field);
@@ -74,10 +86,11 @@ FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool 
   }
   const int n = help ? 3 : 2;
   const int width = (cw - (n + 1) * q) / n;
-  out.ok = {q, y, width, m};
-  out.cancel = {cw - width - q, y, width, m};
-  if (help) out.help = LayoutRect{width + 2 * q, y, width, m};
-  out.clientHeight = y + m + q;
+  const int height = std::max(m, toolkit.button);
+  out.ok = {q, y, width, height};
+  out.cancel = {cw - width - q, y, width, height};
+  if (help) out.help = LayoutRect{width + 2 * q, y, width, height};
+  out.clientHeight = y + height + q;
   return out;
 }
 

@@ -13,11 +13,23 @@ struct LayoutRect {
   bool operator==(const LayoutRect&) const = default;
 };
 
-// What the layout needs of an item: its type and, for a record editor, the
-// number of pairs of its hash.
+// What the layout needs of an item: its type, for a record editor the
+// number of pairs of its hash, and the least heights the toolkit draws its
+// label (a group box: its caption) and its field (a drop-down: its closed
+// line) in; 0 where any height does.
 struct ItemShape {
   int type = 0;
   int pairs = 0;
+  int labelHeight = 0;
+  int fieldHeight = 0;
+};
+
+// What the toolkit needs of the whole form: the least height of the OK,
+// Cancel and Help buttons, and the room a group box keeps under the field
+// it frames (its border).
+struct ToolkitHeights {
+  int button = 0;
+  int boxBottom = 0;
 };
 
 // m: 2.2 x the font's character height x (2 x FONTSIZEMAX) / 24, truncated,
@@ -41,7 +53,13 @@ struct FormLayout {
 };
 
 // The rectangles for a client width cw; a Help button only with a help
-// topic.
-FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help);
+// topic. A drop-down's rectangle is its closed line, the room its row
+// leaves (its list drops in a window of its own). Where the toolkit draws a
+// control taller than its share of m, the control keeps its least height
+// and its row grows to hold it (a group box holds its field below its
+// caption and above its border): the rows keep their heights in m as long
+// as the controls fit them.
+FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help,
+                       const ToolkitHeights& toolkit = {});
 
 }  // namespace lexmere::shell

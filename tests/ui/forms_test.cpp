@@ -58,6 +58,9 @@ TEST_F(Forms, EveryTypeBuildsAndAnswers) {
       EXPECT_TRUE(findControl(w, id)) << id;
     EXPECT_FALSE(findControl(w, 23)) << "a check box has no label";
     screenshot(w, "form_every_type");
+    // Every control shows whole: a frame holds its field, a file button
+    // stays above its line, nothing reaches into the next row.
+    EXPECT_EQ(lxtest::unheldControls(w), std::vector<std::string>{});
     gtk_entry_set_text(GTK_ENTRY(findControl(w, 20)), "typed");
     gtk_entry_set_text(GTK_ENTRY(findControl(w, 26)), "  7");
     gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
@@ -74,8 +77,9 @@ TEST_F(Forms, EveryTypeBuildsAndAnswers) {
 
 // A prompt is shown whole whatever its item's type: beside a number field
 // its label keeps two thirds of the width, in a group box, a file button,
-// a check box or a push button the whole width less the margins. Each form
-// holds one long prompt and opens as narrow as the desktop allows.
+// a check box or a push button the whole width less the margins, and its
+// control stays whole. Each form holds one long prompt and opens as narrow
+// as the desktop allows.
 TEST_F(Forms, LongPromptsAreShownWhole) {
   const std::string beside = "Minimal distance between nodes (1000s of years): ";
   const std::string across = "A prompt long enough to be wider than a third of the desktop all by itself: ";
@@ -90,16 +94,18 @@ TEST_F(Forms, LongPromptsAreShownWhole) {
       "{6, '" + across + "', NIL, {|| 1}}",
   };
   for (const std::string& item : items) {
-    std::vector<std::string> cut;
+    std::vector<std::string> cut, unheld;
     answerDialogs({[&](GtkDialog* d) {
       pump();
       cut = lxtest::cutLabels(GTK_WIDGET(d));
+      unheld = lxtest::unheldControls(GTK_WIDGET(d));
       if (item == items.front()) screenshot(GTK_WIDGET(d), "form_long_prompt");
       gtk_button_clicked(GTK_BUTTON(findControl(GTK_WIDGET(d), 2)));
     }});
     eval("a := {" + item + "}");
     EXPECT_FALSE(eval("LXDIALOG('Long', NIL, a)").asLogical()) << item;
     EXPECT_EQ(cut, std::vector<std::string>{}) << item;
+    EXPECT_EQ(unheld, std::vector<std::string>{}) << item;
   }
 }
 

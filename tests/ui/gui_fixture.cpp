@@ -229,6 +229,72 @@ std::vector<std::string> cutLabels(GtkWidget* w) {
   return cut;
 }
 
+namespace {
+// A control's id and, where it shows one, its text, for a message.
+std::string controlName(GtkWidget* c) {
+  std::string name = std::to_string(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), "lx-control-id")));
+  GtkWidget* text = GTK_IS_FRAME(c) ? gtk_frame_get_label_widget(GTK_FRAME(c)) : c;
+  if (GTK_IS_BUTTON(text) && !GTK_IS_COMBO_BOX(text)) text = gtk_bin_get_child(GTK_BIN(text));
+  if (text && GTK_IS_LABEL(text)) name += " \"" + std::string(gtk_label_get_text(GTK_LABEL(text))) + "\"";
+  return name;
+}
+
+std::string rectText(const GdkRectangle& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+bool within(const GdkRectangle& inner, const GdkRectangle& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Where a frame holds a child, in top's coordinates: below its caption, as
+// the frame would place a child of its own, and clear of the line it draws
+// along its sides and bottom edge.
+GdkRectangle frameInside(GtkWidget* frame, GtkWidget* top) {
+  GtkAllocation own, inside;
+  gtk_widget_get_allocation(frame, &own);
+  GTK_FRAME_GET_CLASS(frame)->compute_child_allocation(GTK_FRAME(frame), &inside);
+  const GdkRectangle r = rectIn(frame, top);
+  const int left = std::max(1, inside.x - own.x), right = std::max(1, own.x + own.width - inside.x - inside.width);
+  const int bottom = std::max(1, own.y + own.height - inside.y - inside.height);
+  const int y = r.y + inside.y - own.y;
+  return {r.x + left, y, r.width - left - right, r.y + r.height - bottom - y};
+}
+}  // namespace
+
+std::vector<std::string> unheldControls(GtkWidget* w) {
+  LabelWalk walk{w, {}, {}};
+  collectLabelsAndControls(w, &walk);
+  std::vector<std::string> faults;
+  const GdkRectangle window{0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+  for (size_t i = 0; i < walk.controls.size(); ++i) {
+    GtkWidget* a = walk.controls[i];
+    const GdkRectangle ra = rectIn(a, w);
+    if (!within(ra, window)) faults.push_back(controlName(a) + " at " + rectText(ra) + " leaves the window");
+    for (size_t k = i + 1; k < walk.controls.size(); ++k) {
+      GtkWidget* b = walk.controls[k];
+      if (gtk_widget_is_ancestor(a, b) || gtk_widget_is_ancestor(b, a)) continue;
+      const GdkRectangle rb = rectIn(b, w);
+      GdkRectangle common;
+      if (!gdk_rectangle_intersect(&ra, &rb, &common)) continue;
+      // A frame may hold another control, wholly inside it.
+      GtkWidget* frame = GTK_IS_FRAME(a) ? a : GTK_IS_FRAME(b) ? b : nullptr;
+      GtkWidget* held = frame == a ? b : a;
+      if (frame && !GTK_IS_FRAME(held)) {
+        const GdkRectangle inside = frameInside(frame, w);
+        if (!within(rectIn(held, w), inside))
+          faults.push_back(controlName(held) + " at " + rectText(rectIn(held, w)) + " is not inside " +
+                           controlName(frame) + " (" + rectText(inside) + ")");
+      } else {
+        faults.push_back(controlName(a) + " at " + rectText(ra) + " overlaps " + controlName(b) + " at " +
+                         rectText(rb));
+      }
+    }
+  }
+  return faults;
+}
+
 void screenshot(GtkWidget* w, const std::string& name) {
   for (int i = 0; i < 20; ++i) ui::dispatchPending();
   GdkWindow* gw = gtk_widget_get_window(w);

@@ -68,6 +68,11 @@ GdkRectangle shownPart(GtkWidget* w, GtkWidget* top);
 // a control (a widget bearing a control id) beside them; each as
 // "text: room < needed".
 std::vector<std::string> cutLabels(GtkWidget* w);
+// The controls of the window w that are not shown whole: reaching past
+// w's edges, overlapping another control, or overlapping a frame without
+// lying inside it (below its caption, within its border); each as a line
+// naming the controls and their rectangles.
+std::vector<std::string> unheldControls(GtkWidget* w);
 // Keeps a picture of the window as build/tests/screenshots/<name>.png.
 void screenshot(GtkWidget* w, const std::string& name);
 

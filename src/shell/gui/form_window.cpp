@@ -135,6 +135,7 @@ class FormWindow final : public shell::FormView {
     bool rich = false;
   };
   void buildControls();
+  void measureHeights();
   void layout(int cw);
   void okPressed();
   void cancelPressed();
@@ -152,6 +153,7 @@ class FormWindow final : public shell::FormView {
   GtkWidget *ok_ = nullptr, *cancel_ = nullptr, *help_ = nullptr;
   std::vector<Control> controls_;
   std::vector<shell::ItemShape> shapes_;
+  shell::ToolkitHeights toolkit_;
   int m_ = 0, q_ = 0, lastWidth_ = -1;
   int filterId_ = 0;
   guint relayout_ = 0;
@@ -175,6 +177,7 @@ FormWindow::FormWindow(Dialog& d, bool modeless) : dialog_(d), handle_(d.handle(
   m_ = shell::form_line_height(charHeight(window_), fontSizeMax());
   q_ = m_ / 4;
   buildControls();
+  measureHeights();
 
   // One third of the desktop, at least as wide as the title and the
   // labels need; the height is fixed. A label's share of the width depends
@@ -196,7 +199,7 @@ FormWindow::FormWindow(Dialog& d, bool modeless) : dialog_(d), handle_(d.handle(
       minWidth = std::max(minWidth, textWidth(window_, ui::displayText(c)) + 3 * m_ / 2);
   }
   cw = std::max(cw, minWidth);
-  shell::FormLayout l = shell::layout_form(shapes_, cw, m_, !d.help().empty());
+  shell::FormLayout l = shell::layout_form(shapes_, cw, m_, !d.help().empty(), toolkit_);
   d.minWidth = minWidth;
   d.minHeight = l.clientHeight;
   GdkGeometry g{};
@@ -394,20 +397,44 @@ void FormWindow::buildControls() {
   }
 }
 
-void FormWindow::layout(int cw) {
-  shell::FormLayout l = shell::layout_form(shapes_, cw, m_, help_ != nullptr);
-  auto place = [this](GtkWidget* w, const shell::LayoutRect& r, int maxHeight) {
-    gtk_fixed_move(GTK_FIXED(fixed_), w, r.x, r.y);
-    gtk_widget_set_size_request(w, std::max(1, r.width), std::max(1, std::min(r.height, maxHeight)));
+// The heights GTK draws the controls in at least, which can exceed their
+// share of the line height m (a button or a combo box in the form font).
+// Only a shown widget has a size: the controls are shown now, the window
+// later.
+void FormWindow::measureHeights() {
+  gtk_widget_show_all(fixed_);
+  auto least = [](GtkWidget* w) {
+    int h = 0;
+    if (w) gtk_widget_get_preferred_height(w, &h, nullptr);
+    return h;
   };
   for (size_t i = 0; i < controls_.size(); ++i) {
-    if (controls_[i].label && l.labels[i]) place(controls_[i].label, *l.labels[i], G_MAXINT);
-    // Lists drop down in a popup: their rectangle's height counts the list.
-    place(controls_[i].field, l.fields[i], controls_[i].entry || GTK_IS_COMBO_BOX(controls_[i].field) ? m_ : G_MAXINT);
+    GtkWidget* label = controls_[i].label;
+    if (label && GTK_IS_FRAME(label)) {
+      const int caption = least(gtk_frame_get_label_widget(GTK_FRAME(label)));
+      shapes_[i].labelHeight = caption;
+      toolkit_.boxBottom = std::max(toolkit_.boxBottom, least(label) - caption);
+    } else {
+      shapes_[i].labelHeight = least(label);
+    }
+    shapes_[i].fieldHeight = least(controls_[i].field);
   }
-  place(ok_, l.ok, G_MAXINT);
-  place(cancel_, l.cancel, G_MAXINT);
-  if (help_ && l.help) place(help_, *l.help, G_MAXINT);
+  toolkit_.button = std::max({least(ok_), least(cancel_), least(help_)});
+}
+
+void FormWindow::layout(int cw) {
+  shell::FormLayout l = shell::layout_form(shapes_, cw, m_, help_ != nullptr, toolkit_);
+  auto place = [this](GtkWidget* w, const shell::LayoutRect& r) {
+    gtk_fixed_move(GTK_FIXED(fixed_), w, r.x, r.y);
+    gtk_widget_set_size_request(w, std::max(1, r.width), std::max(1, r.height));
+  };
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    if (controls_[i].label && l.labels[i]) place(controls_[i].label, *l.labels[i]);
+    place(controls_[i].field, l.fields[i]);
+  }
+  place(ok_, l.ok);
+  place(cancel_, l.cancel);
+  if (help_ && l.help) place(help_, *l.help);
   lastWidth_ = cw;
 }
 

@@ -2,13 +2,14 @@
 // file made by the test, a click on a node opens its form, "Save as" and
 // "Load a .tree file" give back the same tree, keys reach the box through
 // the picture, and boxes closed under a running form or key handler leave
-// nothing dangling; the family forms show their prompts whole. Screenshots
-// are kept in build/tests/screenshots.
+// nothing dangling; the comparative forms show their prompts and controls
+// whole. Screenshots are kept in build/tests/screenshots.
 #include <glib/gstdio.h>
 
 #include <fstream>
 
 #include "compar/graph_canvas.h"
+#include "compar/compar_menu.h"
 #include "compar/gui/compar_windows.h"
 #include "compar/gui/syntax_box_window.h"
 #include "compar/gui/tree_box_window.h"
@@ -143,23 +144,28 @@ class ComparWindows : public lxtest::GuiTest {
   lexmere::gui::FramePtr frame_;
 };
 
-// The forms of the whole-family computation and of the genealogical tree
-// show every prompt whole, "Minimal distance between nodes (1000s of
-// years): " beside its number field included.
-TEST_F(ComparWindows, FamilyFormsShowTheirPromptsWhole) {
-  for (const char* command : {"ONECOUNT_UI()", "LXMTREE()"}) {
-    std::vector<std::string> cut;
+// The first forms of the dating commands, of the genealogical tree and of
+// a file prompt show every prompt whole ("Minimal distance between nodes
+// (1000s of years): " beside its number field included) and every control
+// whole: none overlaps another, and each control in a frame lies inside it
+// ("Family: " above its file name, which stays above "Method: ").
+TEST_F(ComparWindows, ComparFormsShowTheirPromptsAndControlsWhole) {
+  for (int command : {kTwoLanguagesOneFamily, kTwoLanguagesTwoFamilies, kAllLanguagesOneFamily,
+                      kAllLanguagesTwoFamilies, kGenealogy, kDatingAnyTwo}) {
+    std::vector<std::string> cut, unheld;
     bool shown = false;
     answerDialogs({[&](GtkDialog* d) {
       shown = true;
       pump();
       cut = lxtest::cutLabels(GTK_WIDGET(d));
-      lxtest::screenshot(GTK_WIDGET(d), std::string("family_form_") + (command[0] == 'O' ? "whole" : "tree"));
+      unheld = lxtest::unheldControls(GTK_WIDGET(d));
+      lxtest::screenshot(GTK_WIDGET(d), "compar_form_" + std::to_string(command));
       gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 2)));
     }});
-    xb::macro::eval(command);
+    xb::macro::eval("COMPAR(" + std::to_string(command) + ")");
     EXPECT_TRUE(shown) << command;
     EXPECT_EQ(cut, std::vector<std::string>{}) << command;
+    EXPECT_EQ(unheld, std::vector<std::string>{}) << command;
   }
 }
 
