@@ -42,7 +42,8 @@ int form_width_for_label(const ItemShape& item, int width, int m) {
   }
 }
 
-FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help, const ToolkitHeights& toolkit) {
+FormLayout layout_form(const std::vector<ItemShape>& items, int cw, int m, bool help,
+                       const ToolkitHeights& toolkit) {
   FormLayout out;
   const int q = m / 4;
   int y = q;

@@ -86,14 +86,15 @@ TEST(FormLayout, ControlsKeepTheToolkitsHeights) {
     const ItemShape check{DI_CHECK, 0, 0, 23};
     const FormLayout l = layout_form({check, item, check}, 600, m, true, toolkit);
     const FormLayout bare = layout_form({check, {c.type, c.pairs}, check}, 600, m, true);
-    const std::string what = std::to_string(c.type) + " " + std::to_string(c.labelHeight) + "/" +
-                             std::to_string(c.fieldHeight);
+    const std::string what =
+        std::to_string(c.type) + " " + std::to_string(c.labelHeight) + "/" + std::to_string(c.fieldHeight);
     const R field = l.fields[1];
     const std::optional<R> label = l.labels[1];
     EXPECT_GE(field.height, c.fieldHeight) << what;
     if (label) EXPECT_GE(label->height, c.labelHeight) << what;
     if (isBoxedItemType(c.type)) {
-      EXPECT_TRUE(inside(field, {label->x, label->y + c.labelHeight, label->width, label->height - c.labelHeight - 2}))
+      EXPECT_TRUE(inside(
+          field, {label->x, label->y + c.labelHeight, label->width, label->height - c.labelHeight - 2}))
           << what;
     } else if (label) {
       const bool above = label->y + label->height <= field.y, beside = label->x + label->width <= field.x;
@@ -106,9 +107,9 @@ TEST(FormLayout, ControlsKeepTheToolkitsHeights) {
     EXPECT_EQ(l.clientHeight, l.ok.y + l.ok.height + m / 4) << what;
     // Where the controls fit their share, the rows keep the form's own
     // heights.
-    const int fits = layout_form({check, {c.type, c.pairs, std::min(c.labelHeight, m / 2), std::min(c.fieldHeight, 2 * m / 3 - 3)}, check},
-                                 600, m, true, ToolkitHeights{m, 0})
-                         .clientHeight;
+    const ItemShape fitting{c.type, c.pairs, std::min(c.labelHeight, m / 2),
+                            std::min(c.fieldHeight, 2 * m / 3 - 3)};
+    const int fits = layout_form({check, fitting, check}, 600, m, true, ToolkitHeights{m, 0}).clientHeight;
     EXPECT_EQ(fits, bare.clientHeight) << what;
   }
 }

@@ -240,7 +240,8 @@ std::string controlName(GtkWidget* c) {
 }
 
 std::string rectText(const GdkRectangle& r) {
-  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
 }
 
 bool within(const GdkRectangle& inner, const GdkRectangle& outer) {
@@ -256,7 +257,8 @@ GdkRectangle frameInside(GtkWidget* frame, GtkWidget* top) {
   gtk_widget_get_allocation(frame, &own);
   GTK_FRAME_GET_CLASS(frame)->compute_child_allocation(GTK_FRAME(frame), &inside);
   const GdkRectangle r = rectIn(frame, top);
-  const int left = std::max(1, inside.x - own.x), right = std::max(1, own.x + own.width - inside.x - inside.width);
+  const int left = std::max(1, inside.x - own.x),
+            right = std::max(1, own.x + own.width - inside.x - inside.width);
   const int bottom = std::max(1, own.y + own.height - inside.y - inside.height);
   const int y = r.y + inside.y - own.y;
   return {r.x + left, y, r.width - left - right, r.y + r.height - bottom - y};

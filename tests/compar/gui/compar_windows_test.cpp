@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "compar/graph_canvas.h"
 #include "compar/compar_menu.h"
+#include "compar/graph_canvas.h"
 #include "compar/gui/compar_windows.h"
 #include "compar/gui/syntax_box_window.h"
 #include "compar/gui/tree_box_window.h"
