@@ -163,11 +163,15 @@ Item tally_ui(const Item& families, const std::string& l1, const std::string& l2
 }
 
 void date_two_languages_one_family() {
+  // The main window's table is named before the current table is closed:
+  // run from the window that shows the wordlist, that table is the current
+  // one, and the form's family would otherwise open empty.
+  std::string family = mainWindowTable();
   if (currentArea()) closeArea(currentAreaNumber());
   std::vector<shell::DialogItem> items;
   shell::ItemExtra dbf;
   dbf.filter = "*.dbf";
-  items.push_back(shell::dialog_item_new(shell::DI_FILE, "Family: ", textCell(mainWindowTable()), dbf, isWordlistItem));
+  items.push_back(shell::dialog_item_new(shell::DI_FILE, "Family: ", textCell(family), dbf, isWordlistItem));
   size_t first = addSettingsItems(items, {defaultMethodChoice().experimental, false});
   auto v = shell::dialog_run("Dating the divergence of two languages within a family", "standglot.htm",
                              std::move(items));

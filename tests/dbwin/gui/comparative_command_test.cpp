@@ -70,5 +70,23 @@ TEST_F(ComparativeCommand, TheResultOfADatingUnderTheStoredFilterNamesIt) {
   }
 }
 
+// Run from the window that shows the wordlist, the form's family is that
+// wordlist, although the command closes the current table first.
+TEST_F(ComparativeCommand, TheFormOfADatingNamesTheWordlistOfItsWindow) {
+  std::string file = wordlist();
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  std::string shown;
+  answerDialogs({[&](GtkDialog* d) {
+    GtkWidget* family = lxtest::findControl(GTK_WIDGET(d), 20);
+    shown = gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(family))));
+    gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), xb::ID_CANCEL)));
+  }});
+  command(*f, 2354);
+  EXPECT_EQ(shown, file);
+  f->destroy();
+  pump();
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui::test
