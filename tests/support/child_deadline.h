@@ -20,9 +20,26 @@ struct ChildEnd {
   int signal = 0;        // the signal that ended it, 0 when none
 };
 
+// AddressSanitizer makes allocation-heavy code many times slower (the more
+// so with the full unwinding of every allocation that the sanitized suite
+// asks for): a bound meant to catch a hang allows for that.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kInstrumentedSlowdown = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr double kInstrumentedSlowdown = 10;
+#else
+inline constexpr double kInstrumentedSlowdown = 1;
+#endif
+#else
+inline constexpr double kInstrumentedSlowdown = 1;
+#endif
+
 // Forks, runs body in the child and exits with its result (0 for true, 1 for
-// false); a child still running after seconds is killed.
+// false); a child still running after seconds (times the instrumented
+// build's slowdown) is killed.
 inline ChildEnd run_in_child(const std::function<bool()>& body, double seconds) {
+  seconds *= kInstrumentedSlowdown;
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(body() ? 0 : 1);
   ChildEnd end;
