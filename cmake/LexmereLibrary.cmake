@@ -63,7 +63,10 @@ function(lexmere_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test files are compiled one by one even in a unity build: their
+  # file-local fixtures and helpers share names freely, and a fault found by
+  # a test must not hide in how its files were batched.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${L_DEPS} GTest::gtest GTest::gtest_main)
   lexmere_precompile(${name} <gtest/gtest.h>)
   # Helpers every test program may use (tests/support).
@@ -81,4 +84,13 @@ function(lexmere_test name)
   if("gui" IN_LIST L_LABELS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
   endif()
+endfunction()
+
+# lexmere_compile_alone(file...)
+# Leaves files out of the unity build's batches: each is compiled on its own,
+# because a file-local name of it (a helper in an unnamed namespace, a macro
+# of a system header) clashes with one of another file of the same target.
+# Paths count from the calling CMakeLists.txt's folder.
+function(lexmere_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
