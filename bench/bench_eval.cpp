@@ -54,6 +54,20 @@ FUNCTION BE_SumTo( n )
    NEXT
 RETURN s
 
+FUNCTION BE_AppendText( n )
+   LOCAL i, s := ""
+   FOR i := 1 TO n
+      s += "abcdefgh"
+   NEXT
+RETURN s
+
+FUNCTION BE_AppendAssign( n )
+   LOCAL i, s := ""
+   FOR i := 1 TO n
+      s := s + "abcdefgh"
+   NEXT
+RETURN s
+
 FUNCTION BE_SumByBlock( n )
    LOCAL i, s := 0, b := {|k| s += k }
    FOR i := 1 TO n
@@ -92,6 +106,19 @@ void BM_ModuleSumLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ModuleSumLoop);
+
+// A text built piece by piece, as scripts build export texts: 400,000
+// appends of 8 bytes by "s += x" (Arg 0) and by "s := s + x" (Arg 1). The
+// dialect's reference run time does the first in 0.03 s.
+void BM_AppendText(benchmark::State& state) {
+  loops();
+  const int64_t n = 400000;
+  xb::Item arg = xb::Item::integer(n);
+  const char* fn = state.range(0) == 0 ? "BE_AppendText" : "BE_AppendAssign";
+  for (auto _ : state) benchmark::DoNotOptimize(loops().call(fn, std::span<const xb::Item>(&arg, 1)));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AppendText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "runtime/core/codegen.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "runtime/core/nodefactory.h"
@@ -132,6 +134,25 @@ Upd updOf(const std::string& op) {
   return Upd::Assign;
 }
 
+bool sameVariable(const Ast& a, const Ast& b) {
+  return a.kind == b.kind && (a.kind == Ak::Name || a.kind == Ak::Memvar) && strcasecmp(a.name.c_str(), b.name.c_str()) == 0;
+}
+
+// The pieces of `v + a + b ...` (parsed as ((v + a) + b)) added to the
+// variable v that is also the target, in order; empty when value is not such
+// a chain.
+std::vector<const Ast*> appendedTo(const Ast& target, const Ast& value) {
+  std::vector<const Ast*> tails;
+  const Ast* n = &value;
+  while (n->kind == Ak::Binary && n->name == "+") {
+    tails.push_back(n->kids[1].get());
+    n = n->kids[0].get();
+  }
+  if (tails.empty() || !sameVariable(*n, target)) return {};
+  std::reverse(tails.begin(), tails.end());
+  return tails;
+}
+
 }  // namespace
 
 NodeP CodeGen::genName(const std::string& name, size_t) {
@@ -174,7 +195,16 @@ NodeP CodeGen::gen(const Ast& a) {
     case Ak::Or: return makeOr(gen(*a.kids[0]), gen(*a.kids[1]));
     case Ak::Assign: {
       NodeP target = gen(*a.kids[0]);
-      return makeAssign(updOf(a.name), std::move(target), gen(*a.kids[1]));
+      Upd op = updOf(a.name);
+      if (op == Upd::Assign) {
+        std::vector<const Ast*> tails = appendedTo(*a.kids[0], *a.kids[1]);
+        if (!tails.empty()) {
+          std::vector<NodeP> tailCode;
+          for (const Ast* t : tails) tailCode.push_back(gen(*t));
+          return makeAppendAssign(std::move(target), gen(*a.kids[0]), std::move(tailCode));
+        }
+      }
+      return makeAssign(op, std::move(target), gen(*a.kids[1]));
     }
     case Ak::IncDec: {
       Upd op = a.name == "++" ? (a.post ? Upd::PostInc : Upd::PreInc) : (a.post ? Upd::PostDec : Upd::PreDec);

@@ -97,7 +97,9 @@ Ref<T> make(A&&... a) {
 class StringObj final : public HeapObj {
  public:
   explicit StringObj(std::string s) : str(std::move(s)) {}
-  const std::string str;
+  // Never changed once shared: only the item that alone holds the object may
+  // grow it (Item::appendIfUnshared).
+  std::string str;
 };
 
 class ArrayObj final : public HeapObj {
@@ -289,6 +291,17 @@ class Item {
     return isString() ? static_cast<StringObj*>(u_.obj)->str : emptyString();
   }
   std::string_view str() const { return asString(); }
+  // Appends to a string no other item holds, in place (the text grows with
+  // the amortised growth of std::string): building a text piece by piece
+  // then costs its length, not its square. False, and nothing changed, when
+  // this is not a string, is shared, or the tail lies inside it.
+  bool appendIfUnshared(std::string_view tail) {
+    if (!isString() || u_.obj->refs() != 1) return false;
+    std::string& text = static_cast<StringObj*>(u_.obj)->str;
+    if (tail.data() >= text.data() && tail.data() < text.data() + text.capacity()) return false;
+    text.append(tail);
+    return true;
+  }
   size_t strLen() const { return asString().size(); }
   ArrayObj* asArray() const { return isArray() ? static_cast<ArrayObj*>(u_.obj) : nullptr; }
   HashObj* asHash() const { return isHash() ? static_cast<HashObj*>(u_.obj) : nullptr; }

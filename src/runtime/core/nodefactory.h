@@ -34,6 +34,8 @@ NodeP makePlus(NodeP a);  // unary +: numbers only
 // op: + - * / % ^ = == != < <= > >= $
 NodeP makeBinary(const std::string& op, NodeP a, NodeP b);
 NodeP makeAssign(Upd op, NodeP target, NodeP value);
+// target := read + tails[0] + tails[1] ..., where read reads the target.
+NodeP makeAppendAssign(NodeP target, NodeP read, std::vector<NodeP> tails);
 NodeP makeIncDec(Upd op, NodeP target);
 NodeP makeIndex(NodeP base, NodeP index);
 // o:message(args), o:data (no arguments); assignment sends "_" + message.

@@ -76,6 +76,7 @@ Item updateStorage(Item& s, Upd op, const Item& rhs) {
     s = rhs;
     return rhs;
   }
+  if (op == Upd::Add && rhs.isString() && s.appendIfUnshared(rhs.str())) return s;
   if (op == Upd::PostInc && s.isInteger() && s.asInt() < INT64_MAX) {
     Item old = s;
     s = Item::integer(s.asInt() + 1);
@@ -385,6 +386,48 @@ class AssignNode final : public Node {
   NodeP t_, v_;
 };
 
+// v := v + a [+ b ...], the way scripts build a text piece by piece. The
+// value is the one the plain "+" chain gives, evaluated in the same order;
+// when every piece is a string and the variable still holds the text read
+// first, the pieces are appended to it in place (see appendIfUnshared)
+// instead of copying the whole text for every assignment.
+class AppendAssignNode final : public Node {
+ public:
+  AppendAssignNode(NodeP target, NodeP read, std::vector<NodeP> tails)
+      : t_(std::move(target)), read_(std::move(read)), tails_(std::move(tails)) {}
+  Item eval(Frame& f) const override {
+    Item acc = read_->eval(f);
+    std::vector<Item> pieces;
+    for (size_t i = 0; i < tails_.size(); ++i) {
+      Item v = tails_[i]->eval(f);
+      if (!acc.isString() || !v.isString()) {
+        // Not a text: the plain chain from here on (joining the strings
+        // read so far first has no effect to put in order).
+        acc = joined(std::move(acc), pieces);
+        acc = AddF::apply(acc, v);
+        for (size_t j = i + 1; j < tails_.size(); ++j) acc = AddF::apply(acc, tails_[j]->eval(f));
+        return t_->update(f, Upd::Assign, acc);
+      }
+      pieces.push_back(std::move(v));
+    }
+    Item scratch;
+    if (!t_->ref(f, scratch).sameObject(acc)) return t_->update(f, Upd::Assign, joined(std::move(acc), pieces));
+    acc = Item();  // the variable is again the text's only holder
+    if (pieces.size() == 1) return t_->update(f, Upd::Add, pieces[0]);
+    return t_->update(f, Upd::Add, joined(Item::string(std::string()), pieces));
+  }
+
+ private:
+  static Item joined(Item head, const std::vector<Item>& pieces) {
+    for (const Item& p : pieces)
+      if (!head.appendIfUnshared(p.str())) head = AddF::apply(head, p);
+    return head;
+  }
+
+  NodeP t_, read_;
+  std::vector<NodeP> tails_;
+};
+
 class IncDecNode final : public Node {
  public:
   IncDecNode(Upd op, NodeP t) : op_(op), t_(std::move(t)) {}
@@ -635,6 +678,9 @@ NodeP makeBinary(const std::string& op, NodeP a, NodeP b) {
 
 NodeP makeAssign(Upd op, NodeP target, NodeP value) {
   return std::make_unique<AssignNode>(op, std::move(target), std::move(value));
+}
+NodeP makeAppendAssign(NodeP target, NodeP read, std::vector<NodeP> tails) {
+  return std::make_unique<AppendAssignNode>(std::move(target), std::move(read), std::move(tails));
 }
 NodeP makeIncDec(Upd op, NodeP target) { return std::make_unique<IncDecNode>(op, std::move(target)); }
 NodeP makeIndex(NodeP base, NodeP index) { return std::make_unique<IndexNode>(std::move(base), std::move(index)); }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "runtime/core/callstack.h"
@@ -223,6 +224,82 @@ TEST_F(ModuleTest, DivisionOfIntegersAtRunTimeHasDecimals) {
   Item literal = call("MT_Literal()");
   EXPECT_TRUE(literal.isInteger());
   EXPECT_EQ(literal.width(), 10);
+}
+
+// A text built by "+=" or "v := v + ..." grows in place when no one else
+// holds it; the results must stay those of the plain operators: a copy taken
+// before keeps its value, the pieces are evaluated in order, a piece that
+// changes the variable wins as "+" would have it, and a piece that is not a
+// text raises the operator's error.
+TEST_F(ModuleTest, AppendingToAVariableKeepsTheOperatorsResults) {
+  Module::compile(R"(
+FUNCTION MT_AppendShared()
+   LOCAL s := "ab", t
+   t := s
+   s += "c"
+   s := s + "d" + "e"
+RETURN s + "|" + t
+
+FUNCTION MT_AppendSelf()
+   LOCAL s := "ab"
+   s := s + s
+   s += s
+RETURN s
+
+FUNCTION MT_AppendChanged()
+   LOCAL s := "ab"
+   s := s + Bang( @s ) + "z"
+RETURN s + "|" + Bang( @s )
+
+STATIC FUNCTION Bang( x )
+   x += "!"
+RETURN "y"
+
+FUNCTION MT_AppendMemvar()
+   PRIVATE mt_text := "a"
+   mt_text := mt_text + "b"
+   M->mt_text := M->mt_text + "c" + "d"
+   mt_text += "e"
+RETURN mt_text
+
+FUNCTION MT_AppendNumbers()
+   LOCAL n := 1
+   n := n + 2 + 3
+RETURN n
+
+FUNCTION MT_AppendLong()
+   LOCAL s := "", i, t
+   FOR i := 1 TO 20000
+      s += "ab"
+      IF i == 10000
+         t := s
+      ENDIF
+      s := s + "c"
+   NEXT
+RETURN s + "|" + t
+
+FUNCTION MT_AppendNumberToText()
+   LOCAL s := "ab"
+   s := s + "c" + 1
+RETURN s
+)",
+                  "mt4")
+      ->activate();
+  struct Case {
+    const char* call;
+    const char* text;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"MT_AppendShared()", "abcde|ab"},
+                                                    {"MT_AppendSelf()", "abababab"},
+                                                    {"MT_AppendChanged()", "abyz|y"},
+                                                    {"MT_AppendMemvar()", "abcde"}})
+    EXPECT_EQ(call(c.call).asString(), c.text) << c.call;
+  std::string abc;
+  for (int i = 0; i < 20000; ++i) abc += "abc";
+  EXPECT_EQ(call("MT_AppendLong()").asString(), abc + "|" + abc.substr(0, 29999));
+  EXPECT_EQ(call("MT_AppendNumbers()").asInt(), 6);
+  ErrorBlockScope handler{call("{|e| e:subCode}")};
+  EXPECT_EQ(call("MT_AppendNumberToText()").asInt(), 1081);
 }
 
 TEST_F(ModuleTest, ErrorsInModuleCodeReachTheHandler) {
