@@ -211,7 +211,7 @@ Item sendMessage(const Item& object, std::string_view message, std::span<const I
     return Item::string(names[static_cast<int>(object.type())]);
   }
   bool setter = !up.empty() && up[0] == '_';
-  return errorSubst(setter ? EG_NOVARMETHOD : EG_NOMETHOD, 1004, setter ? up.substr(1) : up, args);
+  return errorSubst(setter ? EG_NOVARMETHOD : EG_NOMETHOD, setter ? 1005 : 1004, setter ? up.substr(1) : up, args);
 }
 
 }  // namespace xb

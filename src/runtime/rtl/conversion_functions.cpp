@@ -111,13 +111,13 @@ Item fnTransform(Args& a) {
 
 // ---- HB_STRFORMAT(format, args...) ----
 // printf-like: %[flags][width][.precision]conversion with flags "-" (left),
-// "0" (zero fill), "+" and " " (sign of positives); conversions d i (whole
+// "0" (zero fill), "+" and " " (sign of positives); conversions d (whole
 // number, rounded half away from zero), x X (hexadecimal), f (decimals,
 // rounded half away from zero; 6 when no precision is given), c (the
 // character of a code), s (a string; any other item gives ""; precision
-// cuts), %% a percent sign. "%n$" right after the percent sign takes the
-// n-th argument ("%2$s %1$s"). A missing argument formats as NIL (0 for
-// numbers, "" for strings).
+// cuts), %% a percent sign; any other letter is copied as it is. "%n$"
+// right after the percent sign takes the n-th argument ("%2$s %1$s"). A
+// missing argument formats as NIL (0 for numbers, "" for strings).
 
 double asNumber(const Item& v) {
   if (v.isNumeric()) return v.asDouble();
@@ -173,8 +173,7 @@ std::string hbStrFormat(string_view fmt, std::span<const Item> args) {
     std::string body;
     bool numeric = true;
     switch (conv) {
-      case 'd':
-      case 'i': body = numberText(asNumber(arg), 0); break;
+      case 'd': body = numberText(asNumber(arg), 0); break;
       case 'f': body = numberText(asNumber(arg), prec < 0 ? 6 : prec); break;
       case 'x':
       case 'X': {
@@ -328,7 +327,8 @@ std::string writeLE(uint32_t v, size_t bytes) {
 // The argument as a 32-bit pattern: truncated toward zero, then wrapped.
 uint32_t bits(const Args& a) { return static_cast<uint32_t>(static_cast<uint64_t>(a.intAt(0))); }
 
-Item fnBin2L(Args& a) { return num(static_cast<int32_t>(readLE(a.strAt(0), 4))); }
+// A 32-bit result: ten columns wide, whatever its value.
+Item fnBin2L(Args& a) { return Item::integer(static_cast<int32_t>(readLE(a.strAt(0), 4)), 10); }
 Item fnBin2I(Args& a) { return num(static_cast<int16_t>(readLE(a.strAt(0), 2))); }
 Item fnBin2W(Args& a) { return num(static_cast<uint16_t>(readLE(a.strAt(0), 2))); }
 Item fnL2Bin(Args& a) { return str(writeLE(bits(a), 4)); }

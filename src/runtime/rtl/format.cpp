@@ -46,6 +46,20 @@ Decimal toDecimal(double v) {
   return d;
 }
 
+// The last of the 16 digits carries the double's binary error: 9.995 is
+// stored as 9.99499999999999921..., whose 16 digits are 9.994999999999999.
+// The first dropped digit is taken as the first 15 digits, rounded, give it,
+// so such a value rounds up as the half-way number it stands for.
+bool dropsHalfOrMore(const Decimal& d, size_t keep) {
+  const std::string& g = d.digits;
+  if (g[keep] >= '5') return true;
+  constexpr size_t kExact = kShownDigits - 1;
+  if (g[keep] != '4' || keep >= kExact || g.size() <= kExact || g[kExact] < '5') return false;
+  for (size_t i = keep + 1; i < kExact; ++i)
+    if (g[i] != '9') return false;
+  return true;
+}
+
 // Keeps the digits of place value 10^-decimals and above, rounding half away
 // from zero on the first dropped digit.
 void roundDecimal(Decimal& d, int decimals) {
@@ -55,7 +69,7 @@ void roundDecimal(Decimal& d, int decimals) {
     d.digits = "0";
     return;
   }
-  bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+  bool up = dropsHalfOrMore(d, static_cast<size_t>(keep));
   d.digits.resize(static_cast<size_t>(keep));
   if (!up) {
     if (d.digits.empty()) d.digits = "0";

@@ -40,7 +40,8 @@ std::string plainNumber(const Item& n);
 
 // A number as the `?` command prints it: STR() of the number, and under
 // SET FIXED a double with SET DECIMALS decimals, its integer part keeping
-// its columns. TRANSFORM() without a picture of digits prints so too.
+// its columns. TRANSFORM() without a picture of digits prints a computed
+// number so too.
 std::string displayNumber(const Item& n);
 
 // What the `?` command prints for an item: numbers as STR() (doubles with

@@ -179,7 +179,11 @@ std::string transformNumber(const Item& n, const Picture& p) {
   if (hasPlaces) {
     out = numberThroughTemplate(n, p, negative);
   } else {
-    out = displayNumber(n);
+    // Under SET FIXED a computed number takes SET DECIMALS decimals; one
+    // that carries a width of its own (from VAL() or a field) keeps its
+    // width and decimals.
+    bool ownWidth = !n.isInteger() && n.width() != Item::doubleWidth(n.asDouble(), n.decimals());
+    out = ownWidth ? strNumber(n) : displayNumber(n);
     negative = out.find('-') != std::string::npos;
     if (negative && (p.has('(') || p.has(')') || p.has('X'))) {
       size_t m = out.find('-');

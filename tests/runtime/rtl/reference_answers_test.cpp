@@ -95,6 +95,11 @@ const Answer kFurtherAnswers[] = {
     // separator.
     {"Eval({|o, p, r| o := SET(2, .T.), p := SET(3, 3), r := TRANSFORM(1.5 * 1.5, \"\"), SET(2, o), SET(3, p), r})",
      "         2.250"},
+    // ... but a number with a width of its own keeps its decimals.
+    {"Eval({|o, p, r| o := SET(2, .T.), p := SET(3, 1), r := TRANSFORM(VAL(\"1.25\"), \"\"), SET(2, o), SET(3, p), r})",
+     "1.25"},
+    {"Eval({|o, p, r| o := SET(2, .T.), p := SET(3, 5), r := TRANSFORM(VAL(\"1.25\"), \"\"), SET(2, o), SET(3, p), r})",
+     "1.25"},
     {"Eval({|o, r| o := SET(4, \"dd.mm.yyyy\"), r := TRANSFORM(STOD(\"20071109\"), \"@E\"), SET(4, o), r})",
      "09.11.2007"},
     {"Eval({|o, r| o := SET(4, \"mm-dd-yy\"), r := TRANSFORM(STOD(\"20071109\"), \"@E\"), SET(4, o), r})", "09-11-07"},
@@ -115,6 +120,14 @@ const Answer kFurtherAnswers[] = {
     {"HB_AT(\"x\", \"the quick brown fox\", 1, -1)", "        19"},
     {"HB_RAT(\"o\", \"hello world\", -3)", "         8"},
     {"STR(1, NIL, 2)", "ERR:1:1099:Argument error:STR"},
+    // A value half-way at the printed digits rounds up, though the double
+    // stored for it lies just below.
+    {"STR(9.995, 6, 2)", " 10.00"},
+    {"STR(9.995, 19, 2)", "              10.00"},
+    {"ROUND(9.995, 2)", "        10.00"},
+    {"BIN2L(\"ABCD\")", "1145258561"},
+    {"Eval({|x| x:nosuch := 1}, {1})", "ERR:16:1005:No exported variable:NOSUCH"},
+    {"HB_STRFORMAT(\"%i\", 7)", "%i"},
     {"HB_REGEXMATCH(\"a\", 1)", "ERR:1:3014:Argument error:HB_REGEXMATCH"},
     {"STRTRAN(\"a\", \"a\", 1)", ""},
 };
