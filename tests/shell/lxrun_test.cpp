@@ -174,5 +174,20 @@ TEST_F(Lxrun, ScriptLevelFunctionsOfTheInstallation) {
             ".T.\n.F.\n.T.\n" + cwd_ + "/\n");
 }
 
+// A script that draws nothing starts without the drawing libraries: every
+// drawing function the headless code calls has its lazy stand-in in lxrun.
+TEST(LxrunStart, NeedsNoDrawingLibrary) {
+  FILE* p = popen(("readelf -d " + quote(LEXMERE_LXRUN)).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string dynamic;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) dynamic.append(buf, n);
+  ASSERT_EQ(pclose(p), 0);
+  ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos);
+  for (const char* lib : {"libpango", "libcairo", "libgdk_pixbuf", "libX11", "libfontconfig", "libharfbuzz"})
+    EXPECT_EQ(dynamic.find(lib), std::string::npos) << lib << " is loaded at every start";
+}
+
 }  // namespace
 }  // namespace lexmere::shell
