@@ -101,13 +101,17 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
   if (!w) return;
   std::string heap = w->info(DBI_LXM_VARNAME, Item()).asString();
   if (heap.empty()) return;
+  // A table open read-only is not written, its files not replaced either.
+  if (w->info(xb::rdd::DBI_ISREADONLY, Item()).asLogical()) {
+    w->raise(xb::EG_READONLY, xb::rdd::EDBF_READONLY, "the table is open read-only");
+    return;
+  }
   std::string table = w->info(xb::rdd::DBI_FULLPATH, Item()).asString();
   std::string memoExt = w->info(xb::rdd::DBI_MEMOEXT, Item()).asString();
   std::string memo = memoExt.empty() ? std::string() : xb::rdd::findExisting(xb::rdd::replaceExtension(table, memoExt));
   int memoType = static_cast<int>(w->info(xb::rdd::DBI_MEMOTYPE, Item()).asInt());
   int memoBlock = static_cast<int>(w->info(xb::rdd::DBI_MEMOBLOCKSIZE, Item()).asInt());
   bool shared = w->info(xb::rdd::DBI_SHARED, Item()).asLogical();
-  bool readOnly = w->info(xb::rdd::DBI_ISREADONLY, Item()).asLogical();
   std::string alias = w->alias();
   std::string driver = w->driver().name();
   std::string filter = w->filterText();
@@ -118,7 +122,7 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
   auto reopen = [&] {
     t.select(area);
     if (t.currentArea()) t.close(area);
-    if (!xb::rdd::useArea(false, driver, table, alias, shared, readOnly)) return;
+    if (!xb::rdd::useArea(false, driver, table, alias, shared, false)) return;
     t.currentArea()->setAlias(alias);  // tables opened without one stay so
     if (!filter.empty()) t.currentArea()->setFilter(Item::block(xb::macro::compile(filter)), filter);
   };

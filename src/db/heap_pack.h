@@ -29,7 +29,8 @@ namespace lexmere::db {
 // copy must have the table's record count or it is thrown away. The files
 // are swapped only when no other process has the table open (it would go
 // on writing into the old files) and nothing was written meanwhile. Nothing
-// happens when the current table has no heap. A failure is logged
+// happens when the current table has no heap; a table open read-only
+// raises the read-only error and keeps its files. A failure is logged
 // ("ERROR: <table>: An error occured while packing"), leaves the table's
 // files as they were and breaks off with BREAK. Afterwards the table is
 // open again in the area, under its alias, in its former mode and with

@@ -5,6 +5,7 @@
 #include "runtime/rdd/db_file.h"
 #include "runtime/rdd/dbf_area.h"
 #include "db_test_env.h"
+#include "failing_file_ops.h"
 #include "runtime/rdd/field_codec.h"
 #include "runtime/rdd/table_ops.h"
 
@@ -259,6 +260,30 @@ TEST_F(HeapTools, PackWaitsUntilNoOtherProcessHasTheTableOpen) {
   call("LXMRDD_VARPACK");
   EXPECT_EQ(area().getValue(2).asString(), "one, rewritten longer");
   EXPECT_LT(readFile("w.var").size(), heap.size());
+}
+
+TEST_F(HeapTools, PackOfATableOpenReadOnlyIsRefusedAndChangesNothing) {
+  make("w.dbf", "WORD,C,10:TEXT,V,6:NOTE,M,10:");
+  append({xb::str("a"), xb::str("one"), xb::str("memo")});
+  put(1, 2, xb::str("one, rewritten longer"));
+  areas().closeAll();
+  auto before = xb::iotest::namesIn(dir_);
+  std::string table = readFile("w.dbf"), heap = readFile("w.var"), memo = readFile("w.dbt");
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("w.dbf")), xb::str("W"), xb::lgc(shared), xb::lgc(true)});
+    auto e = errorOf([&] { call("LXMRDD_VARPACK"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->genCode, xb::EG_READONLY);
+    EXPECT_NE(e->description.find("read-only"), std::string::npos) << e->description;
+    ASSERT_NE(areas().currentArea(), nullptr);
+    EXPECT_EQ(area().getValue(2).asString(), "one, rewritten longer");
+    areas().closeAll();
+    EXPECT_EQ(xb::iotest::namesIn(dir_), before);
+    EXPECT_EQ(readFile("w.dbf"), table);
+    EXPECT_EQ(readFile("w.var"), heap);
+    EXPECT_EQ(readFile("w.dbt"), memo);
+  }
 }
 
 TEST_F(HeapTools, PackOfATableWithoutHeapDoesNothing) {
