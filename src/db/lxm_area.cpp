@@ -1,6 +1,5 @@
 #include "db/lxm_area.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,9 +24,7 @@ constexpr size_t kDescriptorSize = 32;
 // descriptor, 'V' for a descriptor with "C" and "V" in bytes 11-12. The
 // descriptors end at 0x0D, as the DBF driver reads them; "" when the file
 // cannot be read.
-std::string readTypeString(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+std::string readTypeString(int fd) {
   std::string types;
   uint8_t head[kDescriptorSize];
   if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) {
@@ -43,7 +40,6 @@ std::string readTypeString(const std::string& path) {
       types.push_back(t);
     }
   }
-  ::close(fd);
   return types;
 }
 
@@ -206,22 +202,25 @@ void LxmArea::newarea() {
 }
 
 bool LxmArea::open(const OpenInfo& oi) {
-  // The parent declares the fields through addField(), which needs to know
-  // which of them are variable: the type string is read first, from the
-  // file the parent is going to open.
-  std::string file = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
-  // A replacement of the table's files cut short is settled before any of
-  // them is read.
-  std::string problem;
-  if (!settle_table_switch(file, &problem)) {
-    raise(xb::EG_OPEN, EDBF_OPEN_DBF, problem, file);
-    return false;
-  }
-  types_ = readTypeString(file);
   dirty_ = false;
   if (!NtxArea::open(oi)) return false;
   if (hasType('V') && !heap_ && !openMemFile()) return false;
   return true;
+}
+
+bool LxmArea::settleReplacedFiles() {
+  std::string problem;
+  if (settle_table_switch(tablePath(), &problem)) return true;
+  raise(xb::EG_OPEN, EDBF_OPEN_DBF, problem, tablePath());
+  return false;
+}
+
+bool LxmArea::readDBHeader() {
+  // The parent declares the fields through addField(), which needs to know
+  // which of them are variable: the type string is read first, from the
+  // file the parent holds.
+  types_ = readTypeString(dataFile()->fd());
+  return NtxArea::readDBHeader();
 }
 
 bool LxmArea::openMemFile() {
@@ -230,6 +229,8 @@ bool LxmArea::openMemFile() {
     for (;;) {
       int os = 0;
       heap_ = VarHeap::open(heapName_, isReadOnly(), isShared(), &os);
+      // Opened again when its name passed to another file meanwhile.
+      if (heap_ && !heap_->file().namedBy(heapName_)) continue;
       if (heap_) {
         keepHeapInMemory();
         break;

@@ -66,6 +66,7 @@ class LxmArea : public xb::rdd::NtxArea {
   bool transRec(xb::rdd::TransInfo& info) override;
   bool createMemFile() override;
   bool openMemFile() override;
+  bool readDBHeader() override;
   // Writes the buffered records, then marks free the slots of values that
   // moved: an old slot is given up only once no written record names it.
   bool flush() override;
@@ -74,6 +75,9 @@ class LxmArea : public xb::rdd::NtxArea {
   const std::string& typeString() const { return types_; }
 
  protected:
+  // A switch of the table's files that a killed pack left pending is
+  // settled (table_switch.h).
+  bool settleReplacedFiles() override;
   // The heap's slots waiting in memory reach the file before any record
   // that may name them.
   bool writeReferencedData() override;

@@ -224,6 +224,12 @@ void DbFile::remap() {
   map_.map(fd_, static_cast<uint64_t>(length));
 }
 
+bool DbFile::namedBy(const std::string& path) const {
+  struct stat named, held;
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+
 bool DbFile::lock(uint64_t off, uint64_t len, bool exclusive, bool wait) {
   struct flock fl {};
   fl.l_type = exclusive ? F_WRLCK : F_RDLCK;

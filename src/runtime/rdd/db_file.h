@@ -88,6 +88,10 @@ class DbFile {
   // right (the zeros a map shows past the end in the file's last page).
   bool cutShortBefore(uint64_t end);
 
+  // Whether `path` names this file still (another process may have renamed
+  // another file over the name since it was opened).
+  bool namedBy(const std::string& path) const;
+
   // Open-file-description locks. `exclusive` false takes a shared lock.
   // With wait, blocks until the lock is granted.
   bool lock(uint64_t off, uint64_t len, bool exclusive, bool wait = false);

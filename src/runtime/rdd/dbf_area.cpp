@@ -291,10 +291,7 @@ bool DbfArea::ioFailed(bool write, const std::string& what) {
 
 // ----------------------------------------------------------- open/create --
 
-bool DbfArea::open(const OpenInfo& oi) {
-  path_ = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
-  shared_ = oi.shared;
-  readOnly_ = oi.readOnly;
+bool DbfArea::openLockedDataFile() {
   for (;;) {
     int os = 0;
     file_ = DbFile::open(path_, readOnly_ ? DbFile::Mode::ReadOnly : DbFile::Mode::ReadWrite, &os);
@@ -308,7 +305,7 @@ bool DbfArea::open(const OpenInfo& oi) {
     if (error(e) != ErrorAnswer::Retry) return false;
   }
   for (;;) {
-    if (file_->lock(kOpenLockPos, 1, !shared_)) break;
+    if (file_->lock(kOpenLockPos, 1, !shared_)) return true;
     Ref<ErrorObj> e = makeError(EG_OPEN, EDBF_OPEN_DBF, {}, {},
                                 std::string(genCodeDescription(EG_OPEN)) +
                                     (shared_ ? ": the table is open exclusively elsewhere"
@@ -331,6 +328,23 @@ bool DbfArea::open(const OpenInfo& oi) {
     }
     AreaTable::global().netErr = false;
   }
+}
+
+bool DbfArea::open(const OpenInfo& oi) {
+  path_ = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
+  shared_ = oi.shared;
+  readOnly_ = oi.readOnly;
+  // The lock may be granted long after the file was opened (an open
+  // retried while another process packed the table): by then the name may
+  // belong to the table's new file and the file held be its backup, so
+  // the name is opened again until the file locked is the one it names.
+  do {
+    if (!openLockedDataFile()) return false;
+    if (!settleReplacedFiles()) {
+      file_.reset();
+      return false;
+    }
+  } while (!file_->namedBy(path_));
   writeBack_ = !shared_;
   // Records are read through a map of the file. A map shows what the file
   // holds now, as a read call would, so a shared table's record read under
@@ -514,6 +528,8 @@ bool DbfArea::openMemFile() {
       memo_ = FptMemo::open(mp, readOnly_, shared_, &os, &bad);
     else
       memo_ = DbtMemo::open(mp, readOnly_, shared_, &os);
+    // Opened again when its name passed to another file meanwhile.
+    if (memo_ && !memo_->file().namedBy(mp)) continue;
     if (memo_) {
       // As the table itself: nothing else changes the memo file of a table
       // open exclusively.

@@ -157,6 +157,12 @@ class DbfArea : public WorkArea {
   // it, as DBGOTO of the record itself does; false (the error raised) when
   // the read failed.
   bool readCurrentAgain();
+  // Called in open() once the table file's open lock is granted, before
+  // anything is read: puts right what a replacement of the table's files
+  // that was cut short left behind (it may give the table's name to
+  // another file, which is then opened). false (the error raised) when the
+  // files cannot be used.
+  virtual bool settleReplacedFiles() { return true; }
   // The memo file's kind for a new table of these fields.
   int memoTypeForCreate() const;
   // The memo file's name for this table.
@@ -169,6 +175,9 @@ class DbfArea : public WorkArea {
   bool creating_ = false;  // create() is declaring the fields it was given
 
  private:
+  // Opens the file path_ names and takes its open lock, shared or
+  // exclusive, through the error handler's retries; false when given up.
+  bool openLockedDataFile();
   bool readRecord(uint32_t rec, uint8_t* out);
   bool writeRecord(uint32_t rec, const uint8_t* data);
   // How many of the `count` records just read into the block at file
