@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/core/file_ops.h"
@@ -16,7 +17,10 @@ namespace {
 
 using xb::rdd::DbFile;
 
-constexpr std::string_view kMark = "LXSWITCH 1\n";
+// Journals of version 1 (written before the files' identities were kept)
+// are still read.
+constexpr std::string_view kMark = "LXSWITCH 2\n";
+constexpr std::string_view kMarkV1 = "LXSWITCH 1\n";
 
 std::string folderOf(const std::string& file) {
   size_t slash = file.rfind('/');
@@ -37,42 +41,111 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// Whether a move of the switch was made: its target is no longer the file
-// its backup names.
-bool moveMade(const FileSwap& s) {
-  struct stat t, b;
-  if (::stat(s.target.c_str(), &t) == 0 && ::stat(s.backup.c_str(), &b) == 0 && t.st_dev == b.st_dev &&
-      t.st_ino == b.st_ino)
-    return false;
-  return !exists(s.replacement);
+// What tells a file from any other and shows that it was written: its
+// device and inode, size and time of last modification. (The time of the
+// inode's change is no witness here: the switch's own renames and links
+// set it.)
+struct FileIdentity {
+  uint64_t dev = 0, ino = 0;
+  int64_t size = -1, sec = 0, nsec = 0;
+  bool known() const { return size >= 0; }
+  bool sameFile(const FileIdentity& o) const { return known() && o.known() && dev == o.dev && ino == o.ino; }
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
-std::string encode(const std::vector<FileSwap>& swaps) {
+std::string encodeIdentity(const FileIdentity& id) {
+  return std::to_string(id.dev) + " " + std::to_string(id.ino) + " " + std::to_string(id.size) + " " +
+         std::to_string(id.sec) + " " + std::to_string(id.nsec);
+}
+
+bool decodeIdentity(const std::string& text, FileIdentity& id) {
+  unsigned long long dev, ino;
+  long long size, sec, nsec;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%llu %llu %lld %lld %lld%n", &dev, &ino, &size, &sec, &nsec, &used) != 5 ||
+      static_cast<size_t>(used) != text.size() || size < 0)
+    return false;
+  id = {dev, ino, size, sec, nsec};
+  return true;
+}
+
+// A move of the journal: the names, and (from version 2 on) the target's
+// and the replacement's identities as the journal was written, before
+// any file moved.
+struct Move {
+  FileSwap swap;
+  FileIdentity target, replacement;
+};
+
+std::string encode(const std::vector<Move>& moves) {
   std::string body(kMark);
-  for (const FileSwap& s : swaps) {
-    for (const std::string* name : {&s.replacement, &s.target, &s.backup}) {
-      body += *name;
+  for (const Move& m : moves) {
+    for (const std::string& field : {m.swap.replacement, m.swap.target, m.swap.backup, encodeIdentity(m.target),
+                                     encodeIdentity(m.replacement)}) {
+      body += field;
       body.push_back('\0');
     }
   }
   return body;
 }
 
-bool decode(const std::string& body, std::vector<FileSwap>& swaps) {
-  if (body.compare(0, kMark.size(), kMark) != 0) return false;
-  std::vector<std::string> names;
+bool decode(const std::string& body, std::vector<Move>& moves, bool& withIdentities) {
+  withIdentities = body.compare(0, kMark.size(), kMark) == 0;
+  if (!withIdentities && body.compare(0, kMarkV1.size(), kMarkV1) != 0) return false;
+  std::vector<std::string> fields;
   for (size_t at = kMark.size(); at < body.size();) {
     size_t end = body.find('\0', at);
     if (end == std::string::npos) return false;
-    names.push_back(body.substr(at, end - at));
+    fields.push_back(body.substr(at, end - at));
     at = end + 1;
   }
-  if (names.empty() || names.size() % 3 != 0) return false;
-  for (size_t i = 0; i < names.size(); i += 3) {
-    if (names[i].empty() || names[i + 1].empty() || names[i + 2].empty()) return false;
-    swaps.push_back({names[i], names[i + 1], names[i + 2]});
+  size_t perMove = withIdentities ? 5 : 3;
+  if (fields.empty() || fields.size() % perMove != 0) return false;
+  for (size_t i = 0; i < fields.size(); i += perMove) {
+    Move m{{fields[i], fields[i + 1], fields[i + 2]}, {}, {}};
+    if (m.swap.replacement.empty() || m.swap.target.empty() || m.swap.backup.empty()) return false;
+    if (withIdentities &&
+        (!decodeIdentity(fields[i + 3], m.target) || !decodeIdentity(fields[i + 4], m.replacement)))
+      return false;
+    moves.push_back(std::move(m));
   }
   return true;
+}
+
+// Where a move of a pending switch stands.
+enum class MoveState { NotMade, Made, Changed };
+
+// From the identities: the target still is the file it was (not made) or
+// is the replacement (made), each as the journal found it; anything else
+// was done by another program since.
+MoveState stateOf(const Move& m) {
+  FileIdentity now = identityOf(m.swap.target);
+  if (now.sameFile(m.target)) return now == m.target ? MoveState::NotMade : MoveState::Changed;
+  if (now.sameFile(m.replacement)) return now == m.replacement ? MoveState::Made : MoveState::Changed;
+  return MoveState::Changed;
+}
+
+// A journal of version 1 names the files only: a move was made when its
+// target is no longer the file its backup names (or, where backups are
+// copies, when its replacement is gone). A target written after the
+// journal (its modification time is later) was changed by another
+// program: whatever file it is, the switch made it before the journal.
+MoveState stateOfV1(const Move& m, const struct stat& journal) {
+  struct stat t, b;
+  if (::stat(m.swap.target.c_str(), &t) != 0) return MoveState::Changed;
+  if (t.st_mtim.tv_sec > journal.st_mtim.tv_sec ||
+      (t.st_mtim.tv_sec == journal.st_mtim.tv_sec && t.st_mtim.tv_nsec > journal.st_mtim.tv_nsec))
+    return MoveState::Changed;
+  if (::stat(m.swap.backup.c_str(), &b) == 0 && t.st_dev == b.st_dev && t.st_ino == b.st_ino)
+    return MoveState::NotMade;
+  return exists(m.swap.replacement) ? MoveState::NotMade : MoveState::Made;
 }
 
 // The folder the replacements were built in, when it is a work folder of
@@ -118,7 +191,9 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
   auto journal = DbFile::open(draft, DbFile::Mode::ReadWrite, osError);
   ::close(fd);
   if (!journal) return false;
-  std::string body = encode(swaps);
+  std::vector<Move> moves;
+  for (const FileSwap& s : swaps) moves.push_back({s, identityOf(s.target), identityOf(s.replacement)});
+  std::string body = encode(moves);
   if (!journal->lock(0, 1, true) || !journal->writeAt(0, body.data(), body.size()) || !journal->sync() ||
       xb::io::ops().rename(draft.c_str(), journalPath.c_str()) != 0) {
     *osError = journal->lastError() ? journal->lastError() : errno;
@@ -159,27 +234,49 @@ bool settle_table_switch(const std::string& table, std::string* problem) {
     return true;
   int64_t size = journal->size();
   std::string body(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  std::vector<FileSwap> swaps;
-  if (size <= 0 || !journal->readAt(0, body.data(), body.size()) || !decode(body, swaps))
+  std::vector<Move> moves;
+  bool withIdentities = false;
+  if (size <= 0 || !journal->readAt(0, body.data(), body.size()) || !decode(body, moves, withIdentities))
     return fail("the journal cannot be read", journal->lastError());
 
-  std::vector<bool> made;
-  bool canFinish = true;
-  for (const FileSwap& s : swaps) {
-    made.push_back(moveMade(s));
-    if (!made.back() && !exists(s.replacement)) canFinish = false;
+  std::vector<MoveState> states;
+  bool allMade = true, canFinish = true;
+  std::vector<std::string> changed;
+  for (const Move& m : moves) {
+    states.push_back(withIdentities ? stateOf(m) : stateOfV1(m, held));
+    allMade = allMade && states.back() == MoveState::Made;
+    if (states.back() == MoveState::Changed) changed.push_back(m.swap.target);
+    if (states.back() == MoveState::NotMade && !exists(m.swap.replacement)) canFinish = false;
+  }
+  // Another program wrote a file of the table since the switch began:
+  // finishing or undoing it would put an older file over that work. The
+  // files stay as they are until someone who knows which to keep decides.
+  if (!allMade && !changed.empty()) {
+    std::string list, backups;
+    for (const std::string& c : changed) list += (list.empty() ? "" : ", ") + c;
+    for (const Move& m : moves) backups += (backups.empty() ? "" : ", ") + m.swap.backup;
+    *problem = list + (changed.size() == 1 ? " was" : " were") +
+               " changed by another program after a replacement of the table's files was cut short, so the "
+               "replacement is neither finished nor undone and the files are left as they are; the files as they "
+               "were before it are kept as " +
+               backups + "; its steps are listed in " + journalPath +
+               " (remove it to use the table's files as they are now)";
+    return false;
   }
   // Finished where every replacement still to move is there; otherwise
   // undone from the backups.
-  for (size_t i = 0; i < swaps.size(); ++i) {
-    const FileSwap& s = swaps[i];
-    if (canFinish && !made[i] && xb::io::ops().rename(s.replacement.c_str(), s.target.c_str()) != 0)
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const FileSwap& s = moves[i].swap;
+    bool made = states[i] == MoveState::Made;
+    if (canFinish && !made && xb::io::ops().rename(s.replacement.c_str(), s.target.c_str()) != 0)
       return fail("cannot move " + s.replacement + " to " + s.target, errno);
     // The backup is linked back, not moved, so that a settling cut short
     // still finds it.
-    if (!canFinish && made[i] && !keep_backup(s.backup, s.target, &os))
+    if (!canFinish && made && !keep_backup(s.backup, s.target, &os))
       return fail("cannot put " + s.backup + " back as " + s.target, os);
   }
+  std::vector<FileSwap> swaps;
+  for (const Move& m : moves) swaps.push_back(m.swap);
   syncFolder(folderOf(table));
   ::unlink(journalPath.c_str());
   removeWorkFolderOf(swaps);

@@ -14,15 +14,27 @@
 // new ones. In between, the next open of the table finds the journal and
 // settles the switch before it reads any file: it finishes the moves still
 // to do when their replacements are all there, and otherwise undoes the
-// ones made, from their backups. A move counts as made when its target is
-// no longer the backup's file (or, where backups are copies, when its
-// replacement is gone).
+// ones made, from their backups. The journal keeps the identity of each
+// target and replacement as they were before any move (device, inode,
+// size, modification time): a move was made when its target is the
+// replacement, not made when it is still its old file. A target that is
+// neither, or was written since, was changed by another program: then
+// nothing is moved, since either way an older file would go over that
+// work, and the open is refused with a message naming the changed files,
+// the backups and the journal.
 //
 // The journal, all names as the switch was given them:
 // | bytes              | meaning                                         |
 // |--------------------|-------------------------------------------------|
-// | "LXSWITCH 1\n"     | the mark and version                            |
-// | per move, 3 names  | replacement, target, backup, each ended by NUL  |
+// | "LXSWITCH 2\n"     | the mark and version                            |
+// | per move, 5 fields | replacement, target, backup, the target's and   |
+// |                    | the replacement's identity ("dev inode size     |
+// |                    | seconds nanoseconds" in decimal), each ended by |
+// |                    | NUL                                             |
+// Version 1 journals (3 names a move, no identities) are still settled:
+// a move was made when its target is no longer the backup's file (or,
+// where backups are copies, when its replacement is gone), and a target
+// modified after the journal was written counts as changed.
 #pragma once
 
 #include <string>
@@ -43,7 +55,8 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
 
 // Settles a switch of the table that a killed process left pending (waits
 // while a live one runs). true when none is pending or it was settled;
-// false with *problem saying why the table's files cannot be trusted yet.
+// false with *problem saying why the table's files cannot be trusted yet
+// (among them: another program changed them since).
 bool settle_table_switch(const std::string& table, std::string* problem);
 
 }  // namespace lexmere::db

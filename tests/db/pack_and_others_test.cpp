@@ -1,12 +1,19 @@
 // LXMRDD_VARPACK beside other programs: an open that waited while another
 // process packed the table writes into the table's new files, never into
-// the backups. Real processes.
+// the backups; and a switch of files that a killed pack left pending is
+// neither finished nor undone over what another program wrote since.
+// Real processes, real kills.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "db/table_use.h"
 #include "db_test_env.h"
+#include "runtime/core/file_ops.h"
 
 namespace lexmere::dbtest {
 namespace {
@@ -109,6 +116,112 @@ TEST_F(PackAndOthers, WritesAfterAnOpenRetriedDuringAPackReachTheTable) {
     if (got != want && !lost++) first = "record " + std::to_string(r) + ": " + got;
   }
   EXPECT_EQ(lost, 0) << "writes missing from the live table; the first " << first;
+}
+
+// Kills the process right after the Nth rename that follows the rename
+// giving the switch journal its name (0: that rename itself).
+class KillAfterJournal : public xb::io::FileOps {
+ public:
+  explicit KillAfterJournal(int renamesAfter) : left_(renamesAfter) { xb::io::setOps(this); }
+  int rename(const char* from, const char* to) override {
+    int r = FileOps::rename(from, to);
+    if (std::string_view(to).ends_with(".lxswitch")) named_ = true;
+    else if (named_) --left_;
+    if (named_ && left_ == 0) ::raise(SIGKILL);
+    return r;
+  }
+
+ private:
+  int left_;
+  bool named_ = false;
+};
+
+// A pack killed in its switch (before any file moved, and after the heap
+// moved); another program then changes a file of the table in place or
+// puts a new file in its place. The next open moves nothing: it refuses
+// the table, saying what changed and where the backups are, until the
+// journal is removed; then the other program's edit is there.
+TEST_F(PackAndOthers, ASwitchLeftByAKilledPackKeepsWhatAnotherProgramWroteSince) {
+  struct Case {
+    const char* file;
+    bool newFile;  // a new file renamed over the name, else bytes changed in place
+    bool oldJournal;  // the journal as versions without identities wrote it
+  };
+  const Case cases[] = {{"t.dbf", false, false}, {"t.dbf", true, false}, {"t.var", false, false},
+                        {"t.dbt", true, false},  {"t.dbf", false, true}, {"t.dbf", true, true}};
+  for (int movesBefore : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + (c.newFile ? " replaced" : " changed in place") +
+                   (c.oldJournal ? ", old journal" : "") + ", moves made: " + std::to_string(movesBefore));
+      std::filesystem::remove_all(dir_);
+      std::filesystem::create_directory(dir_);
+      makeTable(20);
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        try {
+          use(false);
+          KillAfterJournal kill(movesBefore);
+          call("LXMRDD_VARPACK");
+        } catch (...) {
+        }
+        _exit(1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the pack was not killed: " << status;
+      ASSERT_TRUE(exists(".t.dbf.lxswitch"));
+      if (c.oldJournal) {
+        // Names only, as older versions wrote them.
+        std::string body = readFile(".t.dbf.lxswitch"), v1 = "LXSWITCH 1\n";
+        size_t at = v1.size();
+        for (int field = 0; at < body.size(); ++field) {
+          size_t end = body.find('\0', at);
+          if (field % 5 < 3) v1 += body.substr(at, end - at + 1);
+          at = end + 1;
+        }
+        writeFile(".t.dbf.lxswitch", v1);
+      }
+      // The other program comes later than the clock's tick of file times.
+      usleep(20000);
+
+      // A number in the first field of record 1 where the file is the table.
+      std::string edited = readFile(c.file);
+      bool table = c.file == std::string("t.dbf");
+      size_t at = table ? static_cast<uint8_t>(edited[8]) + 256u * static_cast<uint8_t>(edited[9]) + 1
+                        : edited.size() - 4;
+      edited.replace(at, 4, "4242");
+      if (c.newFile) {
+        writeFile(std::string(c.file) + ".new", edited);
+        ASSERT_EQ(::rename(path(std::string(c.file) + ".new").c_str(), path(c.file).c_str()), 0);
+      } else {
+        patch(c.file, at, "4242");
+      }
+      std::vector<std::string> names = {"t.dbf", "t.var", "t.dbt", ".t.dbf.lxswitch"};
+      std::vector<std::string> before;
+      for (const std::string& n : names) before.push_back(readFile(n));
+
+      auto e = errorOf([&] { use(false); });
+      ASSERT_TRUE(e) << "the table opened";
+      EXPECT_EQ(e->genCode, xb::EG_OPEN);
+      EXPECT_NE(e->description.find(path(c.file) + " was changed by another program"), std::string::npos)
+          << e->description;
+      for (const char* backup : {"t.dbf.bak", "t.var.bak", "t.dbt.bak"}) {
+        EXPECT_NE(e->description.find(path(backup)), std::string::npos) << e->description;
+        EXPECT_TRUE(exists(backup)) << backup;
+      }
+      areas().closeAll();
+      for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(readFile(names[i]), before[i]) << names[i] << " moved";
+      EXPECT_EQ(readFile(c.file), edited);
+
+      std::filesystem::remove(path(".t.dbf.lxswitch"));
+      if (!table) continue;
+      use(false);
+      ASSERT_TRUE(area().goTo(1));
+      EXPECT_EQ(area().getValue(1).asInt(), 4242);
+      areas().closeAll();
+    }
+  }
 }
 
 }  // namespace
