@@ -48,74 +48,90 @@ class PackAndOthers : public DbTest {
   }
 };
 
-// One process packs the table over and over; this one opens it shared for
-// each write, its handler retrying the opens the packs refuse, and writes
-// a record under its lock. Every write reaches the live table.
+// Tells another process, by a byte on a pipe, when a pack's switch of files
+// begins (its journal got its name, the table is held exclusively), and
+// gives it time to open the table then.
+class SignalAtSwitch : public xb::io::FileOps {
+ public:
+  explicit SignalAtSwitch(int fd) : fd_(fd) { former_ = xb::io::setOps(this); }
+  ~SignalAtSwitch() override { xb::io::setOps(former_); }
+  int rename(const char* from, const char* to) override {
+    int r = FileOps::rename(from, to);
+    if (std::string_view(to).ends_with(".lxswitch")) {
+      char c = 1;
+      if (::write(fd_, &c, 1) == 1) usleep(100000);
+    }
+    return r;
+  }
+
+ private:
+  int fd_;
+  xb::io::FileOps* former_;
+};
+
+// One process packs the table, open shared, a few times; while each pack
+// switches the files this one opens the table shared, is refused, and its
+// handler retries until the open succeeds. It then writes a record under
+// its lock: every write reaches the live table, none the backups.
 TEST_F(PackAndOthers, WritesAfterAnOpenRetriedDuringAPackReachTheTable) {
-  constexpr uint32_t kRecords = 64;
-  constexpr int kRounds = 3;
+  constexpr uint32_t kRecords = 8;
   makeTable(kRecords);
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  ASSERT_EQ(fcntl(done[0], F_SETFL, O_NONBLOCK), 0);
+  int switching[2];
+  ASSERT_EQ(pipe(switching), 0);
   pid_t packer = fork();
   ASSERT_GE(packer, 0);
   if (packer == 0) {
-    close(done[1]);
-    int packs = 0;
+    close(switching[0]);
+    int status = 0;
     try {
       xb::ErrorBlockScope retry(retryOpens());
-      char c;
-      while (read(done[0], &c, 1) < 0) {  // until the writer is done
+      SignalAtSwitch signal(switching[1]);
+      // A pack that finds the writer still there is refused, and made again.
+      for (uint32_t packs = 0, tries = 0; packs < kRecords && tries < 10 * kRecords; ++tries) {
         try {
-          use(false);
+          use(true);
           call("LXMRDD_VARPACK");
           ++packs;
         } catch (const xb::Break&) {
         }
         areas().closeAll();
+        usleep(100000);  // the writer writes and closes
       }
     } catch (...) {
-      _exit(3);
+      status = 2;
     }
-    _exit(packs > 0 ? 0 : 2);
+    _exit(status);
   }
-  close(done[0]);
-
+  close(switching[1]);
   {
     xb::ErrorBlockScope retry(retryOpens());
-    for (int round = 1; round <= kRounds; ++round) {
-      for (uint32_t r = 1; r <= kRecords; ++r) {
-        use(true);
-        bool granted = false;
-        ASSERT_TRUE(area().goTo(r));
-        ASSERT_TRUE(area().lock(xb::rdd::LockKind::Record, r, granted) && granted);
-        ASSERT_TRUE(area().putValue(1, Item::integer(round)));
-        ASSERT_TRUE(area().putValue(2, Item::string("round " + std::to_string(round) + " of " + std::to_string(r))));
-        ASSERT_TRUE(area().putValue(3, Item::string("memo " + std::to_string(round) + "/" + std::to_string(r))));
-        ASSERT_TRUE(area().flush());
-        areas().closeAll();
-      }
+    char c;
+    for (uint32_t r = 1; r <= kRecords && read(switching[0], &c, 1) == 1; ++r) {
+      use(true);
+      ASSERT_TRUE(area().goTo(r));
+      // Refused while another process holds the table's file lock: tried
+      // again, as a script does.
+      for (bool granted = false; !granted;) ASSERT_TRUE(area().lock(xb::rdd::LockKind::Record, r, granted));
+      ASSERT_TRUE(area().putValue(1, Item::integer(r)));
+      ASSERT_TRUE(area().putValue(2, Item::string("written " + std::to_string(r))));
+      ASSERT_TRUE(area().putValue(3, Item::string("memo written " + std::to_string(r))));
+      ASSERT_TRUE(area().flush());
+      areas().closeAll();
     }
   }
-  close(done[1]);
+  close(switching[0]);
   int status = 0;
   ASSERT_EQ(waitpid(packer, &status, 0), packer);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the packer: " << status;
 
   use(false);
   ASSERT_EQ(area().recCount(), kRecords);
-  int lost = 0;
-  std::string first;
   for (uint32_t r = 1; r <= kRecords; ++r) {
     ASSERT_TRUE(area().goTo(r));
-    std::string got = std::to_string(area().getValue(1).asInt()) + " " + area().getValue(2).asString() + " " +
-                      area().getValue(3).asString();
-    std::string want = std::to_string(kRounds) + " round " + std::to_string(kRounds) + " of " + std::to_string(r) +
-                       " memo " + std::to_string(kRounds) + "/" + std::to_string(r);
-    if (got != want && !lost++) first = "record " + std::to_string(r) + ": " + got;
+    EXPECT_EQ(area().getValue(1).asInt(), static_cast<long>(r)) << "record " << r;
+    EXPECT_EQ(area().getValue(2).asString(), "written " + std::to_string(r)) << "record " << r;
+    EXPECT_EQ(area().getValue(3).asString(), "memo written " + std::to_string(r)) << "record " << r;
   }
-  EXPECT_EQ(lost, 0) << "writes missing from the live table; the first " << first;
 }
 
 // Kills the process right after the Nth rename that follows the rename
