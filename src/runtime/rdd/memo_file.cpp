@@ -98,6 +98,18 @@ void MemoFile::wroteAt(uint32_t oldBlock, uint32_t block, uint32_t recNo, uint32
   // to a file that has since been cut short.
   while (!owners_.empty() && owners_.back().block >= block) owners_.pop_back();
   owners_.push_back(Owned{block, recNo, blocks});
+  if (owners_.size() > kOwnersKept) forgetOldestOwners();
+}
+
+void MemoFile::forgetOldestOwners() {
+  size_t drop = owners_.size() / 2;
+  if (!waiting_.empty()) {
+    const uint64_t bs = static_cast<uint64_t>(blockSize());
+    const auto firstWaiting = std::lower_bound(owners_.begin(), owners_.end(), waitingAt_,
+                                               [bs](const Owned& o, uint64_t at) { return o.block * bs < at; });
+    drop = std::min(drop, static_cast<size_t>(firstWaiting - owners_.begin()));
+  }
+  owners_.erase(owners_.begin(), owners_.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 // ------------------------------------------------------ values in memory --

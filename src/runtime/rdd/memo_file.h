@@ -121,6 +121,14 @@ class MemoFile {
   bool writeBytes(uint64_t off, const void* buf, size_t n);
   bool writeWaiting();
 
+  // Only the owners of the last values written are kept: an import would
+  // otherwise keep one for every value it wrote. A value whose owner is
+  // forgotten is never rewritten in place but takes new blocks, as one
+  // written by an earlier open does; values still waiting in memory keep
+  // theirs, which reachedFile() needs.
+  static constexpr size_t kOwnersKept = size_t{1} << 16;
+  void forgetOldestOwners();
+
   // The values this open wrote, in the order of their first blocks (new
   // blocks are always taken past the ones before). recNo 0: the value
   // belongs to its record no longer.
