@@ -35,7 +35,11 @@ std::string delimited_record(xb::rdd::WorkArea& area, std::string_view delimiter
     if (pos > 1) line += delimiter;
     const char type = area.fields()[static_cast<size_t>(pos - 1)].type;
     const xb::Item value = field_value(area, pos);
-    if (is_text_type(type))
+    // A fixed-width field's trailing blanks are its padding; a V value
+    // holds its own length, so its trailing blanks are part of it.
+    if (type == 'V')
+      line += quoted(value.str(), quote);
+    else if (is_text_type(type))
       line += quoted(trim_right_blanks(value.str()), quote);
     else
       line += trim_right_blanks(field_text(value, type));

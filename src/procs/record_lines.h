@@ -18,9 +18,10 @@ namespace lexmere::procs {
 std::string field_text(const xb::Item& value, char type);
 
 // The fields joined by delimiter: text fields (C, M, V and the Unicode
-// types) as quote + the value without trailing blanks, every quote inside
-// doubled, + quote (no quoting at all when quote is empty); the others as
-// their text without trailing blanks.
+// types) as quote + the value, every quote inside doubled, + quote (no
+// quoting at all when quote is empty), without trailing blanks except in a
+// V value, where they belong to the value; the others as their text without
+// trailing blanks.
 std::string delimited_record(xb::rdd::WorkArea& area, std::string_view delimiter, std::string_view quote);
 
 void register_record_line_functions();  // CSV_BUILD_RECORD, ESCAPE_ASCII_MARKS

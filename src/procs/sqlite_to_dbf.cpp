@@ -23,15 +23,18 @@
 // once and each field is widened to its values: a C field to its longest
 // text (beyond kCharLimit it becomes a memo field), an N field to its
 // widest number and the decimals its values need, an I field to the bytes
-// its largest number needs. A value that still cannot be stored (a text
-// that is no number in a number field, a fraction in an integer field, a
-// number too wide for any N field) is left empty, counted and told, and
-// the import answers false.
+// its largest number needs. Only these sizes are kept, never the rows: the
+// rows are read again to be written. A value that still cannot be stored (a
+// text that is no number in a number field, a fraction in an integer field,
+// a number too wide for any N field or with digits too small for its most
+// decimals, an infinite number) is left empty, counted and told, and the
+// import answers false.
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "procs/import_functions.h"
@@ -170,11 +173,27 @@ std::optional<double> number_in(std::string_view text) {
 }
 
 // The number a value of a number field stands for; nothing for a text that
-// is no number.
+// is no number, or an infinite one (1e999 is stored as infinity).
 std::optional<double> number_of(const SqliteStatement& st, int column, int storage) {
   if (storage == SQLITE_INTEGER) return static_cast<double>(st.column_int(column));
-  if (storage == SQLITE_FLOAT) return st.column_double(column);
+  if (storage == SQLITE_FLOAT) {
+    const double d = st.column_double(column);
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+  }
   return number_in(st.column_view(column));
+}
+
+// Whether the number written with the decimals keeps it to a double's own
+// precision (15 significant digits): 1e-20 written with 15 decimals is 0
+// and keeps nothing of it, 0.30000000000000004 written as 0.300000000000000
+// keeps all it holds.
+bool kept_with(double d, int decimals) {
+  char text[400], value[32], back[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, d);
+  std::snprintf(value, sizeof value, "%.15g", d);
+  std::snprintf(back, sizeof back, "%.15g", std::strtod(text, nullptr));
+  return std::strcmp(value, back) == 0;
 }
 
 // The fewest decimals that write the number so that it reads back the
@@ -235,7 +254,9 @@ bool fit_to_values(SqliteStatement& rows, std::vector<Column>& columns, std::str
           break;
         case 'N':
         case 'I':
-          if (const std::optional<double> d = number_of(rows, column, storage)) {
+          // A number no field can keep widens nothing: it is left out when
+          // the rows are written.
+          if (const std::optional<double> d = number_of(rows, column, storage); d && kept_with(*d, kMostDecimals)) {
             need.whole = std::max(need.whole, whole_width(*d));
             need.decimals = std::max(need.decimals, decimals_needed(*d));
             if (storage == SQLITE_INTEGER) need.bytes = std::max(need.bytes, integer_bytes(rows.column_int(column)));
@@ -351,7 +372,7 @@ class RowWriter {
           return true;
         }
         const std::optional<double> d = number_of(st, column, storage);
-        if (!d) return false;
+        if (!d || !kept_with(*d, c.decimals)) return false;
         char text[400];
         const int width = std::snprintf(text, sizeof text, "%.*f", c.decimals, *d);
         if (width < 0 || width > c.type.length) return false;

@@ -10,6 +10,7 @@
 // values than fields) and an import cut short make it answer false, after a
 // message; nothing is dropped without one.
 #include <algorithm>
+#include <limits>
 
 #include "db/table_use.h"
 #include "procs/delimited_values.h"
@@ -115,6 +116,7 @@ class RecordReader {
   void restart(long pos) {
     in_.seek(pos);
     lines_read_ = first_line_ = unclosed_ = first_unclosed_ = 0;
+    never_closed_from_ = kNowhere;
   }
   // The number of the line the last record began on (1 for the first).
   long line_number() const { return first_line_; }
@@ -130,8 +132,15 @@ class RecordReader {
     first_line_ = ++lines_read_;
     values_.clear();
     feed_line();
+    const long after_first = in_.position();
     long joined = 0;
-    while (values_.in_quotes() && !in_.at_end()) {
+    // Whether an open value closes depends on the lines after it alone: the
+    // lines from never_closed_from_ on were all read inside an open value
+    // and left it open, so a value open there is never closed and need not
+    // be looked for again (a file of lines that each close one quote and
+    // open another would otherwise be read to its end once per line).
+    const bool may_close = after_first < never_closed_from_;
+    while (may_close && values_.in_quotes() && !in_.at_end()) {
       values_.feed(ending_);
       feed_line();
       ++joined;
@@ -139,6 +148,7 @@ class RecordReader {
     if (values_.in_quotes()) {
       if (unclosed_++ == 0) first_unclosed_ = first_line_;
       if (joined > 0) {
+        never_closed_from_ = after_first;
         in_.seek(start);
         values_.clear();
         feed_line();
@@ -169,6 +179,8 @@ class RecordReader {
   long first_line_ = 0;
   long unclosed_ = 0;
   long first_unclosed_ = 0;
+  static constexpr long kNowhere = std::numeric_limits<long>::max();
+  long never_closed_from_ = kNowhere;
 };
 
 class Importer {

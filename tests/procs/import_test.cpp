@@ -1,6 +1,9 @@
 // TEXT2DBF and SQLITE2DBF: delimited text and SQLite tables as new tables,
 // checked through the system's driver, the sqlite3 shell and dbfread.
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +117,10 @@ TEST_F(ImportTest, DelimitedTextCases) {
       {"a quote never closed takes its own line only", "a,\"b\nc,d\n", ",", "\"", false, false, {"FIELD1", "FIELD2"},
        {{"a", "b"}, {"c", "d"}},
        {"1 line(s) hold a quote that is never closed; each was read to its end (the first: line 1)"}},
+      {"lines that each close the quote the line before left open and open another are each read alone",
+       "1,\"a\nb\",\"c\nd\",\"e\n", ",", "\"", false, false, {"FIELD1", "FIELD2"},
+       {{"1", "a"}, {"b\"", "c"}, {"d\"", "e"}},
+       {"3 line(s) hold a quote that is never closed; each was read to its end (the first: line 1)"}},
       {"no delimiter: one field", "a,b\r\nc", "", "", true, false,
        {"FIELD1"}, {{"a,b"}, {"c"}}, {"No delimiter: Skipping field structure..."}},
       {"an empty name", "a,,b\r\n1,2,3", ",", "", true, false,
@@ -459,6 +466,96 @@ TEST_F(ImportTest, SqliteFailures) {
   std::vector<std::string> structure;
   EXPECT_TRUE(read_table(path("t.dbf"), &structure).empty());
   EXPECT_EQ(structure, (std::vector<std::string>{"A N 1 0"}));
+}
+
+// Numbers no field keeps: 1e-20 in a NUMERIC(10,2) column (0.00 there, and
+// 0 still in a field of 15 decimals), and 1e999, which SQLite stores as
+// infinity. Each is left empty, counted and told, widens no field, and the
+// import answers .F.; the other values go in.
+TEST_F(ImportTest, SqliteNumbersNoFieldKeeps) {
+  int status = -1;
+  write_file(path("tiny.sql"),
+             "CREATE TABLE t (n NUMERIC(10,2), i INTEGER, w TEXT);\n"
+             "INSERT INTO t VALUES (1e-20, 1e999, 'a');\n"
+             "INSERT INTO t VALUES (2.5, 7, 'b');\n"
+             "INSERT INTO t VALUES (-1e999, 8, 'c');\n");
+  run({"sqlite3", "-bail", path("tiny.db")}, &status, path("tiny.sql"));
+  ASSERT_EQ(status, 0);
+  const std::string out =
+      run({LEXMERE_LXRUN, "-e", "SQLITE2DBF('" + path("tiny.db") + "', 't', '" + path("tiny") + "')"}, &status);
+  EXPECT_EQ(out, ".F.\n");
+  std::vector<std::string> structure;
+  expect_rows(read_table(path("tiny.dbf"), &structure), {{"0.00", "0", "a"}, {"2.50", "7", "b"}, {"0.00", "8", "c"}},
+              "numbers no field keeps");
+  EXPECT_EQ(structure, (std::vector<std::string>{"N N 10 2", "I I 4 0", "W M 4 0"}));
+  // Left empty: blanks in the record, not a zero.
+  const std::string dbf = read_file(path("tiny.dbf"));
+  ASSERT_GT(dbf.size(), 32u);
+  const size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+  const size_t record = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+  ASSERT_GE(dbf.size(), header + 3 * record);
+  EXPECT_EQ(dbf.substr(header + 1, 10), std::string(10, ' '));
+  EXPECT_EQ(dbf.substr(header + record + 1, 10), "      2.50");
+  EXPECT_EQ(dbf.substr(header + 2 * record + 1, 10), std::string(10, ' '));
+
+  Sqlite2DbfArgs in;
+  in.database = path("tiny.db");
+  in.table = "t";
+  in.target = path("tiny2.dbf");
+  EXPECT_FALSE(sqlite_to_dbf(in));
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "3 value(s) did not fit their fields and were left empty; the first: record 1, column n"});
+}
+
+// The memory of SQLITE2DBF does not grow with the rows: 200,000 rows of four
+// text columns (800,000 memo values) need little more than 2,000 rows.
+TEST_F(ImportTest, SqliteImportMemoryStaysBounded) {
+  auto peak_kib = [&](long rows) {
+    int status = -1;
+    const std::string db = path("rows" + std::to_string(rows) + ".db");
+    write_file(path("rows.sql"),
+               "CREATE TABLE t (a TEXT, b TEXT, c TEXT, d TEXT);\n"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+                   ")\nINSERT INTO t SELECT 'a' || i, 'b' || i, 'c' || i, 'd' || i FROM n;\n");
+    run({"sqlite3", "-bail", db}, &status, path("rows.sql"));
+    EXPECT_EQ(status, 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      const std::string call = "SQLITE2DBF('" + db + "', 't', '" + path("rows" + std::to_string(rows)) + "')";
+      ::execl(LEXMERE_LXRUN, LEXMERE_LXRUN, "-e", call.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int st = 0;
+    struct rusage usage {};
+    ::wait4(pid, &st, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << rows;
+    return usage.ru_maxrss;
+  };
+  const long few = peak_kib(2000), many = peak_kib(200000);
+  EXPECT_LT(many - few, 8 * 1024) << "peak " << few << " KiB at 2,000 rows, " << many << " KiB at 200,000";
+}
+
+// Values as DLMCOPY writes them come back as they were: a V value's
+// trailing blanks are part of it (blanks only, around quotes), a C field's
+// padding is not; through lxrun as a user calls them.
+TEST_F(ImportTest, DelimitedRoundTripKeepsTheBlanksOfVValues) {
+  const std::vector<std::string> values = {"trail  ", "  ", " \"quoted\" ", "x", ""};
+  std::vector<std::vector<xb::Item>> records;
+  for (const std::string& v : values) records.push_back({xb::str("pad"), xb::str(v)});
+  const std::string source = make_table(
+      "blanks.dbf", {{xb::str("NAME"), xb::str("C"), xb::num(8), xb::num(0)}, {xb::str("GLOSS"), xb::str("V"), xb::num(6), xb::num(0)}},
+      records);
+  int status = -1;
+  const std::string out = run(
+      {LEXMERE_LXRUN,
+       "-e", "DLMCOPY('" + source + "', '" + path("blanks.csv") + "', ',', '\"')",
+       "-e", "TEXT2DBF('" + path("blanks.csv") + "', '" + path("back") + "', .F., ',', '\"', .T.)",
+       "-e", "DBUSEAREA(.T., , '" + path("back.dbf") + "')",
+       "-e", "DBEVAL({|| QOUT('[' + NAME + '][' + GLOSS + ']')})"},
+      &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, ".T.\n.T.\nNIL\n\n[pad][trail  ]\n[pad][  ]\n[pad][ \"quoted\" ]\n[pad][x]\n[pad][]NIL\n");
 }
 
 TEST_F(ImportTest, ImportFunctionsThroughLxrun) {

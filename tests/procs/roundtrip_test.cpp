@@ -111,7 +111,9 @@ TEST_F(ExportTest, Utf8DelimitedTextReadByCsvModule) {
   for (size_t i = 0; i < fixture_records().size(); ++i) {
     const FixtureRecord& r = fixture_records()[i];
     const Utf8Texts& t = fixture_utf8()[i];
-    expected.push_back({t.name, t.gloss, t.note, nums[i], std::to_string(r.cnt), dates[i], r.flag ? "Y" : "N"});
+    // The V value keeps its trailing blanks.
+    const std::string gloss = t.gloss + std::string(r.gloss.size() - (r.gloss.find_last_not_of(' ') + 1), ' ');
+    expected.push_back({t.name, gloss, t.note, nums[i], std::to_string(r.cnt), dates[i], r.flag ? "Y" : "N"});
   }
   expect_rows(rows, expected, "csv module");
 }
