@@ -11,22 +11,79 @@
 #include "runtime/core/blanks.h"
 #include "runtime/rdd/path_util.h"
 #include "shell/paths.h"
-#include "text/string_functions.h"
+#include "text/font_run_stages.h"
 
 namespace lexmere::procs {
 namespace {
 
 constexpr char kFontOne = '\x01';
 
+// The text through a chain of stages (text/font_run_stages.h), in one pass.
+template <class Stage>
+void feed(std::string_view text, Stage& stage) {
+  for (char c : text) stage.put(c);
+  stage.finish();
+}
+
 // One selector per character, and a doubled return to font 0 made single.
 std::string expanded(std::string_view text) {
-  std::string s = text::cvtran(text);
   std::string out;
-  out.reserve(s.size());
-  for (char c : s)
-    if (!(c == '\x7F' && !out.empty() && out.back() == '\x7F')) out += c;
+  out.reserve(text.size() + text.size() / 2);
+  text::AppendTo sink(out);
+  text::SingleFontReturns single(sink);
+  text::ExpandFontRuns expand(single);
+  feed(text, expand);
   return out;
 }
+
+std::string compacted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  text::AppendTo sink(out);
+  text::CompactFontRuns compact(sink);
+  feed(text, compact);
+  return out;
+}
+
+// Each font-1 character of the expanded text replaced by its value, as a
+// stage between the expansion and the compaction of font runs. Wherever
+// three bytes remain, a selector and a byte from 0x80 begin a character of
+// three bytes (a font-1 one is replaced, another goes on as it is);
+// otherwise the one byte goes on.
+template <class Lookup, class Next>
+class ReplaceCharacters {
+ public:
+  ReplaceCharacters(const Lookup& lookup, Next& next) : lookup_(lookup), next_(next) {}
+  void put(char c) {
+    held_[count_++] = c;
+    if (count_ < 3) return;
+    const auto b = static_cast<unsigned char>(held_[0]);
+    if (b >= 1 && b <= 7 && static_cast<unsigned char>(held_[1]) >= 0x80) {
+      if (held_[0] == kFontOne) {
+        for (char v : lookup_(static_cast<unsigned char>(held_[1]), static_cast<unsigned char>(held_[2]))) next_.put(v);
+      } else {
+        for (char h : held_) next_.put(h);
+      }
+      count_ = 0;
+    } else {
+      next_.put(held_[0]);
+      held_[0] = held_[1];
+      held_[1] = held_[2];
+      count_ = 2;
+    }
+  }
+  void finish() {
+    for (int i = 0; i < count_; ++i) next_.put(held_[i]);
+    count_ = 0;
+    next_.finish();
+  }
+
+ private:
+  const Lookup& lookup_;
+  Next& next_;
+  char held_[3];
+  int count_ = 0;
+};
 
 // A user table's value: the text, its "chr(" form read.
 std::string table_value(const std::string& stored) {
@@ -143,34 +200,24 @@ void Conversion::add_character(std::string_view key, std::string_view value) {
   values_ += value;
 }
 
-// Each font-1 character replaced by its value; the bytes between two
-// replaced characters are copied in one piece.
-std::string Conversion::convert_characters(const std::string& s) const {
-  std::string out;
-  out.reserve(s.size() + s.size() / 8);
-  const char* p = s.data();
-  size_t copied = 0;  // s up to here is in out
-  for (size_t i = 0; i + 2 < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(p[i]);
-    if (b >= 1 && b <= 7 && static_cast<unsigned char>(p[i + 1]) >= 0x80) {
-      if (p[i] == kFontOne) {
-        out.append(p + copied, i - copied);
-        const Slot slot = characters_[slot_of(static_cast<unsigned char>(p[i + 1]), static_cast<unsigned char>(p[i + 2]))];
-        out.append(values_, slot.at, slot.size);
-        copied = i + 3;
-      }
-      i += 3;
-    } else {
-      ++i;
-    }
-  }
-  out.append(p + copied, s.size() - copied);
-  return out;
-}
-
+// Built-in tables: the font runs expanded, each font-1 character replaced
+// and the runs compacted again in one pass over the text, no step building
+// a whole text for the next.
 std::string Conversion::convert(std::string_view text) const {
-  const std::string s = expanded(text);
-  return text::cvdetran(built_in_ ? convert_characters(s) : db::apply_replacement_pairs(s, replacements_));
+  if (!built_in_) return compacted(db::apply_replacement_pairs(expanded(text), replacements_));
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  text::AppendTo sink(out);
+  text::CompactFontRuns compact(sink);
+  const auto value_of = [this](unsigned char lead, unsigned char trail) {
+    const Slot slot = characters_[slot_of(lead, trail)];
+    return std::string_view(values_).substr(slot.at, slot.size);
+  };
+  ReplaceCharacters replace(value_of, compact);
+  text::SingleFontReturns single(replace);
+  text::ExpandFontRuns expand(single);
+  feed(text, expand);
+  return out;
 }
 
 }  // namespace lexmere::procs

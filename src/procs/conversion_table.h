@@ -44,7 +44,6 @@ class Conversion {
   };
   static size_t slot_of(unsigned char lead, unsigned char trail) { return (lead - 0x80u) << 8 | trail; }
   void add_character(std::string_view key, std::string_view value);
-  std::string convert_characters(const std::string& s) const;
 
   bool built_in_ = false;
   std::vector<Slot> characters_;  // built-in, 128 x 256 slots

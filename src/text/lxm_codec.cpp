@@ -611,6 +611,9 @@ std::string encoding_apply_pairs(std::string_view text) {
   if (pairs.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
+  // A stretch changed by a pair lives in one of these; the next pair that
+  // occurs writes into the other.
+  std::string made[2];
   int font = 0;
   size_t i = 0;
   const size_t n = text.size();
@@ -633,15 +636,20 @@ std::string encoding_apply_pairs(std::string_view text) {
       font = 0;
       size_t j = i;
       while (j < n && !is_selector(byte(j)) && byte(j) != 0x7F) ++j;
-      std::string stretch(text.substr(i, j - i));
+      // Each pair applies to what the pairs before it made; a pair that
+      // does not occur costs one search and no copy.
+      std::string_view stretch = text.substr(i, j - i);
       for (const replacement_pair& pr : pairs) {
         if (pr.from.empty()) continue;
-        std::string next;
+        size_t hit = stretch.find(pr.from);
+        if (hit == std::string_view::npos) continue;
+        std::string& next = stretch.data() == made[0].data() ? made[1] : made[0];
+        next.clear();
         size_t at = 0;
-        for (size_t hit; (hit = stretch.find(pr.from, at)) != std::string::npos; at = hit + pr.from.size())
-          next.append(stretch, at, hit - at).append(pr.to);
-        next.append(stretch, at, std::string::npos);
-        stretch = std::move(next);
+        for (; hit != std::string_view::npos; at = hit + pr.from.size(), hit = stretch.find(pr.from, at))
+          next.append(stretch.substr(at, hit - at)).append(pr.to);
+        next.append(stretch.substr(at));
+        stretch = next;
       }
       out += stretch;
       i = j;

@@ -2,14 +2,11 @@
 #include <cstring>
 #include <vector>
 
+#include "text/font_run_stages.h"
 #include "text/string_functions.h"
 
 namespace lexmere::text {
 namespace {
-
-using uchar = unsigned char;
-
-bool is_selector(uchar b) { return b >= 1 && b <= 7; }
 
 constexpr const char* kDestyleCodes = "BbCcHhIiKkLlRrSsUuWwxZz";
 constexpr const char* kStyleOn = "BCHIKLU";
@@ -52,58 +49,22 @@ std::string destyle(std::string_view t) {
 }
 
 std::string cvtran(std::string_view t) {
-  if (t.size() < 2) return std::string(t);
   std::string out;
   out.reserve(t.size() + t.size() / 2);
-  uchar font = 0;
-  bool selector_written = false;
-  for (size_t i = 0; i < t.size();) {
-    const uchar b = static_cast<uchar>(t[i]);
-    if (is_selector(b)) {
-      font = b;
-      out += static_cast<char>(b);
-      selector_written = true;
-      ++i;
-    } else if (font && b >= 0x80) {
-      if (!selector_written) out += static_cast<char>(font);
-      out += t.substr(i, 2);
-      i += 2;
-      selector_written = false;
-    } else {
-      if (b >= 0x08 && b <= 0x7F) font = 0;
-      out += static_cast<char>(b);
-      selector_written = false;
-      ++i;
-    }
-  }
+  AppendTo sink(out);
+  ExpandFontRuns expand(sink);
+  for (char c : t) expand.put(c);
+  expand.finish();
   return out;
 }
 
 std::string cvdetran(std::string_view t) {
   std::string out;
   out.reserve(t.size());
-  uchar font = 0;
-  const size_t n = t.size();
-  for (size_t i = 0; i < n;) {
-    const uchar b = static_cast<uchar>(t[i]);
-    if (b == 0x02 && i + 1 < n && t[i + 1] == 0x03) {
-      out += "\x02\x03";
-      font = 3;
-      i += 2;
-    } else if (is_selector(b)) {
-      const bool repeats = b == font && i + 1 < n && static_cast<uchar>(t[i + 1]) >= 0x80;
-      if (!repeats) out += static_cast<char>(b);
-      font = b;
-      ++i;
-    } else if (font && b >= 0x80) {
-      out += t.substr(i, 2);
-      i += 2;
-    } else {
-      if (b < 0x80) font = 0;
-      out += static_cast<char>(b);
-      ++i;
-    }
-  }
+  AppendTo sink(out);
+  CompactFontRuns compact(sink);
+  for (char c : t) compact.put(c);
+  compact.finish();
   return out;
 }
 

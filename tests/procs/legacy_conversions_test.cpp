@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <random>
 
 #include "export_test_env.h"
 #include "procs/conv_table_steps.h"
@@ -11,7 +13,9 @@
 #include "procs/legacy_conversions.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
+#include "db/text_replace.h"
 #include "text/rtf_reader.h"
+#include "text/string_functions.h"
 
 namespace lexmere::procs::test {
 namespace {
@@ -159,6 +163,165 @@ TEST_F(LegacyTest, OwnGbTable) {
   args.convert_folder = path("");
   ASSERT_TRUE(conv_table(args)) << (shown().empty() ? "" : shown()[0].text);
   EXPECT_EQ(read_file(path("own.out")), "\x01\xA4\x40" "ab\x01\xC1\xC2" "\xFF\xFF x**");
+}
+
+// CONVLINE as it was done in four passes, each building a new text: the
+// font runs expanded (cvtran), doubled returns to font 0 made single, each
+// font-1 character replaced (built-in tables) or the pairs applied (user
+// tables), the runs compacted (cvdetran).
+namespace four_passes {
+
+bool selector(unsigned char b) { return b >= 1 && b <= 7; }
+
+std::string cvtran(std::string_view t) {
+  if (t.size() < 2) return std::string(t);
+  std::string out;
+  unsigned char font = 0;
+  bool selector_written = false;
+  for (size_t i = 0; i < t.size();) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (selector(b)) {
+      font = b;
+      out += static_cast<char>(b);
+      selector_written = true;
+      ++i;
+    } else if (font && b >= 0x80) {
+      if (!selector_written) out += static_cast<char>(font);
+      out += t.substr(i, 2);
+      i += 2;
+      selector_written = false;
+    } else {
+      if (b >= 0x08 && b <= 0x7F) font = 0;
+      out += static_cast<char>(b);
+      selector_written = false;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string cvdetran(std::string_view t) {
+  std::string out;
+  unsigned char font = 0;
+  const size_t n = t.size();
+  for (size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (b == 0x02 && i + 1 < n && t[i + 1] == 0x03) {
+      out += "\x02\x03";
+      font = 3;
+      i += 2;
+    } else if (selector(b)) {
+      const bool repeats = b == font && i + 1 < n && static_cast<unsigned char>(t[i + 1]) >= 0x80;
+      if (!repeats) out += static_cast<char>(b);
+      font = b;
+      ++i;
+    } else if (font && b >= 0x80) {
+      out += t.substr(i, 2);
+      i += 2;
+    } else {
+      if (b < 0x80) font = 0;
+      out += static_cast<char>(b);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string expanded(std::string_view text) {
+  std::string out;
+  for (char c : cvtran(text))
+    if (!(c == '\x7F' && !out.empty() && out.back() == '\x7F')) out += c;
+  return out;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+using Table = std::vector<std::pair<std::string, std::string>>;
+
+std::string built_in(std::string_view text, const Table& table) {
+  std::map<std::string, std::string> values;
+  for (const auto& [key, value] : table) {
+    const std::string k = expanded(trimmed(key));
+    if (k.size() == 3 && k[0] == '\x01' && static_cast<unsigned char>(k[1]) >= 0x80)
+      values.emplace(k, expanded(trimmed(value)));
+  }
+  const std::string s = expanded(text);
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < s.size();) {
+    if (selector(static_cast<unsigned char>(s[i])) && static_cast<unsigned char>(s[i + 1]) >= 0x80) {
+      const std::string character = s.substr(i, 3);
+      const auto found = values.find(character);
+      out += s[i] != '\x01' ? character : found == values.end() ? std::string("**") : found->second;
+      i += 3;
+    } else {
+      out += s[i++];
+    }
+  }
+  out += s.substr(i);
+  return cvdetran(out);
+}
+
+std::string user(std::string_view text, const Table& table, const std::string& opening, const std::string& closing) {
+  db::ReplacementPairs pairs;
+  for (const auto& [key, value] : table)
+    if (std::string find = expanded(trimmed(key)); !find.empty())
+      pairs.emplace_back(find, opening + expanded(trimmed(value)) + closing);
+  return cvdetran(db::apply_replacement_pairs(expanded(text), pairs));
+}
+
+}  // namespace four_passes
+
+// Texts of selectors, returns to font 0, "\x02\x03", bytes from 0x80 and
+// plain letters in every order, through a built-in table and a user table
+// whose values hold the same bytes: the one pass gives what the four gave.
+TEST_F(LegacyTest, OnePassGivesWhatFourPassesGave) {
+  const four_passes::Table gb = {
+      {"\x01\xB0\xA1", "\x01\xA4\x40"}, {"\x01\xB0\xA2", "\x01\xA4\x40\x01\xA4\x41"}, {"\x01\xB0\xA3", ""},
+      {"\x01\x80\x80", "x\x7F"},          {"\x01\xB0\xA4", "\x02\x03"},                    {"\x01\xB0\xA1", "y"},
+      {"\x01\xA1\x01", "\x02\xA1\xA2"}, {"\x01\xB0\xA5 ", "\x7F\x01\xB0"},              {"\x02\xB0\xA1", "z"}};
+  const four_passes::Table own = {{"a", "\x01\xB0"}, {"\x01\xB0\xA1", "b\x7F"}, {"\x7F", "\x02\x03"}, {"b", "aa"}};
+  std::vector<std::vector<xb::Item>> records;
+  for (const auto& [key, value] : gb) records.push_back({xb::str(key), xb::str(value)});
+  make_table("gbtobig5.dbf",
+             {{xb::str("FIELD1"), xb::str("C"), xb::num(8), xb::num(0)},
+              {xb::str("FIELD2"), xb::str("C"), xb::num(8), xb::num(0)}},
+             records);
+  records.clear();
+  for (const auto& [key, value] : own) records.push_back({xb::str(key), xb::str(value)});
+  make_table("own.dbf",
+             {{xb::str("FROM"), xb::str("V"), xb::num(6), xb::num(0)},
+              {xb::str("TO"), xb::str("V"), xb::num(6), xb::num(0)}},
+             records);
+  ConvTableArgs args;
+  args.table = "GB";
+  args.convert_folder = path("");
+  std::string message;
+  const std::optional<Conversion> built_in = Conversion::load(args, &message);
+  ASSERT_TRUE(built_in) << message;
+  four_passes::Table reversed;  // the built-in "GB" table searches FIELD2
+  for (const auto& [one, two] : gb) reversed.emplace_back(two, one);
+  args.table = path("own.dbf");
+  args.source_field = "FROM";
+  args.target_field = "TO";
+  args.opening = "<\x01";
+  args.closing = ">";
+  const std::optional<Conversion> user = Conversion::load(args, &message);
+  ASSERT_TRUE(user) << message;
+
+  const std::string alphabet = "\x01\x01\x02\x03\x05\x7F\x7F\x80\xA1\xB0\xB0\xA4\x08\x00 ab\r\n";
+  std::mt19937 random(20261214);
+  for (int round = 0; round < 30000; ++round) {
+    std::string text;
+    for (size_t n = random() % 16; n > 0; --n) text += alphabet[random() % alphabet.size()];
+    ASSERT_EQ(built_in->convert(text), four_passes::built_in(text, reversed)) << "built-in, round " << round;
+    ASSERT_EQ(user->convert(text), four_passes::user(text, own, "<\x01", ">")) << "user table, round " << round;
+    ASSERT_EQ(text::cvtran(text), four_passes::cvtran(text)) << "cvtran, round " << round;
+    ASSERT_EQ(text::cvdetran(text), four_passes::cvdetran(text)) << "cvdetran, round " << round;
+  }
 }
 
 TEST_F(LegacyTest, Lexicon) {

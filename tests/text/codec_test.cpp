@@ -170,6 +170,68 @@ TEST_F(CodecTest, ReplacementPairsApplyToFontZeroStretchesOnly) {
   EXPECT_EQ(encoding_apply_pairs("<<x"), "<<x");
 }
 
+// The pairs as they were applied before a pair that does not occur was
+// skipped without a copy: every pair copied each font-0 stretch.
+std::string pairs_applied_by_copies(std::string_view text) {
+  const std::vector<replacement_pair>& pairs = encoding_replacement_pairs();
+  if (pairs.empty()) return std::string(text);
+  auto selector = [](unsigned char b) { return b >= 1 && b <= 7; };
+  std::string out;
+  int font = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  while (i < n) {
+    const unsigned char b = byte(i);
+    if (selector(b)) {
+      if (!(b == font && i + 1 < n && byte(i + 1) >= 0x80)) out += static_cast<char>(b);
+      font = b;
+      ++i;
+    } else if (b == 0x7F) {
+      if (font != 0) out += '\x7F';
+      font = 0;
+      ++i;
+    } else if (font != 0 && b >= 0x80) {
+      const size_t len = std::min<size_t>(2, n - i);
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      font = 0;
+      size_t j = i;
+      while (j < n && !selector(byte(j)) && byte(j) != 0x7F) ++j;
+      std::string stretch(text.substr(i, j - i));
+      for (const replacement_pair& pr : pairs) {
+        if (pr.from.empty()) continue;
+        std::string next;
+        size_t at = 0;
+        for (size_t hit; (hit = stretch.find(pr.from, at)) != std::string::npos; at = hit + pr.from.size())
+          next.append(stretch, at, hit - at).append(pr.to);
+        next.append(stretch, at, std::string::npos);
+        stretch = std::move(next);
+      }
+      out += stretch;
+      i = j;
+    }
+  }
+  return out;
+}
+
+// Texts of the pairs' own bytes, font selectors, returns and font-0 and
+// two-byte characters, in every order: the same result as before.
+TEST_F(CodecTest, ReplacementPairsGiveWhatTheyGaveBefore) {
+  ASSERT_FALSE(encoding_replacement_pairs().empty());
+  std::string alphabet = "\x01\x02\x7F\x80\xB0\xA1 a";
+  for (const replacement_pair& pr : encoding_replacement_pairs()) alphabet += pr.from + pr.to;
+  GRand* rng = g_rand_new_with_seed(20261214);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int n = g_rand_int_range(rng, 0, 24); n > 0; --n)
+      text += alphabet[static_cast<size_t>(g_rand_int_range(rng, 0, static_cast<int>(alphabet.size())))];
+    ASSERT_EQ(hex(encoding_apply_pairs(text)), hex(pairs_applied_by_copies(text))) << hex(text);
+  }
+  g_rand_free(rng);
+}
+
 // Round trip on generated text: every plane, no control characters.
 TEST_F(CodecTest, GeneratedUnicodeSurvivesARoundTrip) {
   GRand* rng = g_rand_new_with_seed(20261212);

@@ -1,0 +1,126 @@
+// The font-run forms of marked-up text (cvtran and cvdetran of
+// string_functions.h) as stages that take a text byte by byte and hand their
+// own bytes on to the next stage. Several steps over a long text then run
+// in one pass, with no whole text built between two of them.
+//
+// A stage is any type with put(char) and finish(); finish() ends the text
+// (a stage that still holds bytes hands them on) and is passed down.
+#pragma once
+
+#include <string>
+
+namespace lexmere::text {
+
+// The end of a chain: the bytes appended to a string.
+class AppendTo {
+ public:
+  explicit AppendTo(std::string& out) : out_(out) {}
+  void put(char c) { out_.push_back(c); }
+  void finish() {}
+
+ private:
+  std::string& out_;
+};
+
+// cvtran: one selector per character inside font runs (selector, byte,
+// byte); a byte 0x08-0x7F ends a run.
+template <class Next>
+class ExpandFontRuns {
+ public:
+  explicit ExpandFontRuns(Next& next) : next_(next) {}
+  void put(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (second_) {  // the second byte of a character, whatever it is
+      second_ = false;
+      next_.put(c);
+    } else if (b >= 1 && b <= 7) {
+      font_ = c;
+      selector_written_ = true;
+      next_.put(c);
+    } else if (font_ && b >= 0x80) {
+      if (!selector_written_) next_.put(font_);
+      selector_written_ = false;
+      second_ = true;
+      next_.put(c);
+    } else {
+      if (b >= 0x08 && b <= 0x7F) font_ = 0;
+      selector_written_ = false;
+      next_.put(c);
+    }
+  }
+  void finish() { next_.finish(); }
+
+ private:
+  Next& next_;
+  char font_ = 0;
+  bool selector_written_ = false;
+  bool second_ = false;
+};
+
+// A run of returns to font 0 (0x7F) made one.
+template <class Next>
+class SingleFontReturns {
+ public:
+  explicit SingleFontReturns(Next& next) : next_(next) {}
+  void put(char c) {
+    if (c == '\x7F' && last_ == '\x7F') return;
+    last_ = c;
+    next_.put(c);
+  }
+  void finish() { next_.finish(); }
+
+ private:
+  Next& next_;
+  char last_ = 0;
+};
+
+// cvdetran: one selector per run. A selector waits for the byte after it,
+// which tells whether it only repeats the font in force (and is dropped) or
+// begins "\x02\x03".
+template <class Next>
+class CompactFontRuns {
+ public:
+  explicit CompactFontRuns(Next& next) : next_(next) {}
+  void put(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (second_) {
+      second_ = false;
+      next_.put(c);
+      return;
+    }
+    if (waiting_) {
+      const char selector = waiting_;
+      waiting_ = 0;
+      if (selector == '\x02' && c == '\x03') {
+        next_.put(selector);
+        next_.put(c);
+        font_ = '\x03';
+        return;
+      }
+      if (!(selector == font_ && b >= 0x80)) next_.put(selector);
+      font_ = selector;
+    }
+    if (b >= 1 && b <= 7) {
+      waiting_ = c;
+    } else if (font_ && b >= 0x80) {
+      second_ = true;
+      next_.put(c);
+    } else {
+      if (b < 0x80) font_ = 0;
+      next_.put(c);
+    }
+  }
+  void finish() {
+    if (waiting_) next_.put(waiting_);
+    waiting_ = 0;
+    next_.finish();
+  }
+
+ private:
+  Next& next_;
+  char font_ = 0;
+  char waiting_ = 0;
+  bool second_ = false;
+};
+
+}  // namespace lexmere::text
