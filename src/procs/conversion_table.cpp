@@ -54,7 +54,7 @@ template <class Lookup, class Next>
 class ReplaceCharacters {
  public:
   ReplaceCharacters(const Lookup& lookup, Next& next) : lookup_(lookup), next_(next) {}
-  void put(char c) {
+  LEXMERE_STAGE_INLINE void put(char c) {
     held_[count_++] = c;
     if (count_ < 3) return;
     const auto b = static_cast<unsigned char>(held_[0]);

@@ -7,19 +7,41 @@
 // (a stage that still holds bytes hands them on) and is passed down.
 #pragma once
 
+#include <algorithm>
 #include <string>
+
+// A chain is as fast as its stages are inlined into one loop: the
+// compiler's own measure leaves the larger ones as calls.
+#define LEXMERE_STAGE_INLINE [[gnu::always_inline]] inline
 
 namespace lexmere::text {
 
-// The end of a chain: the bytes appended to a string.
+// The end of a chain: the bytes appended to a string. The string is grown
+// ahead of the bytes (a byte then costs a store, not a push_back) and cut
+// to what was written by finish(), which every chain ends with.
 class AppendTo {
  public:
   explicit AppendTo(std::string& out) : out_(out) {}
-  void put(char c) { out_.push_back(c); }
-  void finish() {}
+  LEXMERE_STAGE_INLINE void put(char c) {
+    if (at_ == end_) grow();
+    *at_++ = c;
+  }
+  void finish() {
+    if (at_) out_.resize(static_cast<size_t>(at_ - out_.data()));
+    at_ = end_ = nullptr;
+  }
 
  private:
+  void grow() {
+    const size_t used = at_ ? static_cast<size_t>(at_ - out_.data()) : out_.size();
+    out_.resize(std::max({out_.capacity(), 2 * used, used + 256}));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+
   std::string& out_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
 };
 
 // cvtran: one selector per character inside font runs (selector, byte,
@@ -28,7 +50,7 @@ template <class Next>
 class ExpandFontRuns {
  public:
   explicit ExpandFontRuns(Next& next) : next_(next) {}
-  void put(char c) {
+  LEXMERE_STAGE_INLINE void put(char c) {
     const auto b = static_cast<unsigned char>(c);
     if (second_) {  // the second byte of a character, whatever it is
       second_ = false;
@@ -62,7 +84,7 @@ template <class Next>
 class SingleFontReturns {
  public:
   explicit SingleFontReturns(Next& next) : next_(next) {}
-  void put(char c) {
+  LEXMERE_STAGE_INLINE void put(char c) {
     if (c == '\x7F' && last_ == '\x7F') return;
     last_ = c;
     next_.put(c);
@@ -81,7 +103,7 @@ template <class Next>
 class CompactFontRuns {
  public:
   explicit CompactFontRuns(Next& next) : next_(next) {}
-  void put(char c) {
+  LEXMERE_STAGE_INLINE void put(char c) {
     const auto b = static_cast<unsigned char>(c);
     if (second_) {
       second_ = false;
