@@ -159,17 +159,38 @@ Item fnIndex(xb::Args& a) {
   return xb::lgc(create_index(std::string(a.strAt(0)), std::string(a.strAt(1)), process));
 }
 
-// ORDINDEX(file, key): a character key indexed by its collation key. A
-// collation key drops the text's trailing blanks and ends in the weight of
-// its accents, and an index cuts every key to the length of the one it was
-// built with (at the end of file a blank text's): the key is padded to the
-// width of the text plus a blank, the byte 1 and the weight's digits, so no
-// word loses its last letters or its accents.
+// The length of the longest collation key of key over every record (deleted
+// ones too: the index holds them), the record current before kept.
+size_t longestOrderKey(WorkArea& w, const std::string& key) {
+  const std::string orderKey = "ORDER(" + key + ")";
+  const uint32_t keep = w.recNo();
+  size_t longest = 0;
+  for (uint32_t rec = 1, count = w.recCount(); rec <= count; ++rec) {
+    w.goTo(rec);
+    longest = std::max(longest, xb::macro::eval(orderKey, xb::macro::kNoSideEffects).strLen());
+  }
+  w.goTo(keep);
+  return longest;
+}
+
+// ORDINDEX(file, key): a text key (a character, V or memo field) indexed by
+// its collation key. A collation key drops the text's trailing blanks and
+// ends in the weight of its accents, and an index cuts every key to the
+// length of the one it was built with: the key is padded to the width of
+// the text plus a blank, the byte 1 and the weight's digits (a character
+// field's values all have that width), and at least to the longest
+// collation key of the table (the values of V and memo fields differ in
+// length), so no word loses its last letters or its accents, whichever
+// record is current when the index is built.
 Item fnOrdIndex(xb::Args& a) {
-  std::string key = process_condition(a.strAt(1), true);
-  if (adv_type(key, xb::macro::kNoSideEffects) == "C") {
+  // The values whole: not cut to the width an index of a V field keeps.
+  std::string key = process_condition(a.strAt(1), false);
+  const std::string type = adv_type(key, xb::macro::kNoSideEffects);
+  WorkArea* w = assist::current_area();
+  if (w && (type == "C" || type == "M")) {
     constexpr size_t kWeightRoom = 10;
-    size_t width = xb::macro::eval(key, xb::macro::kNoSideEffects).asString().size() + kWeightRoom;
+    size_t width = xb::macro::eval(key, xb::macro::kNoSideEffects).strLen() + kWeightRoom;
+    width = std::max(width, longestOrderKey(*w, key));
     width = std::min(width, size_t(xb::rdd::NtxIndex::kMaxKeySize));
     key = "PADR(ORDER(" + key + ")," + std::to_string(width) + ")";
   }

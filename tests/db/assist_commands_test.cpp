@@ -351,7 +351,7 @@ TEST_F(Assist, IndexOrdIndexAndTheSortMap) {
   EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt(), 0) << "the index list is cleared";
   ASSERT_TRUE(call("ORDINDEX", {xb::str(path("o")), xb::str("WORD")}).asLogical());
   area().orderListAdd(path("o.ntx"), "");
-  EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_EXPRESSION, {}, Item()).asString(), "PADR(ORDER(PADR(LXFIELDGET(1) ,20)),30)");
+  EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_EXPRESSION, {}, Item()).asString(), "PADR(ORDER(LXFIELDGET(1) ),22)");
   call("LXUSE");
 
   std::string map = call("BUILDTMPFILE", {xb::str(path("words")), xb::str(path("w.ntx"))}).asString();

@@ -5,6 +5,7 @@
 #include "../runtime/core/lxrun_process.h"
 #include "assist_test_env.h"
 #include "db/script_interpreter.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/memvar.h"
 
 namespace lexmere::dbtest {
@@ -79,6 +80,49 @@ TEST_F(AssistScript, LxrunRunsAScriptFileThroughInter) {
   r = lxtest::runLxrun({path("bad.prg")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ENDIF without IF: (line 1) :"), std::string::npos) << r.err;
+}
+
+
+// ORDINDEX of a V or memo field sorts by the whole values, whichever record
+// is current while it is built: on a short value, on a long one, or at the
+// end of file.
+TEST_F(AssistScript, OrdIndexOfVAndMemoFieldsSortsWholeValuesWhereverBuilt) {
+  if (access(LEXMERE_LXRUN, X_OK) != 0) GTEST_SKIP() << "lxrun is not built: " << LEXMERE_LXRUN;
+  const std::string t = path("long.dbf");
+  const std::string k30(30, 'k'), k60(60, 'k');
+  std::vector<std::string> e = {"LXDBCREATE('" + t + "', 'WORD,V,6:NOTE,M,10:')", "LXUSE('" + t + "')"};
+  for (const std::string& v : {std::string("x"), k60 + "Z", k60 + "A", k30 + "{U+00E9}b", k30 + "ec"})
+    for (const char* put : {"DBAPPEND()", "FIELDPUT(1, '", "FIELDPUT(2, '"})
+      e.push_back(put[0] == 'D' ? std::string(put) : put + v + "')");
+  struct Case {
+    const char* field;
+    int current;
+  };
+  const Case cases[] = {{"WORD", 1}, {"WORD", 3}, {"WORD", 6}, {"NOTE", 1}, {"NOTE", 6}};
+  const size_t prefix = e.size();
+  for (const Case& c : cases) {
+    const std::string index = path(std::string(c.field) + std::to_string(c.current));
+    for (const std::string& x : {"DBGOTO(" + std::to_string(c.current) + ")", "ORDINDEX('" + index + "', '" + c.field + "')",
+                                 "ORDLISTADD('" + index + "')", std::string("DBGOTOP()")})
+      e.push_back(x);
+    for (int i = 0; i < 5; ++i) e.insert(e.end(), {"RECNO()", "DBSKIP()"});
+    e.push_back("ORDLISTCLEAR()");
+  }
+  std::vector<std::string> args;
+  for (const std::string& x : e) args.insert(args.end(), {"-e", x});
+  lxtest::LxrunResult r = lxtest::runLxrun(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(r.out.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), e.size());
+  size_t at = prefix;
+  for (const Case& c : cases) {
+    std::string order;
+    at += 4;
+    for (int i = 0; i < 5; ++i, at += 2) order += xb::trimmedSpaces(lines[at]) + " ";
+    ++at;
+    EXPECT_EQ(order, "4 5 3 2 1 ") << c.field << " built on record " << c.current << ": ...éb, ...ec, ...A, ...Z, x";
+  }
 }
 
 }  // namespace
