@@ -5,11 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include <glib.h>
 
 #include "runtime/core/host.h"
 #include "text/like_match.h"
-#include "text/lxm_codec.h"
+#include "text/escaped_letters.h"
 #include "text/string_functions.h"
 
 namespace lexmere::text {
@@ -116,20 +115,6 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
   return out;
 }
 
-constexpr size_t kEscapeSize = 8;  // "{U+XXXX}"
-
-// The value of an escape "{U+XXXX}" at the start of s, or 0.
-char32_t escape_at(std::string_view s) {
-  if (s.size() < kEscapeSize || s.compare(0, 3, "{U+") != 0 || s[7] != '}') return 0;
-  char32_t code = 0;
-  for (size_t i = 3; i < 7; ++i) {
-    const char h = s[i];
-    if (!g_ascii_isxdigit(h) || g_ascii_islower(h)) return 0;
-    code = code * 16 + static_cast<char32_t>(g_ascii_xdigit_value(h));
-  }
-  return code;
-}
-
 bool prepare(std::string_view source, PreparedOrder& out) {
   PreparedOrder p;
   p.source.assign(source);
@@ -202,64 +187,23 @@ bool prepare(std::string_view source, PreparedOrder& out) {
   return true;
 }
 
-// Letters whose Unicode form has no decomposition but a base letter a
-// reader sorts them with: Latin ones, and the Ukrainian and Belarusian і and
-// ґ, which sort with и and г (font 0's A8, 88, A3, 83).
-std::string_view folded_letter(char32_t c) {
-  switch (c) {
-    case 0x406: return "\x88";
-    case 0x456: return "\xA8";
-    case 0x490: return "\x83";
-    case 0x491: return "\xA3";
-    case 0xC6: return "AE";
-    case 0xE6: return "ae";
-    case 0xD0: case 0x110: return "D";
-    case 0xF0: case 0x111: return "d";
-    case 0xD8: return "O";
-    case 0xF8: return "o";
-    case 0xDE: return "TH";
-    case 0xFE: return "th";
-    case 0xDF: return "ss";
-    case 0x126: return "H";
-    case 0x127: return "h";
-    case 0x131: return "i";
-    case 0x141: return "L";
-    case 0x142: return "l";
-    case 0x152: return "OE";
-    case 0x153: return "oe";
-    case 0x166: return "T";
-    case 0x167: return "t";
-    default: return {};
-  }
-}
-
-// The font-0 text of the letter an escaped character sorts with (its
-// decomposition's first character, or the letters above), or "" when that
-// letter has no byte of font 0 either.
-std::string base_letter(char32_t c) {
-  std::string_view folded = folded_letter(c);
-  if (!folded.empty()) return std::string(folded);
-  gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
-  const gsize n = g_unichar_fully_decompose(c, FALSE, parts, G_UNICHAR_MAX_DECOMPOSITION_LENGTH);
-  if (n < 2) return {};
-  std::string name = encoding_symbol_name(parts[0], 0, 0);
-  return name.starts_with("{U+") ? std::string() : name;
-}
-
-// Escapes of characters that font 0 has no byte for become the letter they
-// sort with, each adding 1 to the weight, so that "é" typed as an escape
-// sorts after "e" and before "f" (and "cote" < "coté" < "côté"); an escape
-// the order lists itself keeps the place the order gives it.
-std::string with_base_letters(std::string_view text, const std::vector<Sequence>& listed, double& weight) {
-  if (text.find("{U+") == std::string_view::npos) return std::string(text);
+// Escapes of characters that font 0 has a byte for are that byte (and е
+// with the diaeresis mark is ё); those of other characters become the
+// letter they sort with, each adding 1 to the weight, so that "é" typed as
+// an escape sorts after "e" and before "f" (and "cote" < "coté" < "côté");
+// an escape the order lists itself keeps the place the order gives it.
+std::string with_base_letters(std::string_view given, const std::vector<Sequence>& listed, double& weight) {
+  const std::string text = with_font0_letters(given);
+  if (text.find("{U+") == std::string::npos) return text;
   auto is_listed = [&](std::string_view escape) {
     return std::any_of(listed.begin(), listed.end(), [&](const Sequence& q) { return q.text == escape; });
   };
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const char32_t code = escape_at(text.substr(i));
-    std::string base = code && !is_listed(text.substr(i, kEscapeSize)) ? base_letter(code) : std::string();
+    const std::string_view rest = std::string_view(text).substr(i);
+    const char32_t code = escape_at(rest);
+    std::string base = code && !is_listed(rest.substr(0, kEscapeSize)) ? base_letter(code) : std::string();
     if (base.empty()) {
       out += text[i++];
       continue;

@@ -3,7 +3,10 @@
 #include <array>
 #include <vector>
 
+#include <glib.h>
+
 #include "runtime/core/memvar.h"
+#include "text/escaped_letters.h"
 #include "text/string_functions.h"
 
 namespace lexmere::text {
@@ -78,13 +81,58 @@ std::vector<std::string> tokens(std::string_view list) {
   return out;
 }
 
+constexpr uchar kCapitalE = 0x85, kCapitalYo = 0xF0, kSmallYo = 0xF1, kDictionaryYo = 0xB5;
+
 // Case folding for matching: a-z and the legacy small Cyrillic letters to
-// capitals.
+// capitals (ё, and the dictionaries' ё, to Ё).
 uchar fold_byte(uchar b) {
   if (b >= 'a' && b <= 'z') return static_cast<uchar>(b - 'a' + 'A');
   if (b >= 0xA0 && b <= 0xAF) return static_cast<uchar>(b - 0x20);
   if (b >= 0xE0 && b <= 0xEF) return static_cast<uchar>(b - 0x50);
+  if (b == kSmallYo || b == kDictionaryYo) return kCapitalYo;
   return b;
+}
+
+// The text of the letter an escape stands for as case- and
+// diacritics-insensitive matching reads it: the letter it is built on,
+// unless the pattern holds the letter itself (a diacritic typed must
+// match); then, as any other escape, in capitals.
+std::string folded_escape(char32_t code, std::string_view pattern) {
+  const std::string capital = escape_of(g_unichar_toupper(code));
+  if (pattern.find(capital) != std::string_view::npos) return capital;
+  std::string base = base_letter(code);
+  return base.empty() ? capital : base;
+}
+
+// The text as matching reads it: font 0's letters as its bytes (see
+// with_font0_letters) and, when case and diacritics do not count, the
+// other escapes folded (folded_escape); origin as with_font0_letters
+// gives it (empty when the text is unchanged).
+std::string matched_text(std::string_view text, bool insensitive, std::string_view pattern,
+                         std::vector<size_t>& origin) {
+  std::string t = with_font0_letters(text, &origin);
+  if (!insensitive || t.find("{U+") == std::string::npos) return t;
+  if (origin.empty())
+    for (size_t i = 0; i <= t.size(); ++i) origin.push_back(i);
+  std::string out;
+  std::vector<size_t> from;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size();) {
+    const char32_t code = escape_at(std::string_view(t).substr(i));
+    if (!code) {
+      out += t[i];
+      from.push_back(origin[i++]);
+      continue;
+    }
+    for (char c : folded_escape(code, pattern)) {
+      out += c;
+      from.push_back(origin[i]);
+    }
+    i += kEscapeSize;
+  }
+  from.push_back(origin[t.size()]);
+  origin = std::move(from);
+  return out;
 }
 
 using ByteMap = std::array<uchar, 256>;
@@ -147,11 +195,15 @@ void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& s
   c.given.clear();
 
   std::vector<std::string> list = tokens(c.ext_text);
-  std::string p(pattern);
+  std::string p = with_font0_letters(pattern);
   if (p.find('\\') != std::string::npos) {
     p = destyle(p);
     p.erase(p.find_last_not_of(' ') + 1);
   }
+  if (st.case_insensitive)
+    for (size_t at = 0; (at = p.find("{U+", at)) != std::string::npos; ++at)
+      if (const char32_t code = escape_at(std::string_view(p).substr(at)))
+        p.replace(at, kEscapeSize, escape_of(g_unichar_toupper(code)));
   c.font_coded = has_selector(p);
   if (c.font_coded) p = cvtran(p);
 
@@ -191,6 +243,9 @@ void prepare(PreparedPattern& c, std::string_view pattern, const LikeSettings& s
   c.end_skip = byte_set(bytes);
 
   c.text_map = fold;
+  // ё counts as е unless the pattern holds ё itself.
+  if (st.case_insensitive && c.prepared.find(static_cast<char>(kCapitalYo)) == std::string::npos)
+    for (uchar yo : {kCapitalYo, kSmallYo, kDictionaryYo}) c.text_map[yo] = kCapitalE;
   if (st.case_insensitive && !c.font_coded) {
     bool stress_ignorable = false;
     for (const std::string& t : list) stress_ignorable |= t == "\xC4";
@@ -241,7 +296,8 @@ ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<b
   if (c.prepared.empty()) return {};
 
   static std::string t;  // the text as matched; kept to reuse its buffer
-  t.assign(text);
+  static std::vector<size_t> origin;
+  t = matched_text(text, c.settings.case_insensitive, c.prepared, origin);
   if (c.settings.case_insensitive) map_font0(t, c.text_map);
   // A font-coded pattern must stand in the text as it is, two-byte
   // characters whole, whichever form the font runs are written in.
@@ -264,6 +320,9 @@ ScanMatch alike(std::string_view pattern, std::string_view text, std::optional<b
   }
   if (m.start == 0) return {};
   while (static_cast<size_t>(m.end) < t.size() && c.end_skip[static_cast<uchar>(t[m.end])]) ++m.end;
+  // Positions count in the text as given, where a letter may be an escape.
+  if (origin.size() == t.size() + 1)
+    m = {static_cast<long>(origin[static_cast<size_t>(m.start - 1)] + 1), static_cast<long>(origin[static_cast<size_t>(m.end)])};
   return m;
 }
 

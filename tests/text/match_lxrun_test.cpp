@@ -20,7 +20,8 @@ class MatchLxrunTest : public TextTest {
 
   // The printed lines of one lxrun with one -e per expression, run in the
   // temporary folder.
-  std::string run(std::initializer_list<std::string> expressions) {
+  std::string run(std::initializer_list<std::string> expressions) { return runAll(expressions); }
+  std::string runAll(const std::vector<std::string>& expressions) {
     std::vector<std::string> args{LEXMERE_LXRUN};
     for (const std::string& e : expressions) {
       args.push_back("-e");
@@ -54,6 +55,58 @@ TEST_F(MatchLxrunTest, CollationAndSoundKeysAsExpressions) {
                  "ORDER('a', 'a(xy)b') < ORDER('y') .AND. ORDER('y') > ORDER('x')", "ORD('ab', 'ba') == CHR(2) + CHR(1)",
                  "TRIMSOUND('Kat-ze')", "TRIMSOUND('b')", "SOUND('Katzenjammer') + '|'", "PRESS('a  b')"}),
             "\xFF\xFF\n.T.\n.T.\n.T.\nKT\nPH\nKTS         |\na b\n");
+}
+
+// A letter kept as an escape of a character font 0 has a byte for is that
+// byte: it sorts, compares and is found as the typed letter. Escapes of
+// letters font 0 lacks still sort with the letter they are built on.
+TEST_F(MatchLxrunTest, EscapesOfFontZeroLettersAreThoseLetters) {
+  EXPECT_EQ(run({"a := {}",
+                 "AEVAL({'{U+0431}ок', 'вол', 'аз', 'гол', 'аб'}, {|w| AADD(a, UTF8_TO_LXM(w))})",
+                 "ASORT(a,,, {|x, y| ORDER(x) < ORDER(y)})", "s := ''", "AEVAL(a, {|w| s += UTF8(w) + ' '})", "s",
+                 "ORDER('{U+0431}' + UTF8_TO_LXM('ок')) == ORDER(UTF8_TO_LXM('бок'))",
+                 "ALIKE(UTF8_TO_LXM('бок'), 'x {U+0431}' + UTF8_TO_LXM('ок'))",
+                 "ALIKE('{U+0431}' + UTF8_TO_LXM('ок'), UTF8_TO_LXM('x бок'))",
+                 "SETCASE(.T.)", "ALIKE(UTF8_TO_LXM('бок'), 'x {U+0431}' + UTF8_TO_LXM('ок'))", "SETCASE(.F.)",
+                 "ORDER(UTF8_TO_LXM('и')) < ORDER('{U+0456}') .AND. ORDER('{U+0456}') < ORDER(UTF8_TO_LXM('й'))"}),
+            "{...}\n{...}\n{...}\n\n{...}\nаб аз бок вол гол \n.T.\n         3\n         3\n.T.\n         3\n.F.\n.T.\n");
+}
+
+// Case- and diacritics-insensitive matching folds escaped letters and ё as
+// the other letters; a diacritic typed in the pattern must match; positions
+// count in the text as given.
+TEST_F(MatchLxrunTest, InsensitiveMatchingFoldsEscapedLettersAndYo) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    long start, end;
+  };
+  const Case cases[] = {
+      {"bar", "b{U+00E4}r", 1, 10},     {"BAR", "b{U+00E4}r", 1, 10},   {"b{U+00C4}r", "b{U+00E4}r", 1, 10},
+      {"b{U+00E4}r", "bar", 0, 0},      {"bar", "the B{U+00C4}R", 5, 14}, {"мед", "мёд", 1, 3},
+      {"МЕД", "МЁД", 1, 3},             {"мёд", "мед", 0, 0},           {"мЁд", "мёд", 1, 3},
+      {"идёшь", "иде|шь", 1, 6},       {"ёж", "Ёж", 1, 2},
+  };
+  std::string expected;
+  std::vector<std::string> e;
+  for (const Case& c : cases) {
+    // The Cyrillic through UTF8_TO_LXM; "|" stands for the diaeresis mark
+    // (CHR(188)) written after е.
+    auto lxm = [](std::string t) {
+      std::string out = "UTF8_TO_LXM('";
+      for (char ch : t) out += ch == '|' ? std::string("') + CHR(188) + UTF8_TO_LXM('") : std::string(1, ch);
+      return out + "')";
+    };
+    e.push_back("n := 0");
+    e.push_back("STR(ALIKE(" + lxm(c.pattern) + ", " + lxm(c.text) + ", @n), 2) + STR(n, 3)");
+    char line[32];
+    std::snprintf(line, sizeof line, "%2ld%3ld\n", c.start, c.start ? c.end : 0L);
+    expected += std::string("         0\n") + line;
+  }
+  EXPECT_EQ(runAll(e), expected);
+  EXPECT_EQ(run({"SETCASE(.T.)", "ALIKE('bar', 'b{U+00E4}r')", "ALIKE(UTF8_TO_LXM('мед'), UTF8_TO_LXM('мёд'))"}),
+            ".T.\n         0\n         0\n")
+      << "case-sensitive: ä and ё are letters of their own";
 }
 
 }  // namespace

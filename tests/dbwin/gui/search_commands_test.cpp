@@ -5,11 +5,17 @@
 // field, and Replace All rewrites the table on disk.
 #include "dbwin/gui/search_commands.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include "database_frames_fixture.h"
 #include "dbwin/find_state.h"
 #include "dbwin/gui/find_dialog.h"
 #include "dbwin/gui/record_window.h"
+#include "key_events.h"
 #include "shell/history.h"
+#include "text/encoding_config.h"
+#include "text/encoding_registry.h"
+#include "text/gui/rich_edit.h"
 #include "text/like_scan.h"
 #include "ui/keys.h"
 
@@ -186,6 +192,53 @@ TEST_F(SearchCommands, WordSearchPassesOverAPartOfAWordAndTheTextEntersTheHistor
   EXPECT_EQ(d->searchField().markup(), "stone");
   d->press(2);
   pump();
+}
+
+// Insensitive search typed with real keys finds words whose letters are
+// kept as escapes or carry ё: "bar" lands on "bär" (kept as b{U+00E4}r)
+// before "bark", "мед" on the Russian "мёд" before the Ukrainian "мед" of the
+// same record.
+TEST_F(SearchCommands, TypedInsensitiveSearchFindsEscapedLettersAndYo) {
+  text::encoding_registry_rebuild(xb::makeArray({xb::makeArray(
+      {xb::str(LEXMERE_SOURCE_DIR "/src/text/convert/standard.lst"), xb::str("Times New Roman Lxm")})}));
+  struct FreeFonts {
+    ~FreeFonts() { text::encoding_free(); }
+  } freeFonts;
+  std::string file = makeTable("honey.dbf", "WORD,C,12:GER,V,10:RUS,V,10:UKR,V,10",
+                               {{"'bark'", "''", "''", "''"},
+                                {"'bear'", "'b{U+00E4}r'", "''", "''"},
+                                {"'honey'", "'Honig'", "UTF8_TO_LXM('мёд')", "UTF8_TO_LXM('мед')"}});
+  struct Case {
+    std::vector<guint> keys;
+    long record;
+    int field;
+  };
+  const Case cases[] = {
+      {{GDK_KEY_b, GDK_KEY_a, GDK_KEY_r}, 2, 2},
+      {{GDK_KEY_Cyrillic_em, GDK_KEY_Cyrillic_ie, GDK_KEY_Cyrillic_de}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    command(*f, 2284);
+    auto d = findDialog(*f);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(d->control("insensitive"))));
+    d->searchField().setMarkup("");
+    gtk_widget_grab_focus(GTK_WIDGET(d->searchField().view()));
+    for (guint k : c.keys) {
+      lxtest::putKeyEvent(d->widget(), GDK_KEY_PRESS, k, 0, 0);
+      lxtest::putKeyEvent(d->widget(), GDK_KEY_RELEASE, k, 0, 0);
+      pump();
+    }
+    d->press(1);
+    pump();
+    EXPECT_EQ(currentRecord(*f), c.record);
+    EXPECT_EQ(currentField(*f), c.field);
+    f->destroy();
+    pump();
+  }
 }
 
 TEST_F(SearchCommands, ClosingTheFrameTakesItsFindDialog) {
