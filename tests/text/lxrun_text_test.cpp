@@ -25,7 +25,7 @@ class LxrunTextTest : public TextTest {
 
   // Runs lxrun with one -e per expression, in the temporary folder (with
   // the configuration file config, when given).
-  RunResult run(std::initializer_list<std::string> expressions, const std::string& config = "") {
+  RunResult run(const std::vector<std::string>& expressions, const std::string& config = "") {
     std::vector<std::string> args{LEXMERE_LXRUN};
     if (!config.empty()) args.insert(args.end(), {"/C", config});
     for (const std::string& e : expressions) {
@@ -87,6 +87,40 @@ TEST_F(LxrunTextTest, TheConfigurationsOrderSortsTypedRussian) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.ends_with("\nарбуз Борис ель ёж Ёлка жук яблоко \n")) << (&order == &orders[0] ? "CP866" : "UTF-8")
                                                                           << ": " << r.out;
+  }
+}
+
+// The samples' configuration sorts Russian and Latin words as a reader
+// does: capitals and ё with their small letters and е, accented Latin
+// letters with their base letters; an index of a V field built with it
+// walks the words in that order.
+TEST_F(LxrunTextTest, TheSamplesConfigurationIndexesWordsInAReadersOrder) {
+  struct Case {
+    std::vector<std::string> given, sorted;
+  };
+  const Case cases[] = {
+      {{"Ёлка", "ёж", "ёлка", "Борис", "Ель", "Яков", "абрикос", "банан", "еда", "ель", "вода", "Вода", "имя",
+        "человек", "рука", "книга", "дерево"},
+       {"абрикос", "банан", "Борис", "вода", "Вода", "дерево", "еда", "ёж", "ёлка", "Ёлка", "ель", "Ель", "имя",
+        "книга", "рука", "человек", "Яков"}},
+      {{"Öl", "oben", "Ofen", "ähnlich", "Ast", "Zug", "zahl"}, {"ähnlich", "Ast", "oben", "Ofen", "Öl", "zahl", "Zug"}},
+  };
+  const std::string config = LEXMERE_SOURCE_DIR "/samples/config.str";
+  for (const Case& c : cases) {
+    const std::string name = "words" + std::to_string(&c - cases);
+    const std::string table = temp(name + ".dbf");
+    std::vector<std::string> e = {"LXDBCREATE('" + table + "', 'WORD,V,6:')", "LXUSE('" + table + "')"};
+    for (const std::string& w : c.given) e.push_back("DBAPPEND(), FIELDPUT(1, UTF8_TO_LXM('" + w + "'))");
+    e.push_back("DBGOTO(3), ORDINDEX('" + temp(name) + "', 'WORD')");
+    e.push_back("ORDLISTADD('" + temp(name) + "'), DBGOTOP()");
+    e.push_back("s := ''");
+    for (size_t i = 0; i < c.given.size(); ++i) e.push_back("s += UTF8(TRIM(FIELDGET(1))) + ' ', DBSKIP()");
+    e.push_back("s");
+    RunResult r = run(e, config);
+    EXPECT_EQ(r.status, 0);
+    std::string expected;
+    for (const std::string& w : c.sorted) expected += w + " ";
+    EXPECT_TRUE(r.out.ends_with("\n" + expected + "\n")) << r.out;
   }
 }
 

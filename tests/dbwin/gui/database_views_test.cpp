@@ -22,8 +22,12 @@
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/driver.h"
 #include "shell/cfg_slots.h"
+#include "shell/config.h"
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_table.h"
+#include "text/collation.h"
+#include "text/encoding_config.h"
+#include "text/encoding_registry.h"
 #include "ui/event_loop.h"
 #include "ui/keys.h"
 
@@ -292,6 +296,40 @@ TEST_F(DatabaseViews, AHeaderClickSortsWordsByTheCollation) {
     words.push_back(w.substr(0, w.find_last_not_of(' ') + 1));
   }
   EXPECT_EQ(words, (std::vector<std::string>{"ete", "{U+00E9}te", "etre", "zebra"}));
+}
+
+// With the samples' configuration a header click sorts a Russian word field
+// as a reader does: capitals and ё with their small letters and е.
+TEST_F(DatabaseViews, AHeaderClickSortsRussianAsAReaderDoesWithTheSamplesConfiguration) {
+  text::encoding_registry_rebuild(xb::makeArray({xb::makeArray(
+      {xb::str(LEXMERE_SOURCE_DIR "/src/text/convert/standard.lst"), xb::str("Times New Roman Lxm")})}));
+  struct Restore {
+    ~Restore() {
+      text::reset_collation();
+      text::encoding_free();
+    }
+  } restore;
+  text::reset_collation();  // the configuration's order is the first of the list
+  xb::Item cfg = shell::cfg_array();
+  ASSERT_TRUE(shell::cfg_read_file(cfg, LEXMERE_SOURCE_DIR "/samples/config.str"));
+  std::string file = dir + "/russian.dbf";
+  eval("LXDBCREATE('" + file + "', 'RUS,V,10')");
+  eval("LXUSE('" + file + "', '', 1, .T.)");
+  for (const char* w : {"Ёлка", "ёж", "ёлка", "Борис", "Ель", "Яков", "абрикос", "банан", "еда", "ель"}) {
+    eval("DBAPPEND()");
+    eval(std::string("FIELDPUT(1, UTF8_TO_LXM('") + w + "'))");
+  }
+  eval("LXUSE()");
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  db_view_set_index(*f, header_index_name(file, 1), false, 1);
+  pump();
+  DbTable* t = tableOf(*f);
+  ASSERT_TRUE(t->index_name.has_value());
+  std::string words;
+  t->select_area();
+  for (t->go_top(); !t->eof(); t->skip(1)) words += eval("UTF8(TRIM(FIELDGET(1)))").asString() + " ";
+  EXPECT_EQ(words, "абрикос банан Борис еда ёж ёлка Ёлка ель Ель Яков ");
 }
 
 TEST_F(DatabaseViews, FreezingAColumnRewritesTheVisibleFieldList) {
