@@ -382,9 +382,14 @@ LegacyText formatEntry(LegacyView s, const ColumnScale& scale) {
     out += LegacyText(kCrLf) + kCrLf + "Morphological characteristics: " + LegacyText(a.characteristics) + kCrLf + kCrLf;
   }
   for (size_t j = 0; j < analyses.size() && at < s.size(); ++j) {
-    if (trimmed(analyses[j].characteristics).starts_with("Indecl.")) continue;
     size_t e = std::min(s.find('\n', at), s.size());
     LegacyView line = s.substr(at, e - at);
+    if (trimmed(analyses[j].characteristics).starts_with("Indecl.")) {
+      // An indeclinable has no table; the analyser may write its form alone
+      // (no code, no ";") where the others write their paradigms.
+      if (line.find(';') == LegacyView::npos && e < s.size()) at = e + 1;
+      continue;
+    }
     out += std::to_string(j + 1) + ".";
     out += line.starts_with("Inf. ") ? verbReport(line, scale) : nominalReport(line, analyses[j].info, scale);
     out += "\r\n\r\n\r\n";

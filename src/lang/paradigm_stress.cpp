@@ -84,6 +84,7 @@ class StressPlacer {
     LegacyView main = slash == LegacyView::npos ? r.schema : r.schema.substr(0, slash);
     primes_ = std::count(main.begin(), main.end(), '\'');
     endStressedAdjective_ = LegacyView(removePrimaryStress(r.word)).ends_with("ой"_ru);
+    timeClass_ = LegacyView(r.info).find("8**") != LegacyView::npos;
   }
 
   void place(ParadigmSlot& s) {
@@ -134,7 +135,7 @@ class StressPlacer {
   // The primary stress at P with the "ё" rules of the slot: a fleeting "е"
   // next to the end of Gp or Ssm, an "е" of a "ё" word (yoAllowed: no "ё"
   // placed from the accent code yet), and the stressed endings "ём"/"ёй"/"ёю"
-  // of Is, "ёв" of Gp and Apa, "о" of Ssn.
+  // of Is, "ёв" of Gp and Apa, "ён" of Gp of the время nouns, "о" of Ssn.
   void placePrimary(LegacyText& f, size_t P, LegacyView code, bool yoAllowed) const {
     if (!P || P > f.size() || !isPlainVowel(byteAt(f, P - 1))) return;
     const uchar e = letter("е"_ru);
@@ -165,7 +166,9 @@ class StressPlacer {
     bool isEnding = code.starts_with("Is") && in(fromEnd(f), "мйю"_ru);
     bool gpEnding = gp && fromEnd(f) == letter("в"_ru) && n >= 3 &&
                     (fromEnd(f, 3) == letter("ь"_ru) || isPlainVowel(fromEnd(f, 3)));
-    if (isEnding || gpEnding) f[n - 2] = static_cast<char>(kLegacyYo);
+    // The stressed genitive plural of the время nouns: времён, имён.
+    bool timeGp = timeClass_ && code.starts_with("Gp") && fromEnd(f) == letter("н"_ru);
+    if (isEnding || gpEnding || timeGp) f[n - 2] = static_cast<char>(kLegacyYo);
   }
 
   LegacyText variant(LegacyText f, LegacyView code) const {
@@ -294,6 +297,7 @@ class StressPlacer {
   AccentCode ac_;
   bool yoWord_ = false;
   bool endStressedAdjective_ = false;  // a full form in "ой"
+  bool timeClass_ = false;             // the index 8** (время, имя)
   size_t masculineShortVowel_ = 0;     // the vowel (1 = first) stressed in Ssm
   uchar letter_ = 0, shortLetter_ = 0;
   long primes_ = 0, shortPrimes_ = 0;

@@ -32,8 +32,12 @@ LegacyText stressToPlusNotation(LegacyView s) {
       r += c;
       continue;
     }
-    bool yo = b == kLegacyYo || b == kLegacyYoSecondary;
-    r += static_cast<char>(yo ? cp866::kYo : plainVowel(b));
+    // "ё" is stressed by itself: it takes no further mark.
+    if (b == kLegacyYo) {
+      r += static_cast<char>(cp866::kYo);
+      continue;
+    }
+    r += static_cast<char>(b == kLegacyYoSecondary ? cp866::kYo : plainVowel(b));
     r += isPrimaryStressed(b) ? '\'' : '`';
   }
   return r;

@@ -16,8 +16,9 @@ LegacyText removePrimaryStress(LegacyView s);
 size_t normalizeStress(LegacyText& word);
 
 // PLUSTRANS: every stressed vowel written as plain vowel + "'" (primary) or
-// "`" (secondary); the legacy "ё" (0xB5, 0xB6) becomes CP866 "ё" (0xF1) + the
-// mark. Words of any length.
+// "`" (secondary); the legacy "ё" (0xB5), stressed by itself, becomes CP866
+// "ё" (0xF1) without a mark, and "ё" with a secondary stress (0xB6) "ё`".
+// Words of any length.
 LegacyText stressToPlusNotation(LegacyView s);
 
 }  // namespace lang

@@ -28,7 +28,7 @@ TEST(Accent, MarksFromTheParadigmsOfTheWord) {
       {"no vowel", "в", "A2"},
       {"an irregular-table analysis", "Этот", "9D B1 E2 AE E2"},
       {"нье read as ние", "зданье", "A7 A4 A0 B1 AD EC A5"},
-      {"ё from the accent code", "ребенок", "E0 A5 A1 A5 BC B1 AD AE AA"},
+      {"ё from the accent code, stressed by itself", "ребенок", "E0 A5 A1 A5 BC AD AE AA"},
       {"an unknown word comes back as its analysis string", "абв", "10 A0 A1 A2"},
   };
   std::vector<std::string> expressions;

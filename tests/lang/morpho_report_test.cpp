@@ -57,6 +57,23 @@ TEST(MorphoReport, IndeclinableBetweenTwoAndOneColumn) {
   EXPECT_NE(report.find("Morphological characteristics:  Indecl."), LegacyText::npos);
 }
 
+// The analyser writes an indeclinable's form alone on the line where the
+// others write their paradigms (хорошо: the adverb, then хороший's short
+// neuter): that line is passed over, and the next reading's paradigm is a
+// table.
+TEST(MorphoReport, AnIndeclinablesFormLineIsPassedOver) {
+  LegacyText in = "{" + L("хорошо [н \x04well]  Indecl.\nхороший [п 4а/в\x04good] Ssn} хорошо \n"
+                          "Nsm хороший; Ssn хорошо; Cmp  лучше//лучше2; \n"_ru);
+  LegacyText report = formatEntry(in, kOneBytePerChar);
+  EXPECT_EQ(report.find("\r\n1.\r\n"), LegacyText::npos) << utf8FromLegacy(report);
+  size_t at = report.find("2.\r\n");
+  ASSERT_NE(at, LegacyText::npos) << utf8FromLegacy(report);
+  const LegacyText rest = report.substr(at);
+  EXPECT_NE(rest.find(C + "Nominative" + C + L("хороший"_ru)), LegacyText::npos) << utf8FromLegacy(rest);
+  EXPECT_NE(rest.find("\\BComparative:\\b " + L("лучше, лучше2"_ru)), LegacyText::npos) << utf8FromLegacy(rest);
+  EXPECT_EQ(rest.find(L("Nsm хороший;"_ru)), LegacyText::npos) << "no raw paradigm line";
+}
+
 TEST(MorphoReport, VerbGroups) {
   LegacyText in = "{" + L("идти [нсв нп] Inf.} Inf. идти (intrans.,imperf.); act.pr.ind.s.1 иду; "
                           "act.pr.ind.p.1 идём; act.pa.ind.s.f. шла; act.imp.s. иди; act.imp.p. идите; "

@@ -78,8 +78,8 @@ TEST(SampleDictionary, ShortFormsOfAdjectivesWithYo) {
     LegacyView word;
     std::string shortForms;
   } cases[] = {
-      {"черный"_ru, "Ssm чё'рен; Ssf черна'; Ssn  чё'рно//черно'; Sp  чё'рны//черны'; "},
-      {"теплый"_ru, "Ssm тё'пел; Ssf тепла'; Ssn тепло'; Sp теплы'; "},
+      {"черный"_ru, "Ssm чёрен; Ssf черна'; Ssn  чёрно//черно'; Sp  чёрны//черны'; "},
+      {"теплый"_ru, "Ssm тёпел; Ssf тепла'; Ssn тепло'; Sp теплы'; "},
   };
   for (const Case& c : cases) {
     AnalyserRequest r;
@@ -89,6 +89,53 @@ TEST(SampleDictionary, ShortFormsOfAdjectivesWithYo) {
     std::string text = test::utf8KeepingYo(analyseWord(r, inst).text);
     EXPECT_NE(text.find(c.shortForms), std::string::npos) << text;
   }
+}
+
+// Paradigms F9 shows from the sample dictionary: ё stressed by itself takes
+// no further mark (идёшь, шёл), the время nouns have ё in their stressed
+// genitive plural, an irregular comparative the analyser reads (лучше:
+// хороший) stands in its paradigm, большой has no masculine short form,
+// and a one-syllable form keeps its mark (пло́х).
+TEST(SampleDictionary, ParadigmsWithYoAndIrregularComparatives) {
+  SampleCopy sample;
+  DictionaryInstallation inst(sample.dir.path());
+  struct Case {
+    LegacyView word;
+    std::vector<std::string> shown, notShown;
+  } cases[] = {
+      {"имя"_ru, {"Gp имён; "}, {}},
+      {"время"_ru, {"Gp времён; "}, {}},
+      {"идти"_ru, {"act.pr.ind.s.2 идёшь; ", "act.pa.ind.s.m. шёл; "}, {"ё'"}},
+      {"хороший"_ru, {"Cmp  лу'чше//полу'чше; "}, {"хороше'е"}},
+      {"большой"_ru, {"Ssf больша'; ", "Cmp  бо'льше//побо'льше; "}, {"бо'льш;"}},
+      {"плохой"_ru, {"Ssm пло'х; "}, {}},
+  };
+  for (const Case& c : cases) {
+    AnalyserRequest r;
+    r.word = LegacyText(c.word);
+    r.mode = OutputMode::Lines;
+    r.paradigms = true;
+    std::string text = test::utf8KeepingYo(analyseWord(r, inst).text);
+    for (const std::string& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
+    for (const std::string& s : c.notShown) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+  }
+}
+
+// Through lxrun: лучше reads as хороший's comparative, and the generated
+// "идёшь" and "имён" (е and the diaeresis mark) are found by a search for
+// them.
+TEST(SampleDictionary, IrregularComparativeAndYoFormsThroughLxrun) {
+  if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  SampleCopy sample;
+  std::vector<std::string> out = test::runLxrun(
+      sample.dir.file("config.str"),
+      {"ASCAN(RMORPH(" + chrs("лучше"_ru) + ", {}), {|r| r[2] == " + chrs("хороший"_ru) + " .AND. r[8] == 'C'}) > 0",
+       "ALIKE(UTF8_TO_LXM('идёшь'), RMORPH(" + chrs("идти"_ru) + ", CHR(1), .F., .T.)) > 0",
+       "ALIKE(UTF8_TO_LXM('имён'), RMORPH(" + chrs("имя"_ru) + ", CHR(1), .F., .T.)) > 0"});
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[0], ".T.") << "лучше: хороший Cmp";
+  EXPECT_EQ(out[1], ".T.") << "идёшь found";
+  EXPECT_EQ(out[2], ".T.") << "имён found";
 }
 
 // Each step with the arguments it is called with; SUCCESS and the block

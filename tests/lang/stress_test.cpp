@@ -137,7 +137,7 @@ TEST(StressConversions, NormalizeRemovesTheFirstPrimaryStress) {
 
 TEST(StressConversions, PlustransWritesMarksAfterPlainVowels) {
   EXPECT_EQ(Hex(stressToPlusNotation(Bytes("AC B0 AC B1"))), "AC A0 27 AC A0 60");
-  EXPECT_EQ(Hex(stressToPlusNotation(Bytes("B5 B6"))), "F1 27 F1 60");
+  EXPECT_EQ(Hex(stressToPlusNotation(Bytes("B5 B6"))), "F1 F1 60") << "ё takes no further mark";
   // Long words are written whole.
   std::string longWord(100, static_cast<char>(0xB0));
   std::string out = stressToPlusNotation(longWord);

@@ -169,17 +169,17 @@ TEST(VerbParadigm, GoldenConjugations) {
       {"любить"_ru, "Inf. люби'ть (trans.,imperf.); act.pr.ind.s.1 люблю'; act.pr.ind.s.2 лю'бишь; act.pr.ind.s.3 лю'бит; act.pr.ind.p.1 лю'бим; act.pr.ind.p.2 лю'бите; act.pr.ind.p.3 лю'бят; act.pa.ind.s.m. люби'л; act.pa.ind.s.f. люби'ла; act.pa.ind.s.n. люби'ло; act.pa.ind.p. люби'ли; act.imp.s. люби'; act.imp.p. люби'те; "},
       {"видеть"_ru, "Inf. ви'деть (trans.,imperf.); act.pr.ind.s.1 ви'жу; act.pr.ind.s.2 ви'дишь; act.pr.ind.s.3 ви'дит; act.pr.ind.p.1 ви'дим; act.pr.ind.p.2 ви'дите; act.pr.ind.p.3 ви'дят; act.pa.ind.s.m. ви'дел; act.pa.ind.s.f. ви'дела; act.pa.ind.s.n. ви'дело; act.pa.ind.p. ви'дели; act.imp.s. ви'дь; act.imp.p. ви'дьте; "},
       {"писать"_ru, "Inf. писа'ть (trans.,imperf.); act.pr.ind.s.1 пишу'; act.pr.ind.s.2 пи'шешь; act.pr.ind.s.3 пи'шет; act.pr.ind.p.1 пи'шем; act.pr.ind.p.2 пи'шете; act.pr.ind.p.3 пи'шут; act.pa.ind.s.m. писа'л; act.pa.ind.s.f. писа'ла; act.pa.ind.s.n. писа'ло; act.pa.ind.p. писа'ли; act.imp.s. пиши'; act.imp.p. пиши'те; "},
-      {"рвать"_ru, "Inf. рва'ть (trans.,imperf.); act.pr.ind.s.1 рву'; act.pr.ind.s.2 рвё'шь; act.pr.ind.s.3 рвё'т; act.pr.ind.p.1 рвё'м; act.pr.ind.p.2 рвё'те; act.pr.ind.p.3 рву'т; act.pa.ind.s.m. рва'л; act.pa.ind.s.f. рвала'; act.pa.ind.s.n. рва'ло; act.pa.ind.p. рва'ли; act.imp.s. рви'; act.imp.p. рви'те; "},
-      {"нести"_ru, "Inf. нести' (trans.,imperf.); act.pr.ind.s.1 несу'; act.pr.ind.s.2 несё'шь; act.pr.ind.s.3 несё'т; act.pr.ind.p.1 несё'м; act.pr.ind.p.2 несё'те; act.pr.ind.p.3 несу'т; act.pa.ind.s.m. нё'с; act.pa.ind.s.f. несла'; act.pa.ind.s.n. несло'; act.pa.ind.p. несли'; act.imp.s. неси'; act.imp.p. неси'те; "},
-      {"печь"_ru, "Inf. пе'чь (trans.,imperf.); act.pr.ind.s.1 пеку'; act.pr.ind.s.2 печё'шь; act.pr.ind.s.3 печё'т; act.pr.ind.p.1 печё'м; act.pr.ind.p.2 печё'те; act.pr.ind.p.3 пеку'т; act.pa.ind.s.m. пё'к; act.pa.ind.s.f. пекла'; act.pa.ind.s.n. пекло'; act.pa.ind.p. пекли'; act.imp.s. пеки'; act.imp.p. пеки'те; "},
-      {"тереться"_ru, "Inf. тере'ться (intrans.,imperf.); act.pr.ind.s.1 тру'сь; act.pr.ind.s.2 трё'шься; act.pr.ind.s.3 трё'тся; act.pr.ind.p.1 трё'мся; act.pr.ind.p.2 трё'тесь; act.pr.ind.p.3 тру'тся; act.pa.ind.s.m. тё'рся; act.pa.ind.s.f. тё'рлась; act.pa.ind.s.n. тё'рлось; act.pa.ind.p. тё'рлись; act.imp.s. три'сь; act.imp.p. три'тесь; "},
+      {"рвать"_ru, "Inf. рва'ть (trans.,imperf.); act.pr.ind.s.1 рву'; act.pr.ind.s.2 рвёшь; act.pr.ind.s.3 рвёт; act.pr.ind.p.1 рвём; act.pr.ind.p.2 рвёте; act.pr.ind.p.3 рву'т; act.pa.ind.s.m. рва'л; act.pa.ind.s.f. рвала'; act.pa.ind.s.n. рва'ло; act.pa.ind.p. рва'ли; act.imp.s. рви'; act.imp.p. рви'те; "},
+      {"нести"_ru, "Inf. нести' (trans.,imperf.); act.pr.ind.s.1 несу'; act.pr.ind.s.2 несёшь; act.pr.ind.s.3 несёт; act.pr.ind.p.1 несём; act.pr.ind.p.2 несёте; act.pr.ind.p.3 несу'т; act.pa.ind.s.m. нёс; act.pa.ind.s.f. несла'; act.pa.ind.s.n. несло'; act.pa.ind.p. несли'; act.imp.s. неси'; act.imp.p. неси'те; "},
+      {"печь"_ru, "Inf. пе'чь (trans.,imperf.); act.pr.ind.s.1 пеку'; act.pr.ind.s.2 печёшь; act.pr.ind.s.3 печёт; act.pr.ind.p.1 печём; act.pr.ind.p.2 печёте; act.pr.ind.p.3 пеку'т; act.pa.ind.s.m. пёк; act.pa.ind.s.f. пекла'; act.pa.ind.s.n. пекло'; act.pa.ind.p. пекли'; act.imp.s. пеки'; act.imp.p. пеки'те; "},
+      {"тереться"_ru, "Inf. тере'ться (intrans.,imperf.); act.pr.ind.s.1 тру'сь; act.pr.ind.s.2 трёшься; act.pr.ind.s.3 трётся; act.pr.ind.p.1 трёмся; act.pr.ind.p.2 трётесь; act.pr.ind.p.3 тру'тся; act.pa.ind.s.m. тёрся; act.pa.ind.s.f. тёрлась; act.pa.ind.s.n. тёрлось; act.pa.ind.p. тёрлись; act.imp.s. три'сь; act.imp.p. три'тесь; "},
       {"колоть"_ru, "Inf. коло'ть (trans.,imperf.); act.pr.ind.s.1 колю'; act.pr.ind.s.2 ко'лешь; act.pr.ind.s.3 ко'лет; act.pr.ind.p.1 ко'лем; act.pr.ind.p.2 ко'лете; act.pr.ind.p.3 ко'лют; act.pa.ind.s.m. коло'л; act.pa.ind.s.f. коло'ла; act.pa.ind.s.n. коло'ло; act.pa.ind.p. коло'ли; act.imp.s. коли'; act.imp.p. коли'те; "},
-      {"бить"_ru, "Inf. би'ть (trans.,imperf.); act.pr.ind.s.1 бью'; act.pr.ind.s.2 бьё'шь; act.pr.ind.s.3 бьё'т; act.pr.ind.p.1 бьё'м; act.pr.ind.p.2 бьё'те; act.pr.ind.p.3 бью'т; act.pa.ind.s.m. би'л; act.pa.ind.s.f. би'ла; act.pa.ind.s.n. би'ло; act.pa.ind.p. би'ли; act.imp.s. бе'й; act.imp.p. бе'йте; "},
+      {"бить"_ru, "Inf. би'ть (trans.,imperf.); act.pr.ind.s.1 бью'; act.pr.ind.s.2 бьёшь; act.pr.ind.s.3 бьёт; act.pr.ind.p.1 бьём; act.pr.ind.p.2 бьёте; act.pr.ind.p.3 бью'т; act.pa.ind.s.m. би'л; act.pa.ind.s.f. би'ла; act.pa.ind.s.n. би'ло; act.pa.ind.p. би'ли; act.imp.s. бе'й; act.imp.p. бе'йте; "},
       {"мыть"_ru, "Inf. мы'ть (trans.,imperf.); act.pr.ind.s.1 мо'ю; act.pr.ind.s.2 мо'ешь; act.pr.ind.s.3 мо'ет; act.pr.ind.p.1 мо'ем; act.pr.ind.p.2 мо'ете; act.pr.ind.p.3 мо'ют; act.pa.ind.s.m. мы'л; act.pa.ind.s.f. мы'ла; act.pa.ind.s.n. мы'ло; act.pa.ind.p. мы'ли; act.imp.s. мо'й; act.imp.p. мо'йте; "},
-      {"давать"_ru, "Inf. дава'ть (trans.,imperf.); act.pr.ind.s.1 даю'; act.pr.ind.s.2 даё'шь; act.pr.ind.s.3 даё'т; act.pr.ind.p.1 даё'м; act.pr.ind.p.2 даё'те; act.pr.ind.p.3 даю'т; act.pa.ind.s.m. дава'л; act.pa.ind.s.f. дава'ла; act.pa.ind.s.n. дава'ло; act.pa.ind.p. дава'ли; act.imp.s. дава'й; act.imp.p. дава'йте; "},
-      {"жать"_ru, "Inf. жа'ть (trans.,imperf.); act.pr.ind.s.1 жму'; act.pr.ind.s.2 жмё'шь; act.pr.ind.s.3 жмё'т; act.pr.ind.p.1 жмё'м; act.pr.ind.p.2 жмё'те; act.pr.ind.p.3 жму'т; act.pa.ind.s.m. жа'л; act.pa.ind.s.f. жа'ла; act.pa.ind.s.n. жа'ло; act.pa.ind.p. жа'ли; act.imp.s. жми'; act.imp.p. жми'те; "},
+      {"давать"_ru, "Inf. дава'ть (trans.,imperf.); act.pr.ind.s.1 даю'; act.pr.ind.s.2 даёшь; act.pr.ind.s.3 даёт; act.pr.ind.p.1 даём; act.pr.ind.p.2 даёте; act.pr.ind.p.3 даю'т; act.pa.ind.s.m. дава'л; act.pa.ind.s.f. дава'ла; act.pa.ind.s.n. дава'ло; act.pa.ind.p. дава'ли; act.imp.s. дава'й; act.imp.p. дава'йте; "},
+      {"жать"_ru, "Inf. жа'ть (trans.,imperf.); act.pr.ind.s.1 жму'; act.pr.ind.s.2 жмёшь; act.pr.ind.s.3 жмёт; act.pr.ind.p.1 жмём; act.pr.ind.p.2 жмёте; act.pr.ind.p.3 жму'т; act.pa.ind.s.m. жа'л; act.pa.ind.s.f. жа'ла; act.pa.ind.s.n. жа'ло; act.pa.ind.p. жа'ли; act.imp.s. жми'; act.imp.p. жми'те; "},
       {"стать"_ru, "Inf. ста'ть (intrans.,perf.); act.pr.ind.s.1 ста'ну; act.pr.ind.s.2 ста'нешь; act.pr.ind.s.3 ста'нет; act.pr.ind.p.1 ста'нем; act.pr.ind.p.2 ста'нете; act.pr.ind.p.3 ста'нут; act.pa.ind.s.m. ста'л; act.pa.ind.s.f. ста'ла; act.pa.ind.s.n. ста'ло; act.pa.ind.p. ста'ли; act.imp.s. ста'нь; act.imp.p. ста'ньте; "},
-      {"жить"_ru, "Inf. жи'ть (intrans.,imperf.); act.pr.ind.s.1 живу'; act.pr.ind.s.2 живё'шь; act.pr.ind.s.3 живё'т; act.pr.ind.p.1 живё'м; act.pr.ind.p.2 живё'те; act.pr.ind.p.3 живу'т; act.pa.ind.s.m. жи'л; act.pa.ind.s.f. жи'ла; act.pa.ind.s.n. жи'ло; act.pa.ind.p. жи'ли; act.imp.s. живи'; act.imp.p. живи'те; "},
+      {"жить"_ru, "Inf. жи'ть (intrans.,imperf.); act.pr.ind.s.1 живу'; act.pr.ind.s.2 живёшь; act.pr.ind.s.3 живёт; act.pr.ind.p.1 живём; act.pr.ind.p.2 живёте; act.pr.ind.p.3 живу'т; act.pa.ind.s.m. жи'л; act.pa.ind.s.f. жи'ла; act.pa.ind.s.n. жи'ло; act.pa.ind.p. жи'ли; act.imp.s. живи'; act.imp.p. живи'те; "},
       {"победить"_ru, "Inf. победи'ть (trans.,perf.); act.pr.ind.s.1 -; act.pr.ind.s.2 победи'шь; act.pr.ind.s.3 победи'т; act.pr.ind.p.1 победи'м; act.pr.ind.p.2 победи'те; act.pr.ind.p.3 победя'т; act.pa.ind.s.m. победи'л; act.pa.ind.s.f. победи'ла; act.pa.ind.s.n. победи'ло; act.pa.ind.p. победи'ли; act.imp.s. победи'; act.imp.p. победи'те; "},
       {"светать"_ru, "Inf. света'ть (intrans.,imperf.); act.pr.ind.s.3 света'ет; act.pa.ind.s.n. света'ло; "},
   };
@@ -196,7 +196,7 @@ TEST(VerbParadigm, GoldenConjugations) {
   LegacyText perfective = conjugation("прочитать"_ru);
   EXPECT_NE(perfective.find(plus("pass.part.pa. Nsm прочи'танный; ")), LegacyText::npos);
   EXPECT_NE(perfective.find("pass.pr.ind.s.3  - ; "), LegacyText::npos);
-  EXPECT_NE(conjugation("нести"_ru).find(plus("pass.part.pa. Nsm несё'нный; ")), LegacyText::npos);
+  EXPECT_NE(conjugation("нести"_ru).find(plus("pass.part.pa. Nsm несённый; ")), LegacyText::npos);
   // A rare participle: every form of its paradigm marked "*".
   LegacyText written = conjugation("писать"_ru);
   EXPECT_NE(written.find(plus("pass.part.pr. Nsm *пи'шемый; Nsf *пи'шемая; ")), LegacyText::npos);
@@ -348,7 +348,7 @@ TEST(VerbParadigm, FineRulesOfTheForms) {
       {"налить"_ru, "св 11в/с[\"7\"]"_ru, "5", "pass.part.pa. Nsm нали'тый; "_ru},
       {"налить"_ru, "св 11в/с[\"7\"]"_ru, "5", ";pass.part.pa. Nsm на'литый; "_ru},
       // mark 8 moves the stress onto -енный, which then reads "ё"
-      {"уменьшить"_ru, "св 4в\"8\""_ru, "6", "pass.part.pa. Nsm уменьшё'нный; "_ru},
+      {"уменьшить"_ru, "св 4в\"8\""_ru, "6", "pass.part.pa. Nsm уменьшённый; "_ru},
       {"уменьшить"_ru, "св 4в"_ru, "6", "pass.part.pa. Nsm уме'ньшенный; "_ru},
       {"хотеть"_ru, "нсв 5с/с _наст._ ед._1 хочу́, ед._2 хо́чешь, ед._3 хо́чет, мн._1 хоти́м, мн._2 хоти́те, мн._3 хотя́т"_ru,
        "4",
@@ -373,8 +373,8 @@ TEST(VerbParadigm, FineRulesOfTheForms) {
       {"есть"_ru, "нсв @в/а _наст._ ем, ешь, ест, едим, едите, едят _повел._ ешь (прост.)"_ru, "1",
        "act.imp.s. е'шь; act.imp.p. е'шьте; "_ru},
       // a "ё" position in the accent code: every form stressed on that "е"
-      {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.pr.ind.s.1 дё'ргаю; act.pr.ind.s.2 дё'ргаешь; "_ru},
-      {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.imp.s. дё'ргай; "_ru},
+      {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.pr.ind.s.1 дёргаю; act.pr.ind.s.2 дёргаешь; "_ru},
+      {"дергать"_ru, "нсв 1а"_ru, "2,2", "act.imp.s. дёргай; "_ru},
   };
   for (const Case& c : cases) {
     LegacyText text = verbParadigmText(c.infinitive, c.info, c.accentCode);
@@ -393,7 +393,7 @@ TEST(VerbParadigm, AspectPartnerMarks) {
     const char* accentCode;
     LegacyView partner;
   } cases[] = {
-      {"расчесать"_ru, "св 6с $ I (-ё-)"_ru, "7", "(imperf. match: расчё'сывать)"_ru},
+      {"расчесать"_ru, "св 6с $ I (-ё-)"_ru, "7", "(imperf. match: расчёсывать)"_ru},
       {"расчесать"_ru, "св 6с $ I"_ru, "7", "(imperf. match: расче'сывать)"_ru},
       {"обусловить"_ru, "св 4а $ I"_ru, "6", "(imperf. match: обусло'вливать)"_ru},
       {"прочитать"_ru, "св 1а $ I"_ru, "", "(imperf. match: прочи'тывать)"_ru},
@@ -407,7 +407,7 @@ TEST(VerbParadigm, AspectPartnerMarks) {
       {"защищать"_ru, "нсв 1а $ 4 (-т-)"_ru, "8", "(perf. match: защи'щить)"_ru},
       {"решать"_ru, "нсв 1а $ 4 (-и́ть)"_ru, "5", "(perf. match: ре'шить)"_ru},
       {"решать"_ru, "нсв 1а $ 4 -и́ть"_ru, "5", "(perf. match: реши'ть)"_ru},
-      {"зачеркивать"_ru, "нсв 1а $ 3 -ё-"_ru, "5", "(perf. match: зачё'ркнуть)"_ru},
+      {"зачеркивать"_ru, "нсв 1а $ 3 -ё-"_ru, "5", "(perf. match: зачёркнуть)"_ru},
       {"выписывать"_ru, "нсв 1а $ 6"_ru, "4", "(perf. match: вы'писать)"_ru},
       {"запрягать"_ru, "нсв 1а $ 8"_ru, "7", "(perf. match: запря'чь)"_ru},
       {"подкрадывать"_ru, "нсв 1а $ 7"_ru, "6", "(perf. match: подкра'сть)"_ru},

@@ -393,17 +393,17 @@ TEST(NounParadigm, StressFineRules) {
       {"полный"_ru, "п 1*а/с'"_ru, "2", "Ssn по'лно; Sp  по'лны//полны'; "_ru},
       {"далекий"_ru, "п 3а/в'"_ru, "4", "Sp  далеки'//дале'ки; "_ru},
       {"хороший"_ru, "п 4а/в"_ru, "4", "Ssn хорошо'; "_ru},
-      {"умный"_ru, "п 1*а/в ё"_ru, "1", "Ssm умё'н; "_ru},
+      {"умный"_ru, "п 1*а/в ё"_ru, "1", "Ssm умён; "_ru},
       {"умный"_ru, "п 1*а/в"_ru, "1", "Ssm уме'н; "_ru},
-      {"ружье"_ru, "с 6*в"_ru, "5", "Is ружьё'м; "_ru},
+      {"ружье"_ru, "с 6*в"_ru, "5", "Is ружьём; "_ru},
       // a possessive in "н": the long forms as second variants
       {"мамин"_ru, "п мс 1*а"_ru, "2", "Gsm  ма'мина//ма'миного; "_ru},
       {"мамин"_ru, "п мс 1*а"_ru, "2", "Dsn  ма'мину//ма'миному; Asim ма'мин; Asam  ма'мина//ма'миного; "_ru},
-      {"бой"_ru, "м 6с"_ru, "2", "Gp боё'в; "_ru},
+      {"бой"_ru, "м 6с"_ru, "2", "Gp боёв; "_ru},
       {"губа"_ru, "ж 1F''"_ru, "2", "Gs  губы'//гу'бы; "_ru},
       // a "ё" word keeps a stressed "е" that ends Ds and Ls
       {"жена"_ru, "жо 1D ё"_ru, "4", "Ds жене'; "_ru},
-      {"жена"_ru, "жо 1D ё"_ru, "4", "Np жё'ны; "_ru},
+      {"жена"_ru, "жо 1D ё"_ru, "4", "Np жёны; "_ru},
   };
   for (const Case& c : cases) {
     LegacyText t = declension(c.word, c.info, c.accentCode);
@@ -464,10 +464,10 @@ TEST(NounParadigm, AdjectiveGoldens) {
       {"зеленый"_ru, "п 1а/с' _кф м_ зе́лен"_ru, "4,4",
        "Ssm зе'лен; Ssf зелена'; Ssn зе'лено; Sp  зе'лены//зелены'; Cmp  зелене'е//позелене'е//зелене'й//позелене'й; "_ru},
       {"черный"_ru, "п 1*а/с''"_ru, "2,2",
-       "Ssm чё'рен; Ssf черна'; Ssn  чё'рно//черно'; Sp  чё'рны//черны'; Cmp  черне'е//почерне'е//черне'й//почерне'й; "_ru},
+       "Ssm чёрен; Ssf черна'; Ssn  чёрно//черно'; Sp  чёрны//черны'; Cmp  черне'е//почерне'е//черне'й//почерне'й; "_ru},
       // the masculine given, the rest stressed on the ending
       {"теплый"_ru, "п 1*а/в _кф м_ тёпел"_ru, "2,2",
-       "Ssm тё'пел; Ssf тепла'; Ssn тепло'; Sp теплы'; Cmp  тепле'е//потепле'е//тепле'й//потепле'й; "_ru},
+       "Ssm тёпел; Ssf тепла'; Ssn тепло'; Sp теплы'; Cmp  тепле'е//потепле'е//тепле'й//потепле'й; "_ru},
   };
   for (const Golden& g : goldens) {
     LegacyText t = declension(g.word, g.info, g.accentCode);
