@@ -83,19 +83,17 @@ bool NtxKeySorter::spill() {
   sortBatch();
   Run run;
   run.begin = runEnd_;
-  std::vector<char> out;
-  out.reserve(kWriteChunk);
-  for (const SortItem& it : items_) {
-    out.insert(out.end(), entry(it.idx), entry(it.idx) + entrySize_);
-    if (out.size() + entrySize_ > kWriteChunk) {
-      if (!runFile_->writeAt(runEnd_, out.data(), out.size())) return fail("cannot write the keys being sorted");
-      runEnd_ += out.size();
-      out.clear();
-    }
+  const size_t perChunk = std::max<size_t>(1, kWriteChunk / entrySize_);
+  std::unique_ptr<char[]> out(new char[perChunk * entrySize_]);
+  for (size_t i = 0; i < items_.size();) {
+    size_t n = std::min(perChunk, items_.size() - i);
+    for (size_t j = 0; j < n; ++j)
+      std::memcpy(out.get() + j * entrySize_, entry(items_[i + j].idx), entrySize_);
+    if (!runFile_->writeAt(runEnd_, out.get(), n * entrySize_))
+      return fail("cannot write the keys being sorted");
+    runEnd_ += n * entrySize_;
+    i += n;
   }
-  if (!out.empty() && !runFile_->writeAt(runEnd_, out.data(), out.size()))
-    return fail("cannot write the keys being sorted");
-  runEnd_ += out.size();
   run.end = runEnd_;
   runs_.push_back(std::move(run));
   batchCount_ = 0;
@@ -131,25 +129,40 @@ bool NtxKeySorter::headLess(size_t a, size_t b) const {
   return less(runs_[a].buf.data() + runs_[a].at, runs_[b].buf.data() + runs_[b].at);
 }
 
+void NtxKeySorter::siftDown() {
+  const size_t n = heap_.size();
+  const size_t top = heap_[0];
+  size_t i = 0;
+  for (;;) {
+    size_t c = 2 * i + 1;
+    if (c >= n) break;
+    if (c + 1 < n && headLess(heap_[c + 1], heap_[c])) ++c;
+    if (!headLess(heap_[c], top)) break;
+    heap_[i] = heap_[c];
+    i = c;
+  }
+  heap_[i] = top;
+}
+
 bool NtxKeySorter::nextEntry(const char** e) {
   if (runs_.empty()) {
     if (memAt_ >= items_.size()) return fail("the sorted keys ended early");
     *e = entry(items_[memAt_++].idx);
     return true;
   }
-  auto after = [&](size_t a, size_t b) { return headLess(b, a); };
   if (pending_ != kNoRun) {
     // The entry given last is passed only now: its bytes had to stay put.
-    std::pop_heap(heap_.begin(), heap_.end(), after);
-    heap_.pop_back();
+    // Its run is the top of the heap: it moves down to its new place, or
+    // leaves the heap when it has no entries left.
     Run& r = runs_[pending_];
+    pending_ = kNoRun;
     r.at += entrySize_;
     if (r.at >= r.filled && !refill(r)) return false;
-    if (r.filled) {
-      heap_.push_back(pending_);
-      std::push_heap(heap_.begin(), heap_.end(), after);
+    if (!r.filled) {
+      heap_.front() = heap_.back();
+      heap_.pop_back();
     }
-    pending_ = kNoRun;
+    if (!heap_.empty()) siftDown();
   }
   if (heap_.empty()) return fail("the sorted keys ended early");
   pending_ = heap_.front();
@@ -194,8 +207,8 @@ bool NtxKeySorter::finish(bool unique) {
   }
   if (batchCount_ && !spill()) return false;
   // The batch's memory is not needed while merging.
-  std::vector<char>().swap(batch_);
-  std::vector<SortItem>().swap(items_);
+  decltype(batch_)().swap(batch_);
+  decltype(items_)().swap(items_);
   count_ = runEnd_ / entrySize_;
   if (!startMerge()) return false;
   if (unique) {

@@ -2,6 +2,8 @@
 // memory budget: keys are gathered in memory while they fit; when they do
 // not, each full batch is sorted and written as a run to a temporary file
 // beside the index, and the runs are merged as the keys are read back.
+// The budget is small on purpose: merging runs costs little more than one
+// sort in memory, and a large batch mostly costs the memory it touches.
 //
 // Index order: the key bytes, then the record number (equal keys in record
 // order). Keys must be added in increasing record order.
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/rdd/db_file.h"
@@ -30,11 +33,12 @@ class NtxKeySource {
 
 class NtxKeySorter final : public NtxKeySource {
  public:
-  static constexpr size_t kDefaultBudget = size_t{64} << 20;
+  static constexpr size_t kDefaultBudget = size_t{12} << 20;
 
   // Run files are made in the folder of `besidePath`. `expected`: about
   // how many keys will come (sizes the first batch).
-  NtxKeySorter(size_t keySize, const std::string& besidePath, uint64_t expected, size_t budget = kDefaultBudget);
+  NtxKeySorter(size_t keySize, const std::string& besidePath, uint64_t expected,
+               size_t budget = kDefaultBudget);
   ~NtxKeySorter() override;
   NtxKeySorter(const NtxKeySorter&) = delete;
   NtxKeySorter& operator=(const NtxKeySorter&) = delete;
@@ -59,6 +63,27 @@ class NtxKeySorter final : public NtxKeySource {
     uint64_t prefix;  // the first eight key bytes as one number
     uint32_t idx;     // place in the batch
   };
+  // Leaves the elements a vector grows by uninitialised: every byte of a
+  // batch is written before it is read, and filling it first would touch
+  // all of its memory once more.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <class U>
+    Uninitialised(const Uninitialised<U>&) {}
+    template <class U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
   struct Run {
     uint64_t begin = 0, end = 0;  // bytes of the run in the file
     uint64_t pos = 0;             // next byte to read
@@ -74,6 +99,8 @@ class NtxKeySorter final : public NtxKeySource {
   bool less(const char* a, const char* b) const;
   // Whether run a's current entry comes before run b's.
   bool headLess(size_t a, size_t b) const;
+  // Moves the top of heap_ down to its place.
+  void siftDown();
   // The next entry of the sorted input, duplicates included.
   bool nextEntry(const char** e);
   bool fail(const std::string& what);
@@ -82,17 +109,17 @@ class NtxKeySorter final : public NtxKeySource {
   size_t entrySize_;  // key bytes + 4 bytes of record number
   std::string besidePath_;
   size_t batchLimit_;  // entries in one batch
-  std::vector<char> batch_;
+  std::vector<char, Uninitialised<char>> batch_;
   size_t batchCount_ = 0;
-  std::vector<SortItem> items_;
+  std::vector<SortItem, Uninitialised<SortItem>> items_;
   std::unique_ptr<DbFile> runFile_;
   uint64_t runEnd_ = 0;
   std::vector<Run> runs_;
-  std::vector<size_t> heap_;  // runs with entries left, the least on top
+  std::vector<size_t> heap_;   // runs with entries left, the least on top
   size_t pending_ = SIZE_MAX;  // the run whose entry was given last
   bool unique_ = false;
   uint64_t count_ = 0;
-  size_t memAt_ = 0;  // next sorted entry of an in-memory batch
+  size_t memAt_ = 0;        // next sorted entry of an in-memory batch
   std::vector<char> last_;  // the key given last (unique)
   bool haveLast_ = false;
   std::string problem_;

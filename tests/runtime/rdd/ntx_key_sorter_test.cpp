@@ -1,12 +1,13 @@
 // Index keys sorted within a memory budget: keys that do not fit are
 // sorted in runs on disk and merged, in the same order as a sort in
 // memory, and the index built from them is the same file byte for byte.
+#include "runtime/rdd/ntx_key_sorter.h"
+
 #include <algorithm>
 #include <random>
 
 #include "rdd_test_env.h"
 #include "runtime/rdd/ntx_index.h"
-#include "runtime/rdd/ntx_key_sorter.h"
 
 namespace xb::rddtest {
 namespace {
@@ -61,13 +62,17 @@ TEST_F(NtxKeySorting, RunsOnDiskGiveTheOrderOfASortInMemory) {
 
   for (bool unique : {false, true}) {
     for (size_t budget : {NtxKeySorter::kDefaultBudget, kTinyBudget}) {
-      NtxKeySorter s(kKeySize, path("t.ntx"), v.size(), budget);
-      fill(s, v, unique);
-      EXPECT_EQ(s.runs() > 1, budget == kTinyBudget);
-      EXPECT_EQ(drain(s), unique ? firsts : all) << "unique " << unique << ", budget " << budget;
-      // Given again from the start, as a retried build needs them.
-      ASSERT_TRUE(s.rewind());
-      EXPECT_EQ(drain(s), unique ? firsts : all);
+      // More keys than expected: the batch grows as they come.
+      for (uint64_t expected : {uint64_t{v.size()}, uint64_t{10}}) {
+        NtxKeySorter s(kKeySize, path("t.ntx"), expected, budget);
+        fill(s, v, unique);
+        EXPECT_EQ(s.runs() > 1, budget == kTinyBudget);
+        EXPECT_EQ(drain(s), unique ? firsts : all)
+            << "unique " << unique << ", budget " << budget << ", expected " << expected;
+        // Given again from the start, as a retried build needs them.
+        ASSERT_TRUE(s.rewind());
+        EXPECT_EQ(drain(s), unique ? firsts : all);
+      }
     }
   }
   // The run files are gone with the sorters.
