@@ -306,9 +306,11 @@ bool LxmArea::valuesReachedFile(const uint8_t* record) {
 bool LxmArea::freePendingSlots() {
   std::vector<uint64_t> slots;
   slots.swap(pendingFrees_);
-  if (!heap_) return true;
-  for (uint64_t s : slots)
-    if (!heap_->markFree(s)) return raiseHeapIo(true, "the mark of a freed slot");
+  if (!heap_ || slots.empty()) return true;
+  // Nobody else writes the heap's slots while the table is this area's
+  // alone or its file lock is held: marks close together go in one write.
+  if (!heap_->markFree(std::move(slots), !isShared() || fileLocked()))
+    return raiseHeapIo(true, "the mark of a freed slot");
   return true;
 }
 

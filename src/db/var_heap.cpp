@@ -1,5 +1,6 @@
 #include "db/var_heap.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <sched.h>
@@ -324,6 +325,29 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
 bool VarHeap::markFree(uint64_t offset) {
   uint8_t mark = kFreedMark;
   return writeBytes(offset, &mark, 1);
+}
+
+bool VarHeap::markFree(std::vector<uint64_t> offsets, bool inRuns) {
+  if (!inRuns) {
+    for (uint64_t o : offsets)
+      if (!markFree(o)) return false;
+    return true;
+  }
+  std::sort(offsets.begin(), offsets.end());
+  std::string run;
+  for (size_t i = 0; i < offsets.size();) {
+    // A run: marks at most a page apart, within one block.
+    size_t j = i + 1;
+    while (j < offsets.size() && offsets[j] - offsets[j - 1] <= kPageBytes && offsets[j] - offsets[i] < kBlockBytes)
+      ++j;
+    const uint64_t from = offsets[i];
+    run.resize(static_cast<size_t>(offsets[j - 1] - from + 1));
+    if (j - i > 1 && !readBytes(from, run.data(), run.size())) return false;
+    for (size_t k = i; k < j; ++k) run[static_cast<size_t>(offsets[k] - from)] = static_cast<char>(kFreedMark);
+    if (!writeBytes(from, run.data(), run.size())) return false;
+    i = j;
+  }
+  return true;
 }
 
 // ------------------------------------------------------ blocks in memory --

@@ -81,6 +81,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/rdd/db_file.h"
 
@@ -166,6 +167,12 @@ class VarHeap {
   PutResult put(const VarRef& old, std::string_view value, uint32_t recNo);
   // Marks a slot free (0xFF in its first byte).
   bool markFree(uint64_t offset);
+  // Marks slots free. With `inRuns`, marks that lie close together are set
+  // by one write of the bytes from the first to the last, the bytes
+  // between written back as they were read: only while no other process
+  // may write the heap's slots (the table is open exclusively, or its file
+  // lock is held).
+  bool markFree(std::vector<uint64_t> offsets, bool inRuns);
 
   // Keeps the heap in memory as the table above describes; only for a heap
   // no other process or area writes. Turning it off writes the appended

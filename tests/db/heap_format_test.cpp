@@ -156,6 +156,43 @@ TEST_F(HeapFormat, EmptyValuesBlankTheReferenceAndFreeTheSlot) {
   EXPECT_EQ(get(2), "");
 }
 
+// The slots freed by one commit are marked in runs where nobody else may
+// write the heap (exclusive, or under the file lock): the bytes between the
+// marks stay as they were, and a slot more than a page away starts a run of
+// its own. Under record locks each mark is its own write; the file is the
+// same.
+TEST_F(HeapFormat, FreedSlotsAreMarkedAndNothingElseChanges) {
+  const std::string far(5000, 'c');
+  for (const char* mode : {"exclusive", "file lock", "record locks"}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(path("t.var"));
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("NAME,C,10:TEXT,V,6:")}).asInt(), 0);
+    const bool shared = std::string(mode) != "exclusive";
+    call("LXUSE", {xb::str(path("t.dbf")), xb::str(""), xb::num(1), xb::lgc(!shared)});
+    bool granted = false;
+    if (std::string(mode) == "file lock") ASSERT_TRUE(area().lock(xb::rdd::LockKind::File, 0, granted) && granted);
+    for (const std::string& v : {std::string("aaaa"), std::string("bbbb"), far, std::string("dddd"),
+                                 std::string("eeee")}) {
+      ASSERT_TRUE(area().append(true));
+      ASSERT_TRUE(area().putValue(2, Item::string(v)));
+    }
+    ASSERT_TRUE(area().flush());
+    for (uint32_t r : {4u, 1u, 2u}) {
+      if (std::string(mode) == "record locks")
+        ASSERT_TRUE(area().lock(xb::rdd::LockKind::Record, r, granted) && granted);
+      put(r, std::string(5, static_cast<char>('A' + r - 1)));
+    }
+    ASSERT_TRUE(area().flush());
+    const std::string freed = "\xFF";
+    EXPECT_EQ(hex(heap()), hex("\x13" + freed + "aaa" + trailer(1) + freed + "bbb" + trailer(2) + far + trailer(3) +
+                               freed + "ddd" + trailer(4) + "eeee" + trailer(5) + "DDDDD" + trailer(4) + "AAAAA" +
+                               trailer(1) + "BBBBB" + trailer(2)));
+    EXPECT_EQ(get(3), far);
+    EXPECT_EQ(get(2), "BBBBB");
+    close();
+  }
+}
+
 TEST_F(HeapFormat, AWriteThatFailsKeepsTheOldValue) {
   open();
   append("old value");
