@@ -622,7 +622,9 @@ bool DbfArea::writeCachedRecords(uint32_t first, uint32_t end, std::string* fail
     *failed = "records";
     return false;
   }
-  if (!countRecordsOnDisk(end - 1)) {
+  // A shared table's added records are counted in the file as they are
+  // added.
+  if (!shared_ && !countRecordsOnDisk(end - 1)) {
     *failed = "the table's record count";
     return false;
   }
@@ -685,7 +687,7 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   // A walk step: the next or the previous record of the one read last.
   bool walking = lastRead_ && (rec == lastRead_ + 1 || rec + 1 == lastRead_);
   bool cached = cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_;
-  if (cached && (writeBack_ || walking)) {
+  if (cached && (writesBack() || walking)) {
     std::memcpy(out, cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_, recordLen_);
     lastRead_ = rec;
     return true;
@@ -738,6 +740,7 @@ bool DbfArea::othersMayHaveWrittenCurrent() const {
 
 bool DbfArea::readCurrentAgain() {
   ++readEpoch_;
+  if (!flushCache()) return false;
   dropCache();
   return readRecord(recNo_, record_.data());
 }
@@ -760,7 +763,7 @@ uint32_t DbfArea::recordsBeforeCut(uint64_t off, uint32_t count) {
 }
 
 bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
-  if (!writeBack_) {
+  if (!writesBack()) {
     // Straight to the file, where other processes see it; a copy read
     // ahead is kept up to date.
     if (!writeWaitingData()) return false;
@@ -860,7 +863,7 @@ uint32_t DbfArea::recCount() {
       // Another process may have added records; a smaller count than ours
       // is not believed (ours are written already).
       if (n > recCount_) {
-        recCount_ = n;
+        recCount_ = diskCount_ = n;
         dropCache();
       }
     }
@@ -1161,6 +1164,10 @@ bool DbfArea::append(bool unlockAllFirst) {
       raise(EG_APPENDLOCK, EDBF_APPENDLOCK, "another user holds the table's append or file lock");
       return false;
     }
+    if (!flushCache()) {
+      if (!fileLocked_) file_->unlock(kLockBase, 1);
+      return false;
+    }
     dropCache();
     uint8_t b[4];
     bool ok = file_->readAt(4, b, 4);
@@ -1174,6 +1181,7 @@ bool DbfArea::append(bool unlockAllFirst) {
         ++recCount_;
         codec::putLe32(b, recCount_);
         ok = file_->writeAt(4, b, 4);
+        if (ok) diskCount_ = recCount_;
       }
     }
     if (!fileLocked_) file_->unlock(kLockBase, 1);
@@ -1319,6 +1327,8 @@ bool DbfArea::transRec(TransInfo& ti) {
 bool DbfArea::unlockAll() {
   if (!file_) return true;
   if (!goCold()) return false;
+  // Records written back under the file lock reach the file before it goes.
+  if (shared_ && !flushCache()) return false;
   if (shared_) {
     if (run_.first) file_->unlock(kLockBase + run_.first, run_.last - run_.first + 1);
     for (uint32_t r : locks_)
@@ -1335,7 +1345,10 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   granted = false;
   ++readEpoch_;
   if (!file_) return false;
-  if (shared_) dropCache();
+  if (shared_) {
+    if (!flushCache()) return false;
+    dropCache();
+  }
   if (kind == LockKind::File) {
     if (!unlockAll()) return false;
     if (shared_ && !file_->lock(kLockBase, kLockBase, true)) return true;
@@ -1389,7 +1402,7 @@ bool DbfArea::lockRun(uint32_t first, uint32_t last, bool& granted) {
   ++readEpoch_;
   if (!file_) return false;
   if (!shared_ || run_.first || first < 1 || last < first) return true;
-  if (!goCold()) return false;
+  if (!goCold() || !flushCache()) return false;
   dropCache();
   if (last > recCount_ && last > recCount()) return true;
   if (!file_->lock(kLockBase + first, last - first + 1, true)) return true;

@@ -148,7 +148,7 @@ class DbfArea : public WorkArea {
   // A shared table: the next record read comes from the file, not from
   // records read ahead.
   void readFreshNext() {
-    if (shared_) dropCache();
+    if (shared_ && !fileLocked_) dropCache();
   }
   // Whether another process may have written the current record since it
   // was read: a shared table's record that this area has not changed.
@@ -285,6 +285,10 @@ class DbfArea : public WorkArea {
   // is shared, so those known stay where they are, and the file only grows
   // by appends, which write the count.
   bool writeBack_ = false;  // exclusive: changed records wait in the block
+  // Whether changed records wait in the block: a table open exclusively,
+  // or a shared one under its file lock (nobody else writes or locks a
+  // record then; they reach the file before the lock goes).
+  bool writesBack() const { return writeBack_ || fileLocked_; }
   std::vector<uint8_t> cache_;
   uint32_t cacheFirst_ = 0;   // record number of the first cached record
   uint32_t cacheCount_ = 0;

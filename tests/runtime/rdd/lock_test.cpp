@@ -193,6 +193,47 @@ TEST_F(Locks, AppendsOfTwoAreasAllCount) {
   EXPECT_EQ(area(1).recCount(), 6u);
 }
 
+// Under the file lock a shared table's records are written back in runs:
+// they reach the file before the lock goes, whether it goes for a record
+// lock or by an unlock, and the count of records added meanwhile by
+// another area (and this one) stays whole.
+TEST_F(Locks, RecordsWrittenUnderTheFileLockReachTheFileBeforeItGoes) {
+  openShared(1);
+  openShared(2);
+  for (const char* n : {"four", "five"}) {
+    ASSERT_TRUE(area(2).append(true));
+    ASSERT_TRUE(area(2).putValue(1, Item::string(n)));
+  }
+  ASSERT_TRUE(area(2).unlock(0));
+  auto valueIn2 = [&](uint32_t r) {
+    EXPECT_TRUE(area(2).goTo(r));
+    return area(2).getValue(1).asString();
+  };
+  for (bool byRecordLock : {true, false}) {
+    SCOPED_TRACE(byRecordLock ? "file lock given up for a record lock" : "unlocked");
+    const std::string mark = byRecordLock ? "+" : "!";
+    ASSERT_TRUE(lock(1, LockKind::File, 0));
+    const char* names[] = {"one", "two", "three"};
+    for (uint32_t r : {1u, 2u, 3u}) {
+      ASSERT_TRUE(area(1).goTo(r));
+      ASSERT_TRUE(area(1).putValue(1, Item::string(names[r - 1] + mark)));
+    }
+    ASSERT_TRUE(area(1).append(true));
+    ASSERT_TRUE(area(1).putValue(1, Item::string("add" + mark)));
+    ASSERT_TRUE(area(1).goTo(1));
+    if (byRecordLock)
+      ASSERT_TRUE(lock(1, LockKind::Record, 1));
+    else
+      ASSERT_TRUE(area(1).unlock(0));
+    EXPECT_EQ(valueIn2(2), "two" + mark + "    ");
+    EXPECT_EQ(valueIn2(3), "three" + mark + "  ");
+    EXPECT_EQ(valueIn2(area(1).recCount()), "add" + mark + "    ");
+    ASSERT_TRUE(area(1).unlock(0));
+  }
+  AreaTable::global().closeAll();
+  EXPECT_EQ(static_cast<uint8_t>(readFile("t.dbf")[4]), 7);
+}
+
 TEST_F(Locks, ExclusiveAndSharedOpensExcludeEachOther) {
   openShared(1);
   AreaTable::global().select(2);
