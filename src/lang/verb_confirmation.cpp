@@ -104,6 +104,7 @@ class VerbConfirmer {
   bool accept(const VerbCandidate& cand, LegacyView info);
   bool imperativeAllowed(LegacyView info, const VerbIndex& index);
   bool place(VerbCandidate entry);
+  bool hasPassiveReading(const VerbCandidate& cand, LegacyView entryText);
   void passiveReading(size_t reserved, const VerbCandidate& cand, LegacyView entryText);
 
   AnalysisContext& c_;
@@ -260,15 +261,19 @@ bool VerbConfirmer::place(VerbCandidate entry) {
 
 // PASS_TEST: the reserved position receives the passive reading of the plain
 // verb when that verb is an imperfective transitive one.
-void VerbConfirmer::passiveReading(size_t reserved, const VerbCandidate& cand, LegacyView entryText) {
+bool VerbConfirmer::hasPassiveReading(const VerbCandidate& cand, LegacyView entryText) {
   RussianEntry entry = parseRussianEntry(entryText);
   LegacyView I = entry.grammar;
   VerbIndex index = readVerbIndex(I);
-  if (!index.imperfective) return;
-  if (cand.mood == "ger." && !cand.participle) return;
-  bool passive = has(I, "_имеется страд."_ru) ||
-                 (index.imperfective && !index.intransitive && !has(I, "безл."_ru));
-  if (!passive) return;
+  if (!index.imperfective) return false;
+  if (cand.mood == "ger." && !cand.participle) return false;
+  return has(I, "_имеется страд."_ru) || (index.imperfective && !index.intransitive && !has(I, "безл."_ru));
+}
+
+void VerbConfirmer::passiveReading(size_t reserved, const VerbCandidate& cand, LegacyView entryText) {
+  if (!hasPassiveReading(cand, entryText)) return;
+  RussianEntry entry = parseRussianEntry(entryText);
+  LegacyView I = entry.grammar;
   VerbCandidate& r = c_.verbs[reserved];
   r = cand;
   r.reserved = false;
@@ -301,8 +306,11 @@ bool VerbConfirmer::run() {
       RussianEntry entry = parseRussianEntry(text);
       LegacyText info(entry.grammar);
       if (!accept(cand, info)) continue;
-      any = true;
+      // A reflexive form matched against the plain headword is no reading of
+      // its own: it counts only through the plain verb's passive reading.
+      const bool confirms = !plain || hasPassiveReading(cand, text);
       if (c_.validityCheck) {
+        if (!confirms) continue;
         c_.success = true;
         return true;
       }
@@ -331,7 +339,7 @@ bool VerbConfirmer::run() {
       if (!plain) place(std::move(confirmed));
     }
   }
-  // Whatever was confirmed beyond the candidates counts.
+  // Only what stands confirmed counts: a candidate or a copy after them.
   for (size_t i = from_; i < c_.verbs.size(); ++i)
     if (c_.verbs[i].confirmed) any = true;
   if (any) c_.success = true;

@@ -132,6 +132,35 @@ TEST_F(AnalyserLxrun, ResultByTheSecondArgumentAndThePublicVariables) {
   EXPECT_EQ(out[12], "NL");
 }
 
+// A reflexive form of a verb whose reflexive headword is missing reads only
+// as the passive of the plain verb: an intransitive plain verb gives it no
+// reading, so the word was not analysed (RMORPH and SUCCESS .F., not a
+// valid word); a transitive imperfective gives the passive reading.
+TEST_F(AnalyserLxrun, AReflexiveFormWithoutAPassiveReadingIsNotAnalysed) {
+  struct Case {
+    LegacyView word;
+    bool analysed;
+  } cases[] = {{"живется"_ru, false}, {"действуется"_ru, false}, {"трусится"_ru, false}, {"моется"_ru, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::utf8FromLegacy(c.word));
+    const std::string w = chrs(c.word);
+    std::vector<std::string> out = run({
+        "RMORPH(" + w + ")",
+        "SUCCESS",
+        "VALIDWORD(" + w + ")",
+        "LEN(a := RMORPH(" + w + ", {}))",
+        "LEN(a) > 0 .AND. a[1][10] == \"pass.\"",
+    });
+    ASSERT_EQ(out.size(), 5u);
+    const std::string answer = c.analysed ? ".T." : ".F.";
+    EXPECT_EQ(out[0], answer);
+    EXPECT_EQ(out[1], answer);
+    EXPECT_EQ(out[2], answer);
+    EXPECT_EQ(out[3] != "         0", c.analysed) << out[3];
+    EXPECT_EQ(out[4], answer);
+  }
+}
+
 TEST_F(AnalyserLxrun, InvalidWithoutADictionary) {
   test::TempDir none;
   test::writeFile(none.file("config.str"), "DICTIONARY = " + none.path() + "\n");
