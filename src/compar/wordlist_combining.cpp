@@ -229,9 +229,16 @@ bool comblists(const std::vector<std::string>& given, const std::string& targetG
     std::string name = sources.empty() ? askText("Enter name of family: ") : sources[0];
     name = xb::trimmedSpaces(name);
     std::string stem = stripExtension(name);
-    if (stem.size() < 2 || lowerCase(stem.substr(stem.size() - 2)) != "et") return false;
+    if (stem.empty()) return false;  // the question was cancelled
+    if (stem.size() < 2 || lowerCase(stem.substr(stem.size() - 2)) != "et") {
+      showError(name + " is not a proper secondary etymological file!");
+      return false;
+    }
     std::string secondary = existingTable(tableFileName(stem));
-    if (secondary.empty()) return false;
+    if (secondary.empty()) {
+      showWarning(name + " not found. Check your directory.", xb::Buttons::Ok, xb::Icon::Information);
+      return false;
+    }
     target = stem.substr(0, stem.size() - 2);
     if (!existingTable(tableFileName(target)).empty() &&
         showWarning("File " + target + " exists, overwrite?", xb::Buttons::YesNo, xb::Icon::Question) != xb::ID_YES)

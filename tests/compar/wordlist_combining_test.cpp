@@ -79,5 +79,30 @@ TEST_F(WordlistCombining, SubordinateListsMergeOnTheParentsLevel) {
   EXPECT_EQ(host.shown.back().text, "Duplicate fieldname: ABC");
 }
 
+// A name that is no secondary etymological file, or one that does not
+// exist, is answered with a message; nothing is made.
+TEST_F(WordlistCombining, AWrongFamilyNameIsToldAndNothingIsMade) {
+  makeSource("germrom", {"abc"});
+  struct Case {
+    std::string name, title, text;
+  } cases[] = {
+      {"germrom", "Error", path("germrom") + " is not a proper secondary etymological file!"},
+      {"germrom.dbf", "Error", path("germrom.dbf") + " is not a proper secondary etymological file!"},
+      {"romet", "Warning", path("romet") + " not found. Check your directory."},
+  };
+  for (const Case& c : cases) {
+    host.shown.clear();
+    EXPECT_FALSE(eval("COMBLISTS(" + lit(c.name) + ")").asLogical()) << c.name;
+    ASSERT_EQ(host.shown.size(), 1u) << c.name;
+    EXPECT_EQ(host.shown[0].title, c.title);
+    EXPECT_EQ(host.shown[0].text, c.text);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("rom.dbf")));
+  // A cancelled question stays silent.
+  host.shown.clear();
+  EXPECT_FALSE(eval("COMBLISTS('')").asLogical());
+  EXPECT_TRUE(host.shown.empty());
+}
+
 }  // namespace
 }  // namespace lexmere::compar::test
