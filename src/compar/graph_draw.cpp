@@ -120,6 +120,28 @@ void draw_unlabelled_text(GraphPainter& painter, const GraphTree& tree, const Gr
   }
 }
 
+// The extra number (a grouping's bootstrap support) of a labelled node, in
+// the same type and colour as beside a dot, placed about the node's box
+// as it is about the dot: right of a leaf, above the root (whose left is
+// the drawing's edge), to the upper left of another inner node, clear of
+// the edge that comes in from the left at the node's middle.
+void draw_labelled_extra(GraphPainter& painter, const GraphTree& tree, const GraphNode& node) {
+  if (node.extra < 0) return;
+  GraphFont small{kGraphNumberFace, tree.font_size * 2 / 3};
+  std::string text = graph_format_number("%d", node.extra);
+  int w = 0, h = 0;
+  graph_draw_text(nullptr, text, w, h, small, kGraphExtra, 0, 0);
+  const double left = node.x - node.label_width / 2 - kBoxMargin, right = node.x + node.label_width / 2 + kBoxMargin;
+  const double top = node.y - node.label_height / 2 - kBoxMargin;
+  if (node.edges.empty()) {
+    graph_draw_text(&painter, text, w, h, small, kGraphExtra, right + 3, node.y - h / 2.0);
+  } else if (&node == tree.root) {
+    graph_draw_text(&painter, text, w, h, small, kGraphExtra, left, top - h - 1);
+  } else {
+    graph_draw_text(&painter, text, w, h, small, kGraphExtra, left - w - 1, top - h - 1);
+  }
+}
+
 }  // namespace
 
 void graph_draw_text(GraphPainter* painter, std::string_view marked_up, int& width, int& height, const GraphFont& font,
@@ -166,6 +188,7 @@ void graph_draw(const GraphTree& tree, const GraphNode& node, GraphPainter& pain
     painter.box(node.x - node.label_width / 2 - kBoxMargin, node.y - node.label_height / 2 - kBoxMargin,
                 node.label_width + 2 * kBoxMargin, node.label_height + 2 * kBoxMargin, node.colour);
     graph_draw_node_label(painter, node, font);
+    draw_labelled_extra(painter, tree, node);
   }
 }
 

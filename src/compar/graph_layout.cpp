@@ -158,6 +158,37 @@ bool overlaps_subtree(const GraphNode& node, const GraphNode& below) {
 
 double axis_x(double value, double latest, double scale) { return -std::log2(latest - value + 1) * scale; }
 
+// The extent of a genealogy widened over every text its drawing puts down.
+// The axis labels stand outside the nodes' boxes (the present day's label
+// is centred on a line moved to a pixel centre, a tick may lie left of the
+// root), and so do the numbers beside the nodes; the recording is bounded
+// by the extent and would cut them.
+void extend_over_texts(GraphTree& tree, const std::string& kind) {
+  struct TextBounds : GraphPainter {
+    double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
+    void fillRect(double, double, double, double, GraphColour) override {}
+    void box(double, double, double, double, GraphColour) override {}
+    void polyline(const std::vector<GraphPoint>&, GraphColour, bool) override {}
+    void fillPolygon(const std::vector<GraphPoint>&, GraphColour) override {}
+    void disc(double, double, double, GraphColour) override {}
+    void text(std::string_view utf8, double x, double y, const GraphFont& font, GraphColour) override {
+      GraphTextSize size = graph_measure_utf8(utf8, font);
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x + size.width);
+      bottom = std::max(bottom, y + size.height);
+    }
+  } texts;
+  graph_paint(texts, tree, kind);
+  if (texts.right < texts.left) return;
+  // A glyph's ink may reach a unit past its measured box.
+  GraphExtent& e = tree.extent;
+  e.left = std::min(e.left, std::floor(texts.left) - 1);
+  e.top = std::min(e.top, std::floor(texts.top) - 1);
+  e.right = std::max(e.right, std::ceil(texts.right) + 1);
+  e.bottom = std::max(e.bottom, std::ceil(texts.bottom) + 1);
+}
+
 void layout_genealogy(GraphView& view) {
   GraphTree& tree = *view.tree;
   GraphNode& root = *tree.root;
@@ -213,6 +244,7 @@ void layout_genealogy(GraphView& view) {
   GraphFont font{kGraphLabelFace, tree.font_size};
   double half_label = graph_measure_utf8("2.00", font).width / 2.0;
   tree.extent.right = std::max(tree.extent.right, present + half_label);
+  extend_over_texts(tree, view.kind);
 }
 
 void extend_syntax(GraphTree& tree, GraphNode& node) {

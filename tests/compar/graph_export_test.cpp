@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "compar/graph_draw.h"
 #include "compar/graph_export.h"
 #include "compar/graph_layout.h"
 #include "compar/graph_text.h"
@@ -122,6 +124,35 @@ TEST_F(GraphExport, PngHasTheExtentsSizeAndTheDrawnColours) {
   EXPECT_NEAR(fill.b, std::lround(root.colour.b * 255), 2);
 }
 
+// The axis labels lie inside the picture: no ink of the present day's
+// red "2.00" or of the green tick labels in the top row or the outermost
+// columns (the dashed lines run down to the bottom row), in the PNG and in
+// the SVG drawn by an independent renderer.
+TEST_F(GraphExport, TheAxisLabelsAreNotCutAtTheEdges) {
+  auto ink_at_edges = [](const Png& png) {
+    int found = 0;
+    auto coloured = [](Rgb c) { return (c.r > 150 && c.g < 120) || (c.g > c.r + 40 && c.g > c.b + 40); };
+    for (int x = 0; x < png.width(); ++x) found += coloured(png.at(x, 0));
+    for (int y = 0; y < png.height(); ++y) found += coloured(png.at(0, y)) + coloured(png.at(png.width() - 1, y));
+    return found;
+  };
+  for (int date_labels : {1, 0}) {
+    SCOPED_TRACE(date_labels);
+    tree_->date_labels = date_labels;
+    graph_calc_coordinates(*view_);
+    ASSERT_TRUE(graph_export_png(*view_, dir_.file("edges.png")));
+    Png png(dir_.file("edges.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(ink_at_edges(png), 0);
+    ASSERT_TRUE(graph_export_svg(*view_, dir_.file("edges.svg")));
+    if (!have("rsvg-convert")) continue;
+    ASSERT_EQ(std::system(("rsvg-convert -b white -o " + dir_.file("edges_svg.png") + " " + dir_.file("edges.svg")).c_str()), 0);
+    Png svg(dir_.file("edges_svg.png"));
+    ASSERT_TRUE(svg.ok());
+    EXPECT_EQ(ink_at_edges(svg), 0);
+  }
+}
+
 TEST_F(GraphExport, SvgIsValidAndRendersAtTheSameSize) {
   ASSERT_TRUE(graph_export_svg(*view_, dir_.file("t.svg")));
   if (!have("xmllint") || !have("rsvg-convert")) GTEST_SKIP() << "xmllint or rsvg-convert not installed";
@@ -190,6 +221,76 @@ TEST_F(GraphExport, SharesReplaceDatesOnTheAxis) {
   std::string emf = read_file(dir_.file("shares.emf"));
   EXPECT_NE(emf.find(std::string("0\0.\0" "9\0" "0\0", 8)), std::string::npos);
   EXPECT_NE(emf.find(std::string("0\0.\0" "9\0" "9\0", 8)), std::string::npos);
+}
+
+// The texts a drawing puts down.
+struct TextRecorder : GraphPainter {
+  struct Text {
+    std::string text;
+    double x, y;
+    GraphFont font;
+    GraphColour colour;
+  };
+  std::vector<Text> texts;
+  void fillRect(double, double, double, double, GraphColour) override {}
+  void box(double, double, double, double, GraphColour) override {}
+  void polyline(const std::vector<GraphPoint>&, GraphColour, bool) override {}
+  void fillPolygon(const std::vector<GraphPoint>&, GraphColour) override {}
+  void disc(double, double, double, GraphColour) override {}
+  void text(std::string_view t, double x, double y, const GraphFont& f, GraphColour c) override {
+    texts.push_back({std::string(t), x, y, f, c});
+  }
+};
+
+// A genealogy with bootstrap support as the whole-family command makes it:
+// labelled groupings with the percentage in the fourth slot. Each shows it
+// in darker blue, small sans-serif, inside the drawing, and so do the
+// picture files.
+TEST_F(GraphExport, BootstrapSupportOfLabelledGroupingsIsDrawnAndExported) {
+  xb::Item tree = xb::Item::array({
+      test::inner(0.37, {"ENG", "ISL"}, "ENG+ISL", 100),
+      test::inner(1.20, {"ENG", "DEU"}, "ENG+DEU", 63),
+      test::leaf(1.95, "ENG", "ENG"),
+      test::leaf(1.95, "DEU", "DEU"),
+      test::inner(1.10, {"ISL", "SWE"}, "ISL+SWE", 92),
+      test::leaf(1.95, "ISL", "ISL"),
+      test::leaf(1.95, "SWE", "SWE"),
+  });
+  tree_ = graph_tree_from_array(tree);
+  ASSERT_TRUE(tree_);
+  view_ = graph_view_new(tree_.get(), "genealogy");
+  view_->width_limit = 400;
+  graph_calc_coordinates(*view_);
+  TextRecorder drawn;
+  graph_paint(drawn, *tree_, "genealogy");
+  const GraphExtent& e = tree_->extent;
+  for (const char* number : {"100", "63", "92"}) {
+    SCOPED_TRACE(number);
+    auto it = std::find_if(drawn.texts.begin(), drawn.texts.end(),
+                           [&](const TextRecorder::Text& t) { return t.text == number; });
+    ASSERT_NE(it, drawn.texts.end());
+    EXPECT_EQ(it->colour.b, kGraphExtra.b);
+    EXPECT_EQ(it->colour.r, 0);
+    EXPECT_EQ(it->font.face, kGraphNumberFace);
+    EXPECT_DOUBLE_EQ(it->font.size, 8);
+    EXPECT_GE(it->x, e.left);
+    EXPECT_GE(it->y, e.top);
+  }
+  // The picture: darker blue pixels in the PNG, the numbers in the EMF.
+  ASSERT_TRUE(graph_export_png(*view_, dir_.file("b.png")));
+  Png png(dir_.file("b.png"));
+  ASSERT_TRUE(png.ok());
+  int darker = 0;
+  for (int y = 0; y < png.height(); ++y)
+    for (int x = 0; x < png.width(); ++x) {
+      Rgb c = png.at(x, y);
+      if (c.r < 40 && c.g < 40 && c.b > 60 && c.b < 140) ++darker;
+    }
+  EXPECT_GT(darker, 10);
+  ASSERT_TRUE(graph_export_emf(*view_, dir_.file("b.emf")));
+  std::string emf = read_file(dir_.file("b.emf"));
+  EXPECT_NE(emf.find(std::string("6\0" "3\0", 4)), std::string::npos);
+  EXPECT_NE(emf.find(std::string("9\0" "2\0", 4)), std::string::npos);
 }
 
 }  // namespace

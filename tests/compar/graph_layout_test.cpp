@@ -50,8 +50,11 @@ TEST(GraphLayout, TwoLeafGenealogyPutsTheRootOnTheLogarithmicAxis) {
   const GraphEdge& e = *tree->root->edges[0];
   EXPECT_DOUBLE_EQ(e.xs[1], tree->root->x + 0.1 * (a->x - tree->root->x));
   EXPECT_DOUBLE_EQ(e.ys[1], a->y);
-  // The present day (2.00) lies beyond the latest node and widens the drawing.
-  EXPECT_NEAR(tree->extent.right, 0.05 * scale + text_width("2.00") / 2, 1e-9);
+  // The present day (2.00) lies beyond the latest node and widens the
+  // drawing: its label, centred on the line at the pixel centre and drawn
+  // half a unit in, ends inside it.
+  EXPECT_GE(tree->extent.right, std::round(0.05 * scale) + 0.5 + text_width("2.00") / 2 + 0.5);
+  EXPECT_LE(tree->extent.right, 0.05 * scale + text_width("2.00") / 2 + 4);
   ASSERT_TRUE(view->recording.get());
   EXPECT_NEAR(view->draw_right - view->draw_left, std::ceil(tree->extent.width()), 1);
 }
