@@ -104,7 +104,8 @@ class TextWindow : public ui::Window {
   // settings; without a search text the frame's Find dialog opens. False
   // without a hit.
   bool search(bool continuing, bool backward);
-  // Replace / Replace All from the Find dialog (the selection must be a hit).
+  // Replace from the Find dialog (the selection must be a hit) and Replace
+  // All (every hit of the text; the user is told when there is none).
   void replace(bool all);
 
   // Pagination on the default page: the page count.
@@ -134,6 +135,7 @@ class TextWindow : public ui::Window {
   // The editor's own folder, made on first use.
   bool ensureFolder(std::string* error);
   bool selectionMatchesSearch();
+  void replaceAll();
   void keepDialogOffHit(GtkWidget* dialog);
   // "Page n/count" in the status bar once the text was paginated.
   void showPage();

@@ -100,20 +100,31 @@ bool TextWindow::selectionMatchesSearch() {
 
 void TextWindow::replace(bool all) {
   dbwin::SearchState* s = dbwin::search_state_if_made();
+  if (all) {
+    replaceAll();
+    return;
+  }
   if (!s || !selectionMatchesSearch()) {
     gdk_display_beep(gdk_display_get_default());
     return;
   }
-  if (!all) {
-    control_->setMarkup(s->replacement, false, true);
-    search(true, false);
+  control_->setMarkup(s->replacement, false, true);
+  search(true, false);
+}
+
+// Every match of the text, from its start: no Find needs to come first.
+void TextWindow::replaceAll() {
+  dbwin::SearchState* s = dbwin::search_state_if_made();
+  const bool wildcards = s && s->wildcards != 0, matchCase = s && s->insensitive == 0;
+  if (!s || s->text.empty() || !control_->search(s->text, wildcards, matchCase, false, 0, -1)) {
+    ui::messageBox("Search text not found.", "Search", xb::Buttons::Ok, xb::Icon::Information);
     return;
   }
   // Each search goes on after what was put in, so a replacement that holds
   // the search text is not replaced again.
   do {
     control_->setMarkup(s->replacement, false, true);
-  } while (control_->search(s->text, s->wildcards != 0, s->insensitive == 0, false, control_->selection().second, -1));
+  } while (control_->search(s->text, wildcards, matchCase, false, control_->selection().second, -1));
   ui::messageBox("End of search.", "Search", xb::Buttons::Ok, xb::Icon::Information);
 }
 
