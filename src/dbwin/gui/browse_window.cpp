@@ -205,6 +205,9 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   auto editor = std::make_unique<FieldEditor>(o);
   // Nothing to edit: nothing may be committed either.
   if (!field_edit_begin(table_, field, editor->control())) return;
+  // A structure cell holds one short value (a name, a type, a length): it
+  // opens selected, so what is typed replaces it.
+  if (grid_.mode == int(MODE_STRUCTURE)) editor->control().setSelection(0, editor->control().length());
   editor->control().setProp("browse", 1);
   editor->control().setProp("recno", record);
   editor_ = std::move(editor);
@@ -374,7 +377,7 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
     }
     case ui::kMsgChar:
     case ui::kMsgApp:
-      if (!cfgFlag(30) || w < 32) return 0;
+      if (!cfgFlag(30) || w < 32 || w == 0x7F) return 0;
       if (!editor_) grid_begin_edit(grid_);
       if (editor_) editor_->typeChar(gunichar(w));
       return 0;

@@ -6,7 +6,8 @@ namespace lexmere::dbwin::gui {
 
 gboolean forwardTypedChar(GtkWidget*, GdkEventKey* e, gpointer window) {
   gunichar c = gdk_keyval_to_unicode(e->keyval);
-  if (c < 32 || (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
+  // Delete reads as the character 0x7F: a key, never text for a cell.
+  if (c < 32 || c == 0x7F || (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
   static_cast<ui::Window*>(window)->handleMessage(ui::kMsgChar, c, 0);
   return TRUE;
 }

@@ -525,5 +525,48 @@ TEST_F(TypingInViews, AssistBoxesSayWhatTheyAre) {
   EXPECT_EQ(stored(file, 2, 1), "VODA");
 }
 
+// The structure editor's cells with the keyboard: Delete on a cell types
+// nothing into it; a cell opened by typing or by Enter holds its value
+// selected, so what is typed replaces it; in an open cell Delete deletes
+// the character after the caret. The new structure reaches the disk.
+TEST_F(TypingInViews, TheStructureEditorsCellsTakeDeleteAndReplaceTheirValue) {
+  shell::cfg_set(shell::CFG_TYPING_EDITS, xb::Item::logical(true));  // as the program's defaults have it
+  std::string file = makeWords("words.dbf", "WORD,C,12:GLOSS,C,20");
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, lexmere::gui::ID_FILE_STRUCTURE);
+  LxFrame* editor = nullptr;
+  for (auto& g : lexmere::gui::frames::all())
+    if (g->mode == lexmere::gui::MODE_STRUCTURE) editor = g.get();
+  ASSERT_NE(editor, nullptr);
+  lexmere::gui::frames::setActive(editor);
+  // Row 1, FIELD_NAME "WORD": Delete, then a new name typed over it.
+  press(*editor, GDK_KEY_Delete);
+  EXPECT_EQ(browse(*editor)->editor(), nullptr);
+  type(*editor, "LEMMA");
+  press(*editor, GDK_KEY_Return);
+  // Row 2, "GLOSS": Enter, Home, Delete, then a letter before the rest.
+  press(*editor, GDK_KEY_Down);
+  press(*editor, GDK_KEY_Return);
+  press(*editor, GDK_KEY_Home);
+  press(*editor, GDK_KEY_Delete);
+  type(*editor, "F");
+  press(*editor, GDK_KEY_Return);
+  // Its FIELD_LEN (the fourth column) typed over: 20 becomes 40.
+  for (int i = 0; i < 3; ++i) press(*editor, GDK_KEY_Right);
+  press(*editor, GDK_KEY_Delete);
+  type(*editor, "40");
+  press(*editor, GDK_KEY_Return);
+  EXPECT_TRUE(boxes.empty()) << boxes[0].second;
+  answerDialogs({lxtest::pressButton(xb::ID_YES)});
+  command(*editor, lexmere::gui::ID_EXIT);
+  pump();
+  eval("DBCLOSEALL()");
+  eval("LXUSE('" + file + "', '', 1, .T.)");
+  EXPECT_EQ(eval("FIELDNAME(1) + '/' + FIELDNAME(2) + '/' + STR(FIELDLEN(2), 2)").asString(), "LEMMA/FLOSS/40");
+  eval("DBCLOSEALL()");
+  EXPECT_EQ(stored(file, 2, 2), "water");
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui
