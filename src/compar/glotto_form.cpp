@@ -4,7 +4,9 @@
 
 #include "compar/glotto_settings.h"
 #include "compar/table_access.h"
+#include "db/table_layout.h"
 #include "runtime/core/registry.h"
+#include "shell/registered_call.h"
 
 namespace lexmere::compar {
 
@@ -97,6 +99,13 @@ void storeSettings(const std::vector<ValueCell>& v, size_t first, bool limits) {
 }
 
 std::string mainWindowTable() {
+  // With windows: the table of the active frame, the one the command came
+  // from. Work area 1 holds the table a view touched last, which may be
+  // another window's, or none after a command closed it.
+  if (std::optional<xb::Item> f = shell::call_registered("LXCURRENTFILE"); f && f->isString()) {
+    const std::string file = f->asString();
+    return !file.empty() && db::file_looks_like_dbf(file) ? file : std::string();
+  }
   xb::rdd::WorkArea* a = areaAt(1);
   return a ? tablePath(*a) : std::string();
 }

@@ -29,7 +29,8 @@ shell::DialogItem generatorItem();
 // (GLOTTOCHRONOLOGY_METHOD); without limits, method and rate only.
 void storeSettings(const std::vector<shell::ValueCell>& values, size_t first, bool limits = true);
 
-// The table of the main window (the views' work area 1), "" when none.
+// The table of the main window: the active frame's table with windows,
+// else the table of work area 1; "" when none.
 std::string mainWindowTable();
 
 }  // namespace lexmere::compar

@@ -96,11 +96,14 @@ Item fnTallyUi(xb::Args& a) {
       noDating());
 }
 
-// The drop-down of a form over the languages, preset to the first.
-shell::DialogItem languageItem(const std::string& prompt, const std::vector<std::string>& languages) {
+// The drop-down of a form over the languages, preset to the one at index
+// `preset` (the first when there are fewer).
+shell::DialogItem languageItem(const std::string& prompt, const std::vector<std::string>& languages,
+                               size_t preset = 0) {
   shell::ItemExtra extra;
   extra.choices = languages;
-  return shell::dialog_item_new(shell::DI_LIST, prompt, textCell(languages.empty() ? "" : languages[0]), extra);
+  if (preset >= languages.size()) preset = 0;
+  return shell::dialog_item_new(shell::DI_LIST, prompt, textCell(languages.empty() ? "" : languages[preset]), extra);
 }
 
 // A wordlist name typed into a form: accepted when ISWORDLIST accepts it.
@@ -188,7 +191,10 @@ void date_two_languages_one_family() {
   std::vector<std::string> languages = wordlist_languages();
   std::sort(languages.begin(), languages.end());
   for (;;) {
-    std::vector<shell::DialogItem> pair{languageItem("Language 1:", languages), languageItem("Language 2:", languages)};
+    // Two different languages are offered: a language dated against
+    // itself tells nothing.
+    std::vector<shell::DialogItem> pair{languageItem("Language 1:", languages),
+                                        languageItem("Language 2:", languages, 1)};
     auto chosen = shell::dialog_run("Choose two of " + nameOf(stripExtension(wordlist)) + " languages", "",
                                     std::move(pair));
     if (!chosen) return;

@@ -88,5 +88,57 @@ TEST_F(ComparativeCommand, TheFormOfADatingNamesTheWordlistOfItsWindow) {
   pump();
 }
 
+// "Processing a whole family at once" from the wordlist's window, with
+// another table's window opened after it: the form's family is the
+// wordlist, the first time and the next (the command closes the table it
+// leaves current).
+TEST_F(ComparativeCommand, TheWholeFamilyFormNamesTheWordlistOfItsWindowEveryTime) {
+  std::string file = wordlist();
+  std::string other = makeTable("other.dbf", "WORD,C,10", {{"'w'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(open(other, MODE_BROWSE), nullptr);
+  lexmere::gui::frames::setActive(f);
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    std::string shown = "(no form)";
+    answerDialogs({[&](GtkDialog* d) {
+      GtkWidget* family = lxtest::findControl(GTK_WIDGET(d), 20);
+      shown = gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(family))));
+      gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), xb::ID_CANCEL)));
+    }});
+    command(*f, 2356);
+    EXPECT_EQ(shown, file);
+  }
+}
+
+// The two languages of "Two languages in one family" are offered as a
+// pair: the first and the second language, not one language twice.
+TEST_F(ComparativeCommand, TheLanguagePairStartsAtTwoLanguages) {
+  std::string file = wordlist();
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  std::string first, second;
+  answerDialogs({[&](GtkDialog* d) {
+                   GtkWidget* family = lxtest::findControl(GTK_WIDGET(d), 20);
+                   gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(family))), file.c_str());
+                   gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+                 },
+                 [&](GtkDialog* d) {
+                   auto text = [&](int id) {
+                     gchar* t = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(lxtest::findControl(GTK_WIDGET(d), id)));
+                     std::string s = t ? t : "";
+                     g_free(t);
+                     return s;
+                   };
+                   first = text(20);
+                   second = text(22);
+                   gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), xb::ID_CANCEL)));
+                 }});
+  command(*f, 2354);
+  EXPECT_EQ(first, "ABC");
+  EXPECT_EQ(second, "DEF");
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui::test
