@@ -235,6 +235,46 @@ TEST_F(Forms, ConsoleShowsLargeOutputAndReopensWhereItWas) {
   gui::consoleDestroy();
 }
 
+// A report printed into a new console (the Details of a dating) is shown
+// whole: the window grows to its widest line and its lines, at its first
+// place; once the user gives it a size, it keeps that size.
+TEST_F(Forms, TheConsoleGrowsToTheReportUntilTheUserSizesIt) {
+  gui::consoleDestroy();
+  gui::consoleRememberedRect() = gui::ConsoleRect{};
+  eval("RICH_TERMINAL('Terminal window')");
+  GtkWidget* w = gui::consoleWindow();
+  ASSERT_TRUE(w);
+  pump();
+  std::string line = "ABC DEF  " + std::string(50, 'm') + "\r\n";
+  std::string report;
+  for (int i = 0; i < 15; ++i) report += line;
+  eval("RICH_TERMINAL_PRINT('" + report + "')");
+  for (int i = 0; i < 20; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  PangoLayout* layout = gtk_widget_create_pango_layout(w, report.c_str());
+  int textWidth = 0, textHeight = 0;
+  pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+  g_object_unref(layout);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(w), &width, &height);
+  EXPECT_GE(width, textWidth);
+  EXPECT_GE(height, textHeight);
+  screenshot(w, "console_report");
+  gtk_window_resize(GTK_WINDOW(w), 333, 222);
+  for (int i = 0; i < 20; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  eval("RICH_TERMINAL_PRINT('" + report + report + "')");
+  pump();
+  gtk_window_get_size(GTK_WINDOW(w), &width, &height);
+  EXPECT_EQ(width, 333);
+  EXPECT_EQ(height, 222);
+  gui::consoleDestroy();
+}
+
 std::vector<std::string> g_reformed;
 xb::Item fakeReform(xb::Args& a) {
   g_reformed.clear();

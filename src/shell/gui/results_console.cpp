@@ -2,6 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+
 #include "shell/console_functions.h"
 #include "shell/dialog_model.h"
 #include "shell/gui/config_reactions.h"
@@ -23,10 +25,16 @@ struct Console {
   GtkTextBuffer* buffer = nullptr;
   long handle = 0;  // 0 while hidden
   bool scrollPending = false;
+  // The window grows to show what is printed (a report's widest line, its
+  // lines up to a part of the screen) until the user gives it a size.
+  bool fitting = true;
+  int askedWidth = 0, askedHeight = 0;  // the size the program gave it
+  int textWidth = 0, textHeight = 0;    // of what was printed
 };
 Console g_console;
 long g_nextHandle = 1;
 ConsoleRect g_rect;
+int g_grownWidth = 0, g_grownHeight = 0;  // the last size the program grew a console to
 
 void remember(GtkWidget* w) {
   if (!gtk_widget_get_visible(w)) return;
@@ -85,8 +93,11 @@ void consoleOpen(const std::string& title) {
     gtk_window_set_default_size(GTK_WINDOW(g_console.window), std::max(1, g_rect.right - g_rect.left),
                                 std::max(1, g_rect.bottom - g_rect.top));
   }
-  g_signal_connect(g_console.window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+  g_signal_connect(g_console.window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent* e, gpointer) -> gboolean {
                      remember(w);
+                     // A size the program did not ask for is the user's.
+                     if (e->configure.width != g_console.askedWidth || e->configure.height != g_console.askedHeight)
+                       g_console.fitting = false;
                      return FALSE;
                    }),
                    nullptr);
@@ -114,12 +125,48 @@ void consoleOpen(const std::string& title) {
                    }),
                    nullptr);
   gtk_widget_show_all(g_console.window);
+  gtk_window_get_size(GTK_WINDOW(g_console.window), &g_console.askedWidth, &g_console.askedHeight);
+  // A console at the first rectangle, or at one the program grew to,
+  // fits its text; one at a size the user gave keeps it.
+  const int w = g_rect.right - g_rect.left, h = g_rect.bottom - g_rect.top;
+  const ConsoleRect first;
+  g_console.fitting = (w == first.right - first.left && h == first.bottom - first.top) ||
+                      (w == g_grownWidth && h == g_grownHeight);
   g_console.handle = g_nextHandle++;
 }
 
 namespace {
+
 void appendPlain(const std::string& text);
+
+// Widens and heightens the console, while it keeps the size the program
+// gave it, to show the printed text: at most three quarters of the
+// screen's width and two thirds of its height.
+void growToText(const std::string& text) {
+  GtkWidget* field = g_console.rich ? g_console.rich : g_console.view;
+  if (!field || !g_console.fitting) return;
+  PangoLayout* layout = gtk_widget_create_pango_layout(field, ui::displayText(text).c_str());
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  g_console.textWidth = std::max(g_console.textWidth, width);
+  g_console.textHeight += height;
+  GdkRectangle screen{0, 0, 1024, 768};
+  if (GdkWindow* gw = gtk_widget_get_window(g_console.window))
+    if (GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_window_get_display(gw), gw))
+      gdk_monitor_get_workarea(m, &screen);
+  constexpr int kMargin = 48;  // the scroll bar and the field's border
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(g_console.window), &w, &h);
+  const int wantW = std::max(w, std::min(g_console.textWidth + kMargin, screen.width * 3 / 4));
+  const int wantH = std::max(h, std::min(g_console.textHeight + kMargin, screen.height * 2 / 3));
+  if (wantW == w && wantH == h) return;
+  g_console.askedWidth = g_grownWidth = wantW;
+  g_console.askedHeight = g_grownHeight = wantH;
+  gtk_window_resize(GTK_WINDOW(g_console.window), wantW, wantH);
 }
+
+}  // namespace
 
 void consolePrint(const std::string& text) {
   if (!g_console.window || g_console.handle == 0) consoleOpen("Results");
@@ -129,6 +176,7 @@ void consolePrint(const std::string& text) {
   } else {
     appendPlain(text);
   }
+  growToText(text);
   // The output shows while the computation goes on: pending events are
   // handled, at most every 50 ms (a redraw per line of a long report would
   // cost more than the report). The console may go away meanwhile
