@@ -19,7 +19,7 @@ bool columns(const std::string& source, const std::string& target, long columns,
     return false;
   }
   TextLines in;
-  if (source.empty() || !in.open(source)) {
+  if (source.empty() || !in.open_internal(source)) {
     tell_user("Source could not be opened!");
     return false;
   }
@@ -36,6 +36,9 @@ bool columns(const std::string& source, const std::string& target, long columns,
     tell_user("Target could not be created!");
     return false;
   }
+  // The cells are cut and padded in the internal text (a byte a letter);
+  // the rows are written in the source's encoding.
+  out.write(text_start(in.encoding()), &error);
   const size_t width = page_width > 0 ? static_cast<size_t>(page_width / columns) : 0;
   const size_t count = lines.size();
   size_t i = 1;
@@ -49,7 +52,7 @@ bool columns(const std::string& source, const std::string& target, long columns,
       row += '\x14';
       row += cell;
     }
-    if (!out.write(row + "\r\n", &error)) break;
+    if (!out.write(encoded_text(row, in.encoding()) + "\r\n", &error)) break;
     ++i;
     if (++row_on_page == page_length) {
       i += static_cast<size_t>(page_length) * static_cast<size_t>(columns - 1);

@@ -186,7 +186,7 @@ class LanguageIndex {
 bool langindex(const LangIndexItems& items, const std::string& extract, const Progress& progress) {
   TextLines text;
   const std::string text_path = xb::rdd::findExisting(xb::rdd::normalisePath(items.text_file));
-  if (items.text_file.empty() || !text.open(text_path)) {
+  if (items.text_file.empty() || !text.open_internal(text_path)) {
     tell_user("File not found!");
     return false;
   }

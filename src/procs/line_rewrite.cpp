@@ -10,7 +10,7 @@ namespace lexmere::procs {
 
 bool LineRewrite::open(const std::string& source, const std::string& ext) {
   const std::string path = xb::rdd::findExisting(xb::rdd::normalisePath(source));
-  if (source.empty() || !in_.open(path)) {
+  if (source.empty() || !in_.open_internal(path)) {
     tell_user("Source could not be opened!");
     return false;
   }
@@ -23,12 +23,14 @@ bool LineRewrite::open(const std::string& source, const std::string& ext) {
     tell_user("Target could not be created!");
     return false;
   }
-  return true;
+  return out_.write(text_start(in_.encoding()), &error_);
 }
 
 std::string LineRewrite::next_line() { return trim_right_blanks(in_.next()); }
 
-bool LineRewrite::write_line(const std::string& line) { return out_.write(line + "\r\n", &error_); }
+bool LineRewrite::write_line(const std::string& line) {
+  return out_.write(encoded_text(line, in_.encoding()) + "\r\n", &error_);
+}
 
 bool LineRewrite::finish() {
   if (!error_.empty() || !out_.commit(&error_)) {

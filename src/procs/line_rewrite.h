@@ -2,6 +2,8 @@
 // the source's name with another extension (ITALICIZE, ACCENTUATE). The
 // target is written under a temporary name and takes its place only when
 // complete; a source that already bears the target's name is refused.
+// The lines are the internal text; the target is written in the source's
+// encoding (text_encoding.h).
 #pragma once
 
 #include <string>
@@ -19,7 +21,7 @@ class LineRewrite {
   TextLines& in() { return in_; }
   // The next source line trimmed at the right.
   std::string next_line();
-  // The line and CR LF.
+  // The line and CR LF, in the source's encoding.
   bool write_line(const std::string& line);
   // The target in place; false, told to the user, when it could not be
   // written.

@@ -98,7 +98,7 @@ bool subjindex(const std::string& list_file, const std::string& search_file, lon
   const std::string list_path = xb::rdd::findExisting(xb::rdd::normalisePath(list_file));
   const std::string search_path = xb::rdd::findExisting(xb::rdd::normalisePath(search_file));
   TextLines list, search;
-  if (list_file.empty() || !list.open(list_path) || search_file.empty() || !search.open(search_path)) {
+  if (list_file.empty() || !list.open_internal(list_path) || search_file.empty() || !search.open_internal(search_path)) {
     tell_user("File not found!");
     return false;
   }
@@ -119,11 +119,12 @@ bool subjindex(const std::string& list_file, const std::string& search_file, lon
   }
   TargetFile out;
   std::string error;
-  bool ok = out.create(list_path, &error);
+  // The list is written back in its own encoding.
+  bool ok = out.create(list_path, &error) && out.write(text_start(list.encoding()), &error);
   for (const Term& t : terms) {
     std::string line = t.text;
     for (size_t i = 0; i < t.pages.size(); ++i) line += (i ? "," : "  ") + t.pages[i];
-    ok = ok && out.write(line + "\r\n", &error);
+    ok = ok && out.write(encoded_text(line, list.encoding()) + "\r\n", &error);
   }
   if (!ok || !out.commit(&error)) {
     tell_user("Cannot write " + list_file + ": " + error);

@@ -34,8 +34,21 @@ bool TextLines::open(const std::string& path) {
   return true;
 }
 
+bool TextLines::open_internal(const std::string& path) {
+  if (!open(path)) return false;
+  encoding_ = source_encoding_of(reader_, size_);
+  if (encoding_ == SourceEncoding::Internal) return true;
+  std::string converted = internal_text(read(0, size_), encoding_);
+  buffer_ = std::move(converted);
+  buffer_start_ = 0;
+  size_ = static_cast<long>(buffer_.size());
+  whole_ = true;
+  return true;
+}
+
 std::string TextLines::read(long offset, long count) {
   count = std::max(0L, std::min(count, size_ - offset));
+  if (whole_) return count > 0 ? buffer_.substr(static_cast<size_t>(offset), static_cast<size_t>(count)) : std::string();
   const long buffered_end = buffer_start_ + static_cast<long>(buffer_.size());
   if (offset < buffer_start_ || offset + count > buffered_end) {
     // A small file is not given a buffer of the full size.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "procs/text_encoding.h"
 #include "shell/line_reader.h"
 
 namespace lexmere::procs {
@@ -18,6 +19,12 @@ class TextLines {
 
   // false when the file cannot be opened for reading (or is a folder).
   bool open(const std::string& path);
+  // open, the file read as the internal 8-bit text: a UTF-8 file is
+  // converted whole (text_encoding.h), and sizes and offsets are those of
+  // the converted text.
+  bool open_internal(const std::string& path);
+  // The encoding the file was found in (Internal after open).
+  SourceEncoding encoding() const { return encoding_; }
   bool at_end() const { return pos_ >= size_; }
   // The next line without its line end; the line end goes to *ending when
   // asked ("" after a last line without one).
@@ -38,6 +45,8 @@ class TextLines {
   long pos_ = 0;
   std::string buffer_;
   long buffer_start_ = 0;
+  bool whole_ = false;  // buffer_ holds the whole (converted) text
+  SourceEncoding encoding_ = SourceEncoding::Internal;
   shell::ByteReader reader_;
 };
 

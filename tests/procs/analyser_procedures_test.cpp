@@ -2,6 +2,8 @@
 // whose dictionary is the test lexicon (tests/fixtures/lang/lexicon.txt,
 // installed by the lexicon tests' generator), the written files compared
 // byte by byte.
+#include <glib.h>
+
 #include <filesystem>
 
 #include "dictionary_generator.h"
@@ -69,6 +71,32 @@ TEST_F(AnalyserProceduresTest, ItalicizeMarksUnknownWordsAndJoinsKnownHyphenated
   write_file(path("it.txt"), legacyFromUtf8("кнгие дом"));
   EXPECT_EQ(lxrun("ITALICIZE('" + path("it.txt") + "', '<', '>')"), ".T.\n");
   EXPECT_EQ(Hex(read_file(path("it.itc"))), "3C AA AD A3 A8 A5 3E 20 A4 AE AC 0D 0A");
+}
+
+// A UTF-8 source, with a byte-order mark or without, is read as the
+// internal text and the result written back in UTF-8: the marks fall on
+// the letters they fall on in the legacy text (a combining acute after the
+// vowel), no byte lands inside a character, and the byte-order mark stays.
+TEST_F(AnalyserProceduresTest, AUtf8SourceComesBackInUtf8) {
+  const std::string text = "(Стол,  замок-столами) в абв  \r\nЭтот\r\n\r\nдом";
+  const std::string bom = "\xEF\xBB\xBF";
+  write_file(path("legacy.txt"), legacyFromUtf8(text));
+  write_file(path("marked.txt"), bom + text);
+  write_file(path("plain.txt"), text);
+  for (const char* name : {"legacy", "marked", "plain"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(lxrun("ACCENTUATE('" + path(std::string(name) + ".txt") + "', {|n| .T.})"), ".T.\n");
+    EXPECT_EQ(lxrun("ITALICIZE('" + path(std::string(name) + ".txt") + "', '<', '>')"), ".T.\n");
+  }
+  const std::string accented =
+      "(Сто\u0301л,  за\u0301мо\u0301к-стола\u0301ми) в \x10" "абв\r\nЭ\u0301тот\r\n\r\nдо\u0301м\r\n";
+  EXPECT_EQ(read_file(path("plain.acc")), accented) << Hex(read_file(path("plain.acc")));
+  EXPECT_EQ(read_file(path("marked.acc")), bom + accented);
+  // The spelling marks: the legacy result, in UTF-8.
+  const std::string italic = read_file(path("plain.itc"));
+  EXPECT_TRUE(g_utf8_validate(italic.data(), gssize(italic.size()), nullptr)) << Hex(italic);
+  EXPECT_EQ(legacyFromUtf8(italic), read_file(path("legacy.itc")));
+  EXPECT_EQ(read_file(path("marked.itc")), bom + italic);
 }
 
 }  // namespace

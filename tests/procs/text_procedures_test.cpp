@@ -115,5 +115,29 @@ TEST_F(TextProceduresTest, TextProceduresThroughLxrun) {
   EXPECT_EQ(read_file(path("list.txt")), "two  3\r\n");
 }
 
+// COLUMNS, SUBJINDEX and LANGINDEX over UTF-8 texts: a letter counts as
+// one character of the internal text, and what they write into text files
+// is UTF-8 again (the byte-order mark kept), into tables the internal text.
+TEST_F(TextProceduresTest, TextProceduresReadUtf8AsTheInternalText) {
+  const std::string bom = "\xEF\xBB\xBF";
+  write_file(path("in.txt"), bom + "Дом\r\nлес\r\n");
+  write_file(path("terms.lst"), "лес\r\n");
+  write_file(path("book.txt"), "Большой дом.\x0C" "Тёмный лес.");
+  write_file(path("cited.txt"), "Russian \\Iлес\\i");
+  int status = -1;
+  const std::string out =
+      run({LEXMERE_LXRUN, "-e", "COLUMNS('" + path("in.txt") + "', '" + path("out.txt") + "', 2, 10, 1)", "-e",
+           "SUBJINDEX('" + path("terms.lst") + "', '" + path("book.txt") + "', 1, .F.)", "-e",
+           "LANGINDEX({'" + path("cited.txt") + "', '\\I', '\\i', 1, '" + path("index.dbf") + "'})", "-e",
+           "DBUSEAREA(.T.,, '" + path("index.dbf") + "'), TRIM(WORD) == '\\I' + CHR(171) + CHR(165) + CHR(225) + "
+           "'\\i' .AND. TRIM(LANGNAME) == 'Russian'"},
+          &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "NIL\n.T.\n.T.\n.T.\n");
+  // Each cell 5 characters wide: the Cyrillic letters count one each.
+  EXPECT_EQ(read_file(path("out.txt")), bom + "\x14" "Дом  \x14" "лес  \r\n");
+  EXPECT_EQ(read_file(path("terms.lst")), "лес  2\r\n");
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test
