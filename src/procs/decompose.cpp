@@ -85,7 +85,37 @@ bool split_records(SourceTable& source, NewTable& table, const std::vector<bool>
   return true;
 }
 
+// Which of the fields the list names; false, told to the user, when a name
+// is no field or names one that holds no text.
+bool listed_fields(const std::vector<SourceField>& fields, const std::string& field_list, std::vector<bool>& listed) {
+  listed.assign(fields.size(), false);
+  for (const std::string& name : field_name_list(field_list)) {
+    auto it = std::find_if(fields.begin(), fields.end(), [&](const SourceField& f) { return f.name == name; });
+    if (it == fields.end()) {
+      tell_user(name + ": Incorrect field name!");
+      return false;
+    }
+    if (it->type != 'C' && it->type != 'M' && it->type != 'V') {
+      tell_user("Not a character field!");
+      return false;
+    }
+    listed[static_cast<size_t>(it - fields.begin())] = true;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool decompose_fields_valid(const std::string& file, const std::string& field_list) {
+  const std::optional<std::string> table_file =
+      file.empty() ? std::nullopt : find_source_file(without_extension(file) + ".dbf");
+  if (!table_file) return true;
+  std::string error;
+  std::optional<SourceTable> source = SourceTable::open(*table_file, "_SYSDECOMPOSE1", &error);
+  if (!source) return true;
+  std::vector<bool> listed;
+  return listed_fields(source->fields(), field_list, listed);
+}
 
 bool decompose(const std::string& file, const std::string& target, const std::string& field_list,
                const std::string& delimiter, bool report) {
@@ -102,19 +132,8 @@ bool decompose(const std::string& file, const std::string& target, const std::st
     return false;
   }
   const std::vector<SourceField>& fields = source->fields();
-  std::vector<bool> listed(fields.size(), false);
-  for (const std::string& name : field_name_list(field_list)) {
-    auto it = std::find_if(fields.begin(), fields.end(), [&](const SourceField& f) { return f.name == name; });
-    if (it == fields.end()) {
-      tell_user(name + ": Incorrect field name!");
-      return false;
-    }
-    if (it->type != 'C' && it->type != 'M' && it->type != 'V') {
-      tell_user("Not a character field!");
-      return false;
-    }
-    listed[static_cast<size_t>(it - fields.begin())] = true;
-  }
+  std::vector<bool> listed;
+  if (!listed_fields(fields, field_list, listed)) return false;
   const std::string cut_at = trim_blanks(delimiter);
   if (cut_at.empty()) {
     tell_user("No delimiter specified!");

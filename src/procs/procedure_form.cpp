@@ -67,8 +67,8 @@ ProcedureForm& ProcedureForm::output_file(std::string prompt, std::string value,
              std::move(valid));
 }
 
-ProcedureForm& ProcedureForm::text(std::string prompt, std::string value) {
-  return add(shell::DI_TEXT, std::move(prompt), text_cell(std::move(value)), {}, {});
+ProcedureForm& ProcedureForm::text(std::string prompt, std::string value, shell::Validator valid) {
+  return add(shell::DI_TEXT, std::move(prompt), text_cell(std::move(value)), {}, std::move(valid));
 }
 
 ProcedureForm& ProcedureForm::list(std::string prompt, std::string value, std::vector<std::string> choices) {

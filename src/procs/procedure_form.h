@@ -40,7 +40,7 @@ class ProcedureForm {
   ProcedureForm& target(std::string filter, std::string value = {});
   ProcedureForm& file(std::string prompt, std::string value, std::string filter, shell::Validator valid = {});
   ProcedureForm& output_file(std::string prompt, std::string value, std::string filter, shell::Validator valid = {});
-  ProcedureForm& text(std::string prompt, std::string value = {});
+  ProcedureForm& text(std::string prompt, std::string value = {}, shell::Validator valid = {});
   ProcedureForm& list(std::string prompt, std::string value, std::vector<std::string> choices);
   ProcedureForm& check(std::string prompt, bool on = false);
   ProcedureForm& integer(std::string prompt, int value = 0, shell::Validator valid = {});

@@ -6,6 +6,7 @@
 #include "procs/procedure_calls.h"
 #include "procs/procedure_form.h"
 #include "procs/procedure_forms.h"
+#include "procs/table_procedures.h"
 #include "runtime/core/registry.h"
 #include "shell/native_block.h"
 #include "shell/paths.h"
@@ -90,7 +91,14 @@ Item fnDecomposeUi(xb::Args&) {
   ProcedureForm form("Decompose", kProcHelp);
   form.file("Database file name:", current_dbf(), current_mask())
       .output_file("New file name:", "", current_mask())
-      .text("Field name(s delimited by commas):")
+      // A name the table lacks is refused while the form is open, so
+      // nothing typed is lost.
+      .text("Field name(s delimited by commas):", "",
+            [](shell::ValueCell& cell, shell::Dialog& d, size_t) {
+              std::string file = d.readItem(0).text;
+              file.erase(file.find_last_not_of(' ') + 1);
+              return decompose_fields_valid(file, cell.text);
+            })
       .text("Delimiter:")
       .check("Report records with invalid delimiter count");
   auto v = form.ask();

@@ -84,6 +84,7 @@ class Concordance {
   void add(const std::string& word) {
     const std::string key = column_key(word);
     if (key.empty()) return;
+    ++found_;
     auto [it, fresh] = index_.emplace(key, entries_.size());
     if (fresh) {
       entries_.push_back(Entry{0, word, ref_, true, {id_}});
@@ -99,6 +100,9 @@ class Concordance {
     e.refs += " " + ref_;
     e.changed = true;
   }
+
+  // The words met in the source (each time it was met).
+  size_t found() const { return found_; }
 
   bool store(xb::rdd::WorkArea& area, int word_pos, int ref_pos) {
     for (const Entry& e : entries_) {
@@ -124,6 +128,7 @@ class Concordance {
   std::string ref_;
   uint32_t id_ = 0;
   bool seen_before_ = false;  // ref_ was met in an earlier record
+  size_t found_ = 0;
 };
 
 // Each word after a marker (up to the next blank), without "," and ";".
@@ -184,21 +189,30 @@ bool reference(const std::string& file, const std::string& ref_file, const std::
   }
   xb::rdd::WorkArea* area = &table.area();
   Concordance words;
+  bool walked = false;  // the walk went through every record
   bool ok = trapped(
       [&] {
         if (!words.load(*area, word_pos, list_pos)) return false;
         progress.start(source->record_count());
         for (uint32_t r = 1; r <= source->record_count(); ++r) {
-          if (!progress.proceed(r)) break;
+          if (!progress.proceed(r)) return words.store(*area, word_pos, list_pos);
           if (!source->go_to(r)) return false;
           const std::string text = text_of(source->value(text_pos));
           const std::string ref = ref_pos ? text_of(source->value(ref_pos)) : std::to_string(r);
           words.refer_to(ref);
           collect(word_mode ? words_marked(text) : text, cut_at, words);
         }
+        walked = true;
         return words.store(*area, word_pos, list_pos);
       },
       &error);
+  // Nothing to list: the reference table stays as it was (a new one is not
+  // made), and the user learns why.
+  if (ok && walked && words.found() == 0) {
+    tell_user(word_mode ? std::string("No word was found in the field ") + word_column + "!"
+                        : std::string("No marked word was found!"));
+    return false;
+  }
   ok = ok && table.commit(&error);
   if (!ok) {
     tell_user("Cannot write the references into " + ref_file + (error.empty() ? std::string("!") : ": " + error));

@@ -24,6 +24,10 @@ bool compose(const std::string& file, const std::string& target, const std::stri
 // told to the user.
 bool decompose(const std::string& file, const std::string& target, const std::string& field_list,
                const std::string& delimiter, bool report);
+// Whether every name of the list is a text field of the table (a table
+// that cannot be opened is left to DECOMPOSE to report); false, told to the
+// user, otherwise.
+bool decompose_fields_valid(const std::string& file, const std::string& field_list);
 
 // REVER: the table transposed. The new table's first field is named like
 // the source's first field and holds the names of the source's other
@@ -51,7 +55,8 @@ bool substitute(const std::string& file, const std::string& field, const std::st
 // reference column named like ref_field or RECORDS, V): every word after
 // the marker gets a record listing the references (ref_field's values, or
 // record numbers) of the records it occurs in. An empty marker means every
-// word, lower-cased, without brackets and a final sentence mark.
+// word, lower-cased, without brackets and a final sentence mark. When the
+// field holds no (marked) word the user is told so and nothing is written.
 // bInit(record count), bStep(record number) answering .F. ends the walk.
 bool reference(const std::string& file, const std::string& ref_file, const std::string& field,
                const std::string& ref_field, const std::string& marker, const Progress& progress);

@@ -4,6 +4,8 @@
 // (xdotool); the export opens in a new frame as UTF-8 text and Python's csv
 // module reads every record. Screenshots of the three forms are kept in the
 // build folder.
+#include <glib/gstdio.h>
+
 #include "gui_fixture.h"
 #include "modules.h"
 #include "run_while_looping.h"
@@ -47,6 +49,25 @@ bool sameName(const std::string& a, const std::string& b) { return g_ascii_strca
 std::string fieldText(GtkWidget* field) {
   GtkWidget* entry = GTK_IS_ENTRY(field) ? field : gtk_bin_get_child(GTK_BIN(field));
   return gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+void setFieldText(GtkWidget* field, const std::string& text) {
+  GtkWidget* entry = GTK_IS_ENTRY(field) ? field : gtk_bin_get_child(GTK_BIN(field));
+  gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+}
+
+// A table made with the system's driver: the structure, then the records'
+// values in field order.
+void makeTable(const std::string& path, const std::vector<xb::rdd::FieldSpec>& fields,
+               const std::vector<std::vector<std::string>>& records) {
+  ASSERT_TRUE(xb::rdd::createTable(path, fields, "LXMRDD", std::nullopt, ""));
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", path, "", false, false));
+  xb::rdd::WorkArea* area = xb::rdd::AreaTable::global().currentArea();
+  for (const auto& values : records) {
+    ASSERT_TRUE(area->append(true));
+    for (size_t i = 0; i < values.size(); ++i) ASSERT_TRUE(area->putValue(int(i + 1), xb::str(values[i])));
+  }
+  xb::rdd::AreaTable::global().close(xb::rdd::AreaTable::global().current());
 }
 
 class ProceduresGui : public lxtest::GuiTest {
@@ -165,6 +186,99 @@ TEST_F(ProceduresGui, EveryFormOpensAndCancels) {
     EXPECT_FALSE(title.empty());
   }
   EXPECT_EQ(gui::frames::count(), 0u);
+}
+
+// REFERENCE from its form, with the marker the form proposes (0x10): over
+// a field where no word carries it nothing is written and the user is told
+// so; a word that carries it reaches the reference table (the form hands
+// the marker on unchanged).
+TEST_F(ProceduresGui, ReferenceWithTheProposedMarkerListsOnlyMarkedWords) {
+  if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const std::string table = dir + "/slav.dbf", ref = dir + "/ref.dbf";
+  makeTable(table, {{"RUS", "C", 20, 0}, {"MEANING", "C", 10, 0}},
+            {{"kamen", "stone"}, {"voda", "water"}, {"dom", "house"}});
+  auto runForm = [&] {
+    answerDialogs({[&](GtkDialog* d) {
+                     GtkWidget* w = GTK_WIDGET(d);
+                     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Reference");
+                     setFieldText(findControl(w, 20), table);
+                     setFieldText(findControl(w, 22), ref);
+                     setFieldText(findControl(w, 24), "RUS");
+                     setFieldText(findControl(w, 26), "MEANING");
+                     acceptWithKeyboard(w);
+                   },
+                   lxtest::pressButton(GTK_RESPONSE_OK)});
+    boxes.clear();
+    return gui::callScript("LXMPROC_REFERENCE_UI");
+  };
+  auto result = runForm();
+  ASSERT_TRUE(result && result->isLogical());
+  EXPECT_FALSE(result->asLogical());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].second, "No marked word was found!");
+  EXPECT_FALSE(g_file_test(ref.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(gui::frames::count(), 0u);
+
+  // One word marked: the reference table lists it alone.
+  makeTable(dir + "/marked.dbf", {{"RUS", "C", 20, 0}, {"MEANING", "C", 10, 0}},
+            {{"kamen", "stone"}, {"the \x10voda", "water"}});
+  g_rename((dir + "/marked.dbf").c_str(), table.c_str());
+  g_rename((dir + "/marked.var").c_str(), (dir + "/slav.var").c_str());
+  answerDialogs({[&](GtkDialog* d) {
+    GtkWidget* w = GTK_WIDGET(d);
+    setFieldText(findControl(w, 20), table);
+    setFieldText(findControl(w, 22), ref);
+    setFieldText(findControl(w, 24), "RUS");
+    setFieldText(findControl(w, 26), "MEANING");
+    acceptWithKeyboard(w);
+  }});
+  boxes.clear();
+  result = gui::callScript("LXMPROC_REFERENCE_UI");
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", ref, "REFCHECK", true, true));
+  xb::rdd::WorkArea* area = xb::rdd::AreaTable::global().currentArea();
+  ASSERT_EQ(area->recCount(), 1u);
+  ASSERT_TRUE(area->goTo(1));
+  EXPECT_EQ(area->getValue(1).asString().substr(0, 4), "voda");
+  EXPECT_EQ(area->getValue(2).asString().substr(0, 5), "water");
+  xb::rdd::AreaTable::global().close(xb::rdd::AreaTable::global().current());
+}
+
+// DECOMPOSE's form refuses a field name the table lacks and stays open with
+// everything typed; the name corrected, the procedure runs.
+TEST_F(ProceduresGui, DecomposeKeepsItsFormOpenAfterAWrongFieldName) {
+  const std::string table = dir + "/words.dbf", target = dir + "/parts.dbf";
+  makeTable(table, {{"WORD", "C", 10, 0}, {"GLOSS", "C", 20, 0}}, {{"kamen", "stone;rock"}});
+  bool stayed = false;
+  std::string keptTarget, keptDelimiter;
+  answerDialogs({[&](GtkDialog* d) {
+                   GtkWidget* w = GTK_WIDGET(d);
+                   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Decompose");
+                   setFieldText(findControl(w, 20), table);
+                   setFieldText(findControl(w, 22), target);
+                   setFieldText(findControl(w, 24), "GLOS");
+                   setFieldText(findControl(w, 26), ";");
+                   gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
+                   // The refusal's box was answered; the form is still there.
+                   stayed = gtk_widget_get_visible(w);
+                   if (!stayed) return;
+                   keptTarget = fieldText(findControl(w, 22));
+                   keptDelimiter = fieldText(findControl(w, 26));
+                   setFieldText(findControl(w, 24), "GLOSS");
+                   gtk_button_clicked(GTK_BUTTON(findControl(w, 1)));
+                 },
+                 lxtest::pressButton(GTK_RESPONSE_OK)});
+  gui::callScript("LXMPROC_DECOMPOSE_UI");
+  pump();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].second, "GLOS: Incorrect field name!");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(keptTarget, target);
+  EXPECT_EQ(keptDelimiter, ";");
+  ASSERT_TRUE(g_file_test(target.c_str(), G_FILE_TEST_EXISTS));
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", target, "PARTS", true, true));
+  EXPECT_EQ(xb::rdd::AreaTable::global().currentArea()->recCount(), 2u);
+  xb::rdd::AreaTable::global().close(xb::rdd::AreaTable::global().current());
 }
 
 }  // namespace
