@@ -104,6 +104,12 @@ std::string print_records_layout(DbTable& table, const std::optional<PrintOption
     start = o.start_record;
     count = o.record_count;
     path = xb::rdd::replaceExtension(database, ".rtf");
+    // The file may be the user's own (an earlier print, a List output).
+    if (shell::path_exists(path)) {
+      char question[600];
+      std::snprintf(question, sizeof question, "File %s exists, overwrite?", path.c_str());
+      if (xb::host().messageBox(question, "Print", xb::Buttons::YesNo, xb::Icon::Question) != xb::ID_YES) return {};
+    }
   } else {
     o = read_print_options(database).value_or(PrintOptions{});
     path = shell::path_temp("_temp_.rtf");

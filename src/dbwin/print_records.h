@@ -21,7 +21,9 @@ std::string print_records_rtf(DbTable& table, long first, long count, const std:
                               const std::optional<std::string>& heading);
 
 // Prints through the table's layout. With options (stored in the layout
-// first) into the database's name with ".rtf", from the start record;
+// first) into the database's name with ".rtf" (an existing file only when
+// the user answers Yes to "File %s exists, overwrite?"), from the start
+// record;
 // without, one record from the current one into "_temp_.rtf". The margins
 // in twips, the first-line indent and, unless the lines per inch are 0, an
 // exact line height of 144,000 / (lines per inch x 100); each record in

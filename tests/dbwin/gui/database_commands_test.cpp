@@ -246,6 +246,41 @@ TEST_F(DatabaseCommands, PrintOptionsThenThePrintDialogWriteTheLayoutPrint) {
   EXPECT_NE(content.find("kamen"), std::string::npos);
 }
 
+// Print writes the table's name with ".rtf": a file already there (an
+// earlier List output) is replaced only when the user says so.
+TEST_F(DatabaseCommands, PrintAsksBeforeReplacingTheTablesRtf) {
+  std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'kamen'", "'stone'"}});
+  const std::string rtf = dir + "/words.rtf";
+  ASSERT_TRUE(g_file_set_contents(rtf.c_str(), "the List output", -1, nullptr));
+  auto readRtf = [&] {
+    gchar* text = nullptr;
+    g_file_get_contents(rtf.c_str(), &text, nullptr, nullptr);
+    std::string content = text ? text : "";
+    g_free(text);
+    return content;
+  };
+  auto printAnswering = [&](int answer) {
+    LxFrame* f = frameOfMode(MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    command(*f, lexmere::gui::ID_PRINT);
+    LxFrame* options = frameOfMode(lexmere::gui::MODE_PRINT_OPTIONS);
+    ASSERT_NE(options, nullptr);
+    answerDialogs({[](GtkDialog* d) { gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), shell::kIdOk))); },
+                   lxtest::pressButton(answer)});
+    boxes.clear();
+    command(*options, lexmere::gui::ID_EXIT);
+    pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, "File " + rtf + " exists, overwrite?");
+  };
+  ASSERT_NE(open(file, MODE_BROWSE), nullptr);
+  printAnswering(xb::ID_NO);
+  EXPECT_EQ(readRtf(), "the List output");
+  printAnswering(xb::ID_YES);
+  EXPECT_EQ(readRtf().rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(readRtf().find("kamen"), std::string::npos);
+}
+
 TEST_F(DatabaseCommands, FileConfigurationEditsTheTablesInf) {
   std::string file = makeTable("words.dbf", "WORD,C,12", {{"'kamen'"}});
   LxFrame* f = open(file, MODE_BROWSE);
