@@ -89,6 +89,10 @@ KbdKeyOutcome press(const KbdKeyEvent& e) {
   if (alt && !ctrl && e.code >= KBD_KEY_1 && e.code <= KBD_KEY_0) {
     int layout = e.code == KBD_KEY_0 ? 0 : e.code - KBD_KEY_1 + 1;
     if (layout < kKbdLayouts) {
+      // A layout that holds no key would leave every key unmapped and
+      // the status without a label: the selection stays.
+      if (!kbd_layout_exists(layout) || layout == kbd_current_layout())
+        return {KbdKeyOutcome::Action::Swallow, nullptr, false};
       kbd_set_selection(layout, kbd_current_state());
       kbd_update_indicators();
       return {KbdKeyOutcome::Action::Swallow, nullptr, true};

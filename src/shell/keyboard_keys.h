@@ -6,8 +6,9 @@
 // under any layout. Key codes are Linux evdev codes (an X key code minus 8).
 //
 // Press:
-//   Alt+0 ... Alt+5 on the digit row select that layout (the state stays);
-//   swallowed. Keypad "/", other Alt and all Ctrl combinations pass. A key
+//   Alt+0 ... Alt+5 on the digit row select that layout (the state stays)
+//   when the table holds it; a layout it does not hold is ignored (the
+//   selection stays as it was). Swallowed either way. Keypad "/", other Alt and all Ctrl combinations pass. A key
 //   whose US character is 33-126 types the entry of (layout, state,
 //   character): an entry holding "" swallows the key and types nothing, a
 //   place without text passes the key on. The key becomes the last pressed.

@@ -49,6 +49,13 @@ void kbd_set_entry(int layout, int state, int character, std::optional<std::stri
   kb().table->entries[size_t(kbd_entry_index(layout, state, character))] = std::move(text);
 }
 
+bool kbd_layout_exists(int layout) {
+  for (int state = 0; state < kKbdStates; ++state)
+    for (int c = kKbdFirstChar; c < kKbdFirstChar + kKbdKeys; ++c)
+      if (kbd_entry(layout, state, c)) return true;
+  return false;
+}
+
 unsigned kbd_layout_count() { return kb().layoutCount; }
 void kbd_set_layout_count(unsigned n) { kb().layoutCount = n; }
 

@@ -51,6 +51,9 @@ const std::string* kbd_entry(int layout, int state, int character);
 // Replaces an entry (nothing: the entry holds no text).
 void kbd_set_entry(int layout, int state, int character, std::optional<std::string> text);
 
+// Whether the table holds a text for any key of the layout (in any state).
+bool kbd_layout_exists(int layout);
+
 // The layout count: what the layout reader returned.
 unsigned kbd_layout_count();
 void kbd_set_layout_count(unsigned n);

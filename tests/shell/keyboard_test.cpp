@@ -119,6 +119,7 @@ struct Sequence {
 TEST_F(Keyboard, StateMachineOverRecordedEvents) {
   loadBuiltinKeepingCount();
   kbd_set_entry(0, KBD_LS, '7', "");  // types nothing
+  kbd_set_entry(2, KBD_RS, 'q', "x");  // layout 2 holds one key
   const Sequence sequences[] = {
       {"right Shift tapped alone",
        {{press(54, 0, kShiftR), Action::Pass, "", "LS 0"}, {release(54, KBD_MOD_SHIFT, kShiftR), Action::Swallow, "", "RS 0"}}},
@@ -166,8 +167,10 @@ TEST_F(Keyboard, StateMachineOverRecordedEvents) {
         {press(kKeyKp1, KBD_MOD_NUM_LOCK | KBD_MOD_SHIFT), Action::Pass, "", "LS 0"},
         {press(kKeySpace, 0), Action::Pass, "", "LS 0"},
         {press(kKey7, 0), Action::Swallow, "", "LS 0"}}},
-      {"a layout the table does not fill passes keys through",
-       {{press(2, KBD_MOD_ALT), Action::Swallow, "", "LS 1"}, {press(kKeyA, 0), Action::Pass, "", "LS 1"}}},
+      {"Alt with the digit of a layout the table does not hold is ignored",
+       {{press(2, KBD_MOD_ALT), Action::Swallow, "", "LS 0"}, {press(kKeyA, 0), Action::Type, "a", "LS 0"}}},
+      {"a layout the table holds in part passes the keys it does not fill",
+       {{press(kKey2, KBD_MOD_ALT), Action::Swallow, "", "LS 2"}, {press(kKeyA, 0), Action::Pass, "", "LS 2"}}},
       {"AltGr is Ctrl+Alt and passes", {{press(kKeyA, KBD_MOD_CTRL | KBD_MOD_ALT), Action::Pass, "", "LS 0"}}},
   };
   for (const Sequence& seq : sequences) {
@@ -192,6 +195,7 @@ TEST_F(Keyboard, StateMachineOverRecordedEvents) {
 
 TEST_F(Keyboard, IndicatorsFollowEveryChangeAndReleasesAreCounted) {
   loadBuiltinKeepingCount();
+  kbd_set_entry(4, KBD_LS, 'q', "x");
   kbd_process_key(press(54, 0, kShiftR));
   kbd_process_key(release(54, KBD_MOD_SHIFT, kShiftR));
   kbd_process_key(press(kKeyA, 0));

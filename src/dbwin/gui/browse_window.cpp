@@ -81,7 +81,11 @@ BrowseWindow::BrowseWindow(LxFrame& frame, DbTable& table) : ui::Window(kBrowseC
   g_signal_connect(area_, "button-release-event", G_CALLBACK(onRelease), this);
   g_signal_connect(area_, "motion-notify-event", G_CALLBACK(onMotion), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(onScroll), this);
-  g_signal_connect(area_, "key-press-event", G_CALLBACK(forwardTypedChar), static_cast<ui::Window*>(this));
+  connectTypedKeys(area_, this, [this] {
+    if (!cfgFlag(30)) return false;
+    if (!editor_) grid_begin_edit(grid_);
+    return editor_ != nullptr;
+  });
   g_signal_connect(area_, "query-tooltip", G_CALLBACK(onTooltip), this);
   g_signal_connect(area_, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(vbar_, "value-changed", G_CALLBACK(onVScroll), this);

@@ -53,7 +53,11 @@ RecordWindow::RecordWindow(LxFrame* frame, DbTable& table)
   g_signal_connect(area_, "size-allocate", G_CALLBACK(onSize), this);
   g_signal_connect(area_, "button-press-event", G_CALLBACK(onButton), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(onScroll), this);
-  g_signal_connect(area_, "key-press-event", G_CALLBACK(forwardTypedChar), static_cast<ui::Window*>(this));
+  connectTypedKeys(area_, this, [this] {
+    if (!cfgFlag(30)) return false;
+    openEditor();
+    return editor_ != nullptr;
+  });
   g_signal_connect(area_, "query-tooltip", G_CALLBACK(onTooltip), this);
   g_signal_connect(area_, "popup-menu", G_CALLBACK(onPopupMenu), this);
   g_signal_connect(vbar_, "value-changed", G_CALLBACK(onVScroll), this);

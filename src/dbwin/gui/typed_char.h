@@ -7,9 +7,19 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
+#include "ui/window.h"
+
 namespace lexmere::dbwin::gui {
 
 // A "key-press-event" handler; `window` is the ui::Window* of the view.
 gboolean forwardTypedChar(GtkWidget* area, GdkEventKey* e, gpointer window);
+
+// The area's typed keys: plain characters through forwardTypedChar, and the
+// text of a keyboard-layout key typed into the editor that openEditor opens
+// (it answers whether one took the focus), so that the key that opens the
+// editor goes through the layout like every key after it.
+void connectTypedKeys(GtkWidget* area, ui::Window* window, std::function<bool()> openEditor);
 
 }  // namespace lexmere::dbwin::gui

@@ -31,13 +31,27 @@ GtkWidget* focusedWidgetOf(const GdkEventKey* e) {
   return GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
 }
 
+constexpr const char* kTypingStarterKey = "lexmere-typing-starter";
+
+// The text of a layout key into the focused widget, which may first have
+// to open its editor.
+bool typeMapped(const GdkEventKey* e, const std::string& text) {
+  GtkWidget* focused = focusedWidgetOf(e);
+  if (kbdTypeInto(focused, text)) return true;
+  auto* start = focused ? static_cast<TypingStarter*>(g_object_get_data(G_OBJECT(focused), kTypingStarterKey)) : nullptr;
+  if (!start || !(*start)()) return false;
+  // The editor may have replaced the table under the entry: typed from a copy.
+  const std::string copy = text;
+  return kbdTypeInto(focusedWidgetOf(e), copy);
+}
+
 bool keyFilter(GdkEvent* ev) {
   const GdkEventKey* e = &ev->key;
   shell::KbdKeyOutcome o = shell::kbd_process_key(kbdEventOf(e));
   switch (o.action) {
     case shell::KbdKeyOutcome::Action::Pass: return false;
     case shell::KbdKeyOutcome::Action::Swallow: return true;
-    case shell::KbdKeyOutcome::Action::Type: return kbdTypeInto(focusedWidgetOf(e), *o.text);
+    case shell::KbdKeyOutcome::Action::Type: return typeMapped(e, *o.text);
   }
   return false;
 }
@@ -98,6 +112,11 @@ bool kbdTypeInto(GtkWidget* target, std::string_view lxmText) {
     return true;
   }
   return false;
+}
+
+void kbdSetTypingStarter(GtkWidget* widget, TypingStarter start) {
+  g_object_set_data_full(G_OBJECT(widget), kTypingStarterKey, new TypingStarter(std::move(start)),
+                         [](gpointer p) { delete static_cast<TypingStarter*>(p); });
 }
 
 void kbdSetRichTyping(RichTyping typing) { g_richTyping = std::move(typing); }

@@ -6,9 +6,10 @@
 //
 // A mapped text goes into the focused widget of the key's window: a rich
 // field through the rich-edit layer's typing entry, any other editable
-// (entry, text view) as UTF-8 at the cursor, replacing the selection. Over
-// a widget that takes no text the key passes on, so that views which start
-// editing on a typed key still see it.
+// (entry, text view) as UTF-8 at the cursor, replacing the selection. A
+// widget that takes no text but opens an editor on a typed key (the
+// database views) has the editor opened first and the text typed into it;
+// over any other widget the key passes on.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -30,6 +31,11 @@ shell::KbdKeyEvent kbdEventOf(const GdkEventKey* e);
 
 // Types an lxm_text into a widget; false when the widget takes no text.
 bool kbdTypeInto(GtkWidget* target, std::string_view lxmText);
+
+// The widget opens its editor for a typed key: start answers whether an
+// editor took the focus.
+using TypingStarter = std::function<bool()>;
+void kbdSetTypingStarter(GtkWidget* widget, TypingStarter start);
 
 // The rich-edit layer's typing entry: answers true when the widget is a
 // rich field and the text was typed into it.

@@ -8,8 +8,10 @@
 
 #include "analyser_fixture.h"
 #include "database_frames_fixture.h"
+#include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/record_window.h"
 #include "key_events.h"
+#include "shell/cfg_slots.h"
 #include "shell/keyboard_file.h"
 #include "shell/keyboard_layouts.h"
 #include "text/encoding_config.h"
@@ -119,6 +121,68 @@ TEST_F(TypedCyrillic, BuiltInLayoutAndLetterKeysStoreTheLegacyBytesThatTheAnalys
     EXPECT_TRUE(eval("RMORPH(TRIM((11)->WORD))").asLogical());
   }
   eval("(11)->(DBCLOSEAREA())");
+}
+
+// A grid cell that is only selected (as after a click) opens its editor on
+// the first key: that key goes through the layout like the keys after it.
+// Right Shift, then d t n t h (X key codes 40, 28, 57, 28, 43): "ветер".
+TEST_F(TypedCyrillic, TheKeyThatOpensTheCellEditorGoesThroughTheLayout) {
+  sh::cfg_set(sh::CFG_TYPING_EDITS, xb::lgc(true));  // a typed key opens the cell's editor
+  const std::string file = makeTable("words.dbf", "WORD,V,10:GLOSS,C,10", {{"''", "'house'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  auto* b = dynamic_cast<BrowseWindow*>(f->view.lock().get());
+  ASSERT_NE(b, nullptr);
+  // The grid has the keyboard, its first cell chosen, as after a click.
+  gtk_widget_grab_focus(b->drawingArea());
+  pump();
+  ASSERT_EQ(b->editor(), nullptr);
+  key(*f, GDK_KEY_Shift_R, 62, GDK_SHIFT_MASK);
+  EXPECT_EQ(f->statusPart(3), "RS 0");
+  const std::pair<guint, guint16> keys[] = {{GDK_KEY_d, 40}, {GDK_KEY_t, 28}, {GDK_KEY_n, 57}, {GDK_KEY_t, 28}, {GDK_KEY_h, 43}};
+  for (auto [keyval, code] : keys) key(*f, keyval, code);
+  ASSERT_NE(b->editor(), nullptr);
+  key(*f, GDK_KEY_Return, 36);
+  EXPECT_EQ(b->editor(), nullptr);
+  EXPECT_EQ(hexOf(storedField(file, 1, 1)), "A2 A5 E2 A5 E0");
+}
+
+// Alt with the digit of a layout the table does not hold (only the built-in
+// layout 0 is there) is ignored: the state and its label stay, and the
+// keys still type Cyrillic after a right Shift tap.
+TEST_F(TypedCyrillic, AltWithTheDigitOfAMissingLayoutKeepsTheLayoutInForce) {
+  const std::string file = makeTable("words.dbf", "WORD,V,10:GLOSS,C,10", {{"''", "'house'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->gotoField(1));
+  pump();
+  ASSERT_NE(r->editor(), nullptr);
+  gtk_widget_grab_focus(GTK_WIDGET(r->editor()->control().view()));
+  // Alt held, a digit (X key codes 11 and 10 for 2 and 1), Alt let go.
+  auto altDigit = [&](guint keyval, guint16 code) {
+    lxtest::putKeyEvent(f->widget(), GDK_KEY_PRESS, GDK_KEY_Alt_L, 64, 0);
+    lxtest::putKeyEvent(f->widget(), GDK_KEY_PRESS, keyval, code, GDK_MOD1_MASK);
+    lxtest::putKeyEvent(f->widget(), GDK_KEY_RELEASE, keyval, code, GDK_MOD1_MASK);
+    lxtest::putKeyEvent(f->widget(), GDK_KEY_RELEASE, GDK_KEY_Alt_L, 64, GDK_MOD1_MASK);
+    pump();
+  };
+  altDigit(GDK_KEY_2, 11);
+  EXPECT_EQ(f->statusPart(3), "LS 0");
+  altDigit(GDK_KEY_1, 10);
+  EXPECT_EQ(f->statusPart(3), "LS 0");
+  key(*f, GDK_KEY_Shift_R, 62, GDK_SHIFT_MASK);
+  EXPECT_EQ(f->statusPart(3), "RS 0");
+  altDigit(GDK_KEY_2, 11);
+  EXPECT_EQ(f->statusPart(3), "RS 0");
+  key(*f, GDK_KEY_l, 46);
+  key(*f, GDK_KEY_j, 44);
+  key(*f, GDK_KEY_v, 55);
+  EXPECT_EQ(shown(r->editor()->control()), "дом");
+  r->storePending();
+  pump();
+  EXPECT_EQ(hexOf(storedField(file, 1, 1)), "A4 AE AC");
 }
 
 }  // namespace
