@@ -104,6 +104,21 @@ void storeAt(Item& list, const std::vector<size_t>& index, const Item& v) {
   }
 }
 
+// Whether two values are the same: texts and numbers by value, lists
+// element by element.
+bool sameSetting(const Item& a, const Item& b) {
+  if (a.isArray() || b.isArray()) {
+    if (!a.isArray() || !b.isArray() || a.arrayLen() != b.arrayLen()) return false;
+    for (size_t i = 0; i < a.arrayLen(); ++i)
+      if (!sameSetting(a.elements()[i], b.elements()[i])) return false;
+    return true;
+  }
+  if (a.isString() && b.isString()) return a.asString() == b.asString();
+  if (a.isNumeric() && b.isNumeric()) return a.asDouble() == b.asDouble();
+  if (a.isLogical() && b.isLogical()) return a.asLogical() == b.asLogical();
+  return a.isNil() && b.isNil();
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -126,6 +141,7 @@ CfgDialog::CfgDialog(std::string title, std::string target)
   } catch (...) {
     copy_ = Item();
   }
+  if (isCfg_) defaults_ = cfg_default_content();
   CfgPage first;
   if (isCfg_) {
     first.title = "Configuration file";
@@ -294,10 +310,17 @@ Item* CfgDialog::pairOf(const std::string& name) const {
   return nullptr;
 }
 
+Item CfgDialog::defaultOf(const std::string& name) const {
+  for (const Item& e : defaults_.elements())
+    if (e.arrayLen() == 2 && e.elements()[0].isString() && sameKey(e.elements()[0].asString(), name))
+      return xb::rtl::deepClone(e.elements()[1]);
+  return Item();
+}
+
 Item CfgDialog::listValue(const std::string& name) const {
   if (isCfg_) {
     Item* pair = pairOf(name);
-    return pair ? pair->elements()[1] : Item();
+    return pair ? pair->elements()[1] : defaultOf(name);
   }
   if (auto r = call_registered("INF_GET", {infLines(), xb::str(name + "[]")})) return *r;
   return Item();
@@ -310,6 +333,8 @@ void CfgDialog::storeList(const std::string& name, const Item& list) {
   }
   if (Item* pair = pairOf(name)) {
     pair->elements()[1] = list;
+  } else if (sameSetting(list, defaultOf(name))) {
+    return;  // the value in effect already
   } else if (copy_.isArray() && copy_.arrayLen() >= CFG_CONTENT) {
     Item& content = copy_.elements()[CFG_CONTENT - 1];
     if (!content.isArray()) content = Item::array();
@@ -406,6 +431,8 @@ void CfgDialog::store(const std::string& key, const Item& v) {
   if (k.index.empty()) {
     if (Item* pair = pairOf(k.name)) {
       pair->elements()[1] = following(pair->elements()[1], v);
+    } else if (Item def = defaultOf(k.name); !def.isNil()) {
+      storeList(k.name, following(def, v));
     } else if (v.isString()) {
       // A new key's text is typed as reading the file would type it.
       Item typed = Item::array();
@@ -417,7 +444,8 @@ void CfgDialog::store(const std::string& key, const Item& v) {
     }
     return;
   }
-  Item list = listValue(k.name);
+  // A copy: storeList compares it with the value it replaces.
+  Item list = xb::rtl::deepClone(listValue(k.name));
   if (!list.isArray()) return;
   storeAt(list, k.index, v);
   storeList(k.name, list);

@@ -13,8 +13,12 @@
 //                 matches without case; .inf: INF_GET(lines, key)
 //   "key[i][j]"   an element inside that value; in a .inf the list kept
 //                 under "key[]" is indexed
-// Writing follows the old value's type (a text for a number through VAL);
-// a configuration key that is missing is appended as {KEY, value}.
+// Writing follows the old value's type (a text for a number through VAL).
+// A configuration key the content lacks has the value in effect, its
+// default: its control shows that, and it is appended as {KEY, value} only
+// when a different value is written, so that Apply without a change changes
+// nothing and Save writes only the keys the file had and those the user
+// changed.
 #pragma once
 
 #include <functional>
@@ -138,11 +142,14 @@ class CfgDialog {
   void removeListEntry(const std::string& entryKey);
   void chooseFile(CfgControl& button, CfgControl* edit);
   xb::Item* pairOf(const std::string& name) const;
+  // The default of a configuration key (NIL for a key without one).
+  xb::Item defaultOf(const std::string& name) const;
   xb::Item& infLines() const;
 
   std::string title_, target_;
   bool isCfg_;
   xb::Item copy_;
+  xb::Item defaults_;  // the default configuration content
   std::vector<CfgPage> pages_;
   size_t current_ = 0;
   // The rows of list controls are numbered apart from the pages' controls

@@ -20,6 +20,7 @@ namespace {
 
 struct Hooks {
   std::function<void()> fontRegistry;
+  std::function<void(const std::vector<std::string>&)> orders;
   std::function<void(int)> gui;
 };
 
@@ -111,6 +112,9 @@ const char* const kHistoryOrders[] = {"unsorted",       "path,file,ext", "path,e
 }  // namespace
 
 void cfg_set_font_registry_hook(std::function<void()> hook) { hooks().fontRegistry = std::move(hook); }
+void cfg_set_order_hook(std::function<void(const std::vector<std::string>&)> hook) {
+  hooks().orders = std::move(hook);
+}
 void cfg_set_gui_listener(std::function<void(int)> listener) { hooks().gui = std::move(listener); }
 
 void cfg_announce(int slot) {
@@ -169,6 +173,7 @@ void cfg_parse_content(xb::Item& cfg, bool applyingDefaults) {
 
   set(CFG_CONSULT, xb::Item::array(), false);
   bool diacriticsStarted = false;
+  std::vector<std::string> orders;
   xb::Item content = slot[CFG_CONTENT - 1];  // the pairs stay alive while slots change
   for (const xb::Item& element : content.elements()) {
     if (element.arrayLen() != 2 || !element.elements()[0].isString()) continue;  // a verbatim line
@@ -247,9 +252,16 @@ void cfg_parse_content(xb::Item& cfg, bool applyingDefaults) {
     } else if (key == "LOGLEVELS") {
       call_registered("LXM_LOG_SET_LEVELS", {value});
     } else if (key == "ORDER") {
-      call_registered("ORDER", {xb::lgc(true), fontText(value)});
+      const xb::Item order = fontText(value);
+      if (hooks().orders)
+        orders.push_back(order.isString() ? order.asString() : std::string());
+      else
+        call_registered("ORDER", {xb::lgc(true), order});
     }
   }
+  // A parse after the start (the configuration dialog's Apply) prepares a
+  // changed order at once.
+  if (hooks().orders) hooks().orders(orders);
 }
 
 void cfg_apply_defaults() {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/core/item.h"
 
@@ -49,6 +50,10 @@ void cfg_announce(int slot);
 // The font and encoding registry is rebuilt from CFG[33] through this hook
 // (installed by the text subsystem).
 void cfg_set_font_registry_hook(std::function<void()> hook);
+// The collation orders of the content's ORDER keys, in order, go to this
+// hook on every parse (installed by the text subsystem); without it each
+// is handed to ORDER(.T., value).
+void cfg_set_order_hook(std::function<void(const std::vector<std::string>&)> hook);
 // The window layer's reaction to an announced slot (gui_config_changed).
 void cfg_set_gui_listener(std::function<void(int slot)> listener);
 

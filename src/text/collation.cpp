@@ -58,6 +58,7 @@ struct CollationState {
   PreparedOrder current;
   std::vector<std::string> list;  // the order list
   size_t index = 1;               // the list entry in use
+  std::vector<std::string> configured;  // the configuration's orders, heading the list
 };
 
 ByteMap position_map(std::string_view order) {
@@ -291,6 +292,21 @@ std::string order(const xb::Item& text, const xb::Item& selector) {
   return order_key(text_counts ? text.str() : std::string_view());
 }
 
-void reset_collation() { state() = CollationState{default_prepared(), {}, 1}; }
+void configure_orders(const std::vector<std::string>& orders) {
+  CollationState& st = state();
+  if (orders == st.configured) return;
+  const size_t before = std::min(st.configured.size(), st.list.size());
+  std::vector<std::string> list = orders;
+  list.insert(list.end(), st.list.begin() + static_cast<long>(before), st.list.end());
+  st.list = std::move(list);
+  st.configured = orders;
+  st.index = 1;
+  if (!st.list.empty())
+    set_order(st.list.front());
+  else
+    st.current = default_prepared();
+}
+
+void reset_collation() { state() = CollationState{default_prepared(), {}, 1, {}}; }
 
 }  // namespace lexmere::text

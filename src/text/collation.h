@@ -31,6 +31,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/core/item.h"
 
@@ -55,6 +56,12 @@ std::string order_key(std::string_view text);
 // another string to use it; a number to select a list entry), then keys
 // the text (anything but a text keys as an empty text).
 std::string order(const xb::Item& text, const xb::Item& selector);
+// The orders of the configuration (its ORDER keys, in file order) head the
+// order list. When they differ from those it gave before (the
+// configuration dialog's Apply), they replace them and the first is
+// prepared (the default order when there is none); orders added by scripts
+// stay behind them. The same orders again change nothing.
+void configure_orders(const std::vector<std::string>& orders);
 // Back to the start state: the default order, an empty order list.
 void reset_collation();
 

@@ -167,11 +167,19 @@ TEST_F(CfgDialogTest, MissingKeysAreAddedInUpperCase) {
   ASSERT_EQ(lookups.arrayLen(), 1u);
   EXPECT_EQ(lookups.elements()[0].elements()[1].asString(), "GLOSS");
 
-  // Removing the last entry leaves an empty list.
-  d->click(button(*d, "Remove entry")->id);
+  // Removing the last entry leaves an empty list. (The Fonts page has
+  // "Remove entry" buttons too: the default fonts in effect.)
+  auto lookupRemover = [&]() -> CfgControl* {
+    for (CfgControl& c : d->pages()[4].controls)
+      for (CfgControl& k : c.children)
+        if (k.cls == CfgClass::Button && k.text == "Remove entry") return &k;
+    return nullptr;
+  };
+  ASSERT_NE(lookupRemover(), nullptr);
+  d->click(lookupRemover()->id);
   d->apply();
   EXPECT_EQ(cfg_get_item(CFG_LOOKUP)->arrayLen(), 0u);
-  EXPECT_EQ(button(*d, "Remove entry"), nullptr);
+  EXPECT_EQ(lookupRemover(), nullptr);
 }
 
 TEST_F(CfgDialogTest, FontListRowsFollowTheEntries) {

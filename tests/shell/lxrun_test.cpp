@@ -166,6 +166,26 @@ TEST_F(Lxrun, AnErrorWithoutDefaultPrintsTheBoxTextAndFails) {
       << r.err;
 }
 
+// A collation order changed in the content and parsed again (what the
+// configuration dialog's Apply does) is prepared at once; the same content
+// parsed again changes nothing, and without an ORDER key the default order
+// is back.
+TEST_F(Lxrun, AnOrderParsedAgainIsPreparedAtOnce) {
+  std::ofstream(cwd_ + "/config.str") << "ORDER = abc\n";
+  Outcome r = lxrun({"/C", cwd_ + "/config.str",
+                     "-e", "ORDER('b') < ORDER('c')",
+                     "-e", "CFG[35][1][2] := 'acb'",
+                     "-e", "CFG_PARSE_CONTENT(CFG)",
+                     "-e", "ORDER('b') < ORDER('c')",
+                     "-e", "CFG_PARSE_CONTENT(CFG)",
+                     "-e", "ORDER('b') < ORDER('c')",
+                     "-e", "VALTYPE(CFG[35] := {})",
+                     "-e", "CFG_PARSE_CONTENT(CFG)",
+                     "-e", "ORDER('b') < ORDER('c')"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, ".T.\nacb\nNIL\n.F.\nNIL\n.F.\nA\nNIL\n.T.\n") << r.err;
+}
+
 TEST_F(Lxrun, ScriptLevelFunctionsOfTheInstallation) {
   Outcome r = lxrun({"-e", "LXM_VERSION()", "-e", "VERSION() == LXM_VERSION()", "-e", "LXM_HAS_GUI()", "-e",
                  "EXENAME() == LXMPATH() + 'lxrun'", "-e", "INIT_DIR"});

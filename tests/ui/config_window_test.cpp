@@ -1,6 +1,7 @@
 // The configuration dialog's window: command 2332, the first page asked
 // for, typing into a control and Apply announcing the slot, Esc closing it.
 #include "gui_fixture.h"
+#include "runtime/core/host.h"
 #include "runtime/core/memvar.h"
 #include "runtime/rtl/rtl.h"
 #include "shell/cfg_slots.h"
@@ -198,6 +199,81 @@ TEST_F(ConfigWindow, OpensWithoutComplaintOverLegacyBytes) {
   EXPECT_NE(edited.find("HIGHDIA = \xB1\xDB\xDF\xC4"), std::string::npos);
   EXPECT_NE(edited.find("LOWDIA = \xDC"), std::string::npos);
   EXPECT_EQ(edited.substr(edited.size() - 3), "; \xE9");
+}
+
+// The page list's row chosen as a click chooses it.
+void choosePage(GtkWidget* w, int page) {
+  GtkListBox* list = GTK_LIST_BOX(lxtest::findControl(w, sh::kCfgPageListId));
+  gtk_list_box_select_row(list, gtk_list_box_get_row_at_index(list, page));
+}
+
+// A button of the dialog by its text.
+GtkWidget* dialogButton(GtkWidget* w, const std::string& text) {
+  for (sh::CfgPage& p : cfgDialogModel(w)->pages())
+    for (sh::CfgControl& c : p.controls)
+      if (c.cls == sh::CfgClass::Button && c.text == text) return cfgDialogWidget(w, c.id);
+  return nullptr;
+}
+
+// The samples' configuration names the dictionary alone. Every control
+// starts from the value in effect (the defaults), Apply without a change
+// changes nothing, and Save, after a walk through every page, writes the
+// file's one key and nothing the user did not touch.
+TEST_F(ConfigWindow, StartsFromTheSettingsInEffectAndAddsNothingUntouched) {
+  std::string cfg = makeFile("samples.str", "DICTIONARY = dictionary\n");
+  sh::cfg_set(sh::CFG_CONFIG_ARG, xb::str(cfg));
+  sh::lxm_read_configuration(false);
+  FramePtr f = frameNew(std::nullopt, false);
+  configurationDialog(f.get(), 1);
+  GtkWidget* w = configWindow();
+  ASSERT_NE(w, nullptr);
+  sh::CfgDialog* model = cfgDialogModel(w);
+  auto widget = [&](const char* key) { return cfgDialogWidget(w, model->controlByKey(key)->id); };
+  auto checked = [&](const char* key) { return bool(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget(key)))); };
+  EXPECT_TRUE(checked("toolbar"));
+  EXPECT_TRUE(checked("syscolors"));
+  EXPECT_FALSE(checked("numeric"));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("memowidth"))), "20");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("autosave"))), "300");
+  EXPECT_EQ(model->controlByKey("guicolors[1]")->shown.asInt(), 8388608);
+  EXPECT_EQ(model->controlByKey("guicolors[2]")->shown.asInt(), 16777215);
+  lxtest::screenshot(w, "configuration_general_defaults");
+
+  gtk_button_clicked(GTK_BUTTON(lxtest::findControl(w, sh::kCfgApplyId)));
+  EXPECT_TRUE(sh::cfg_get_logical(sh::CFG_SYSCOLORS));
+  EXPECT_TRUE(sh::cfg_get_logical(sh::CFG_TOOLBAR));
+  EXPECT_EQ(sh::cfg_get_item(sh::CFG_CONTENT)->arrayLen(), 1u);
+  for (int page : {2, 3, 4, 0}) {
+    choosePage(w, page);
+    pump();
+  }
+  ASSERT_EQ(model->currentPage(), 0u);
+  EXPECT_EQ(sh::cfg_get_int(sh::CFG_FONTSIZEMIN), 10);
+  answerDialogs({lxtest::pressButton(xb::ID_YES)});
+  GtkWidget* save = dialogButton(w, "&Save");
+  ASSERT_NE(save, nullptr);
+  gtk_button_clicked(GTK_BUTTON(save));
+  gchar* text = nullptr;
+  ASSERT_TRUE(g_file_get_contents(cfg.c_str(), &text, nullptr, nullptr));
+  EXPECT_STREQ(text, "DICTIONARY = dictionary\n");
+  g_free(text);
+}
+
+// NUMERIC and MEMOWIDTH changed on the General page and applied reach
+// their slots at once, and the column width is announced to the windows.
+TEST_F(ConfigWindow, ChangedNumericAndColumnWidthApplyAtOnce) {
+  configurationDialog(nullptr, 1);
+  GtkWidget* w = configWindow();
+  ASSERT_NE(w, nullptr);
+  sh::CfgDialog* model = cfgDialogModel(w);
+  EXPECT_TRUE(sh::cfg_get_logical(sh::CFG_NUMERIC_HIDDEN));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(cfgDialogWidget(w, model->controlByKey("numeric")->id)), TRUE);
+  gtk_entry_set_text(GTK_ENTRY(cfgDialogWidget(w, model->controlByKey("memowidth")->id)), "35");
+  announced.clear();
+  gtk_button_clicked(GTK_BUTTON(lxtest::findControl(w, sh::kCfgApplyId)));
+  EXPECT_FALSE(sh::cfg_get_logical(sh::CFG_NUMERIC_HIDDEN));
+  EXPECT_EQ(sh::cfg_get_int(sh::CFG_MEMOWIDTH), 35);
+  EXPECT_NE(std::find(announced.begin(), announced.end(), sh::CFG_MEMOWIDTH), announced.end());
 }
 
 }  // namespace

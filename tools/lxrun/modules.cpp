@@ -14,6 +14,7 @@
 #include "shell/keyboard_layouts.h"
 #include "shell/log.h"
 #include "shell/shell_functions.h"
+#include "text/collation.h"
 #include "text/match_functions.h"
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
@@ -41,6 +42,8 @@ void registerCoreModules() {
   // The configuration's font slot rebuilds the font registry; the text
   // layer's complaints about missing tables go to the program's log.
   lexmere::shell::cfg_set_font_registry_hook(&lexmere::text::encoding_registry_rebuild_from_cfg);
+  // The configuration's ORDER keys head the collation order list.
+  lexmere::shell::cfg_set_order_hook(&lexmere::text::configure_orders);
   // A CJK input mode can be chosen only when a configured font serves it.
   lexmere::shell::kbd_set_cjk_font_check(
       [](int mode) { return lexmere::text::encoding_find_font_by_mode(mode) != nullptr; });

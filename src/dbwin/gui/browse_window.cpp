@@ -398,7 +398,11 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       grid_.zoom = int(w);
       int old = grid_.row_height;
       measureFont();
-      if (grid_row_height(grid_.line_height, grid_.zoom) != old)
+      // The message also follows a changed default column width (MEMOWIDTH).
+      const int memoWidth = cfgInt(32, 20);
+      const bool widthChanged = memoWidth != grid_.memo_width;
+      grid_.memo_width = memoWidth;
+      if (widthChanged || grid_row_height(grid_.line_height, grid_.zoom) != old)
         grid_build_columns(grid_, true);
       else
         grid_layout(grid_);

@@ -15,6 +15,7 @@
 #include "dbwin/gui/browse_window.h"
 #include "dbwin/gui/database_views.h"
 #include "dbwin/gui/record_window.h"
+#include "shell/gui/config_reactions.h"
 #include "database_frames_fixture.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
@@ -484,6 +485,32 @@ TEST_F(DatabaseViews, TheDesktopOpensNamedFilesButRefusesPrograms) {
   EXPECT_NE(why.find("Refusing"), std::string::npos);
   EXPECT_FALSE(open_with_desktop(dir + "/missing.txt", why));
   EXPECT_FALSE(g_file_test((dir + "/ran").c_str(), G_FILE_TEST_EXISTS));
+}
+
+
+// The default column width (MEMOWIDTH) applied in the configuration
+// reaches an open grid with the announcement, not after a restart.
+TEST_F(DatabaseViews, AnAnnouncedColumnWidthReachesAnOpenGrid) {
+  std::string file = makeTable("words.dbf", "WORD,V,10:GLOSS,C,20", {{"'kamen'", "'stone'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  auto* b = dynamic_cast<BrowseWindow*>(f->view.lock().get());
+  ASSERT_NE(b, nullptr);
+  pump();
+  auto widths = [&] {
+    std::vector<int> w;
+    for (const GridColumnSet* set : {&b->grid().frozen, &b->grid().scrolling})
+      for (const GridColumn& c : set->columns) w.push_back(c.natural_width);
+    return w;
+  };
+  const std::vector<int> before = widths();
+  ASSERT_FALSE(before.empty());
+  shell::cfg_set(shell::CFG_MEMOWIDTH, xb::Item::integer(40));
+  lexmere::gui::guiConfigChanged(shell::CFG_MEMOWIDTH);
+  pump();
+  const std::vector<int> after = widths();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_GT(after[i], before[i]) << i;
 }
 
 }  // namespace
