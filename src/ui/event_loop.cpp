@@ -21,9 +21,22 @@ std::vector<std::function<void()>> g_shutdownHooks;
 
 bool isKeyEvent(const GdkEvent* e) { return e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE; }
 
+// An open menu holds the grab. The keys reach the program through the
+// window that has the focus all the same, and the filters (the keyboard
+// layouts, the rich-edit controls) would give them to its focused field:
+// while a menu is open they go to the menu alone.
+bool menuOpen() {
+  GtkWidget* grab = gtk_grab_get_current();
+  return grab && GTK_IS_MENU_SHELL(grab);
+}
+
 void dispatchOne(GdkEvent* e, gpointer) {
   if (isKeyEvent(e)) {
     noteShiftKeys(&e->key);
+    if (menuOpen()) {
+      gtk_main_do_event(e);
+      return;
+    }
     if (g_keyFilter && g_keyFilter(e)) return;
   }
   if (!g_modeless.empty()) {
