@@ -325,7 +325,7 @@ void lexer::run(std::string_view text, bool top_level) {
           if (next == std::string_view::npos || next > limit) next = limit;
           size_t body_end = next;
           while (body_end > body && (text[body_end - 1] == '\r' || text[body_end - 1] == '\n')) --body_end;
-          sink_.note(text.substr(body, body_end - body), kRtfUtf8Flavour | (flags_ & (kRtfRaw | kRtfUtf8Input)));
+          sink_.note(text.substr(body, body_end - body), head, kRtfUtf8Flavour | (flags_ & (kRtfRaw | kRtfUtf8Input)));
           previous_ = token::note;
           it_.pos = start + next;
           continue;

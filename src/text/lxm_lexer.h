@@ -59,8 +59,9 @@ class lxm_lexer_sink {
   // when the table ends, "\pard\qj" and the indentation.
   virtual void row_end(bool table_ends, lxm_indent indent) = 0;
   // A note "\N<n> ... ": true when the sink takes notes out of the text.
+  // `head` is the byte offset of the note's "\N" in the lexed text.
   virtual bool takes_notes() const = 0;
-  virtual void note(std::string_view body, unsigned flags) = 0;
+  virtual void note(std::string_view body, size_t head, unsigned flags) = 0;
 };
 
 // Lexes text with lxm_rtf_flags (rtf_writer.h) into the sink. current_font

@@ -149,7 +149,7 @@ class reader_sink final : public lxm_lexer_sink {
     write_indent(indent);
   }
   bool takes_notes() const override { return notes_ != nullptr; }
-  void note(std::string_view body, unsigned) override { notes_->emplace_back(body); }
+  void note(std::string_view body, size_t, unsigned) override { notes_->emplace_back(body); }
 
  private:
   // The colour table of the header: red, green, blue.

@@ -108,7 +108,7 @@ class rtf_sink final : public lxm_lexer_sink {
     write_indent(indent);
   }
   bool takes_notes() const override { return ctx_ != nullptr; }
-  void note(std::string_view body, unsigned flags) override {
+  void note(std::string_view body, size_t, unsigned flags) override {
     std::string fragment;
     rtf_sink inner(fragment, nullptr, flags);
     int font = 0;

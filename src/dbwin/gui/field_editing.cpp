@@ -37,6 +37,8 @@ void field_editor_setup(DbTable& table, int field, RichEdit& editor, const Field
   editor.setProp("data_type", static_cast<unsigned char>(type));
   gtk_text_view_set_justification(editor.view(), text.centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
   editor.setLimit(long(text.limit));
+  // The field's notes are part of its value: shown, edited and stored with it.
+  editor.setShowsNotes(true);
   editor.setMarkup(text.text, text.unicode);
   editor.setProp("fno", field);
   editor.setModified(false);

@@ -16,8 +16,8 @@ namespace lexmere::dbwin::gui {
 
 // Loads a field's editing text into the control: "data_type" (the field's
 // type byte), logical fields centred, the text limit, the text (UTF-8 for
-// the Unicode field types), "fno"; the control is left unmodified with the
-// caret at the top. Notifications stay off meanwhile.
+// the Unicode field types) with its notes shown after it, "fno"; the
+// control is left unmodified with the caret at the top. Notifications stay off meanwhile.
 void field_editor_setup(DbTable& table, int field, textgui::RichEdit& editor, const FieldEditText& text);
 // The field of the table's current record into the control. False, with
 // the control untouched, when the field gives no value for editing: then

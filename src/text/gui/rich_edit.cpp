@@ -230,6 +230,7 @@ long RichEdit::length() const { return gtk_text_buffer_get_char_count(buffer_); 
 std::string RichEdit::markup(unsigned conversionFlags, std::string_view lineEnd, bool selectionOnly) {
   if (!(conversionFlags & 0x10) && textMode()) conversionFlags |= kReadTextMode;
   conversionFlags &= ~0x10u;
+  if (!selectionOnly && impl_->showsNotes) return impl_->markupWithNotes(conversionFlags, lineEnd);
   GtkTextIter a, b;
   if (selectionOnly) {
     gtk_text_buffer_get_selection_bounds(buffer_, &a, &b);
@@ -248,6 +249,10 @@ std::string RichEdit::rangeMarkup(long start, long end, std::string_view lineEnd
 }
 
 void RichEdit::setMarkup(std::string_view text, bool utf8Input, bool replaceSelection) {
+  if (!replaceSelection && impl_->showsNotes) {
+    impl_->setMarkupShowingNotes(text, utf8Input);
+    return;
+  }
   replaceText(replaceSelection, [&](long at) { return impl_->insertMarkup(text, utf8Input, at); });
 }
 
@@ -444,7 +449,8 @@ void RichEdit::setTextMode(bool on) {
 bool RichEdit::modified() const { return impl_->modified; }
 
 void RichEdit::setModified(bool on) {
-  if (!on) original_ = rtf();
+  // A control showing notes keeps its text with them: their RTF has none.
+  if (!on) original_ = impl_->showsNotes ? markup() : rtf();
   impl_->modified = on;
 }
 

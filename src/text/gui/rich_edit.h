@@ -99,6 +99,14 @@ class RichEdit : public ui::Window {
   // Replaces [start, end] and selects from start - 1 to the end of what
   // was inserted.
   void replaceRangeMarkup(std::string_view text, long start, long end);
+  // A field's notes ("\N<n> ..." after its main text) shown in the
+  // control: after the main text, each note headed by its number as a
+  // footnote number is drawn (protected), its text editable. With it on,
+  // setMarkup of the whole text shows them and markup of the whole text
+  // gives the main text and the notes; notes left as they were come back
+  // byte for byte. Set before the text (rich_edit_notes.cpp).
+  void setShowsNotes(bool on);
+  bool showsNotes() const;
   // RTF for files and the clipboard.
   std::string rtf(bool selectionOnly = false);
   void setRtf(std::string_view rtf, bool replaceSelection = false);

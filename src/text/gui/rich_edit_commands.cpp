@@ -220,8 +220,8 @@ bool RichEdit::command(int id, bool selectWordFirst) {
     case 2299: redo(); break;
     case 2300: {
       const std::string text = original_;
-      if (text.empty())
-        setMarkup("");
+      if (text.empty() || d.showsNotes)
+        setMarkup(text);
       else
         setRtf(text);
       d.modified = true;

@@ -45,6 +45,10 @@ struct RichEdit::Impl {
   guint passThroughKeyval = 0;
   std::vector<unsigned> savedMasks;
   int freezeCount = 0;
+  // A field's notes shown after its main text (setShowsNotes): the notes
+  // as the field held them and as the control gave them back when loaded.
+  bool showsNotes = false;
+  std::string notesStored, notesLoaded;
 
   // Iterators of positions, clamped to the text.
   GtkTextIter iterAt(long position) const;
@@ -76,6 +80,14 @@ struct RichEdit::Impl {
   // Asks the protected-text question; true on Yes.
   bool confirmProtected();
   void notifyChange();
+
+  // The whole text with its notes shown after it, and read back
+  // (rich_edit_notes.cpp).
+  void setMarkupShowingNotes(std::string_view lxm, bool utf8Input);
+  std::string markupWithNotes(unsigned flags, std::string_view lineEnd);
+  unsigned loadFlags() const;
+  std::string notePart(long start, long end, unsigned flags, std::string_view lineEnd) const;
+  std::vector<std::string> shownNotes(unsigned flags) const;
 };
 
 template <class F>

@@ -88,6 +88,42 @@ TEST_F(RichEditTest, LongTextsComeBackWhole) {
   }
 }
 
+// A control that shows a field's notes: they stand after the main text,
+// headed by their numbers; edits of the main text leave them as they were
+// stored, byte for byte; an edited note is written anew.
+TEST_F(RichEditTest, NotesShownAfterTheMainTextAreKeptAndEditable) {
+  auto c = make(textgui::RE_MULTILINE, false);
+  c->setShowsNotes(true);
+  const std::string main = "Eng. \\Iwater\\i.\x1E" "1\x1F\n";
+  const std::string notes = "\\N1 first\\n  The \\Inasal\\i infix.\r\n\r\n\\N2\\nsecond";
+  c->setMarkup(main + notes);
+  EXPECT_EQ(c->chars(0, -1), "Eng. water.1\n1  The nasal infix.\n2 second");
+  EXPECT_EQ(hex(c->markup()), hex(main + notes));
+  // The heads (number and blank) are protected, the notes' text is not.
+  EXPECT_TRUE(c->impl().rangeProtected(13, 14));
+  EXPECT_TRUE(c->impl().rangeProtected(14, 15));
+  EXPECT_FALSE(c->impl().rangeProtected(15, 16));
+  // The main text edited: the notes as stored.
+  c->setCaret(0);
+  c->typeChar('Z');
+  EXPECT_EQ(hex(c->markup()), hex("Z" + main + notes));
+  // A note edited: the notes written as the control reads them.
+  c->setCaret(c->length());
+  c->typeChar('Y');
+  EXPECT_EQ(hex(c->markup(0, "\r\n")),
+            hex("ZEng. \\Iwater\\i.\x1E" "1\x1F\r\n\\N1\\n  The \\Inasal\\i infix.\r\n\\N2\\n secondY"));
+  // Undo all returns to the text with its notes.
+  const std::string edited = c->markup();
+  c->setModified(false);
+  c->setCaret(0);
+  c->typeChar('W');
+  c->command(2300);
+  EXPECT_EQ(hex(c->markup()), hex(edited));
+  // Without notes the control reads as any other.
+  c->setMarkup("plain\n");
+  EXPECT_EQ(c->markup(), "plain\n");
+}
+
 TEST_F(RichEditTest, RangesOpenWithTheCodesInForce) {
   auto c = make();
   c->setMarkup("ab\\Bcd\\Ief\\i\\bgh \\X1link\\x \x1E" "12\x1F");
