@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kSymbolCharset = 2;
 constexpr const char* kStyleLetters = "BCHIKLUX";
+// Green (0x00BBGGRR), as the editors colour a footnote number.
+constexpr uint32_t kNoteNumberColor = 0x00FF00u;
 
 // One font per (device technology, face, style, size); a link counts as
 // underline, both giving the same font.
@@ -31,6 +33,7 @@ std::map<FontKey, PangoFontDescription*>& fontCache() {
 
 const PangoFontDescription* fontGet(const MarkupDevice& dev, int face, unsigned style, int size) {
   int technology = dev.cr ? int(cairo_surface_get_type(cairo_get_target(dev.cr))) : 0;
+  style &= ~STYLE_NOTE_NUMBER;  // a colour, not a font
   unsigned keyStyle = (style & STYLE_LINK) ? ((style & ~STYLE_LINK) | STYLE_UNDERLINE) : style;
   FontKey key{technology, face, keyStyle, size};
   auto& cache = fontCache();
@@ -91,6 +94,39 @@ std::vector<Char> decode(std::string_view text, bool utf8) {
 
 char32_t upper(char32_t c) { return g_unichar_toupper(c); }
 
+bool isDigit(const std::vector<Char>& chars, size_t i) {
+  return i < chars.size() && chars[i].code >= '0' && chars[i].code <= '9';
+}
+
+// A footnote number at i (0x1E): 0x1E, a digit, and a 0x1F somewhere
+// after; the index of that 0x1F, else 0.
+size_t footnoteEnd(const std::vector<Char>& chars, size_t i) {
+  if (!isDigit(chars, i + 1)) return 0;
+  for (size_t j = i + 2; j < chars.size(); ++j)
+    if (chars[j].code == 0x1F) return j;
+  return 0;
+}
+
+// Whether position i starts a line (what stands before it is a line end,
+// or nothing).
+bool atLineStart(const std::vector<Char>& chars, size_t i) {
+  while (i > 0 && chars[i - 1].code == '\r') --i;
+  return i == 0 || chars[i - 1].code == '\n';
+}
+
+// A note's head at i ("\N", digits, anything up to "\n"): the index of the
+// last character it takes (with one blank, CR and LF after "\n"), else 0.
+size_t noteHeadEnd(const std::vector<Char>& chars, size_t i) {
+  if (!isDigit(chars, i + 2)) return 0;
+  size_t j = i + 3;
+  while (j + 1 < chars.size() && !(chars[j].code == '\\' && chars[j + 1].code == 'n')) ++j;
+  if (j + 1 >= chars.size()) return chars.size() - 1;
+  j += 1;  // the "n" of "\n"
+  for (char32_t skip : {U' ', U'\r', U'\n'})
+    if (j + 1 < chars.size() && chars[j + 1].code == skip) ++j;
+  return j;
+}
+
 std::vector<Run> cutRuns(const std::vector<Char>& chars, int zoom) {
   std::vector<Run> runs(1);
   runs[0].size = zoom;
@@ -104,6 +140,14 @@ std::vector<Run> cutRuns(const std::vector<Char>& chars, int zoom) {
       runs.push_back(Run{face, style, size, {}});
     }
   };
+  // The digits from `from` on as a note number; the style in force before
+  // goes on after it.
+  auto drawNumber = [&](const std::vector<Char>& cs, size_t from, size_t end) {
+    const Run before = current();
+    startRun(before.face, before.style | STYLE_SUPER | STYLE_NOTE_NUMBER, zoom);
+    for (size_t k = from; k < end && g_unichar_isdigit(cs[k].code); ++k) text::append_utf8(current().text, cs[k].code);
+    startRun(before.face, before.style, before.size);
+  };
   bool first = true;
   bool lastUpper = false;  // small capitals: the previous letter was upper case
   for (size_t i = 0; i < chars.size(); ++i) {
@@ -115,6 +159,21 @@ std::vector<Run> cutRuns(const std::vector<Char>& chars, int zoom) {
     if (c == 21) {
       if (!wasFirst) text::append_utf8(current().text, '\n');
       continue;
+    }
+    if (c == 0x1E) {
+      if (size_t end = footnoteEnd(chars, i); end != 0) {
+        drawNumber(chars, i + 1, end);
+        i = end;
+        continue;
+      }
+    }
+    if (c == '\\' && i + 1 < chars.size() && chars[i + 1].code == 'N' && atLineStart(chars, i)) {
+      if (size_t end = noteHeadEnd(chars, i); end != 0) {
+        drawNumber(chars, i + 2, end);
+        text::append_utf8(current().text, ' ');
+        i = end;
+        continue;
+      }
     }
     if (c == '\\' && i + 1 < chars.size()) {
       char32_t n = chars[i + 1].code;
@@ -293,7 +352,9 @@ class Layouter {
       for (const Piece& p : line.pieces) {
         if (x >= rect.x + rect.width) break;
         const Run& r = runs_[p.run];
-        set_source_colorref(cr, (r.style & STYLE_LINK) ? 0xFF0000u : dev_.text_color);
+        set_source_colorref(cr, (r.style & STYLE_LINK)          ? 0xFF0000u
+                                : (r.style & STYLE_NOTE_NUMBER) ? kNoteNumberColor
+                                                                : dev_.text_color);
         cairo_move_to(cr, x, top + line.ascent + p.shift - p.ascent);
         pango_cairo_show_layout(cr, p.layout);
         x += p.width;

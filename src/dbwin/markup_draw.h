@@ -12,6 +12,9 @@
 //   I 8 italic          K 16 small capitals    L 32 small, lowered 3/13 ascent
 //   U 64 underline      X 128 link: underlined and blue; its head ("<...>" or
 //                       one kind letter) is not drawn
+// A footnote number (0x1E digits 0x1F) is drawn as the editor draws it:
+// its digits small, raised and green. A note ("\N<n> ... \n" at a line's
+// start, then its text) is drawn as its number so, a blank and its text.
 // Font sizes: base x zoom x dpi / 1440 pixels, base being twice FONTSIZEMAX
 // (24 half-points) or, for C, H and L, twice FONTSIZEMIN (20); zoom 10 is
 // 100 %. A run starting with a CJK character is shifted down by 0.2 of its
@@ -48,6 +51,9 @@ enum MarkupStyle : unsigned {
   STYLE_SUB = 32,
   STYLE_UNDERLINE = 64,
   STYLE_LINK = 128,
+  // A footnote number (0x1E digits 0x1F) or a note's number ("\N<n>..\n"
+  // at a line's start): small, raised and green, as the editor shows it.
+  STYLE_NOTE_NUMBER = 256,
 };
 
 // Where drawing goes: the cairo context and the colours of the "device

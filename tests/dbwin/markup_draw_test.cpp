@@ -168,6 +168,40 @@ TEST_F(MarkupDrawTest, ALinkDrawsOnlyItsWordBlueAndUnderlined) {
   EXPECT_EQ(open.ink().right, -1);
 }
 
+// A footnote number and a note are drawn as the editor shows them: the
+// number small, raised and green, its codes not drawn; the note's head as
+// such a number and a blank before its text.
+TEST_F(MarkupDrawTest, FootnoteNumbersAndNotesDrawTheirNumberRaisedAndGreen) {
+  struct Case {
+    const char* text;
+    const char* drawnAs;  // the same ink, in the text's colour
+  } cases[] = {
+      {"water.\x1E" "12\x1F", "water.\\H12\\h"},
+      {"water.\x1E" "1 x\x1F after", "water.\\H1\\h after"},
+      {"water.\r\n\\N1\\n The note.", "water.\r\n\\H1\\h The note."},
+      {"\\N2 anything\\n\r\nnote", "\\H2\\h note"},
+  };
+  for (const Case& k : cases) {
+    Canvas drawn(300, 80), expected(300, 80);
+    markup_draw_text(drawn.dev, k.text, MarkupRect{0, 0, 300, 80}, 0, 10);
+    markup_draw_text(expected.dev, k.drawnAs, MarkupRect{0, 0, 300, 80}, 0, 10);
+    int green = 0, differ = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const uint32_t p = drawn.pixel(x, y), q = expected.pixel(x, y);
+        if ((p & 0xFF00) == 0xFF00 && (p >> 16) < 0x80 && (p & 0xFF) < 0x80) ++green;
+        if ((p == 0xFFFFFF) != (q == 0xFFFFFF)) ++differ;
+      }
+    EXPECT_GT(green, 0) << k.text;
+    EXPECT_EQ(differ, 0) << k.text;
+  }
+  // Not a note: "\N" inside a line, and 0x1E without a digit and 0x1F.
+  Canvas inside(300, 40), plain(300, 40);
+  markup_draw_text(inside.dev, "a \\N1\\n b", MarkupRect{0, 0, 300, 40}, 0, 10);
+  markup_draw_text(plain.dev, "a \\N1\\n b", MarkupRect{0, 0, 300, 40}, MARKUP_PLAIN | MARKUP_UTF8, 10);
+  EXPECT_EQ(inside.ink().width(), plain.ink().width());
+}
+
 TEST_F(MarkupDrawTest, WrappingBreaksAfterTheBlank) {
   Canvas c(300, 100);
   int one = pangoLineHeight(16);
