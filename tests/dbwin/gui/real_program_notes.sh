@@ -50,7 +50,7 @@ start() {  # the program on the table; $@: its options
 stop() {
   mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$shots/real_program_notes_$1.xwd"
   kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true  # ended by the kill
 }
 step() { xdotool key "$@"; sleep 0.5; }
 
@@ -84,3 +84,4 @@ sleep 0.5
 step Return
 check "'ZZ' + $main + CHR(13) + CHR(10) + STRTRAN($note, 'root.', 'root.Y')" "grid, Z typed into the main text"
 stop grid
+exit 0
