@@ -10,6 +10,7 @@
 #include "runtime/rdd/field_codec.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
+#include "shell/log.h"
 
 namespace lexmere::db {
 
@@ -48,6 +49,8 @@ std::string readTypeString(int fd) {
 bool LxmArea::isVarField(int pos) const {
   return pos >= 1 && pos <= static_cast<int>(fields().size()) && fields()[static_cast<size_t>(pos - 1)].type == 'V';
 }
+
+void LxmArea::warn(const std::string& text) { shell::log_text(text); }
 
 bool LxmArea::raiseHeapIo(bool write, const std::string& what) {
   int os = heap_ ? heap_->file().lastError() : 0;
@@ -172,6 +175,7 @@ bool LxmArea::putValue(int pos, const Item& v) {
   }
   lastRead_.pos = 0;
   VarHeap::PutResult r = heap_->put(VarRef::decode(p), v.asString(), recNo());
+  valueWritten(pos, r.status == VarHeap::PutStatus::Stored || r.status == VarHeap::PutStatus::Untouched);
   switch (r.status) {
     case VarHeap::PutStatus::IoError: return raiseHeapIo(true, "the value of field " + f.name);
     case VarHeap::PutStatus::TooLarge:

@@ -130,6 +130,25 @@ std::unique_ptr<VarHeap> VarHeap::create(const std::string& path, int* osError) 
 }
 
 bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo) {
+  // A read that met the heap's end before the value, or zeros where its
+  // trailer belongs, while the file holds the value's place again when
+  // asked: another program cut the file and put it back in between. The
+  // value is read again; one that still cannot be read whole then is
+  // reported as cut off, never taken as empty.
+  constexpr int kReadsOfRestoredEnd = 8;
+  for (int attempt = 1;; ++attempt) {
+    endCameBack_ = false;
+    bool ok = readSlot(ref, out, recNo);
+    if (!endCameBack_) return ok;
+    if (attempt == kReadsOfRestoredEnd) {
+      if (!ok || !out.empty()) return ok;
+      cutShort_ = true;
+      return false;
+    }
+  }
+}
+
+bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
   out.clear();
   cutShort_ = false;
   slotInDoubt_ = false;
@@ -202,6 +221,10 @@ bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo) {
 
 bool VarHeap::endFoundBefore(uint64_t end) {
   cutShort_ = file_->cutShortBefore(end);
+  if (!cutShort_) {
+    int64_t now = file_->sizeOnDisk();
+    endCameBack_ = now >= 0 && static_cast<uint64_t>(now) >= end;
+  }
   return !cutShort_;
 }
 
@@ -282,7 +305,12 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
 
   uint64_t at;
   std::optional<HeapLock> lock;
-  if (reusable && slotBytes == oldBytes && needed == capacity && withinOnePage(old.offset, slotBytes)) {
+  // A reader of a shared table takes no lock and copies a slot while it
+  // may be written: there a value always goes to a new slot, which no
+  // reader has yet, and the old one is freed once the record names the
+  // new one (the reader then finds the freed mark and reads the record
+  // again).
+  if (!shared_ && reusable && slotBytes == oldBytes && needed == capacity && withinOnePage(old.offset, slotBytes)) {
     at = old.offset;  // rewritten in its own place: nothing to free
   } else {
     // Appended at the heap's real end, which another writer may have moved.

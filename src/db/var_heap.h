@@ -31,8 +31,10 @@
 //
 // A replaced value's slot is marked free by 0xFF in its first byte (the
 // first byte of the prefix in a long slot), once the record that names the
-// new slot has been written. A value is rewritten in its own slot only when
-// it keeps its length and the slot lies within one 4 KiB page: the record
+// new slot has been written. A value of a table open exclusively is
+// rewritten in its own slot only when it keeps its length and the slot
+// lies within one 4 KiB page (a shared table's value never is: a reader
+// without locks would copy it half old, half new): the record
 // then need not change, and a process killed during the write leaves the
 // page old or new. Any other value moves to the end of the heap, so that
 // at every instant the record on disk names a whole value, the old one or
@@ -49,9 +51,8 @@
 // 4 GiB, as the 32-bit offsets require.
 //
 // Writers of a shared table serialise their appends with an exclusive lock
-// on heap byte 0, held for the duration of one append; readers take none,
-// and neither does a value rewritten in its own slot (the record's lock
-// covers that). A shared heap of the new format is read through a guarded
+// on heap byte 0, held for the duration of one append; readers take none.
+// A shared heap of the new format is read through a guarded
 // map of the file (runtime/rdd/db_file.h), whose pages are the file's own:
 // a read sees every write made before it, as a read call would.
 //
@@ -194,8 +195,11 @@ class VarHeap {
   // record `recNo` may free or reuse (a damaged reference, a slot whose
   // trailer names another record, any old-format slot).
   bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint32_t recNo, uint64_t& bytes, uint64_t& capacity);
+  // read() once.
+  bool readSlot(const VarRef& ref, std::string& out, uint32_t recNo);
   // A read that met the heap's end before `end`: true when the value reads
-  // as empty, false (cutShort_ set) when the heap was cut short.
+  // as empty, false (cutShort_ set) when the heap was cut short;
+  // endCameBack_ set when the file reaches `end` again by now.
   bool endFoundBefore(uint64_t end);
   // Reads and writes through the blocks kept in memory; as
   // DbFile::readAt() and writeAt().
@@ -226,6 +230,7 @@ class VarHeap {
   SlotOwner ownerRead_;
 
   bool cutShort_ = false;
+  bool endCameBack_ = false;
   bool slotInDoubt_ = false;
 
   bool inMemory_ = false;

@@ -5,6 +5,7 @@
 // with the corruption error, never as other bytes; the process goes on and
 // reads every value again once the file is restored. LXMRDD_CHECK_VAR
 // names the values the cut took.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,94 @@ TEST_F(CutHeap, CheckNamesTheValuesPastTheEnd) {
   EXPECT_EQ(check(), std::vector<std::string>{want});
   ASSERT_EQ(::truncate(path("t.var").c_str(), 0), 0);
   EXPECT_EQ(check().size(), static_cast<size_t>(kRecords));
+}
+
+// Another program cuts a table's file to half and puts it back, again and
+// again, while a process reads the shared table without locks: each value
+// (a record's own, a V value, a memo value) reads right or fails with the
+// corruption error, never as an empty value.
+class CutAndRestored : public DbTest {
+ protected:
+  static constexpr int kRows = 300;
+  static std::string textOf(int rec) { return "text " + std::to_string(rec) + std::string(rec * 13 % 90, 't'); }
+  static std::string noteOf(int rec) { return "note " + std::to_string(rec) + std::string(rec * 31 % 700, 'n'); }
+
+  // Reads the table until `stop` exists: "reads wrong first-wrong".
+  std::string readUntil(const std::string& stop) {
+    long reads = 0, wrong = 0;
+    std::string first;
+    while (!exists(stop)) {
+      for (int rec = 1; rec <= kRows; ++rec, ++reads) {
+        std::string key, text, note;
+        xb::Ref<xb::ErrorObj> e = errorOf([&] {
+          area().goTo(static_cast<uint32_t>(rec));
+          key = std::to_string(area().getValue(1).asInt());
+          text = area().getValue(2).asString();
+          note = area().getValue(3).asString();
+        });
+        if (e ? e->genCode == xb::EG_CORRUPTION
+              : key == std::to_string(rec) && text == textOf(rec) && note == noteOf(rec))
+          continue;
+        if (!wrong++)
+          first = "record " + std::to_string(rec) + (e ? " error " + e->description
+                                                        : ": " + key + " '" + text.substr(0, 12) + "' '" +
+                                                              note.substr(0, 12) + "'");
+      }
+    }
+    return std::to_string(reads) + " " + std::to_string(wrong) + " " + first;
+  }
+};
+
+TEST_F(CutAndRestored, NoValueReadsEmpty) {
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("KEY,N,6:TEXT,V,6:NOTE,M,10:")}).asInt(), 0);
+  ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", false, false));
+  for (int rec = 1; rec <= kRows; ++rec)
+    ASSERT_TRUE(area().append(true) && area().putValue(1, Item::integer(rec)) &&
+                area().putValue(2, Item::string(textOf(rec))) && area().putValue(3, Item::string(noteOf(rec))));
+  areas().closeAll();
+  ASSERT_TRUE(exists("t.dbt"));
+
+  for (const char* file : {"t.dbt", "t.var", "t.dbf"}) {
+    SCOPED_TRACE(file);
+    const std::string stop = std::string("stop-") + file;
+    const std::string whole = readFile(file);
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      int status = 0;
+      try {
+        if (!xb::rdd::useArea(false, "", path("t.dbf"), "T", true, true)) _exit(3);
+        writeFile(std::string("report-") + file, readUntil(stop));
+        areas().closeAll();
+      } catch (...) {
+        status = 4;
+      }
+      _exit(status);
+    }
+    // Cut at an odd size: the page that holds the new end shows zeros past
+    // it, the pages after it fault. Put back as a copying tool would.
+    const size_t half = whole.size() / 2 | 1;
+    int fd = ::open(path(file).c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 400; ++i) {
+      ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(half)), 0);
+      usleep(200);
+      ASSERT_EQ(::pwrite(fd, whole.data() + half, whole.size() - half, static_cast<off_t>(half)),
+                static_cast<ssize_t>(whole.size() - half));
+      usleep(200);
+    }
+    ::close(fd);
+    writeFile(stop, "");
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader died of signal " << WTERMSIG(status);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    long reads = 0, wrong = -1;
+    std::string report = readFile(std::string("report-") + file);
+    ASSERT_EQ(std::sscanf(report.c_str(), "%ld %ld", &reads, &wrong), 2) << report;
+    EXPECT_GT(reads, kRows);
+    EXPECT_EQ(wrong, 0) << report;
+  }
 }
 
 }  // namespace

@@ -147,9 +147,9 @@ TEST_F(SharedWriters, AReaderWithoutLocksGetsOnlyWholeValues) {
   constexpr uint32_t kRecords = 600;
   constexpr int kGenerations = 30;
   // A value names its record and generation. Its length changes every
-  // other generation (the value moves to the heap's end and its old slot is
-  // freed) and stays in between (it is rewritten in its own slot); every
-  // hundredth value is a long one, which always moves.
+  // other generation and stays in between (a shared table's value moves to
+  // the heap's end either way, and its old slot is freed); every hundredth
+  // value is a long one.
   auto valueOf = [](uint32_t r, int g) {
     std::string v = "R" + std::to_string(r) + "G" + std::to_string(g) + ":";
     size_t len = r % 100 == 0 ? 70000 + static_cast<size_t>(g / 2 % 7)
@@ -205,6 +205,66 @@ TEST_F(SharedWriters, AReaderWithoutLocksGetsOnlyWholeValues) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(bad, 0) << firstBad;
+}
+
+// V and memo values rewritten with ones of the same length, read all the
+// while by a process without locks: every value read is one the record
+// held whole, never the start of the new one with the end of the old (a
+// shared table's value is never rewritten in its own place).
+TEST_F(SharedWriters, AReaderWithoutLocksNeverGetsAValueHalfRewritten) {
+  constexpr uint32_t kRecords = 4;
+  constexpr int kRewrites = 4000;
+  // Slots of nearly a page, each within one: the copy a reader makes and
+  // the writer's write overlap often.
+  auto valueOf = [](uint32_t r, int g) {
+    return "R" + std::to_string(r) + ":" + std::string(3900, g % 2 ? 'b' : 'a');
+  };
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TEXT,V,6:NOTE,M,10:")}).asInt(), 0);
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  for (uint32_t r = 1; r <= kRecords; ++r)
+    ASSERT_TRUE(area().append(true) && area().putValue(1, Item::string(valueOf(r, 0))) &&
+                area().putValue(2, Item::string(valueOf(r, 0))));
+  areas().closeAll();
+
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    int status = 1;
+    try {
+      call("LXUSE", {xb::str(path("t.dbf"))});
+      bool ok = true;
+      for (int g = 1; g <= kRewrites && ok; ++g) {
+        uint32_t r = static_cast<uint32_t>(g) % kRecords + 1;
+        bool granted = false;
+        ok = area().goTo(r) && area().lock(xb::rdd::LockKind::Record, r, granted) && granted &&
+             area().putValue(1, Item::string(valueOf(r, g))) && area().putValue(2, Item::string(valueOf(r, g))) &&
+             area().flush() && area().unlock(r);
+      }
+      status = ok ? 0 : 2;
+    } catch (...) {
+      status = 3;
+    }
+    _exit(status);
+  }
+
+  call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
+  long reads = 0, torn = 0;
+  std::string firstTorn;
+  int status = 0;
+  for (bool writing = true; writing;) {
+    writing = waitpid(writer, &status, WNOHANG) == 0;
+    for (uint32_t r = 1; r <= kRecords; ++r, ++reads) {
+      area().goTo(r);
+      for (int field : {1, 2}) {
+        std::string v = area().getValue(field).asString();
+        if (v != valueOf(r, 0) && v != valueOf(r, 1) && !torn++)
+          firstTorn = "record " + std::to_string(r) + " field " + std::to_string(field);
+      }
+    }
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads; first: " << firstTorn;
 }
 
 // What only looks like a value another process moved is read as it is: a

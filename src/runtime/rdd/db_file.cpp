@@ -35,12 +35,17 @@ std::unique_ptr<DbFile> DbFile::open(const std::string& path, Mode mode, int* os
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     if (osError) *osError = EISDIR;
     return nullptr;
   }
-  return std::unique_ptr<DbFile>(new DbFile(fd, path, ro));
+  std::unique_ptr<DbFile> f(new DbFile(fd, path, ro));
+  // What lay in the file at its open and is gone later was cut off by
+  // another program.
+  if (known) f->sizeSeen_ = static_cast<uint64_t>(st.st_size);
+  return f;
 }
 
 std::unique_ptr<DbFile> DbFile::createTemp(const std::string& finalPath, int* osError) {

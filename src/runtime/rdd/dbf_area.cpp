@@ -716,12 +716,25 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   }
   cache_.resize(static_cast<size_t>(per) * recordLen_);
   uint64_t boff = headerLen_ + static_cast<uint64_t>(first - 1) * recordLen_;
-  bool whole = file_->readAt(boff, cache_.data(), static_cast<size_t>(count) * recordLen_);
-  if (!whole && file_->lastError()) {
-    dropCache();
-    return ioFailed(false, "record " + std::to_string(rec));
+  const size_t bytes = static_cast<size_t>(count) * recordLen_;
+  // Records that met the file's end, while the file holds them again when
+  // asked, were read while another program had cut the file and not yet
+  // put it back: they are read again (and taken as they then are).
+  constexpr int kReadsOfRestoredEnd = 8;
+  bool whole = false;
+  const uint32_t wanted = count;
+  for (int attempt = 1;; ++attempt) {
+    count = wanted;
+    whole = file_->readAt(boff, cache_.data(), bytes);
+    if (!whole && file_->lastError()) {
+      dropCache();
+      return ioFailed(false, "record " + std::to_string(rec));
+    }
+    bool restored = false;
+    if (whole) count = recordsBeforeCut(boff, count, restored);
+    else restored = static_cast<uint64_t>(std::max<int64_t>(file_->sizeOnDisk(), 0)) >= boff + bytes;
+    if (!restored || attempt == kReadsOfRestoredEnd) break;
   }
-  if (whole) count = recordsBeforeCut(boff, count);
   if (!whole || rec >= first + count) {
     dropCache();
     raise(EG_CORRUPTION, EDBF_CORRUPT, "record " + std::to_string(rec) + " lies past the end of the file");
@@ -745,20 +758,28 @@ bool DbfArea::readCurrentAgain() {
   return readRecord(recNo_, record_.data());
 }
 
-uint32_t DbfArea::recordsBeforeCut(uint64_t off, uint32_t count) {
+uint32_t DbfArea::recordsBeforeCut(uint64_t off, uint32_t count, bool& restored) {
+  restored = false;
   if (!file_->lastReadMapped()) return count;
   // Past a cut every byte reads as zero: a deletion flag, or the byte
   // after the block (the next record's flag or the end-of-file mark).
   const uint64_t end = off + uint64_t{count} * recordLen_;
   uint8_t after = 0;
-  bool suspect = file_->readSome(end, &after, 1) != 1 || after == 0;
-  for (uint32_t i = 0; i < count && !suspect; ++i) {
+  const bool markRead = file_->readSome(end, &after, 1) == 1;
+  bool zeros = markRead && after == 0;
+  for (uint32_t i = 0; i < count && !zeros; ++i) {
     uint8_t flag = cache_[static_cast<size_t>(i) * recordLen_];
-    suspect = flag != ' ' && flag != '*';
+    zeros = flag != ' ' && flag != '*';
   }
-  if (!suspect) return count;
+  if (markRead && !zeros) return count;
   int64_t now = file_->sizeOnDisk();
-  if (now < 0 || static_cast<uint64_t>(now) >= end) return count;
+  if (now < 0) return count;
+  if (static_cast<uint64_t>(now) >= end) {
+    // Zeros that the file holds whole: it was cut and put back since the
+    // read (or it is damaged there), and the caller reads the block again.
+    restored = zeros;
+    return count;
+  }
   return static_cast<uint64_t>(now) <= off ? 0 : static_cast<uint32_t>((static_cast<uint64_t>(now) - off) / recordLen_);
 }
 
@@ -837,15 +858,31 @@ void DbfArea::cutUncountedTail() {
     diskCount_ = recCount_;
     size = file_->size();
     uint64_t end = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
-    uint64_t past = size > 0 && static_cast<uint64_t>(size) > end ? static_cast<uint64_t>(size) - end : 0;
-    bool onlyMark = past == 1 && file_->readAt(end, &last, 1) && last == 0x1A;
-    bool uncommitted = past > 0 && !onlyMark &&
-                       (past <= static_cast<uint64_t>(recordsPerCache()) * recordLen_ + 1 || blankRecordsAt(end, past));
-    uint8_t eofMark = 0x1A;
-    if (uncommitted && file_->truncate(end)) file_->writeAt(end, &eofMark, 1);
+    if (size > 0 && static_cast<uint64_t>(size) > end) {
+      keptPastCount_ = recordsKeptPast(end, static_cast<uint64_t>(size));
+      if (keptPastCount_)
+        warn("WARNING: " + path_ + ": records " + std::to_string(recCount_ + 1) + "-" +
+             std::to_string(recCount_ + keptPastCount_) + " lie past the " + std::to_string(recCount_) +
+             " records its header counts and hold values (written by another program?): they are left in "
+             "the file, and a record added goes after them");
+      const uint64_t keep = end + static_cast<uint64_t>(keptPastCount_) * recordLen_;
+      const uint64_t past = static_cast<uint64_t>(size) - keep;
+      bool onlyMark = past == 1 && file_->readAt(keep, &last, 1) && last == 0x1A;
+      uint8_t eofMark = 0x1A;
+      if (past > 0 && !onlyMark && file_->truncate(keep)) file_->writeAt(keep, &eofMark, 1);
+    }
   }
   if (shared_) file_->unlock(kLockBase, 1);
 }
+
+uint32_t DbfArea::recordsKeptPast(uint64_t end, uint64_t size) {
+  const uint64_t whole = std::min<uint64_t>((size - end) / recordLen_, UINT32_MAX - recCount_);
+  for (uint64_t i = whole; i > 0; --i)
+    if (!blankRecordsAt(end + (i - 1) * recordLen_, recordLen_)) return static_cast<uint32_t>(i);
+  return 0;
+}
+
+void DbfArea::warn(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 bool DbfArea::writeEof() {
   uint8_t eofMark = 0x1A;
@@ -951,8 +988,10 @@ bool DbfArea::goHot() {
 bool DbfArea::goCold() {
   if (!hot_) return true;
   hot_ = false;
+  const bool appended = appended_;
   appended_ = false;
   if (recNo_ < 1 || recNo_ > recCount_) return true;
+  if (appended && shared_ && !unwrittenValues_.empty()) return takeBackAppend();
   updated_ = true;
   return writeRecord(recNo_, record_.data());
 }
@@ -1009,6 +1048,13 @@ Item DbfArea::getValue(int pos) {
       uint32_t block = memoBlockOf(f);
       if (!block || !memo_) return Item::string("");
       std::string v = memo_->read(block);
+      if (memo_->cutShort()) {
+        raise(EG_CORRUPTION, EDBF_CORRUPT,
+              "the value of field " + f.name + " in record " + std::to_string(recNo_) +
+                  " lies past the end of the memo file, which another program has cut short",
+              memo_->file().path());
+        return Item::string("");
+      }
       return Item::string(f.type == 0x1C ? codec::utf16ToUtf8(v) : v);
     }
     case 0x1A: return Item::string(codec::utf16ToUtf8(std::string_view(p, f.size)));
@@ -1087,7 +1133,11 @@ bool DbfArea::putValue(int pos, const Item& v) {
         return false;
       }
       uint32_t block = 0;
-      if (!memo_->write(memoBlockOf(f), data, recNo_, block)) return memoWriteFailed();
+      if (!memo_->write(memoBlockOf(f), data, recNo_, block)) {
+        valueWritten(pos, false);
+        return memoWriteFailed();
+      }
+      valueWritten(pos, true);
       setMemoBlock(f, block);
       return true;
     }
@@ -1147,6 +1197,7 @@ bool DbfArea::append(bool unlockAllFirst) {
   if (!goCold()) return false;
   ++readEpoch_;
   record_ = blank_;
+  unwrittenValues_.clear();
   if (shared_) {
     if (unlockAllFirst && !fileLocked_) unlockAll();
     bool locked = fileLocked_;
@@ -1173,6 +1224,20 @@ bool DbfArea::append(bool unlockAllFirst) {
     bool ok = file_->readAt(4, b, 4);
     if (ok) {
       recCount_ = std::max(recCount_, codec::le32(b));
+      // Whole records with values past the count (another program's) are
+      // not written over: the new record goes after them.
+      const uint64_t end = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
+      const int64_t size = file_->sizeOnDisk();
+      if (size > 0 && static_cast<uint64_t>(size) > end + 1) {
+        const uint32_t kept = recordsKeptPast(end, static_cast<uint64_t>(size));
+        if (kept && kept != keptPastCount_)
+          warn("WARNING: " + path_ + ": records " + std::to_string(recCount_ + 1) + "-" +
+               std::to_string(recCount_ + kept) + " lay past the " + std::to_string(recCount_) +
+               " records its header counts and hold values (written by another program?): a record added "
+               "went after them, so they are counted now");
+        recCount_ += kept;
+      }
+      keptPastCount_ = 0;
       std::vector<uint8_t> rec(record_);
       rec.push_back(0x1A);
       uint64_t off = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
@@ -1192,6 +1257,9 @@ bool DbfArea::append(bool unlockAllFirst) {
       locks_.push_back(recNo_);
     }
   } else {
+    // Records left past the count at the open are not written over.
+    recCount_ += keptPastCount_;
+    keptPastCount_ = 0;
     ++recCount_;
     recNo_ = recCount_;
     eofDirty_ = true;
@@ -1205,6 +1273,60 @@ bool DbfArea::append(bool unlockAllFirst) {
   appended_ = true;
   hot_ = true;
   return true;
+}
+
+void DbfArea::valueWritten(int pos, bool written) {
+  auto it = std::find(unwrittenValues_.begin(), unwrittenValues_.end(), pos);
+  if (written && it != unwrittenValues_.end()) unwrittenValues_.erase(it);
+  if (!written && appended_ && it == unwrittenValues_.end()) unwrittenValues_.push_back(pos);
+}
+
+bool DbfArea::takeBackAppend() {
+  unwrittenValues_.clear();
+  const uint32_t rec = recNo_;
+  bool locked = fileLocked_;
+  for (int i = 0; !locked && i < 200; ++i) {
+    if (file_->lock(kLockBase, 1, true)) {
+      locked = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The last record still: the count goes back, and the record with it.
+  uint8_t b[4];
+  bool last = locked && file_->readAt(4, b, 4) && codec::le32(b) == rec;
+  if (last) {
+    codec::putLe32(b, rec - 1);
+    last = file_->writeAt(4, b, 4);
+  }
+  if (last) {
+    const uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
+    uint8_t eofMark = 0x1A;
+    if (file_->truncate(off)) file_->writeAt(off, &eofMark, 1);
+    recCount_ = diskCount_ = rec - 1;
+  }
+  if (locked && !fileLocked_) file_->unlock(kLockBase, 1);
+  dropCache();
+  record_ = blank_;
+  bool ok = true;
+  if (last) {
+    warn("WARNING: " + path_ + ": the record added as number " + std::to_string(rec) +
+         " is taken back: its values could not all be written");
+    eof_ = true;
+  } else {
+    // Others have added records since: this one stays counted, blank and
+    // deleted.
+    warn("WARNING: " + path_ + ": record " + std::to_string(rec) +
+         " is left blank and deleted: its values could not all be written");
+    record_[0] = '*';
+    updated_ = true;
+    ok = writeRecord(rec, record_.data());
+  }
+  if (auto it = std::find(locks_.begin(), locks_.end(), rec); it != locks_.end() && !fileLocked_) {
+    file_->unlock(kLockBase + rec, 1);
+    locks_.erase(it);
+  }
+  return ok;
 }
 
 bool DbfArea::flush() {

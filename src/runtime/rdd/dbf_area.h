@@ -139,6 +139,15 @@ class DbfArea : public WorkArea {
   // commit. What a subclass keeps of the current record is good only while
   // this stays the same.
   uint64_t readEpoch() const { return readEpoch_; }
+  // Notes whether the value of field `pos` reached its file (a memo file,
+  // or what a subclass keeps elsewhere). A record added to a shared table
+  // is counted before its values are written; when one of them could not
+  // be written (a full disk), the record is taken back as it goes cold:
+  // the count goes back when it is still the last record, else it is left
+  // blank and deleted. Never a record counted with values missing.
+  void valueWritten(int pos, bool written);
+  // A warning for the program's log (stderr here).
+  virtual void warn(const std::string& text);
   // Writes what records about to reach the file may refer to and a
   // subclass keeps in memory; false (the error raised) stops the records.
   virtual bool writeReferencedData() { return true; }
@@ -184,8 +193,9 @@ class DbfArea : public WorkArea {
   // offset `off` the file holds. A map shows zeros past the end of a file
   // cut short by another program within its last page: when a deletion
   // flag of the block, or the byte after it, is not what a table holds
-  // there, the file's size is asked.
-  uint32_t recordsBeforeCut(uint64_t off, uint32_t count);
+  // there, the file's size is asked; `restored` is set when the file holds
+  // the block all the same (put back since the read, or damaged there).
+  uint32_t recordsBeforeCut(uint64_t off, uint32_t count, bool& restored);
   bool flushCache();
   // Writes the changed records [from, to) of the block and counts the added
   // ones among them; false with *failed naming what could not be written
@@ -202,14 +212,24 @@ class DbfArea : public WorkArea {
   bool writeEof();
   // The header's count is the commit point of an append: records reach
   // the file first, then the count that includes them. A process killed in
-  // between leaves them (or part of one) past the count: ignored here and
-  // written over by the next append, but counted by other programs, which
-  // read records up to the file's end. A writer's open cuts off what lies
-  // past the counted records and puts the end mark back (under the append
-  // lock of a shared table, so that an append in progress is left alone).
-  // A tail longer than one write of records that is not all blank is not
-  // what an append leaves (the count is damaged): it stays as it is.
+  // between leaves them (or part of one) past the count, where other
+  // programs, which read records up to the file's end, count them. A
+  // writer's open cuts off the blank records and a partial record past the
+  // count and puts the end mark back (under the append lock of a shared
+  // table, so that an append in progress is left alone). Whole records
+  // that hold values (another program's, or those of an exclusive append
+  // killed before its count) stay, up to the last of them, and the log
+  // says so once; a record added later goes after them, counting them.
   void cutUncountedTail();
+  // The whole records from file offset `end` to `size` up to the last one
+  // that is not blank.
+  uint32_t recordsKeptPast(uint64_t end, uint64_t size);
+  bool takeBackAppend();
+  // Fields of the record being added whose values did not reach the file.
+  std::vector<int> unwrittenValues_;
+  // Records left past the count at the open, to be counted with the next
+  // record added.
+  uint32_t keptPastCount_ = 0;
   // How many records one write of the records waiting in memory holds.
   uint32_t recordsPerCache() const;
   // Whether the `bytes` from `off` are all blank records (a last one may

@@ -19,12 +19,13 @@ bool DbtMemo::initialise(DbFile& f) {
   return f.writeAt(0, hdr, sizeof hdr);
 }
 
-std::string DbtMemo::read(uint32_t block, bool* damaged) {
+std::string DbtMemo::readValue(uint32_t block, bool* damaged) {
   if (damaged) *damaged = false;
   if (block == 0) return {};
   int64_t size = this->size();
   uint64_t start = static_cast<uint64_t>(block) * kBlockSize;
   if (size < 0 || start >= static_cast<uint64_t>(size)) {
+    if (size >= 0) endFoundBefore(start + 1);
     if (damaged) *damaged = true;
     return {};
   }
@@ -42,7 +43,9 @@ std::string DbtMemo::read(uint32_t block, bool* damaged) {
     out.append(buf, static_cast<size_t>(got));
     off += static_cast<uint64_t>(got);
   }
-  // No end mark before the end of the file: the value runs to the end.
+  // No end mark before the end of the file: the value runs to the end,
+  // unless the file reached further before (another program cut it).
+  if (!endFoundBefore(off + 1)) return {};
   return out;
 }
 

@@ -15,7 +15,8 @@
 // number past the end (or one that would wrap) is not trusted. Blocks name
 // no owner, so a damaged record pointer may name another record's blocks;
 // a changed value is therefore rewritten in place only over blocks that
-// this open wrote for the same record, and otherwise goes to the end.
+// this open wrote for the same record (and never in a shared table, whose
+// readers take no lock), and otherwise goes to the end.
 #pragma once
 
 #include "runtime/rdd/memo_file.h"
@@ -31,13 +32,13 @@ class DbtMemo final : public MemoFile {
   static bool initialise(DbFile& f);
   DbtMemo(std::unique_ptr<DbFile> f, bool shared) : MemoFile(std::move(f), shared) {}
 
-  std::string read(uint32_t block, bool* damaged) override;
   // The byte 0x1A ends a value: a value holding it cannot be stored whole.
   bool canHold(std::string_view value) const override;
   const char* extension() const override { return ".dbt"; }
   int blockSize() const override { return kBlockSize; }
 
  private:
+  std::string readValue(uint32_t block, bool* damaged) override;
   size_t valueOverhead() const override { return 2; }
   uint32_t firstValueBlock() const override { return 1; }
   void putNextFree(uint8_t* at, uint32_t block) const override;

@@ -33,26 +33,25 @@ bool FptMemo::initialise(DbFile& f, int blockSize) {
   return f.writeAt(0, hdr, sizeof hdr);
 }
 
-std::string FptMemo::read(uint32_t block, bool* damaged) {
+std::string FptMemo::readValue(uint32_t block, bool* damaged) {
   if (damaged) *damaged = false;
   if (block == 0) return {};
   int64_t size = this->size();
   uint64_t start = static_cast<uint64_t>(block) * static_cast<uint64_t>(blockSize_);
+  // A value past the file's end is a damaged pointer, or was cut off by
+  // another program (endFoundBefore() tells which).
+  auto pastEnd = [&](uint64_t end) {
+    if (size >= 0 && end > 0) endFoundBefore(end);
+    if (damaged) *damaged = true;
+    return std::string();
+  };
   uint8_t head[8];
-  if (size < 0 || start < kHeaderSize || start + 8 > static_cast<uint64_t>(size) || !readBytes(start, head, 8)) {
-    if (damaged) *damaged = true;
-    return {};
-  }
+  if (size < 0 || start < kHeaderSize) return pastEnd(0);
+  if (start + 8 > static_cast<uint64_t>(size) || !readBytes(start, head, 8)) return pastEnd(start + 8);
   uint32_t len = codec::be32(head + 4);
-  if (len > static_cast<uint64_t>(size) - start - 8) {
-    if (damaged) *damaged = true;
-    return {};
-  }
+  if (len > static_cast<uint64_t>(size) - start - 8) return pastEnd(start + 8 + len);
   std::string out(len, '\0');
-  if (len && !readBytes(start + 8, out.data(), len)) {
-    if (damaged) *damaged = true;
-    return {};
-  }
+  if (len && !readBytes(start + 8, out.data(), len)) return pastEnd(start + 8 + len);
   return out;
 }
 

@@ -39,11 +39,11 @@ class FptMemo final : public MemoFile {
   FptMemo(std::unique_ptr<DbFile> f, bool shared, int blockSize)
       : MemoFile(std::move(f), shared), blockSize_(blockSize) {}
 
-  std::string read(uint32_t block, bool* damaged) override;
   const char* extension() const override { return ".fpt"; }
   int blockSize() const override { return blockSize_; }
 
  private:
+  std::string readValue(uint32_t block, bool* damaged) override;
   size_t valueOverhead() const override { return 8; }
   uint32_t firstValueBlock() const override;
   void putNextFree(uint8_t* at, uint32_t block) const override;

@@ -5,6 +5,29 @@
 
 namespace xb::rdd {
 
+std::string MemoFile::read(uint32_t block, bool* damaged) {
+  constexpr int kReadsOfRestoredEnd = 8;
+  for (int attempt = 1;; ++attempt) {
+    cutShort_ = endCameBack_ = false;
+    std::string value = readValue(block, damaged);
+    if (!endCameBack_) return value;
+    if (attempt == kReadsOfRestoredEnd) {
+      // The end keeps moving under the read: never taken as the value.
+      cutShort_ = true;
+      return {};
+    }
+  }
+}
+
+bool MemoFile::endFoundBefore(uint64_t end) {
+  cutShort_ = file_->cutShortBefore(end);
+  if (!cutShort_) {
+    const int64_t now = file_->sizeOnDisk();
+    endCameBack_ = now >= 0 && static_cast<uint64_t>(now) >= end;
+  }
+  return !cutShort_;
+}
+
 bool MemoFile::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) {
   ownError_ = 0;
   if (value.empty()) {
@@ -87,6 +110,9 @@ auto ownedAt(Owners& owners, uint32_t block) {
 }  // namespace
 
 bool MemoFile::mayRewrite(uint32_t block, uint32_t recNo, uint32_t blocksNeeded) const {
+  // A reader of a shared table takes no lock: a value rewritten where it
+  // reads would come out half old, half new.
+  if (shared_) return false;
   const Owned* own = block ? ownedAt(owners_, block) : nullptr;
   return own && own->recNo == recNo && own->blocks >= blocksNeeded;
 }

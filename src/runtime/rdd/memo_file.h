@@ -37,8 +37,11 @@ class MemoFile {
   // The value stored from `block` on. A block number that lies outside the
   // file, or a stored length that runs past its end, reads as the empty
   // value (*damaged set): a damaged pointer must not stop the rest of the
-  // record from being read.
-  virtual std::string read(uint32_t block, bool* damaged = nullptr) = 0;
+  // record from being read. A value that lay within the file as this open
+  // saw it, but past its end now, was cut off by another program: it reads
+  // as empty with cutShort() set, for the caller to report.
+  std::string read(uint32_t block, bool* damaged = nullptr);
+  bool cutShort() const { return cutShort_; }
   // Stores the value of record `recNo` that replaces the one at oldBlock,
   // and answers the block that now holds it (0 for the empty value). New
   // blocks are taken at the real end of the file, whatever its header says.
@@ -75,6 +78,15 @@ class MemoFile {
  protected:
   explicit MemoFile(std::unique_ptr<DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
 
+  // read() once, in the layout's own way; it calls endFoundBefore() where
+  // the file ends before the value does.
+  virtual std::string readValue(uint32_t block, bool* damaged) = 0;
+  // A read that met the file's end before `end`: false (cutShort() set)
+  // when another program has cut the file short; notes whether the file
+  // reaches `end` again by now (cut and put back in between: read() reads
+  // the value again).
+  bool endFoundBefore(uint64_t end);
+
   // What the layout adds to a value: bytes beside it in its blocks, the
   // first block a value may take, the header's next free block number.
   virtual size_t valueOverhead() const = 0;
@@ -95,6 +107,8 @@ class MemoFile {
   std::unique_ptr<DbFile> file_;
   bool shared_;
   int ownError_ = 0;
+  bool cutShort_ = false;
+  bool endCameBack_ = false;
 
  private:
   // Shared tables serialise the allocation of new blocks between writers
@@ -113,7 +127,8 @@ class MemoFile {
   bool allocate(uint32_t blocks, uint32_t& first);
   // Blocks name no owner, and a record's block number may be damaged to
   // name another record's value: a value is rewritten in place only where
-  // this open itself wrote it for the same record, with room enough.
+  // this open itself wrote it for the same record, with room enough, and
+  // never in a shared table, whose readers take no lock.
   bool mayRewrite(uint32_t block, uint32_t recNo, uint32_t blocksNeeded) const;
   // Records that the value of `recNo` now lies at `block` (of `blocks`
   // blocks) instead of at `oldBlock`.

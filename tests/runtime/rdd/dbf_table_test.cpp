@@ -278,10 +278,11 @@ TEST_F(DbfTable, RecordsWrittenBeforeCloseAreCountedByTheHeader) {
 
 // An append writes its records, then the count: a process killed in
 // between leaves records (or part of one) past the count, which other
-// programs count. The next writer to open the table cuts them off; a
-// reader changes nothing, and a tail longer than one write of records that
-// holds values (a damaged count, not an append) stays.
-TEST_F(DbfTable, RecordsPastTheCountAreCutByTheNextWriter) {
+// programs count. The next writer to open the table cuts off the blank
+// records and a partial one; a reader changes nothing. Whole records that
+// hold values (another program's) stay where they are, and a record added
+// goes after them.
+TEST_F(DbfTable, RecordsPastTheCountAreCutByTheNextWriterOnlyWhenBlank) {
   ASSERT_TRUE(rdd::createTable(path("c.dbf"), {{"N", "N", 10, 0}}, "DBFNTX", false, ""));
   for (int i = 1; i <= 3; ++i) {
     ASSERT_TRUE(area().append(true));
@@ -293,26 +294,30 @@ TEST_F(DbfTable, RecordsPastTheCountAreCutByTheNextWriter) {
   struct Case {
     const char* what;
     std::string past;  // what follows the counted records
-    bool shared, readOnly, cut;
+    bool shared, readOnly;
+    std::string after;  // what follows them after the open ("=": as before)
   };
-  const std::string blank(11, ' '), valued = "         42";
-  std::string manyValued, manyBlank;  // more records than one write holds
+  const std::string blank(11, ' '), valued = "         42", same = "=";
+  std::string manyValued, manyBlank, sixValued;  // more records than one write holds
   for (int i = 0; i < 7000; ++i) manyValued += valued, manyBlank += blank;
+  for (int i = 0; i < 6; ++i) sixValued += valued;
   const Case cases[] = {
-      {"a blank record, a shared writer", blank + "\x1A", true, false, true},
-      {"two blank records, an exclusive writer", blank + blank + "\x1A", false, false, true},
-      {"a blank record without the end mark", blank, true, false, true},
-      {"a blank record, a reader", blank + "\x1A", true, true, false},
-      {"a record with a value, a shared writer", valued + "\x1A", true, false, true},
-      {"a record with a value, an exclusive writer", valued, false, false, true},
-      {"a record with a value, an exclusive reader", valued, false, true, false},
-      {"a blank record and part of one", blank + "   ", true, false, true},
-      {"part of a record with a value", valued.substr(0, 10), false, false, true},
-      {"one byte of a record", " ", false, false, true},
-      {"many blank records", manyBlank + "\x1A", false, false, true},
-      {"many records with values", manyValued + "\x1A", false, false, false},
-      {"nothing but the end mark", "\x1A", true, false, true},
-      {"no end mark", "", true, false, false},
+      {"a blank record, a shared writer", blank + "\x1A", true, false, "\x1A"},
+      {"two blank records, an exclusive writer", blank + blank + "\x1A", false, false, "\x1A"},
+      {"a blank record without the end mark", blank, true, false, "\x1A"},
+      {"a blank record, a reader", blank + "\x1A", true, true, same},
+      {"six records with values, a shared writer", sixValued + "\x1A", true, false, same},
+      {"a record with a value, an exclusive writer", valued, false, false, same},
+      {"a record with a value, an exclusive reader", valued, false, true, same},
+      {"records with values, a blank one and part of one", valued + blank + valued + blank + "   ", true, false,
+       valued + blank + valued + "\x1A"},
+      {"a blank record and part of one", blank + "   ", true, false, "\x1A"},
+      {"part of a record with a value", valued.substr(0, 10), false, false, "\x1A"},
+      {"one byte of a record", " ", false, false, "\x1A"},
+      {"many blank records", manyBlank + "\x1A", false, false, "\x1A"},
+      {"many records with values", manyValued + "\x1A", false, false, same},
+      {"nothing but the end mark", "\x1A", true, false, "\x1A"},
+      {"no end mark", "", true, false, same},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -320,15 +325,35 @@ TEST_F(DbfTable, RecordsPastTheCountAreCutByTheNextWriter) {
     ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("c.dbf"), "", c.shared, c.readOnly));
     EXPECT_EQ(area().recCount(), 3u);
     AreaTable::global().closeAll();
-    EXPECT_EQ(readFile("c.dbf"), c.cut ? whole : body + c.past);
+    EXPECT_EQ(readFile("c.dbf"), body + (c.after == same ? c.past : c.after));
   }
-  // After the cut the next append is record 4, as before.
-  writeFile("c.dbf", body + blank + "\x1A");
-  ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("c.dbf"), "", true, false));
-  ASSERT_TRUE(area().append(true));
-  ASSERT_TRUE(area().putValue(1, Item::integer(4)));
-  AreaTable::global().closeAll();
-  EXPECT_EQ(readFile("c.dbf").size(), whole.size() + 11);
+  // After a cut the next append is record 4, as before; after records
+  // that stay, it goes after them.
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    writeFile("c.dbf", body + blank + "\x1A");
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("c.dbf"), "", shared, false));
+    ASSERT_TRUE(area().append(true));
+    ASSERT_TRUE(area().putValue(1, Item::integer(4)));
+    AreaTable::global().closeAll();
+    EXPECT_EQ(readFile("c.dbf").size(), whole.size() + 11);
+
+    writeFile("c.dbf", body + valued + valued + blank + "\x1A");
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("c.dbf"), "", shared, false));
+    ASSERT_TRUE(area().append(true));
+    EXPECT_EQ(area().recNo(), 6u);
+    ASSERT_TRUE(area().putValue(1, Item::integer(6)));
+    AreaTable::global().closeAll();
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("c.dbf"), "", shared, true));
+    EXPECT_EQ(area().recCount(), 6u);
+    for (uint32_t r : {4u, 5u}) {
+      ASSERT_TRUE(area().goTo(r));
+      EXPECT_EQ(area().getValue(1).asInt(), 42);
+    }
+    ASSERT_TRUE(area().goTo(6));
+    EXPECT_EQ(area().getValue(1).asInt(), 6);
+    AreaTable::global().closeAll();
+  }
 }
 
 TEST_F(DbfTable, NavigationHonoursDeletedRecordsAndTheFilter) {
