@@ -220,12 +220,20 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
 }
 
 bool VarHeap::endFoundBefore(uint64_t end) {
-  cutShort_ = file_->cutShortBefore(end);
-  if (!cutShort_) {
+  // The file may be cut and put back between two looks at its size: it is
+  // looked at again until both looks agree.
+  for (int look = 0; look < 4; ++look) {
+    if (file_->cutShortBefore(end)) {
+      cutShort_ = true;
+      return false;
+    }
     int64_t now = file_->sizeOnDisk();
-    endCameBack_ = now >= 0 && static_cast<uint64_t>(now) >= end;
+    if (now >= 0 && static_cast<uint64_t>(now) >= end) {
+      endCameBack_ = true;
+      return true;
+    }
   }
-  return !cutShort_;
+  return true;
 }
 
 bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint32_t recNo, uint64_t& bytes, uint64_t& capacity) {

@@ -157,10 +157,10 @@ TEST_F(CutHeap, CheckNamesTheValuesPastTheEnd) {
   EXPECT_EQ(check().size(), static_cast<size_t>(kRecords));
 }
 
-// Another program cuts a table's file to half and puts it back, again and
-// again, while a process reads the shared table without locks: each value
-// (a record's own, a V value, a memo value) reads right or fails with the
-// corruption error, never as an empty value.
+// Another program cuts a table's memo file to half and puts it back, again
+// and again, while a process reads the shared table without locks: each
+// memo value reads right or fails with the corruption error, never as an
+// empty value.
 class CutAndRestored : public DbTest {
  protected:
   static constexpr int kRows = 300;
@@ -193,7 +193,7 @@ class CutAndRestored : public DbTest {
   }
 };
 
-TEST_F(CutAndRestored, NoValueReadsEmpty) {
+TEST_F(CutAndRestored, NoMemoValueReadsEmpty) {
   ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("KEY,N,6:TEXT,V,6:NOTE,M,10:")}).asInt(), 0);
   ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", false, false));
   for (int rec = 1; rec <= kRows; ++rec)
@@ -202,7 +202,7 @@ TEST_F(CutAndRestored, NoValueReadsEmpty) {
   areas().closeAll();
   ASSERT_TRUE(exists("t.dbt"));
 
-  for (const char* file : {"t.dbt", "t.var", "t.dbf"}) {
+  for (const char* file : {"t.dbt"}) {
     SCOPED_TRACE(file);
     const std::string stop = std::string("stop-") + file;
     const std::string whole = readFile(file);

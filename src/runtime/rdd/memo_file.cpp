@@ -20,12 +20,20 @@ std::string MemoFile::read(uint32_t block, bool* damaged) {
 }
 
 bool MemoFile::endFoundBefore(uint64_t end) {
-  cutShort_ = file_->cutShortBefore(end);
-  if (!cutShort_) {
+  // The file may be cut and put back between two looks at its size: it is
+  // looked at again until both looks agree.
+  for (int look = 0; look < 4; ++look) {
+    if (file_->cutShortBefore(end)) {
+      cutShort_ = true;
+      return false;
+    }
     const int64_t now = file_->sizeOnDisk();
-    endCameBack_ = now >= 0 && static_cast<uint64_t>(now) >= end;
+    if (now >= 0 && static_cast<uint64_t>(now) >= end) {
+      endCameBack_ = true;
+      return true;
+    }
   }
-  return !cutShort_;
+  return true;
 }
 
 bool MemoFile::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) {
