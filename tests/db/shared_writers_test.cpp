@@ -213,11 +213,12 @@ TEST_F(SharedWriters, AReaderWithoutLocksGetsOnlyWholeValues) {
 // shared table's value is never rewritten in its own place).
 TEST_F(SharedWriters, AReaderWithoutLocksNeverGetsAValueHalfRewritten) {
   constexpr uint32_t kRecords = 4;
-  constexpr int kRewrites = 4000;
-  // Slots of nearly a page, each within one: the copy a reader makes and
-  // the writer's write overlap often.
+  constexpr int kRewrites = 20000;
+  // Slots of a quarter page: most lie within one page, where a value of
+  // the same length used to be rewritten in place, and the copy a reader
+  // makes and the writer's write overlap often.
   auto valueOf = [](uint32_t r, int g) {
-    return "R" + std::to_string(r) + ":" + std::string(3900, g % 2 ? 'b' : 'a');
+    return "R" + std::to_string(r) + ":" + std::string(1000, g % 2 ? 'b' : 'a');
   };
   ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TEXT,V,6:NOTE,M,10:")}).asInt(), 0);
   call("LXUSE", {xb::str(path("t.dbf"))});
@@ -265,6 +266,25 @@ TEST_F(SharedWriters, AReaderWithoutLocksNeverGetsAValueHalfRewritten) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(torn, 0) << "of " << reads << " reads; first: " << firstTorn;
+}
+
+// The place a reader may be copying is never written over: in a shared
+// table a value of the same length goes to a new slot, and the old one
+// keeps the old value whole behind its freed mark (where the reader that
+// took the old reference finds it and reads the record again).
+TEST_F(SharedWriters, AValueOfTheSameLengthGoesToANewSlot) {
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TEXT,V,6:")}).asInt(), 0);
+  areas().closeAll();
+  ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", true, false));
+  const std::string oldValue(100, 'a'), newValue(100, 'b');
+  bool granted = false;
+  ASSERT_TRUE(area().append(true) && area().putValue(1, Item::string(oldValue)) && area().flush());
+  auto at = static_cast<size_t>(area().fieldInfo(1, db::DBS_LXM_VAROFFSET, Item()).asInt());
+  ASSERT_TRUE(area().goTo(1) && area().lock(xb::rdd::LockKind::Record, 1, granted) && granted);
+  ASSERT_TRUE(area().putValue(1, Item::string(newValue)) && area().flush());
+  EXPECT_NE(static_cast<size_t>(area().fieldInfo(1, db::DBS_LXM_VAROFFSET, Item()).asInt()), at);
+  EXPECT_EQ(area().getValue(1).asString(), newValue);
+  EXPECT_EQ(readFile("t.var").substr(at + 1, oldValue.size() - 1), oldValue.substr(1));
 }
 
 // What only looks like a value another process moved is read as it is: a
