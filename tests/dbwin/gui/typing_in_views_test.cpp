@@ -5,7 +5,6 @@
 
 #include "dbwin/gui/record_window.h"
 #include "database_frames_fixture.h"
-#include "key_events.h"
 #include "shell/cfg_slots.h"
 #include "shell/gui/frame_commands.h"
 #include "text/gui/rich_edit_wiring.h"
@@ -60,6 +59,59 @@ class TypingInViews : public test::DatabaseFrames {
     }
   }
   static void pressOk(GtkDialog* d) { gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1))); }
+  // A left click, as the X server delivers it, on a letter of the first
+  // link in an editor shown in the frame (its head and closing code are
+  // hidden).
+  static void clickLink(LxFrame& f, textgui::RichEdit& c) {
+    gtk_widget_show_all(f.widget());
+    GtkTextView* text = c.view();
+    // Shown and laid out: the text has its place in the window.
+    for (int i = 0; i < 4000 && gtk_widget_get_allocated_width(GTK_WIDGET(text)) < 50; ++i) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+    }
+    ASSERT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(text)));
+    std::optional<std::pair<long, long>> link;
+    for (long k = 0; k < c.length() && !link; ++k) {
+      c.setCaret(k);
+      link = c.linkRange();
+    }
+    c.setCaret(0);
+    ASSERT_TRUE(link);
+    GtkTextIter it;
+    GdkRectangle place{};
+    for (long k = link->first; k < link->second && place.width == 0; ++k) {
+      gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(text), &it, int(k));
+      gtk_text_view_get_iter_location(text, &it, &place);
+    }
+    ASSERT_GT(place.width, 0);
+    int lineTop = 0, lineHeight = 0;
+    gtk_text_view_get_line_yrange(text, &it, &lineTop, &lineHeight);
+    int x = 0, y = 0;
+    gtk_text_view_buffer_to_window_coords(text, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
+                                          lineTop + std::max(lineHeight, place.height) / 2, &x, &y);
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* e = gdk_event_new(type);
+      e->button.window = GDK_WINDOW(g_object_ref(gtk_text_view_get_window(text, GTK_TEXT_WINDOW_TEXT)));
+      e->button.x = x;
+      e->button.y = y;
+      e->button.button = 1;
+      e->button.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+      gdk_event_put(e);
+      gdk_event_free(e);
+    }
+  }
+  // The frame, other than `from`, that opens on a file of that name.
+  static LxFrame* frameOpenedOn(LxFrame& from, const char* name) {
+    for (int i = 0; i < 3000; ++i) {
+      pump();
+      for (auto& g : lexmere::gui::frames::all())
+        if (g.get() != &from && g_str_has_suffix(g->file.c_str(), name)) return g.get();
+      g_usleep(1000);
+    }
+    return nullptr;
+  }
   // Opens the grid's cell editor, types a text the field cannot hold and
   // presses a key that would close the editor; its message is answered.
   void typeTooLong(LxFrame& f, const std::string& text, guint key) {
@@ -442,60 +494,47 @@ TEST_F(TypingInViews, AClickOnALinkInTheEditorOpensTheLinkedRecord) {
   press(*f, GDK_KEY_Down);
   RecordWindow* v = record(*f);
   ASSERT_EQ(v->currentField(), 2);
-  gtk_widget_show_all(f->widget());
-  GtkTextView* text = v->editor()->control().view();
-  // Shown and laid out: the text has its place in the window.
-  for (int i = 0; i < 4000 && gtk_widget_get_allocated_width(GTK_WIDGET(text)) < 50; ++i) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
-  ASSERT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(text)));
   lxtest::screenshot(f->widget(), "link_click");
-  // A letter of the link that shows (its head and closing code are hidden).
-  textgui::RichEdit& c = v->editor()->control();
-  std::optional<std::pair<long, long>> link;
-  for (long k = 0; k < c.length() && !link; ++k) {
-    c.setCaret(k);
-    link = c.linkRange();
-  }
-  c.setCaret(0);
-  ASSERT_TRUE(link);
-  GtkTextIter it;
-  GdkRectangle place{};
-  for (long k = link->first; k < link->second && place.width == 0; ++k) {
-    gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(text), &it, int(k));
-    gtk_text_view_get_iter_location(text, &it, &place);
-  }
-  ASSERT_GT(place.width, 0);
-  int lineTop = 0, lineHeight = 0;
-  gtk_text_view_get_line_yrange(text, &it, &lineTop, &lineHeight);
-  int x = 0, y = 0;
-  gtk_text_view_buffer_to_window_coords(text, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
-                                        lineTop + std::max(lineHeight, v->lineHeight()) / 2, &x, &y);
-  // A left click there, as the X server delivers it.
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* e = gdk_event_new(type);
-    e->button.window = GDK_WINDOW(g_object_ref(gtk_text_view_get_window(text, GTK_TEXT_WINDOW_TEXT)));
-    e->button.x = x;
-    e->button.y = y;
-    e->button.button = 1;
-    e->button.time = GDK_CURRENT_TIME;
-    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    gdk_event_put(e);
-    gdk_event_free(e);
-  }
-  LxFrame* opened = nullptr;
-  for (int i = 0; i < 3000 && !opened; ++i) {
-    pump();
-    for (auto& g : lexmere::gui::frames::all())
-      if (g.get() != f && g_str_has_suffix(g->file.c_str(), "roots.dbf")) opened = g.get();
-    if (!opened) g_usleep(1000);
-  }
+  clickLink(*f, v->editor()->control());
+  LxFrame* opened = frameOpenedOn(*f, "roots.dbf");
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->mode, lexmere::gui::MODE_RECORD);
   EXPECT_EQ(tableOf(*opened)->current_record, 2);
 }
 
+// A link to a table by name, "\X<wordlist>water\x": a click on it in the
+// record view's field editor, or in the grid's cell editor, opens the
+// word list in a record view on the record that holds "water".
+TEST_F(TypingInViews, AClickOnALinkToATableOpensItOnTheLinkText) {
+  makeTable("wordlist.dbf", "NUMBER,N,4:WORD,C,12", {{"1", "'fire'"}, {"2", "'stone'"}, {"3", "'water'"}});
+  std::string file = makeTable("slavet.dbf", "WORD,C,10:COMMENT,V,10",
+                               {{"'voda'", "'Lith. vanduo, cf. \\X<wordlist>water\\x.'"}});
+  for (unsigned mode : {lexmere::gui::MODE_RECORD, lexmere::gui::MODE_BROWSE}) {
+    SCOPED_TRACE(mode == lexmere::gui::MODE_BROWSE ? "grid" : "record view");
+    LxFrame* f = open(file, mode);
+    ASSERT_NE(f, nullptr);
+    textgui::RichEdit* c = nullptr;
+    if (mode == lexmere::gui::MODE_RECORD) {
+      press(*f, GDK_KEY_Down);
+      ASSERT_EQ(record(*f)->currentField(), 2);
+      c = &record(*f)->editor()->control();
+    } else {
+      press(*f, GDK_KEY_Right);
+      press(*f, GDK_KEY_Return);
+      ASSERT_NE(browse(*f)->editor(), nullptr);
+      c = &browse(*f)->editor()->control();
+    }
+    clickLink(*f, *c);
+    LxFrame* opened = frameOpenedOn(*f, "wordlist.dbf");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->mode, lexmere::gui::MODE_RECORD);
+    EXPECT_EQ(tableOf(*opened)->current_record, 3);
+    EXPECT_TRUE(boxes.empty());
+    opened->destroy();
+    f->destroy();
+    pump();
+  }
+}
 
 // Count and Sum answer in boxes with their titles; Replace first names the
 // fields it will replace.
