@@ -30,7 +30,8 @@ std::string lx_filter(const std::string* condition) {
     if (isNoFilter(rewritten)) rewritten.clear();
     if (rewritten != w->filterText()) {
       std::string stored(trim_blanks(text_of(db::inf_read("", xb::str("filter")))));
-      db::inf_write("", "filter", xb::str(user));
+      // No filter leaves no entry: the table opens unfiltered.
+      db::inf_write("", "filter", xb::str(rewritten.empty() ? std::string() : user));
       if (rewritten.empty()) {
         w->clearFilter();
       } else {

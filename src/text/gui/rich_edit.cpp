@@ -172,6 +172,14 @@ RichEdit::RichEdit(unsigned style, int id, bool textMode) : ui::Window("RichEdit
   gtk_text_view_set_accepts_tab(view_, FALSE);
   gtk_text_view_set_editable(view_, !(style & RE_READONLY));
   gtk_container_add(GTK_CONTAINER(scroller_), GTK_WIDGET(view_));
+  // The keyboard belongs to the text: focus given to the control (by a
+  // form, a mnemonic or Tab) goes to its view, never to the scroller,
+  // where the keys would scroll or be lost and typing would land at the
+  // start of the text.
+  gtk_widget_set_can_focus(scroller_, FALSE);
+  g_signal_connect_after(scroller_, "grab-focus",
+                         G_CALLBACK(+[](GtkWidget*, gpointer view) { gtk_widget_grab_focus(GTK_WIDGET(view)); }),
+                         view_);
   gtk_widget_show_all(scroller_);
   g_object_set_data(G_OBJECT(view_), kControlKey, this);
   g_object_set_data(G_OBJECT(scroller_), kControlKey, this);

@@ -2,9 +2,11 @@
 // program's own dispatch to the frame's window, and what they wrote is
 // read back from the table on disk by another work area.
 #include <fstream>
+#include <functional>
 
 #include "dbwin/gui/record_window.h"
 #include "database_frames_fixture.h"
+#include "key_events.h"
 #include "shell/cfg_slots.h"
 #include "shell/gui/frame_commands.h"
 #include "text/gui/rich_edit_wiring.h"
@@ -396,6 +398,87 @@ TEST_F(TypingInViews, AFilterMovesToTheFirstRecordThatPasses) {
   BrowseGrid& g = browse(*f)->grid();
   EXPECT_EQ(grid_row_record(g, 1), 2);
   EXPECT_EQ(grid_row_record(g, g.row), 2);
+}
+
+// Search > Filter: the condition shown again takes the keys (End,
+// BackSpace, Home, Delete, Shift+End and typing where the caret stands),
+// and an empty condition or .T. removes the filter and its entry in the
+// table's metadata, so that the table opens unfiltered again.
+TEST_F(TypingInViews, AFilterIsEditedWithTheKeysAndRemoved) {
+  std::string file = makeTable("nums.dbf", "GERNUM,N,3:DUTNUM,N,3",
+                               {{"1", "1"}, {"2", "3"}, {"4", "4"}, {"5", "6"}, {"7", "8"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  DbTable* t = tableOf(*f);
+  auto passing = [](DbTable& table) {
+    int n = 0;
+    table.select_area();
+    for (table.go_top(); !table.eof(); table.skip(1)) ++n;
+    return n;
+  };
+  auto stored = [&] {
+    std::ifstream in(dir + "/nums.inf");
+    std::string line, found;
+    while (std::getline(in, line))
+      if (line.rfind("filter", 0) == 0) found = line.substr(0, line.find('\r'));
+    return found;
+  };
+  // Keys pressed in the Filter dialog, then Return.
+  auto filter = [&](std::function<void(GtkWidget*)> keys) {
+    answerDialogs({[keys](GtkDialog* d) {
+      GtkWidget* w = GTK_WIDGET(d);
+      keys(w);
+      lxtest::pressKey(w, GDK_KEY_Return);
+    }});
+    command(*f, 2290);
+  };
+  auto repeat = [](GtkWidget* w, guint key, int n, guint state = 0) {
+    for (int i = 0; i < n; ++i) lxtest::pressKey(w, key, state);
+  };
+  filter([](GtkWidget* w) { lxtest::typeKeys(w, "GERNUM <> DUTNUM"); });
+  EXPECT_EQ(passing(*t), 3);
+  EXPECT_EQ(stored(), "filter = GERNUM <> DUTNUM");
+  filter([&](GtkWidget* w) {
+    lxtest::pressKey(w, GDK_KEY_End);
+    repeat(w, GDK_KEY_BackSpace, 6);
+    lxtest::typeKeys(w, "4");
+  });
+  EXPECT_EQ(stored(), "filter = GERNUM <> 4");
+  EXPECT_EQ(passing(*t), 4);
+  filter([&](GtkWidget* w) {
+    lxtest::pressKey(w, GDK_KEY_Home);
+    repeat(w, GDK_KEY_Delete, 3);
+    lxtest::typeKeys(w, "DUT");
+  });
+  EXPECT_EQ(stored(), "filter = DUTNUM <> 4");
+  // All of it selected and deleted: no filter.
+  filter([](GtkWidget* w) {
+    lxtest::pressKey(w, GDK_KEY_Home);
+    lxtest::pressKey(w, GDK_KEY_End, GDK_SHIFT_MASK);
+    lxtest::pressKey(w, GDK_KEY_Delete);
+  });
+  EXPECT_FALSE(t->filter.has_value());
+  EXPECT_EQ(passing(*t), 5);
+  EXPECT_EQ(stored(), "");
+  // .T. typed over a condition: no filter either.
+  filter([](GtkWidget* w) { lxtest::typeKeys(w, "GERNUM > 4"); });
+  EXPECT_EQ(passing(*t), 2);
+  filter([](GtkWidget* w) {
+    lxtest::pressKey(w, GDK_KEY_Home);
+    lxtest::pressKey(w, GDK_KEY_End, GDK_SHIFT_MASK);
+    lxtest::typeKeys(w, ".T.");
+  });
+  EXPECT_FALSE(t->filter.has_value());
+  EXPECT_EQ(stored(), "");
+  EXPECT_TRUE(boxes.empty());
+  // Opened again, the table shows every record.
+  f->destroy();
+  pump();
+  f = lexmere::gui::frameOpenFile(nullptr, file, lexmere::gui::MODE_BROWSE, 0, 0);
+  pump();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(tableOf(*f)->filter.has_value());
+  EXPECT_EQ(passing(*tableOf(*f)), 5);
 }
 
 // A filter kept in the table's metadata: a table saved on a record the
