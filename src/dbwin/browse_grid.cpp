@@ -239,6 +239,38 @@ void grid_fill_rows(BrowseGrid& g, long record) {
   grid_scroll_position(g);
 }
 
+void grid_show_current(BrowseGrid& g) {
+  DbTable& t = *g.table;
+  const long cur = t.current_record;
+  if (cur < 1) return;
+  t.select_area();
+  t.go_to(cur);
+  const int rows = std::max(1, g.visible_rows);
+  const int keepRow = std::clamp(g.row, 1, rows);
+  long first = 0;
+  if (cached(g)) {
+    // The records before the current one in the order, nearest first.
+    std::vector<long> before;
+    for (int i = 1; i < rows; ++i) {
+      long at = t.rec_no();
+      t.skip(-1);
+      if (t.rec_no() == at) break;
+      before.push_back(t.rec_no());
+    }
+    t.go_to(cur);
+    if (g.first_record == cur || std::find(before.begin(), before.end(), g.first_record) != before.end())
+      first = g.first_record;
+    else
+      first = keepRow > 1 && !before.empty() ? before[std::min(before.size(), size_t(keepRow - 1)) - 1] : cur;
+  } else {
+    first = cur >= g.first_record && cur < g.first_record + rows ? g.first_record
+                                                                 : std::max<long>(1, cur - keepRow + 1);
+  }
+  grid_fill_rows(g, first);
+  for (int r = 1; r <= rows; ++r)
+    if (grid_row_record(g, r) == cur) g.row = r;
+}
+
 void grid_scroll_position(BrowseGrid& g) {
   if (!g.host) return;
   long pos = g.first_record;

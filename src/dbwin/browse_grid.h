@@ -132,6 +132,11 @@ void grid_build_columns(BrowseGrid& g, bool keep_frozen);
 void grid_layout(BrowseGrid& g);
 void grid_fill_rows(BrowseGrid& g, long record);
 void grid_scroll_position(BrowseGrid& g);
+// Fills the rows so that the table's current record shows and makes its
+// row current: the rows stay where they are when it is among them,
+// otherwise it keeps the screen row of the current row, with the records
+// before it above.
+void grid_show_current(BrowseGrid& g);
 void grid_scroll_rows(BrowseGrid& g, int mode);
 // The record of a row (0: none).
 // The vertical thumb moved to a page: with an index, position page x

@@ -351,17 +351,9 @@ void BrowseWindow::endMoveRun(int command) {
 }
 
 void BrowseWindow::refreshCurrent() {
-  // The current record visible: its row becomes current, or the rows
-  // start at it.
-  long cur = table_.current_record;
-  int found = 0;
-  for (int r = 1; r <= grid_.visible_rows; ++r)
-    if (grid_row_record(grid_, r) == cur) found = r;
-  if (!found && cur > 0) {
-    grid_fill_rows(grid_, cur);
-    found = 1;
-  }
-  if (found) grid_.row = found;
+  // The current record shown without moving the rows when it is among
+  // them.
+  grid_show_current(grid_);
   invalidateAll();
   statusField();
 }
@@ -414,7 +406,6 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       if (LxFrame* f = frame()) db_view_set_title(*f);
       if (editor_ && !closeEditor()) return 0;
       table_.refresh_counts();
-      grid_scroll_rows(grid_, 0);
       refreshCurrent();
       return 0;
     case ui::kMsgAppPosted7:

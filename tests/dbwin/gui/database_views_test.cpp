@@ -273,6 +273,67 @@ TEST_F(DatabaseViews, HeaderClicksBuildAnIndexAndGoBackToNaturalOrder) {
   EXPECT_EQ(f->title().find("[Index"), std::string::npos);
 }
 
+// The rows stay where they are while the current record is among them:
+// after a click on a row, after the table changed (as when another frame
+// stores a value) and after an index is built with a click on a column
+// header, the records before the clicked one stay in view above it.
+TEST_F(DatabaseViews, TheRowsStayWhereTheyAreWhileTheCurrentRecordShows) {
+  LxFrame* f = open(makeWordList(40), lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  BrowseWindow* b = browse(*f);
+  ASSERT_NE(b, nullptr);
+  BrowseGrid& g = b->grid();
+  ASSERT_GE(g.visible_rows, 8);
+  DbTable* t = tableOf(*f);
+  auto column = [&](int field) {
+    for (size_t i = 0; i < g.scrolling.columns.size(); ++i)
+      if (g.scrolling.columns[i].field == field) return int(i);
+    return -1;
+  };
+  auto click = [&](int x, int y) {
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* e = gdk_event_new(type);
+      e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(b->drawingArea())));
+      e->button.x = x;
+      e->button.y = y;
+      e->button.button = 1;
+      gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+      gtk_widget_event(b->drawingArea(), e);
+      gdk_event_free(e);
+    }
+    pump();
+  };
+  auto clickHeader = [&](int field) {
+    GridRect cell = grid_cell_rect(g, false, column(field), 1);
+    click(cell.x + cell.width / 2, g.header_height / 2);
+  };
+  ASSERT_GE(column(1), 0);
+  ASSERT_GE(column(3), 0);
+  GridRect cell = grid_cell_rect(g, false, column(3), 6);
+  click(cell.x + cell.width / 2, cell.y + cell.height / 2);
+  EXPECT_EQ(t->current_record, 6);
+  EXPECT_EQ(g.row, 6);
+  ui::send(f->view, ui::kMsgAppTableChanged, 0, 0);
+  pump();
+  EXPECT_EQ(g.row, 6);
+  EXPECT_EQ(grid_row_record(g, 1), 1);
+  // An index in the same order: the rows stay as they were.
+  clickHeader(1);
+  ASSERT_TRUE(t->index_name.has_value());
+  EXPECT_EQ(t->current_record, 6);
+  EXPECT_EQ(g.row, 6);
+  EXPECT_EQ(grid_row_record(g, 1), 1);
+  // Back to natural order, then an index on GLOSS: record 6 keeps its
+  // row, the records before it in the new order above it.
+  clickHeader(1);
+  ASSERT_FALSE(t->index_name.has_value());
+  clickHeader(3);
+  ASSERT_TRUE(t->index_name.has_value());
+  EXPECT_EQ(t->current_record, 6);
+  EXPECT_EQ(grid_row_record(g, g.row), 6);
+  EXPECT_EQ(g.row, 6);
+}
+
 // A header click sorts a word field as the collation does: an accented
 // letter kept as an escape with its base letter, not after z.
 TEST_F(DatabaseViews, AHeaderClickSortsWordsByTheCollation) {
