@@ -179,6 +179,28 @@ save_format save_format_for(std::string_view path) {
   return save_format::Text;
 }
 
+int text_save_as_kind(std::string_view path, int filter_kind) {
+  switch (save_format_for(path)) {
+    case save_format::Rtf: return kKindRtf;
+    case save_format::Html: return kKindHtml;
+    case save_format::Text: break;
+  }
+  const bool textKind = filter_kind != kKindRtf && filter_kind != kKindHtml;
+  if (endsWithNoCase(path, ".txt") && !textKind) return kKindMarkup;
+  return filter_kind;
+}
+
+std::string path_for_save_as(std::string path, int kind) {
+  const size_t slash = path.rfind('/');
+  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos) return path;
+  switch (kind) {
+    case kKindRtf: return path + ".rtf";
+    case kKindMarkup: return path + ".txt";
+    case kKindHtml: return path + ".html";
+    default: return path;
+  }
+}
+
 std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags) {
   std::string note;
   // Carriage returns, and a line feed directly before a backslash, are
@@ -196,8 +218,13 @@ std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags) {
   return text;
 }
 
+std::string_view text_line_end(std::string_view content) {
+  const size_t lf = content.find('\n');
+  return lf != std::string_view::npos && (lf == 0 || content[lf - 1] != '\r') ? "\n" : "\r\n";
+}
+
 std::string text_save_bytes(std::string_view path, std::string_view control_rtf, const rtf_out& ctx, int kind,
-                            bool text_mode) {
+                            bool text_mode, std::string_view line_end) {
   save_format format = save_format_for(path);
   if (format != save_format::Text) {
     rtf_out doc = ctx;
@@ -209,11 +236,11 @@ std::string text_save_bytes(std::string_view path, std::string_view control_rtf,
     return rtf_read("html", rtf, kReadHtmlDocument | (text_mode ? unsigned(kReadTextMode) : 0u), "\n").value_or("");
   }
   unsigned flags = text_save_flags(kind, text_mode);
-  std::string out = rtf_to_lxm(control_rtf, flags, "\r\n");
+  std::string out = rtf_to_lxm(control_rtf, flags, line_end);
   for (size_t i = 0; i < ctx.notes.size(); ++i) {
-    out += "\r\n\\N" + std::to_string(i + 1) + "\\n ";
+    out.append(line_end).append("\\N" + std::to_string(i + 1) + "\\n ");
     out += text_note_markup(ctx, i, flags);
-    out += "\r\n";
+    out.append(line_end);
   }
   return out;
 }

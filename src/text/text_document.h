@@ -58,10 +58,21 @@ void text_document_empty(rtf_out& ctx);
 enum class save_format { Html, Rtf, Text };
 save_format save_format_for(std::string_view path);
 
+// The kind Save As gives a file: the one its typed name asks for (".rtf"
+// RTF, ".html" HTML, ".txt" formatted text unless the chosen filter is
+// another text kind), else the chosen filter's. `path_for_save_as` adds
+// the kind's extension (".rtf", ".txt", ".html") to a name that has none.
+int text_save_as_kind(std::string_view path, int filter_kind);
+std::string path_for_save_as(std::string path, int kind);
+
+// The line end a text file uses: LF when its first line ends in a bare
+// LF, else CR LF (also for a text of one line).
+std::string_view text_line_end(std::string_view content);
+
 // The bytes a save of the control's RTF (its footnote numbers standing for
-// ctx.notes) writes under `path`. Text ends its lines with CR LF.
+// ctx.notes) writes under `path`. Text ends its lines with line_end.
 std::string text_save_bytes(std::string_view path, std::string_view control_rtf, const rtf_out& ctx, int kind,
-                            bool text_mode);
+                            bool text_mode, std::string_view line_end = "\r\n");
 
 // The lxm text of a note as a text save appends it.
 std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags);

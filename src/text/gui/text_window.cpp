@@ -305,6 +305,7 @@ bool TextWindow::openFile(const std::string& path, int& kind) {
     return false;
   }
   control_->setLimit(std::max<long>(kDefaultLimit, long(content.size() + content.size() / 2)));
+  lineEnd_ = text::text_line_end(content);
   kind = text::text_kind_for_load(readPath, content, kind);
   text::text_document_load(content, kind, doc_);
   control_->setRtf(doc_.buffer);
@@ -332,7 +333,7 @@ bool TextWindow::save(bool forced) {
   if (memoField_ != 0) return saveMemo();
   if (mustSaveAs_) return saveAs();
   const std::string path = f->file;
-  std::string bytes = text::text_save_bytes(path, control_->rtf(), doc_, f->textKind, f->textMode);
+  std::string bytes = text::text_save_bytes(path, control_->rtf(), doc_, f->textKind, f->textMode, lineEnd_);
   std::string error;
   bool backupFailed = false;
   if (!text::text_file_replace(path, bytes, path + "~", &error, &backupFailed)) {
@@ -424,9 +425,9 @@ bool TextWindow::saveAs() {
   int chosen = ui::fileDialogRun("Save file as...", kSaveAsFilters, path, true,
                                  converted_ ? int(text::kKindRtf) : std::clamp(f->textKind, 1, 6), f->directory);
   if (chosen == 0 || path.empty()) return false;
-  if (chosen == text::kKindRtf) path = withExtension(path, ".rtf");
-  if (chosen == text::kKindMarkup) path = withExtension(path, ".txt");
-  if (chosen == text::kKindHtml) path = withExtension(path, ".html");
+  // The name typed decides the kind; the filter only where the name does not.
+  chosen = text::text_save_as_kind(path, chosen);
+  path = text::path_for_save_as(path, chosen);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     std::string question = "File " + path + " exists. Overwrite it?";

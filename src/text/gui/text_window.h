@@ -152,6 +152,7 @@ class TextWindow : public ui::Window {
   text::rtf_out doc_;
   bool mustSaveAs_ = false;  // the file could not be read, or was converted
   bool converted_ = false;   // the text came from a word-processor or OpenDocument file
+  std::string lineEnd_ = "\r\n";  // the file's own, kept by a save as text
   long long lastSave_ = 0, lastAutosave_ = 0;
   bool saved_ = false;                   // a save was made since loading
   std::shared_ptr<EditorFolder> folder_; // shared with the notes editor

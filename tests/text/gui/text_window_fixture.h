@@ -2,6 +2,7 @@
 // message boxes answered as the test says and recorded.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class TextWindowTest : public RichEditTest {
   void SetUp() override {
     RichEditTest::SetUp();
     ui::setDialogObserver([this](GtkDialog* d) {
+      if (GTK_IS_FILE_CHOOSER(d) && fileAnswer_) {
+        auto answer = std::move(fileAnswer_);
+        fileAnswer_ = nullptr;
+        answer(d);
+        return;
+      }
       gchar* t = nullptr;
       if (GTK_IS_MESSAGE_DIALOG(d)) g_object_get(d, "text", &t, nullptr);
       boxes_.push_back(t ? t : "");
@@ -69,6 +76,7 @@ class TextWindowTest : public RichEditTest {
   std::vector<std::string> boxes_;
   int answer_ = xb::ID_OK;
   std::vector<int> answers_;  // taken first, in order
+  std::function<void(GtkDialog*)> fileAnswer_;  // the next file dialog's answer
 };
 
 }  // namespace lexmere::text::testing

@@ -83,6 +83,57 @@ TEST_F(TextWindowTest, AnOpenedTextTakesTheKeysTypedInItsWindow) {
   EXPECT_EQ(w->control().chars(0, -1).substr(0, 6), "linexy");
 }
 
+// A line typed into keeps the line ends of its file when saved: LF stays
+// LF, CR LF stays CR LF.
+TEST_F(TextWindowTest, AnEditedLineKeepsTheLineEndsOfItsFile) {
+  struct Case {
+    int kind;
+    const char* before;
+    const char* after;
+  } cases[] = {{kKindRaw, "first line\nsecond line\n", "first linex\nsecond line\n"},
+               {kKindUtf8, "first line\nsecond line\n", "first linex\nsecond line\n"},
+               {kKindRaw, "first line\r\nsecond line\r\n", "first linex\r\nsecond line\r\n"}};
+  for (const Case& c : cases) {
+    std::string path = write("lines.txt", c.before);
+    auto* w = open(path, c.kind);
+    ASSERT_NE(w, nullptr);
+    lxtest::pressKey(frame_->widget(), GDK_KEY_End);
+    lxtest::typeKeys(frame_->widget(), "x");
+    gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+    EXPECT_EQ(read_file(path), c.after) << c.kind << " " << hex(c.before);
+    frame_->destroy();
+    pump();
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// Save as writes the kind of the name typed: text_walk.html is HTML with
+// the RTF filter chosen, and text_walk.rtf beside it is not asked about.
+TEST_F(TextWindowTest, SaveAsTakesTheKindOfTheTypedName) {
+  std::string path = write("text_walk.txt", "a walk\n");
+  std::string rtf = write("text_walk.rtf", "{\\rtf1 kept}");
+  auto* w = open(path, kKindRaw);
+  ASSERT_NE(w, nullptr);
+  lxtest::typeKeys(frame_->widget(), "x");
+  const std::string html = temp("text_walk.html");
+  fileAnswer_ = [&](GtkDialog* d) { lxtest::typeFileName(d, html, 1); };
+  gui::frameCommand(*frame_, gui::ID_SAVE_AS, 0, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(frame_->file, html);
+  EXPECT_EQ(frame_->textKind, kKindHtml);
+  EXPECT_NE(read_file(html).find("xa walk"), std::string::npos) << read_file(html);
+  // HTML, not RTF.
+  EXPECT_NE(read_file(html).find("<"), std::string::npos) << read_file(html);
+  EXPECT_NE(read_file(html).rfind("{\\rtf", 0), 0u);
+  EXPECT_EQ(read_file(rtf), "{\\rtf1 kept}");
+  // A name without an extension takes the filter's.
+  fileAnswer_ = [&](GtkDialog* d) { lxtest::typeFileName(d, temp("plain"), 2); };
+  gui::frameCommand(*frame_, gui::ID_SAVE_AS, 0, 0);
+  EXPECT_EQ(frame_->file, temp("plain.txt"));
+  EXPECT_EQ(frame_->textKind, kKindMarkup);
+  EXPECT_NE(read_file(temp("plain.txt")).find("xa walk"), std::string::npos);
+}
+
 TEST_F(TextWindowTest, AFailedSaveKeepsTheChangeAndTheFiles) {
   std::string path = write("doc.rtf", "{\\rtf1\\ansi plain words}");
   auto* w = open(path, 0);
