@@ -46,7 +46,7 @@ void replace_nul_bytes(std::string& text) {
 }
 
 std::string prepared_text(std::string_view value, const TextOptions& options) {
-  std::string text = options.remove_tags ? text::destyle(value) : std::string(value);
+  std::string text = options.remove_tags ? text::without_markup(value) : std::string(value);
   if (options.escape_marks) text = escape_ascii_marks(text);
   text = trim_right_blanks(text);
   replace_nul_bytes(text);

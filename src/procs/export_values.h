@@ -1,4 +1,4 @@
-// Field values as the exports write them: the text pipeline (styles dropped
+// Field values as the exports write them: the text pipeline (markup dropped
 // on request, the marks "^", "_" and "~" kept as plain characters on request,
 // trailing blanks removed, NUL bytes made blanks, then Unicode), numbers in
 // their shortest decimal form, dates as yyyy-mm-dd, and the quoting of
@@ -13,7 +13,7 @@
 namespace lexmere::procs {
 
 struct TextOptions {
-  bool remove_tags = false;   // DESTYLE
+  bool remove_tags = false;   // style codes, hidden link parts and notes dropped
   bool escape_marks = false;  // ESCAPE_ASCII_MARKS before the conversion
 };
 

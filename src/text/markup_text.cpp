@@ -48,6 +48,54 @@ std::string destyle(std::string_view t) {
   return out;
 }
 
+std::string without_markup(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  const size_t n = t.size();
+  auto isDigit = [&](size_t i) { return i < n && t[i] >= '0' && t[i] <= '9'; };
+  for (size_t i = 0; i < n;) {
+    const char b = t[i];
+    if (b == '\\' && i + 1 < n) {
+      const char c = t[i + 1];
+      if (c == '\\') {
+        out.append(t.substr(i, 2));
+        i += 2;
+        continue;
+      }
+      if (c == 'X') {
+        i += 2;
+        // The kind byte, then a target in angle brackets; what follows
+        // them is the link's text.
+        if (i < n && t[i] != '<' && t[i] != '\\' && (isDigit(i) || uchar(t[i]) > 0x40)) ++i;
+        if (i < n && t[i] == '<') {
+          size_t close = t.find('>', i);
+          if (close != std::string_view::npos) i = close + 1;
+        }
+        continue;
+      }
+      // A note block stands after a line end, a blank or another note:
+      // the notes run to the end of the text.
+      if (c == 'N' && isDigit(i + 2) &&
+          (out.empty() || out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) {
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+          out.pop_back();
+        break;
+      }
+    }
+    if (b == '\x1E' && isDigit(i + 1)) {
+      size_t end = i + 1;
+      while (isDigit(end)) ++end;
+      if (end < n && t[end] == '\x1F') {
+        i = end + 1;
+        continue;
+      }
+    }
+    out += b;
+    ++i;
+  }
+  return destyle(out);
+}
+
 std::string cvtran(std::string_view t) {
   std::string out;
   out.reserve(t.size() + t.size() / 2);

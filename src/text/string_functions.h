@@ -21,6 +21,12 @@ namespace lexmere::text {
 // and a digit removed (the link text stays; "\X<" stays), CR before LF
 // removed. "\\" (a literal backslash) is kept as it is.
 std::string destyle(std::string_view text);
+// Plain text for other programs: destyle's result without the hidden part
+// of every link ("\X" with its kind byte and "<target>"; the link text
+// stays), without footnote numbers (0x1E digits 0x1F) and without the note
+// blocks that follow the main text ("\N" digits ... to the end; the line
+// ends before them go too).
+std::string without_markup(std::string_view text);
 // One selector per character inside font runs (selector, byte, byte); a
 // byte 0x08-0x7F ends a run. Texts shorter than 2 bytes come back as they are.
 std::string cvtran(std::string_view text);

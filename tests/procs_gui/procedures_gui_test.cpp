@@ -7,6 +7,7 @@
 #include <glib/gstdio.h>
 
 #include "gui_fixture.h"
+#include "key_events.h"
 #include "modules.h"
 #include "run_while_looping.h"
 #include "runtime/core/registry.h"
@@ -160,6 +161,51 @@ TEST_F(ProceduresGui, CsvExportThroughTheProceduresMenu) {
                        csv})
           .output;
   EXPECT_EQ(rows, "NAME|GLOSS\none|a, b\ntwo|say \"hi\"\nthree|plain\n");
+}
+
+// The SQLite export with "Remove Lexmere style tags" (on by default): a
+// link leaves its text only, a note and its footnote number go whole.
+TEST_F(ProceduresGui, SqliteExportWithoutTagsDropsLinksAndNotes) {
+  if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (!onPath("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string table = dir + "/words.dbf";
+  ASSERT_TRUE(xb::rdd::createTable(table, {{"NAME", "C", 10, 0}, {"NOTE", "V", 6, 0}}, "LXMRDD", std::nullopt, ""));
+  ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", table, "", false, false));
+  xb::rdd::WorkArea* area = xb::rdd::AreaTable::global().currentArea();
+  const std::pair<const char*, const char*> records[] = {
+      {"voda", "\\Bsee\\b \\X<wordlist>water\\x.\x1E" "1\x1F\r\n\\N1\\n The nasal of Lith. is a plain root."},
+      {"kamen", "\\X1stone\\x and \\Xa<ruset>kamen\\x"}};
+  for (const auto& [name, note] : records) {
+    ASSERT_TRUE(area->append(true));
+    ASSERT_TRUE(area->putValue(1, xb::str(name)));
+    ASSERT_TRUE(area->putValue(2, xb::str(note)));
+  }
+  xb::rdd::AreaTable::global().close(xb::rdd::AreaTable::global().current());
+  gui::LxFrame* frame = gui::frameOpenFile(nullptr, table, gui::MODE_BROWSE, 0, 0);
+  ASSERT_NE(frame, nullptr);
+  const std::string db = dir + "/words.db";
+  answerDialogs({[&](GtkDialog* d) {
+    GtkWidget* w = GTK_WIDGET(d);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), "Export to SQLite3 database");
+    GtkWidget* target = findControl(w, 22);
+    ASSERT_NE(target, nullptr);
+    GtkWidget* entry = GTK_IS_ENTRY(target) ? target : gtk_bin_get_child(GTK_BIN(target));
+    gtk_window_present(GTK_WINDOW(w));
+    gtk_widget_grab_focus(entry);
+    lxtest::pressKey(w, GDK_KEY_a, GDK_CONTROL_MASK);
+    lxtest::typeKeys(w, db.c_str());
+    EXPECT_EQ(fieldText(target), db);
+    acceptWithKeyboard(w);
+  }});
+  gui::callScript("LXMPROC_EXPORT_SQLITE_UI");
+  pump();
+  const std::string rows =
+      runWhileLooping({"python3", "-c",
+                       "import sqlite3,sys\nfor r in sqlite3.connect(sys.argv[1]).execute("
+                       "'SELECT NAME, NOTE FROM words'): print('|'.join(r))",
+                       db})
+          .output;
+  EXPECT_EQ(rows, "voda|see water.\nkamen|stone and kamen\n");
 }
 
 // Every form built on the display and cancelled: nothing runs, no frame

@@ -11,6 +11,7 @@
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 #include "runtime/rtl/rtl.h"
+#include "text/string_functions.h"
 #include "text/text_functions.h"
 #include "text_fixture.h"
 
@@ -83,6 +84,19 @@ TEST_F(StringFunctionsTest, OneTextInOneTextOut) {
       {"ACCTOWIN", "\xB0\xB1\xD0\xD1\xD5\x05\xB0", "\xA0\xB1\xA0\xDB\xD1\xD5\x1D\x64\x05\xB0"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(hex(text(c.function, {s(c.in)})), hex(c.out)) << c.function << " " << hex(c.in);
+}
+
+// Text for other programs: style codes, the hidden part of links, footnote
+// numbers and the notes after the text go; link texts stay.
+TEST_F(StringFunctionsTest, TextWithoutMarkupKeepsOnlyWhatShows) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"see \\X<wordlist>water\\x.\x1E" "1\x1F\r\n\\N1\\n The nasal of Lith.", "see water."},
+      {"\\X1Smith\\x, \\XA<2>wed\\x and \\Xa<ruset>kamen\\x", "Smith, wed and kamen"},
+      {"a\x1E" "12\x1F b\n\\N1\\n one\n\\N2\\n two\n", "a b"},
+      {"\\Bbold\\b C:\\\\Nil x\\N1", "bold C:\\\\Nil x\\N1"},
+      {"\\N1\\n only a note", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(without_markup(in), out) << in;
 }
 
 TEST_F(StringFunctionsTest, LetterClasses) {
