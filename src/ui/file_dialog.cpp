@@ -99,7 +99,9 @@ int FileDialog::show(std::string& path, int filterIndex, const std::string& init
   for (size_t i = 0; i < filters_.size(); ++i) {
     GtkFileFilter* f = gtk_file_filter_new();
     gtk_file_filter_set_name(f, filters_[i].label().c_str());
-    gtk_file_filter_add_pattern(f, caseFreeGlob(filters_[i].pattern).c_str());
+    gchar** globs = g_strsplit(filters_[i].pattern.c_str(), ",", -1);
+    for (gchar** g = globs; *g; ++g) gtk_file_filter_add_pattern(f, caseFreeGlob(*g).c_str());
+    g_strfreev(globs);
     gtk_file_chooser_add_filter(fc, f);  // the chooser takes the floating reference
     made.push_back(f);
     if (int(i) + 1 == filterIndex) gtk_file_chooser_set_filter(fc, f);

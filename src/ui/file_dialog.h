@@ -3,7 +3,8 @@
 // Filters come as a compact specification: entries separated by ";", each
 // either "description:pattern" or a bare pattern whose description comes
 // from a fixed table ("*.dbf" -> "Database files", "*" -> "All files", ...).
-// Patterns match without regard to case.
+// A pattern may list several, separated by "," ("*.doc,*.docx"). Patterns
+// match without regard to case.
 #pragma once
 
 #include <string>

@@ -83,6 +83,41 @@ TEST_F(HostTest, TextFileDialogKindsAndRememberedFilter) {
   EXPECT_EQ(frames::count(), 1u);
 }
 
+// A typed name that names an existing file opens that file as the kind its
+// extension names, whatever filter is chosen; only a new name gets the
+// filter's extension.
+TEST_F(HostTest, ATypedNameOfAnExistingFileOpensThatFile) {
+  std::string office = makeFile("office.docx", "PK");
+  std::string list = makeFile("list.txt", "one\n");
+  std::string fresh = dir + "/fresh";
+  FramePtr f = frameNew(std::nullopt, false);
+  std::vector<std::string> filters;
+  struct Case {
+    std::string typed;
+    int filter;  // 1 RTF, 2 formatted text, 4 UTF-8
+    std::string opened;
+    int kind;
+  } cases[] = {{office, 1, office, 7}, {list, 1, list, 2}, {list, 4, list, 5}, {fresh, 1, fresh + ".rtf", 1}};
+  for (const Case& c : cases) {
+    answerDialogs({[&](GtkDialog* d) {
+      GSList* all = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(d));
+      filters.clear();
+      for (GSList* l = all; l; l = l->next) filters.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(l->data)));
+      g_slist_free(all);
+      chooseFile(c.typed, nullptr, c.filter)(d);
+    }});
+    frameCommand(*f, ID_EDIT_TEXT_FILE, 0, 0);
+    EXPECT_EQ(f->file, c.opened) << c.typed;
+    EXPECT_EQ(f->textKind, c.kind) << c.typed;
+    f->destroy();
+    pump();
+    f = frameNew(std::nullopt, false);
+  }
+  EXPECT_FALSE(g_file_test((office + ".rtf").c_str(), G_FILE_TEST_EXISTS));
+  ASSERT_EQ(filters.size(), 6u);
+  EXPECT_EQ(filters[4], "Word documents (*.doc,*.docx)");
+}
+
 TEST_F(HostTest, ScriptFileDialogFunction) {
   std::string t = makeFile("tree.tree");
   answerDialogs({chooseFile(t)});

@@ -40,6 +40,17 @@ inline void typeKeys(GtkWidget* window, const char* utf8) {
   for (const char* p = utf8; *p; p = g_utf8_next_char(p)) pressKey(window, gdk_unicode_to_keyval(g_utf8_get_char(p)));
 }
 
+// The first entry shown inside a widget (a file dialog's name box).
+inline GtkWidget* nameEntryOf(GtkWidget* w) {
+  if (GTK_IS_ENTRY(w) && gtk_widget_is_drawable(w)) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = nameEntryOf(GTK_WIDGET(l->data));
+  g_list_free(children);
+  return found;
+}
+
 // Answers a file dialog with a name that names a new file or a file
 // with a name no other file of its folder begins with: the filter
 // (1-based, 0 leaves it) and the folder are chosen, the old name is
@@ -57,6 +68,8 @@ inline void typeFileName(GtkDialog* d, const std::string& path, int filter = 0) 
   gtk_file_chooser_set_current_folder(fc, folder);
   for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
   GtkWidget* w = GTK_WIDGET(d);
+  // The name box has the keyboard, as after a click into it.
+  if (GtkWidget* name = nameEntryOf(w)) gtk_widget_grab_focus(name);
   pressKey(w, GDK_KEY_a, GDK_CONTROL_MASK);
   typeKeys(w, base);
   // The chooser takes the name once it has read the folder.

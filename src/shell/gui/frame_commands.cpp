@@ -26,7 +26,7 @@ int g_zoom = 10;
 int g_textFilterIndex = 1;  // the text file dialog's filter chosen last
 constexpr int kFindDialogCode = 4108;
 constexpr const char* kTextFileFilters =
-    "*.rtf;*.txt;Raw / All files:*;UTF-8 text files:*;Word documents:*.doc;Open Document files:*.odt";
+    "*.rtf;*.txt;Raw / All files:*;UTF-8 text files:*;Word documents:*.doc,*.docx;Open Document files:*.odt";
 
 // Commands that the frame's view carries out; the frame itself does
 // nothing with them.
@@ -78,17 +78,31 @@ void useDatabase(LxFrame& frame, unsigned mode) {
   frameOpenFile(&frame, path, mode, 0, 0);
 }
 
+// The editor kind of an existing file: the one its extension names
+// (".txt" read as the chosen text kind, formatted text otherwise), the
+// chosen raw or UTF-8 kind for any other name, else 0 (by content).
+int existingTextKind(const std::string& path, int chosenKind) {
+  const bool plain = chosenKind == 3 || chosenKind == 5;
+  if (endsWithNoCase(path, ".rtf")) return 1;
+  if (endsWithNoCase(path, ".doc") || endsWithNoCase(path, ".docx")) return 7;
+  if (endsWithNoCase(path, ".odt")) return 8;
+  if (endsWithNoCase(path, ".txt")) return plain || chosenKind == 2 ? chosenKind : 2;
+  return plain ? chosenKind : 0;
+}
+
 void editTextFile(LxFrame& frame) {
   std::string path;
   int chosen = ui::fileDialogRun("Text file edit", kTextFileFilters, path, false, g_textFilterIndex, frame.directory);
   if (chosen == 0) return;
   g_textFilterIndex = chosen;
-  int kind;
-  if (endsWithNoCase(path, ".rtf")) {
+  static const int kinds[] = {0, 1, 2, 3, 5, 7, 8};
+  int kind = kinds[std::clamp(chosen, 1, 6)];
+  if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    // The file named is opened as it is, whatever the filter proposes.
+    kind = existingTextKind(path, kind);
+  } else if (endsWithNoCase(path, ".rtf")) {
     kind = 1;
   } else {
-    static const int kinds[] = {0, 1, 2, 3, 5, 7, 8};
-    kind = kinds[std::clamp(chosen, 1, 6)];
     if (chosen == 1) path += ".rtf";
     if (chosen == 2 && !endsWithNoCase(path, ".txt")) path += ".txt";
   }
