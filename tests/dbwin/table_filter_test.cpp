@@ -25,8 +25,9 @@ TEST_F(TableFilterTest, SetsKeepsAndClearsTheFilter) {
   eval("DBGOTOP()");
   EXPECT_EQ(call("RECNO").asInt(), 2);
   EXPECT_EQ(call("LXFILTER").asString(), "NUM > 1");
+  // .T. removes the filter and its entry.
   EXPECT_EQ(call("LXFILTER", {xb::str(".t.")}).asString(), "");
-  EXPECT_EQ(call("INFREAD", {xb::str(file), xb::str("filter")}).asString(), ".t.");
+  EXPECT_EQ(call("INFREAD", {xb::str(file), xb::str("filter")}).asString(), "");
   // While the change log is on, nothing changes.
   call("CACHEING", {xb::lgc(true)});
   EXPECT_EQ(call("LXFILTER", {xb::str("NUM > 2")}).asString(), "");
