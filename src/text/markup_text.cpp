@@ -66,7 +66,7 @@ std::string without_markup(std::string_view t) {
         i += 2;
         // The kind byte, then a target in angle brackets; what follows
         // them is the link's text.
-        if (i < n && t[i] != '<' && t[i] != '\\' && (isDigit(i) || uchar(t[i]) > 0x40)) ++i;
+        if (i < n && t[i] != '<' && t[i] != '\\' && (isDigit(i) || static_cast<unsigned char>(t[i]) > 0x40)) ++i;
         if (i < n && t[i] == '<') {
           size_t close = t.find('>', i);
           if (close != std::string_view::npos) i = close + 1;
