@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "child_deadline.h"
 #include "export_test_env.h"
 #include "procs/export_functions.h"
 #include "procs/import_functions.h"
@@ -510,9 +511,7 @@ TEST_F(ImportTest, SqliteNumbersNoFieldKeeps) {
 // The memory of SQLITE2DBF does not grow with the rows: 200,000 rows of four
 // text columns (800,000 memo values) need little more than 2,000 rows.
 TEST_F(ImportTest, SqliteImportMemoryStaysBounded) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak grows with every allocation";
-#endif
+  if (lxtest::kAddressSanitized) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: the peak grows with every allocation";
   auto peak_kib = [&](long rows) {
     int status = -1;
     const std::string db = path("rows" + std::to_string(rows) + ".db");

@@ -20,20 +20,24 @@ struct ChildEnd {
   int signal = 0;        // the signal that ended it, 0 when none
 };
 
+// Whether this program is built with AddressSanitizer (GCC says so by a
+// macro, clang through __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitized = true;
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+
 // AddressSanitizer makes allocation-heavy code many times slower (the more
 // so with the full unwinding of every allocation that the sanitized suite
 // asks for): a bound meant to catch a hang allows for that.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr double kInstrumentedSlowdown = 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr double kInstrumentedSlowdown = 10;
-#else
-inline constexpr double kInstrumentedSlowdown = 1;
-#endif
-#else
-inline constexpr double kInstrumentedSlowdown = 1;
-#endif
+inline constexpr double kInstrumentedSlowdown = kAddressSanitized ? 10 : 1;
 
 // Forks, runs body in the child and exits with its result (0 for true, 1 for
 // false); a child still running after seconds (times the instrumented
