@@ -97,7 +97,11 @@ TEST_F(HostTest, ATypedNameOfAnExistingFileOpensThatFile) {
     int filter;  // 1 RTF, 2 formatted text, 4 UTF-8
     std::string opened;
     int kind;
-  } cases[] = {{office, 1, office, 7}, {list, 1, list, 2}, {list, 4, list, 5}, {fresh, 1, fresh + ".rtf", 1}};
+  } cases[] = {{office, 1, office, 7},
+               {list, 1, list, 0},  // by its content: a plain text keeps its lines, not formatted text
+               {list, 2, list, 2},
+               {list, 4, list, 5},
+               {fresh, 1, fresh + ".rtf", 1}};
   for (const Case& c : cases) {
     answerDialogs({[&](GtkDialog* d) {
       GSList* all = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(d));

@@ -78,16 +78,16 @@ void useDatabase(LxFrame& frame, unsigned mode) {
   frameOpenFile(&frame, path, mode, 0, 0);
 }
 
-// The editor kind of an existing file: the one its extension names
-// (".txt" read as the chosen text kind, formatted text otherwise), the
-// chosen raw or UTF-8 kind for any other name, else 0 (by content).
+// The editor kind of an existing file: the one its extension names, the
+// chosen formatted, raw or UTF-8 text kind for any other name, else 0 (by
+// content: plain text unless it is RTF). A ".txt" is read as formatted text
+// only when that kind is chosen: read so, a plain text's line ends become
+// blanks and a save would join its lines.
 int existingTextKind(const std::string& path, int chosenKind) {
-  const bool plain = chosenKind == 3 || chosenKind == 5;
   if (endsWithNoCase(path, ".rtf")) return 1;
   if (endsWithNoCase(path, ".doc") || endsWithNoCase(path, ".docx")) return 7;
   if (endsWithNoCase(path, ".odt")) return 8;
-  if (endsWithNoCase(path, ".txt")) return plain || chosenKind == 2 ? chosenKind : 2;
-  return plain ? chosenKind : 0;
+  return chosenKind == 2 || chosenKind == 3 || chosenKind == 5 ? chosenKind : 0;
 }
 
 void editTextFile(LxFrame& frame) {
