@@ -1474,10 +1474,12 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   if (kind == LockKind::File) {
     if (!unlockAll()) return false;
     if (shared_ && !file_->lock(kLockBase, kLockBase, true)) return true;
+    // Other processes may have added records before the lock: their count
+    // is read now, while recCount() still looks at the file (under the lock
+    // it trusts its own).
+    recCount();
     fileLocked_ = true;
     granted = true;
-    // Other processes may have added records before the lock.
-    recCount();
     return true;
   }
   if (kind == LockKind::Record) {

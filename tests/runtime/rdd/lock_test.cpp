@@ -234,6 +234,20 @@ TEST_F(Locks, RecordsWrittenUnderTheFileLockReachTheFileBeforeItGoes) {
   EXPECT_EQ(static_cast<uint8_t>(readFile("t.dbf")[4]), 7);
 }
 
+// The file lock reads the count of records another area added before it
+// was granted: a pack copying the table under the lock left them out.
+TEST_F(Locks, TheFileLockCountsRecordsAddedBeforeIt) {
+  openShared(1);
+  openShared(2);
+  const uint32_t before = area(1).recCount();
+  ASSERT_TRUE(area(2).append(true));
+  ASSERT_TRUE(area(2).putValue(1, Item::string("four")));
+  ASSERT_TRUE(area(2).unlock(0));
+  ASSERT_TRUE(lock(1, LockKind::File, 0));
+  EXPECT_EQ(area(1).recCount(), before + 1);
+  ASSERT_TRUE(area(1).unlock(0));
+}
+
 TEST_F(Locks, ExclusiveAndSharedOpensExcludeEachOther) {
   openShared(1);
   AreaTable::global().select(2);
