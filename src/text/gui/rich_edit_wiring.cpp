@@ -31,19 +31,63 @@ GtkWidget* createRichField(const shell::DialogItem& item) {
   return c->widget();
 }
 
+// The marker byte 0x10 (the default of REFERENCE's and SPELL's markers) has
+// no glyph and showed as a box; a form field shows it as the pointer that
+// stood for the byte on the old text screens, and reads that pointer back
+// as the byte. In text mode a field shows the codes as they are.
+constexpr gunichar kMarkerByte = 0x10;
+constexpr gunichar kMarkerPicture = 0x25BA;
+
+// Every marker byte the text put into the field becomes its picture, with
+// the formats the byte had.
+void showMarkerBytes(RichEdit& c) {
+  GtkTextBuffer* b = c.buffer();
+  GtkTextIter at;
+  gtk_text_buffer_get_start_iter(b, &at);
+  char picture[8];
+  const int pictureBytes = g_unichar_to_utf8(kMarkerPicture, picture);
+  ++c.impl().programmatic;
+  for (; !gtk_text_iter_is_end(&at); gtk_text_iter_forward_char(&at)) {
+    if (gtk_text_iter_get_char(&at) != kMarkerByte) continue;
+    const int offset = gtk_text_iter_get_offset(&at);
+    GSList* tags = gtk_text_iter_get_tags(&at);
+    GtkTextIter next = at;
+    gtk_text_iter_forward_char(&next);
+    gtk_text_buffer_delete(b, &at, &next);
+    gtk_text_buffer_insert(b, &at, picture, pictureBytes);
+    GtkTextIter from;
+    gtk_text_buffer_get_iter_at_offset(b, &from, offset);
+    for (GSList* t = tags; t; t = t->next) gtk_text_buffer_apply_tag(b, GTK_TEXT_TAG(t->data), &from, &at);
+    g_slist_free(tags);
+    at = from;
+  }
+  --c.impl().programmatic;
+}
+
 std::string readRichField(GtkWidget* w) {
   RichEdit* c = RichEdit::fromWidget(w);
-  return c ? c->markup(0, "\n") : std::string();
+  if (!c) return {};
+  std::string text = c->markup(0, "\n");
+  if (c->textMode()) return text;
+  static const std::string picture = text::lxm_from_unichar(kMarkerPicture, 0, 0);
+  for (size_t at = 0; (at = text.find(picture, at)) != std::string::npos; ++at)
+    text.replace(at, picture.size(), 1, static_cast<char>(kMarkerByte));
+  return text;
 }
 
 void writeRichField(GtkWidget* w, const std::string& text) {
   RichEdit* c = RichEdit::fromWidget(w);
   if (!c) return;
   if (c->textMode() != gui::formsTextMode()) c->setTextMode(gui::formsTextMode());
-  if (text.starts_with("{\\rtf") || text.starts_with("{\\urtf"))
+  if (text.starts_with("{\\rtf") || text.starts_with("{\\urtf")) {
     c->setRtf(text);
-  else
-    c->setMarkup(text);
+    return;
+  }
+  c->setMarkup(text);
+  if (c->textMode() || text.find(static_cast<char>(kMarkerByte)) == std::string::npos) return;
+  const auto [start, end] = c->selection();
+  showMarkerBytes(*c);
+  c->setSelection(start, end);
 }
 
 // The rich-edit control that has the focus in the active window.

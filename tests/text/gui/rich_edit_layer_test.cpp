@@ -79,6 +79,43 @@ TEST_F(RichEditTest, FormFieldsAndTheConsoleAreRichControls) {
   gui::consoleDestroy();
 }
 
+// The marker byte 0x10 (REFERENCE's proposed marker) shows in a form's
+// field as a pointer, not as a box, and is read back as the byte: as the
+// form proposed it, and after keys typed around it.
+TEST_F(RichEditTest, AFormFieldShowsTheMarkerByteAndReadsItBack) {
+  const gui::FormFieldFactory& f = gui::richFieldFactory();
+  shell::DialogItem item;
+  item.type = shell::DI_TEXT;
+  GtkWidget* field = f.create(item);
+  RichEdit* c = RichEdit::fromWidget(field);
+  ASSERT_NE(c, nullptr);
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window_), field);
+  gtk_widget_show_all(window_);
+  pump();
+  struct Case {
+    std::string value, shown;
+  };
+  for (const Case& k : std::vector<Case>{{"\x10", "\u25BA"}, {"a\x10" "b \\Bc\x10\\b", "a\u25BAb c\u25BA"}, {"plain", "plain"}}) {
+    f.write(field, k.value);
+    EXPECT_EQ(c->chars(0, -1), k.shown) << hex(k.value);
+    EXPECT_EQ(hex(f.read(field)), hex(k.value));
+  }
+  f.write(field, "\x10");
+  gtk_widget_grab_focus(GTK_WIDGET(c->view()));
+  lxtest::pressKey(window_, GDK_KEY_End);
+  lxtest::typeKeys(window_, "x");
+  pump();
+  EXPECT_EQ(hex(f.read(field)), hex("\x10x"));
+  // Text mode shows the codes as they are.
+  gui::setFormsTextMode(true);
+  f.write(field, "\x10");
+  EXPECT_EQ(c->chars(0, -1), "\x10");
+  EXPECT_EQ(hex(f.read(field)), hex("\x10"));
+  gui::setFormsTextMode(false);
+  c->destroy();
+}
+
 TEST_F(RichEditTest, FormattingToolBarCountsItsControlsPerFrame) {
   gui::FramePtr frame = gui::frameNew(std::nullopt, false);
   ASSERT_TRUE(frame);
