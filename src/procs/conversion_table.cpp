@@ -77,6 +77,7 @@ class ReplaceCharacters {
     count_ = 0;
     next_.finish();
   }
+  bool holds_nothing() const { return count_ == 0; }
 
  private:
   const Lookup& lookup_;
@@ -172,6 +173,7 @@ std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::strin
   }
   if (c.built_in_) {
     c.characters_.assign(128 * 256, Slot{});
+    c.font_one_values_.assign(128 * 256, FontOneValue{});
     c.values_ = "**";
   }
   const uint32_t count = table->record_count();
@@ -194,15 +196,21 @@ std::optional<Conversion> Conversion::load(const ConvTableArgs& args, std::strin
 // with the same key the first counts.
 void Conversion::add_character(std::string_view key, std::string_view value) {
   if (key.size() != 3 || key[0] != kFontOne || static_cast<unsigned char>(key[1]) < 0x80) return;
-  Slot& slot = characters_[slot_of(static_cast<unsigned char>(key[1]), static_cast<unsigned char>(key[2]))];
+  const size_t at = slot_of(static_cast<unsigned char>(key[1]), static_cast<unsigned char>(key[2]));
+  Slot& slot = characters_[at];
   if (slot.at != 0) return;
   slot = {static_cast<uint32_t>(values_.size()), static_cast<uint32_t>(value.size())};
   values_ += value;
+  if (value.size() == 3 && value[0] == kFontOne && static_cast<unsigned char>(value[1]) >= 0x80)
+    font_one_values_[at] = {value[1], value[2]};
 }
 
 // Built-in tables: the font runs expanded, each font-1 character replaced
 // and the runs compacted again in one pass over the text, no step building
-// a whole text for the next.
+// a whole text for the next. Inside a run of font 1 whose characters become
+// font-1 characters the chain would expand each character, replace it and
+// drop the selector again: there the two bytes of the value are written
+// straight away, the stages left as they were.
 std::string Conversion::convert(std::string_view text) const {
   if (!built_in_) return compacted(db::apply_replacement_pairs(expanded(text), replacements_));
   std::string out;
@@ -216,7 +224,28 @@ std::string Conversion::convert(std::string_view text) const {
   ReplaceCharacters replace(value_of, compact);
   text::SingleFontReturns single(replace);
   text::ExpandFontRuns expand(single);
-  feed(text, expand);
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    if (expand.between_characters_of(kFontOne) && replace.holds_nothing() && compact.between_characters_of(kFontOne)) {
+      const size_t start = i;
+      char* to = sink.room(n - i);
+      for (; i + 1 < n && static_cast<unsigned char>(text[i]) >= 0x80; i += 2) {
+        const FontOneValue value =
+            font_one_values_[slot_of(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1]))];
+        if (!value[0]) break;
+        to[0] = value[0];
+        to[1] = value[1];
+        to += 2;
+      }
+      sink.written_to(to);
+      if (i != start) {
+        single.passed(text[i - 1]);
+        continue;
+      }
+    }
+    expand.put(text[i++]);
+  }
+  expand.finish();
   return out;
 }
 

@@ -12,6 +12,7 @@
 // such value is plain text. Nothing in a table is ever evaluated.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,8 +46,13 @@ class Conversion {
   static size_t slot_of(unsigned char lead, unsigned char trail) { return (lead - 0x80u) << 8 | trail; }
   void add_character(std::string_view key, std::string_view value);
 
+  // The two bytes after the selector of a value that is one font-1
+  // character, by the same slots; {0, 0} for any other value.
+  using FontOneValue = std::array<char, 2>;
+
   bool built_in_ = false;
   std::vector<Slot> characters_;  // built-in, 128 x 256 slots
+  std::vector<FontOneValue> font_one_values_;
   std::string values_;
   db::ReplacementPairs replacements_;  // user table
 };

@@ -30,11 +30,18 @@ class AppendTo {
     if (at_) out_.resize(static_cast<size_t>(at_ - out_.data()));
     at_ = end_ = nullptr;
   }
+  // Room for up to count bytes written straight to the string (a loop then
+  // keeps its place in a register); written_to() tells where they ended.
+  char* room(size_t count) {
+    if (!at_ || static_cast<size_t>(end_ - at_) < count) grow(count);
+    return at_;
+  }
+  void written_to(char* at) { at_ = at; }
 
  private:
-  void grow() {
+  void grow(size_t count = 1) {
     const size_t used = at_ ? static_cast<size_t>(at_ - out_.data()) : out_.size();
-    out_.resize(std::max({out_.capacity(), 2 * used, used + 256}));
+    out_.resize(std::max({out_.capacity(), 2 * used, used + 256, used + count}));
     at_ = out_.data() + used;
     end_ = out_.data() + out_.size();
   }
@@ -71,6 +78,10 @@ class ExpandFontRuns {
     }
   }
   void finish() { next_.finish(); }
+  // Between two characters of a run of the font, its selector handed on
+  // already: a byte from 0x80 next begins a character that goes on as the
+  // selector and its two bytes.
+  bool between_characters_of(char font) const { return font_ == font && !selector_written_ && !second_; }
 
  private:
   Next& next_;
@@ -90,6 +101,9 @@ class SingleFontReturns {
     next_.put(c);
   }
   void finish() { next_.finish(); }
+  // Bytes were handed on past this stage by a faster way; the last of them
+  // decides whether a return next is dropped.
+  void passed(char last) { last_ = last; }
 
  private:
   Next& next_;
@@ -137,6 +151,9 @@ class CompactFontRuns {
     waiting_ = 0;
     next_.finish();
   }
+  // Between two characters of a run of the font: a selector of that font
+  // and a byte from 0x80 next give only the character's two bytes.
+  bool between_characters_of(char font) const { return font_ == font && !waiting_ && !second_; }
 
  private:
   Next& next_;

@@ -282,7 +282,11 @@ TEST_F(LegacyTest, OnePassGivesWhatFourPassesGave) {
   const four_passes::Table gb = {
       {"\x01\xB0\xA1", "\x01\xA4\x40"}, {"\x01\xB0\xA2", "\x01\xA4\x40\x01\xA4\x41"}, {"\x01\xB0\xA3", ""},
       {"\x01\x80\x80", "x\x7F"},          {"\x01\xB0\xA4", "\x02\x03"},                    {"\x01\xB0\xA1", "y"},
-      {"\x01\xA1\x01", "\x02\xA1\xA2"}, {"\x01\xB0\xA5 ", "\x7F\x01\xB0"},              {"\x02\xB0\xA1", "z"}};
+      {"\x01\xA1\x01", "\x02\xA1\xA2"}, {"\x01\xB0\xA5 ", "\x7F\x01\xB0"},              {"\x02\xB0\xA1", "z"},
+      // Characters that become font-1 characters (some with a trail byte
+      // a return or a selector), beside ones that do not.
+      {"\x01\xA1\xB0", "\x01\xB0\xA1"}, {"\x01\xB0\x7F", "\x01\xB0\xB0"}, {"\x01\x80\x01", "\x01\xA1\x7F"},
+      {"\x01\xA4", "\x01\xA1\xA1"},     {"\x02\xA1\xA1", "\x01\xA4\xA4"}, {"\x01\xA4\xA4\x01", "\x01\xB0\xA4"}};
   const four_passes::Table own = {{"a", "\x01\xB0"}, {"\x01\xB0\xA1", "b\x7F"}, {"\x7F", "\x02\x03"}, {"b", "aa"}};
   std::vector<std::vector<xb::Item>> records;
   for (const auto& [key, value] : gb) records.push_back({xb::str(key), xb::str(value)});
@@ -312,7 +316,8 @@ TEST_F(LegacyTest, OnePassGivesWhatFourPassesGave) {
   const std::optional<Conversion> user = Conversion::load(args, &message);
   ASSERT_TRUE(user) << message;
 
-  const std::string alphabet = "\x01\x01\x02\x03\x05\x7F\x7F\x80\xA1\xB0\xB0\xA4\x08\x00 ab\r\n";
+  // (The alphabets hold a NUL byte: their literals are given their sizes.)
+  const std::string alphabet("\x01\x01\x02\x03\x05\x7F\x7F\x80\xA1\xB0\xB0\xA4\x08\x00 ab\r\n", 19);
   std::mt19937 random(20261214);
   for (int round = 0; round < 30000; ++round) {
     std::string text;
@@ -321,6 +326,13 @@ TEST_F(LegacyTest, OnePassGivesWhatFourPassesGave) {
     ASSERT_EQ(user->convert(text), four_passes::user(text, own, "<\x01", ">")) << "user table, round " << round;
     ASSERT_EQ(text::cvtran(text), four_passes::cvtran(text)) << "cvtran, round " << round;
     ASSERT_EQ(text::cvdetran(text), four_passes::cvdetran(text)) << "cvdetran, round " << round;
+  }
+  // Longer runs of two-byte characters, most of them in the table.
+  const std::string characters("\x01\x01\x02\x7F\x00\x80\xA1\xA1\xA1\xB0\xB0\xB0\xA4\xA4\x7F a\r\n", 19);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (size_t n = random() % 48; n > 0; --n) text += characters[random() % characters.size()];
+    ASSERT_EQ(built_in->convert(text), four_passes::built_in(text, reversed)) << "characters, round " << round;
   }
 }
 
