@@ -97,6 +97,12 @@ def convtable(lxrun, folder, sizes, runs, peer_runs):
         big5 = os.path.join(folder, "big5.lxm")
         ours = [lxrun, "-e", "CONVTABLE(%s, %s, '', 'GB')" % (xb_text(lxm), xb_text(big5))]
         theirs = ["sh", "-c", "iconv -c -f GB2312 -t BIG5 '%s' > '%s/big5.txt'; true" % (gb, folder)]
+        # CONVTABLE says .F. (with status 0) when it cannot convert, for
+        # example without the convert folder beside lxrun: a run is checked
+        # before any is timed.
+        said = subprocess.run(ours, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True).stdout
+        if said.strip() != ".T.":
+            sys.exit("CONVTABLE failed: " + said.strip())
         paired("CONVTABLE GB of %d MB / iconv" % mb, ours, theirs, runs, peer_runs)
 
 
