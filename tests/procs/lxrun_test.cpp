@@ -33,6 +33,35 @@ TEST_F(ExportTest, ExportFunctionsThroughLxrun) {
                                       ".F.", ".F.", "        -2"}));
 }
 
+// The ODBC functions reach the driver manager through lxrun's stand-ins,
+// which load it on first use.
+TEST_F(ExportTest, OdbcThroughLxrun) {
+  if (!use_private_sqlite_odbc()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+  const std::string db = path("o.db");
+  std::vector<std::string> argv = {
+      LEXMERE_LXRUN,
+      "-e", "__MVPUBLIC('E'), __MVPUBLIC('C')",
+      "-e", "ODBC_INIT(@E)",
+      "-e", "ODBC_DRIVERS(E)[1]",
+      "-e", "ODBC_CONNECT('DRIVER={NoSuchDriver};DBQ=x', E, @C)",
+      "-e", "ODBC_CONNECT('DRIVER={SQLite3};Database=" + db + "', E, @C)",
+      "-e", "ODBC_EXEC(C, UCS2_7BIT('CREATE TABLE t (a TEXT)'))",
+      "-e", "ODBC_EXEC(C, UCS2_7BIT(\"INSERT INTO t VALUES ('x')\"))",
+      "-e", "ODBC_EXEC(C, UCS2_7BIT('INSERT INTO nosuchtable VALUES (1)'))",
+      "-e", "ODBC_COMMIT(E, C)",
+      "-e", "ODBC_DISCONNECT(C)",
+      "-e", "ODBC_DEINIT(E)",
+  };
+  int status = -1;
+  const std::string out = run(argv, &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(split(out, '\n'), (std::vector<std::string>{"NIL", "         0", "SQLite3", "        -1", "         0",
+                                                         "         0", "         0", "        -1", "         0",
+                                                         "         0", "         0", ""}))
+      << out;
+  expect_rows(sqlite_rows(db, "t"), {{"x"}}, "ODBC_EXEC through lxrun");
+}
+
 // Without windows the forms answer Cancel: nothing runs, nothing is written.
 TEST_F(ExportTest, ProcedureFormsThroughLxrun) {
   std::vector<std::string> argv = {

@@ -194,8 +194,24 @@ TEST_F(Lxrun, ScriptLevelFunctionsOfTheInstallation) {
             ".T.\n.F.\n.T.\n" + cwd_ + "/\n");
 }
 
-// A script that draws nothing starts without the drawing libraries: every
-// drawing function the headless code calls has its lazy stand-in in lxrun.
+// The file objects reach GIO through lxrun's stand-ins, which load it on
+// first use: a copy with a progress block that releases both files.
+TEST_F(Lxrun, FileCopyLoadsGioOnFirstUse) {
+  std::ofstream(cwd_ + "/in.txt") << std::string(100000, 'x');
+  Outcome r = lxrun({"-e", "__MVPUBLIC('S'), __MVPUBLIC('T'), __MVPUBLIC('N')",
+                     "-e", "S := G_FILE_NEW_FOR_PATH('in.txt'), T := G_FILE_NEW_FOR_PATH('out.txt'), N := 0",
+                     "-e", "G_FILE_COPY(S, T, 0, NIL, {|nDone, nTotal| N++, IF(N == 1, (G_OBJECT_UNREF(S), G_OBJECT_UNREF(T)), NIL)})",
+                     "-e", "N > 0",
+                     "-e", "LEN(MEMOREAD('out.txt'))",
+                     "-e", "G_FILE_COPY(G_FILE_NEW_FOR_PATH('none.txt'), G_FILE_NEW_FOR_PATH('x.txt'), 0)"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "NIL\n         0\n.T.\n.T.\n    100000\n.F.\n") << r.err;
+}
+
+// A script that draws nothing starts without the drawing libraries, and one
+// that copies no file object and opens no ODBC connection without GIO,
+// GObject and the ODBC driver manager: every function of theirs that the
+// headless code calls has its lazy stand-in in lxrun.
 TEST(LxrunStart, NeedsNoDrawingLibrary) {
   FILE* p = popen(("readelf -d " + quote(LEXMERE_LXRUN)).c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -205,7 +221,8 @@ TEST(LxrunStart, NeedsNoDrawingLibrary) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) dynamic.append(buf, n);
   ASSERT_EQ(pclose(p), 0);
   ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos);
-  for (const char* lib : {"libpango", "libcairo", "libgdk_pixbuf", "libX11", "libfontconfig", "libharfbuzz"})
+  for (const char* lib : {"libpango", "libcairo", "libgdk_pixbuf", "libX11", "libfontconfig", "libharfbuzz", "libgio",
+                          "libgobject", "libodbc"})
     EXPECT_EQ(dynamic.find(lib), std::string::npos) << lib << " is loaded at every start";
 }
 

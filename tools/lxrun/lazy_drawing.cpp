@@ -1,64 +1,36 @@
 // lxrun opens the drawing libraries (pango and cairo, and with them
 // fontconfig, freetype, harfbuzz and X11's client libraries; gdk-pixbuf for
-// pictures read from files) on the first call into them, not at every start: a script that draws nothing, which is
-// nearly every script, starts without loading them. Each function here
-// stands in for the library function of the same name that the headless
-// libraries call (tree layouts, picture exports, marked-up text drawing) and
-// forwards to it. A drawing function called without a stand-in here still
-// works: it binds to the library at start-up as before, only the saving is
-// lost.
+// pictures read from files) on the first call into them, not at every start:
+// a script that draws nothing, which is nearly every script, starts without
+// loading them (lazy_library.h).
 #include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include "lazy_library.h"
 
 namespace {
 
-void* openLibrary(const char* soname) {
-  void* h = dlopen(soname, RTLD_NOW | RTLD_GLOBAL);
-  if (!h) {
-    std::fprintf(stderr, "lxrun: the drawing library could not be loaded: %s\n", dlerror());
-    std::exit(1);
-  }
-  return h;
-}
+constexpr const char* kDrawing = "drawing library";
 
 // pangocairo depends on pango and cairo: one handle finds all three.
 void* drawingLibrary() {
-  static void* const handle = openLibrary("libpangocairo-1.0.so.0");
+  static void* const handle = lxrun::openLibrary("libpangocairo-1.0.so.0", kDrawing);
   return handle;
 }
 
 void* pictureLibrary() {
-  static void* const handle = openLibrary("libgdk_pixbuf-2.0.so.0");
+  static void* const handle = lxrun::openLibrary("libgdk_pixbuf-2.0.so.0", kDrawing);
   return handle;
-}
-
-template <class Function>
-Function libraryFunction(void* library, const char* name) {
-  void* f = dlsym(library, name);
-  if (!f) {
-    std::fprintf(stderr, "lxrun: the drawing library has no %s\n", name);
-    std::exit(1);
-  }
-  return reinterpret_cast<Function>(f);
 }
 
 }  // namespace
 
-#define LXRUN_FORWARD_FROM(library, result, name, params, args)                 \
-  extern "C" result name params {                                                \
-    static const auto real = libraryFunction<decltype(&name)>(library(), #name); \
-    return real args;                                                            \
-  }
-#define LXRUN_FORWARD(result, name, params, args) LXRUN_FORWARD_FROM(drawingLibrary, result, name, params, args)
+#define LXRUN_FORWARD(result, name, params, args) LXRUN_FORWARD_FROM(drawingLibrary, kDrawing, result, name, params, args)
 #define LXRUN_FORWARD_PICTURE(result, name, params, args) \
-  LXRUN_FORWARD_FROM(pictureLibrary, result, name, params, args)
+  LXRUN_FORWARD_FROM(pictureLibrary, kDrawing, result, name, params, args)
 
 LXRUN_FORWARD(void, cairo_arc, (cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2), (cr, xc, yc, radius, angle1, angle2))
 LXRUN_FORWARD(void, cairo_clip, (cairo_t* cr), (cr))
