@@ -40,13 +40,18 @@ bool kbd_table_allocated() { return kb().table != nullptr; }
 
 const std::string* kbd_entry(int layout, int state, int character) {
   if (!kb().table || !validPlace(layout, state, character)) return nullptr;
-  const auto& e = kb().table->entries[size_t(kbd_entry_index(layout, state, character))];
-  return e ? &*e : nullptr;
+  const auto& entries = kb().table->entries;
+  auto e = entries.find(kbd_entry_index(layout, state, character));
+  return e != entries.end() ? &e->second : nullptr;
 }
 
 void kbd_set_entry(int layout, int state, int character, std::optional<std::string> text) {
   if (!kb().table || !validPlace(layout, state, character)) return;
-  kb().table->entries[size_t(kbd_entry_index(layout, state, character))] = std::move(text);
+  const int index = kbd_entry_index(layout, state, character);
+  if (text)
+    kb().table->entries[index] = std::move(*text);
+  else
+    kb().table->entries.erase(index);
 }
 
 bool kbd_layout_exists(int layout) {

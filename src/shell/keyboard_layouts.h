@@ -11,12 +11,12 @@
 // indicator hook.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace lexmere::shell {
 
@@ -32,8 +32,10 @@ constexpr unsigned kKbdInitialLayoutCount = 9;
 // The CJK mode at start.
 constexpr int kKbdInitialCjkMode = 1;
 
+// The entries that hold a text, by entry index: a layout file fills few of
+// them, and an empty table costs nothing to make at start-up.
 struct kbd_layout_table {
-  std::array<std::optional<std::string>, kKbdEntries> entries;
+  std::unordered_map<int, std::string> entries;
 };
 
 constexpr int kbd_entry_index(int layout, int state, int character) {

@@ -137,9 +137,15 @@ void encoding_load_fonts(int default_size, int small_size, std::string_view defa
 
 void encoding_rehash() {
   EncodingState& st = encoding_state();
-  st.font0_first.assign(0x10000, 0);
-  for (size_t i = st.symbols.size(); i-- > 0;)
-    if (st.symbols[i].font == 0) st.font0_first[st.symbols[i].code] = static_cast<uint32_t>(i + 1);
+  st.font0_first.clear();
+  st.font0_first.resize(0x100);
+  for (size_t i = st.symbols.size(); i-- > 0;) {
+    if (st.symbols[i].font != 0) continue;
+    const uint16_t code = st.symbols[i].code;
+    std::unique_ptr<Font0Block>& block = st.font0_first[code >> 8];
+    if (!block) block = std::make_unique<Font0Block>();
+    (*block)[code & 0xFF] = static_cast<uint32_t>(i + 1);
+  }
   st.names.clear();
   st.name_lengths.fill(0);
   st.single_names.fill(symbol_hit{});
@@ -242,7 +248,8 @@ const encoding_symbol* encoding_find_symbol(char32_t code, int font) {
   const EncodingState& st = encoding_state();
   const auto& s = st.symbols;
   if (font == 0 && !st.font0_first.empty()) {
-    const uint32_t i = st.font0_first[code];
+    const std::unique_ptr<Font0Block>& block = st.font0_first[code >> 8];
+    const uint32_t i = block ? (*block)[code & 0xFF] : 0;
     return i ? &s[i - 1] : nullptr;
   }
   auto it = std::lower_bound(s.begin(), s.end(), std::pair<int, char32_t>(font, code),

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,8 @@ struct CjkMode {
   int font = -1;                  // the font number that loaded it
 };
 
+using Font0Block = std::array<uint32_t, 256>;
+
 struct EncodingState {
   std::vector<encoding_font> fonts;
   std::string default_face;
@@ -38,8 +41,11 @@ struct EncodingState {
 
   // Sorted by font, then code point; equal keys keep their line order.
   std::vector<encoding_symbol> symbols;
-  // Font 0's first record of each BMP code point (+1; 0: none), for encoding.
-  std::vector<uint32_t> font0_first;
+  // Font 0's first record of each BMP code point (+1; 0: none), for encoding:
+  // 256 blocks of 256 code points, each made only when font 0 has a symbol
+  // in it (the whole plane would be 256 KB to clear at every rebuild, at
+  // every start).
+  std::vector<std::unique_ptr<Font0Block>> font0_first;
   ByteStringMap<symbol_hit> names;
   std::array<uint32_t, 256> name_lengths{};
   // One-byte names, the common case, without hashing: code 0 when none.
