@@ -73,20 +73,31 @@ bool TargetFile::create(const std::string& path, std::string* error) {
   return true;
 }
 
-bool TargetFile::flush_buffer(std::string* error) {
-  if (!xb::io::writeAll(fd_, buffer_.data(), buffer_.size())) {
+bool TargetFile::write_out(std::string_view bytes, std::string* error) {
+  if (!xb::io::writeAll(fd_, bytes.data(), bytes.size())) {
     *error = os_error("Cannot write", path_);
     failed_ = true;
     return false;
   }
+  return true;
+}
+
+bool TargetFile::flush_buffer(std::string* error) {
+  if (!write_out(buffer_, error)) return false;
   buffer_.clear();
   return true;
 }
 
+// The buffer is made once at its full size and never grown past it (each
+// growth copied it into fresh memory, whose every page then faulted in): a
+// piece that does not fit is written after what is buffered, and a piece
+// as large as the buffer goes straight to the file.
 bool TargetFile::write(std::string_view bytes, std::string* error) {
   if (failed_ || fd_ < 0) return false;
+  if (buffer_.size() + bytes.size() > kBufferSize && !flush_buffer(error)) return false;
+  if (bytes.size() >= kBufferSize) return write_out(bytes, error);
+  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
   buffer_.append(bytes);
-  if (buffer_.size() >= kBufferSize) return flush_buffer(error);
   return true;
 }
 

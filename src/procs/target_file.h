@@ -27,6 +27,7 @@ class TargetFile {
   bool commit(std::string* error);
 
  private:
+  bool write_out(std::string_view bytes, std::string* error);
   bool flush_buffer(std::string* error);
   void discard();
 
