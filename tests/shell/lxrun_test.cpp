@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_deadline.h"
 #include "shell/paths.h"
 
 namespace lexmere::shell {
@@ -212,6 +213,8 @@ TEST_F(Lxrun, FileCopyLoadsGioOnFirstUse) {
 // that copies no file object and opens no ODBC connection without GIO,
 // GObject and the ODBC driver manager: every function of theirs that the
 // headless code calls has its lazy stand-in in lxrun.
+// Outside the sanitized build lxrun also binds no shared C++ run time, and
+// it is a fixed-address program, which the loader does not relocate.
 TEST(LxrunStart, NeedsNoDrawingLibrary) {
   FILE* p = popen(("readelf -d " + quote(LEXMERE_LXRUN)).c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -224,6 +227,9 @@ TEST(LxrunStart, NeedsNoDrawingLibrary) {
   for (const char* lib : {"libpango", "libcairo", "libgdk_pixbuf", "libX11", "libfontconfig", "libharfbuzz", "libgio",
                           "libgobject", "libodbc"})
     EXPECT_EQ(dynamic.find(lib), std::string::npos) << lib << " is loaded at every start";
+  if (lxtest::kAddressSanitized) return;
+  EXPECT_EQ(dynamic.find("libstdc++"), std::string::npos) << "libstdc++ is bound at every start";
+  EXPECT_EQ(dynamic.find("PIE"), std::string::npos) << "lxrun is relocated at every start";
 }
 
 }  // namespace
