@@ -94,9 +94,12 @@ std::string file_lower(std::string_view path) {
 }
 
 std::string app_name(bool full) {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  // Read once: the program file does not change while it runs.
+  static const std::string path = [] {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  }();
   if (full) return path;
   return strip_file_path(path);
 }

@@ -37,26 +37,35 @@ xb::Item array_of(const std::vector<std::string>& texts) {
   return xb::Item::array(std::move(items));
 }
 
-bool is_file(const std::string& path) {
+// Whether a path, resolved, names a file.
+bool is_resolved_file(const std::string& resolved) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(xb::files::resolvePath(path), ec);
+  return std::filesystem::is_regular_file(resolved, ec);
 }
 
+bool is_file(const std::string& path) { return !path.empty() && is_resolved_file(xb::files::resolvePath(path)); }
+
 // The classes of a usable class file; nothing when it cannot be used (the
-// reason is logged).
+// reason is logged). Each place is resolved once, for the look and for the
+// message.
 std::optional<std::vector<std::string>> classes_from_file(const std::string& name) {
-  const std::optional<std::string> path = find_sound_file(name);
-  if (!path) {
-    std::string tried;
-    for (const std::string& c : sound_file_candidates(name)) {
-      std::filesystem::path p = std::filesystem::absolute(xb::files::resolvePath(c)).lexically_normal();
-      tried += (tried.empty() ? "" : ", ") + p.string();
+  std::optional<std::string> path, resolved;
+  std::string tried;
+  for (const std::string& c : sound_file_candidates(name)) {
+    std::string r = xb::files::resolvePath(c);
+    if (is_resolved_file(r)) {
+      path = c;
+      resolved = std::move(r);
+      break;
     }
+    tried += (tried.empty() ? "" : ", ") + std::filesystem::absolute(r).lexically_normal().string();
+  }
+  if (!path) {
     log_message("WARNING: " + name + ": File not found (looked for " + tried + ")");
     return std::nullopt;
   }
   std::string error;
-  std::optional<AreaReader> table = AreaReader::open(xb::files::resolvePath(*path), "_SYSSOUND", &error);
+  std::optional<AreaReader> table = AreaReader::open(*resolved, "_SYSSOUND", &error);
   if (!table) {
     log_message("WARNING: " + *path + ": " + error);
     return std::nullopt;

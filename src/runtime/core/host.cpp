@@ -1,7 +1,6 @@
 #include "runtime/core/host.h"
 
 #include <cstdio>
-#include <iostream>
 
 namespace xb {
 

@@ -1,9 +1,10 @@
 #include "runtime/core/registry.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <new>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "runtime/core/callstack.h"
 #include "runtime/core/error.h"
@@ -22,10 +23,39 @@ const Item& Args::nilItem() {
   return nil;
 }
 
+// The functions lie in a deque, which keeps their addresses when more are
+// added (Function pointers handed out stay valid); an open-addressing
+// index of their upper-case names finds them. Registering the thousand
+// functions of a start so allocates little beyond the names that do not
+// fit in a string.
 struct Registry::Impl {
-  // unordered_map keeps element addresses stable, so Function pointers
-  // handed out stay valid when more functions are added.
-  std::unordered_map<std::string, Function> byName;
+  std::deque<Function> functions;
+  // A power of two in size, at most half full; nullptr marks a free slot.
+  std::vector<Function*> slots = std::vector<Function*>(2048);
+
+  // The slot of the function of that upper-case name, or the free slot
+  // where it would go.
+  Function*& slot(std::string_view upper) {
+    const size_t mask = slots.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(upper) & mask;; i = (i + 1) & mask)
+      if (!slots[i] || slots[i]->name == upper) return slots[i];
+  }
+
+  // The function of that upper-case name, made (with no code yet) when
+  // there is none.
+  Function& entry(std::string&& upper) {
+    if (Function*& s = slot(upper)) return *s;
+    if (2 * (functions.size() + 1) > slots.size()) {
+      std::vector<Function*> old(slots.size() * 2);
+      old.swap(slots);
+      for (Function* f : old)
+        if (f) slot(f->name) = f;
+    }
+    Function& f = functions.emplace_back();
+    f.name = std::move(upper);
+    slot(f.name) = &f;
+    return f;
+  }
 };
 
 Registry::Registry() : impl_(new Impl) {}
@@ -36,9 +66,7 @@ Registry& Registry::global() {
 }
 
 void Registry::add(std::string_view name, NativeFn fn, unsigned flags) {
-  std::string up = upperAscii(name);
-  Function& f = impl_->byName[up];
-  f.name = up;
+  Function& f = impl_->entry(upperAscii(name));
   f.fn = fn;
   f.block = Ref<BlockObj>();
   f.flags = flags;
@@ -49,23 +77,18 @@ void Registry::add(std::span<const FuncDef> defs) {
 }
 
 void Registry::addBlock(std::string_view name, Ref<BlockObj> block, unsigned flags) {
-  std::string up = upperAscii(name);
-  Function& f = impl_->byName[up];
-  f.name = up;
+  Function& f = impl_->entry(upperAscii(name));
   f.fn = nullptr;
   f.block = std::move(block);
   f.flags = flags;
 }
 
-const Function* Registry::find(std::string_view name) const {
-  auto it = impl_->byName.find(upperAscii(name));
-  return it == impl_->byName.end() ? nullptr : &it->second;
-}
+const Function* Registry::find(std::string_view name) const { return impl_->slot(upperAscii(name)); }
 
 std::vector<std::string> Registry::names() const {
   std::vector<std::string> r;
-  r.reserve(impl_->byName.size());
-  for (const auto& [k, v] : impl_->byName) r.push_back(k);
+  r.reserve(impl_->functions.size());
+  for (const Function& f : impl_->functions) r.push_back(f.name);
   std::sort(r.begin(), r.end());
   return r;
 }

@@ -1,7 +1,7 @@
 #include "runtime/rdd/rdd.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "runtime/core/error.h"
 #include "runtime/core/fields.h"
@@ -20,7 +20,7 @@ void closeAllAtExit() {
   try {
     rdd::AreaTable::global().closeAll();
   } catch (const ErrorThrow& e) {
-    std::cerr << e.what() << "\n";
+    std::fprintf(stderr, "%s\n", e.what());
   } catch (...) {
   }
 }
