@@ -2,6 +2,9 @@
 
 #include "procs/check_existence.h"
 #include "procs/procedure_calls.h"
+#include "procs/source_table.h"
+#include "procs/table_names.h"
+#include "procs/user_message.h"
 #include "shell/native_block.h"
 #include "shell/paths.h"
 
@@ -98,6 +101,20 @@ std::optional<FormAnswers> ProcedureForm::ask_checked(bool with_target) {
   const std::string target = has_target ? answers->text(1) : std::string();
   if (!existence_checks(answers->text(0), has_target ? &target : nullptr)) return std::nullopt;
   return answers;
+}
+
+shell::Validator existing_source(bool optional) {
+  return [optional](shell::ValueCell& cell, shell::Dialog&, size_t) {
+    std::string name = cell.text;
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name.empty() && optional) return true;
+    // As lenient as the procedures' own look-ups, so that no name one of
+    // them would take is refused here.
+    for (const std::string& candidate : {name, name + ".dbf", without_extension(name) + ".dbf"})
+      if (find_source_file(candidate)) return true;
+    tell_user("File " + name + " doesn't exist!");
+    return false;
+  };
 }
 
 std::string with_extension(std::string path, std::string_view ext) {

@@ -57,6 +57,13 @@ class ProcedureForm {
   std::unique_ptr<shell::Dialog> dialog_;
 };
 
+// The check of a file item naming a procedure's source, made when OK is
+// pressed: a name that finds no file (as typed, with ".dbf" added, or with
+// its extension replaced by ".dbf") is refused with "File <name> doesn't
+// exist!" and the form stays open with what was typed. An optional item
+// may be left empty.
+shell::Validator existing_source(bool optional = false);
+
 // The name with the extension of its file-name part replaced by ext.
 std::string with_extension(std::string path, std::string_view ext);
 

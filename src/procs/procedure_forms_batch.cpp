@@ -74,7 +74,7 @@ Item fnColumnsUi(xb::Args&) {
 Item fnComposeUi(xb::Args&) {
   if (!available_or_told("COMPOSE")) return xb::lgc(false);
   ProcedureForm form("COMPOSE", kProcHelp);
-  form.file("Database file name", current_dbf(), current_mask())
+  form.file("Database file name", current_dbf(), current_mask(), existing_source())
       .output_file("New file name", "", current_mask())
       .text("Basic field name(s, comma-delimited)")
       .text("Delimiter");
@@ -89,7 +89,7 @@ Item fnComposeUi(xb::Args&) {
 Item fnDecomposeUi(xb::Args&) {
   if (!available_or_told("DECOMPOSE")) return xb::lgc(false);
   ProcedureForm form("Decompose", kProcHelp);
-  form.file("Database file name:", current_dbf(), current_mask())
+  form.file("Database file name:", current_dbf(), current_mask(), existing_source())
       .output_file("New file name:", "", current_mask())
       // A name the table lacks is refused while the form is open, so
       // nothing typed is lost.
@@ -142,7 +142,7 @@ Item fnNoteFieldUi(xb::Args&) {
 Item fnRecoveryUi(xb::Args&) {
   if (!available_or_told("RECOVERY")) return xb::lgc(false);
   ProcedureForm form("Recover", kProcHelp);
-  form.file(".VAR file name: ", "", "*.var");
+  form.file(".VAR file name: ", "", "*.var", existing_source());
   auto v = form.ask();
   if (!v) return xb::lgc(false);
   const std::string target = shell::path_dirname(v->text(0)) + "temp.dbf";
@@ -156,7 +156,7 @@ Item fnRecoveryUi(xb::Args&) {
 Item fnReferenceUi(xb::Args&) {
   if (!available_or_told("REFERENCE")) return xb::lgc(false);
   ProcedureForm form("Reference", kProcHelp);
-  form.file("Database file: ", current_dbf(), current_mask())
+  form.file("Database file: ", current_dbf(), current_mask(), existing_source())
       .file("Reference file name: ", "", "*.dbf")
       .text("Field in source file: ")
       .text("Reference field: ")
@@ -174,7 +174,7 @@ Item fnReferenceUi(xb::Args&) {
 Item fnRenumberUi(xb::Args&) {
   if (!available_or_told("RENUMBER")) return xb::lgc(false);
   ProcedureForm form("Renumber", kProcHelp);
-  form.file("Renumbered file: ", current_dbf(), current_mask());
+  form.file("Renumbered file: ", current_dbf(), current_mask(), existing_source());
   auto v = form.ask();
   if (!v) return xb::lgc(false);
   call_if_available("RICH_TERMINAL_MODE", {xb::lgc(true)});
@@ -210,7 +210,7 @@ Item fnSubjIndexUi(xb::Args&) {
 Item fnSubstituteUi(xb::Args&) {
   if (!available_or_told("SUBSTITUTE")) return xb::lgc(false);
   ProcedureForm form("Substitute", kProcHelp);
-  form.file("Database to modify", current_dbf(), current_mask()).text("Field name").text("Replica");
+  form.file("Database to modify", current_dbf(), current_mask(), existing_source()).text("Field name").text("Replica");
   auto v = form.ask();
   if (!v) return xb::lgc(false);
   call_procedure("SUBSTITUTE", {v->str(0), v->str(1), xb::str(v->trimmed(2)), percent_init_block(),
@@ -240,8 +240,8 @@ Item fnCheckVarUi(xb::Args&) {
 Item fnMerge(xb::Args&) {
   if (!available_or_told("MERGE_MANY")) return xb::lgc(false);
   ProcedureForm form("Merge", kProcHelp);
-  form.file("Database file 1:", current_dbf(), current_mask());
-  for (int i = 2; i <= 6; ++i) form.file("Database file " + std::to_string(i) + ":", "", current_mask());
+  form.file("Database file 1:", current_dbf(), current_mask(), existing_source(true));
+  for (int i = 2; i <= 6; ++i) form.file("Database file " + std::to_string(i) + ":", "", current_mask(), existing_source(true));
   form.output_file("Merged file name (must not exist): ", "", current_mask(),
                    [](shell::ValueCell& cell, shell::Dialog&, size_t) {
                      return !cell.text.empty() && existing_file(cell.text).empty();

@@ -55,6 +55,8 @@ class ProcedureFormsTest : public ExportTest {
     make_table("words.dbf", {{xb::str("NAME"), xb::str("C"), xb::num(10), xb::num(0)},
                              {xb::str("GLOSS"), xb::str("V"), xb::num(6), xb::num(0)}},
                {{xb::str("one"), xb::str("alpha")}, {xb::str("two"), xb::str("beta")}});
+    // A second table for MERGE, whose form refuses a table that is missing.
+    make_table("b.dbf", {{xb::str("NAME"), xb::str("C"), xb::num(10), xb::num(0)}}, {});
     write_file(path("notes.txt"), "some text\r\n");
   }
   void TearDown() override {

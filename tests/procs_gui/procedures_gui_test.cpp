@@ -328,3 +328,57 @@ TEST_F(ProceduresGui, DecomposeKeepsItsFormOpenAfterAWrongFieldName) {
 }
 
 }  // namespace
+
+// A source table that does not exist is refused while the form is open
+// (Return on OK): the user is told so and the form stays with what was
+// typed, where it closed and the procedure said it afterwards. Given an
+// existing table the same form goes on.
+TEST_F(ProceduresGui, AMissingSourceTableKeepsTheFormOpen) {
+  if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const std::string table = dir + "/words.dbf", missing = dir + "/nowords.dbf";
+  makeTable(table, {{"WORD", "C", 10, 0}, {"GLOSS", "C", 20, 0}}, {{"kamen", "stone"}});
+  struct Case {
+    const char* function;
+    const char* title;
+    int fieldId;  // the source's field
+  };
+  for (const Case& k : {Case{"LXMPROC_REFERENCE_UI", "Reference", 20}, Case{"LXMPROC_RENUMBER_UI", "Renumber", 20},
+                        Case{"LXMPROC_SUBSTITUTE_UI", "Substitute", 20}, Case{"LXMPROC_COMPOSE_UI", "COMPOSE", 20},
+                        Case{"LXMPROC_DECOMPOSE_UI", "Decompose", 20}, Case{"LXMPROC_RECOVERY_UI", "Recover", 20},
+                        Case{"MERGE", "Merge", 22}}) {
+    SCOPED_TRACE(k.function);
+    bool stayed = false;
+    std::string kept;
+    answerDialogs({[&](GtkDialog* d) {
+      GtkWidget* w = GTK_WIDGET(d);
+      EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(d)), k.title);
+      setFieldText(findControl(w, k.fieldId), missing);
+      acceptWithKeyboard(w);
+      stayed = gtk_widget_get_visible(w);
+      if (stayed) kept = fieldText(findControl(w, k.fieldId));
+      gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+    }, lxtest::pressButton(GTK_RESPONSE_OK)});
+    boxes.clear();
+    gui::callScript(k.function);
+    pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, "File " + missing + " doesn't exist!");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(kept, missing);
+  }
+
+  // The existing table passes the check: SUBSTITUTE goes on to its own
+  // message about the field.
+  answerDialogs({[&](GtkDialog* d) {
+    GtkWidget* w = GTK_WIDGET(d);
+    setFieldText(findControl(w, 20), table);
+    setFieldText(findControl(w, 22), "NOFIELD");
+    setFieldText(findControl(w, 24), ";");
+    acceptWithKeyboard(w);
+  }, lxtest::pressButton(GTK_RESPONSE_OK)});
+  boxes.clear();
+  gui::callScript("LXMPROC_SUBSTITUTE_UI");
+  pump();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].second, "NOFIELD: Incorrect field name!");
+}
