@@ -418,6 +418,15 @@ ui::Result RecordWindow::keyDown(int key, unsigned mask) {
   // Enter inside the editor is a line break; Up and Down move the caret
   // there, and move between rows from the first and the last line.
   if (editor_ && id == 2406) return ui::kNotHandled;
+  // Ctrl+Home and Ctrl+End go to the first and the last row; within the
+  // row they would go to, they take the caret to the start and the end of
+  // the editor's text, as in any text.
+  if (editor_ && (id == 2399 || id == 2400) && current_ == (id == 2399 ? 0 : int(rows_.size()) - 1)) {
+    textgui::RichEdit& c = editor_->control();
+    c.setCaret(id == 2399 ? 0 : c.length());
+    gtk_text_view_scroll_mark_onscreen(c.view(), gtk_text_buffer_get_insert(c.buffer()));
+    return 1;
+  }
   auto keep = ref().lock();
   command(id);
   return 1;

@@ -186,6 +186,29 @@ TEST_F(TypingInViews, TheRecordViewsEditorTakesTheKeysAfterEveryMove) {
   EXPECT_EQ(stored(file, 2, 1), "cold voda");
 }
 
+// Ctrl+End and Ctrl+Home in the record view's editor: from another row
+// they go to the last and the first row; in that row they take the caret
+// to the end and the start of the whole text (End goes to the line's end).
+TEST_F(TypingInViews, CtrlEndAndCtrlHomeReachTheEndsOfTheFieldsText) {
+  std::string file = makeTable("lines.dbf", "WORD,V,10:GLOSS,V,20",
+                               {{"'kamen'", "'stone'+CHR(13)+CHR(10)+'rock'"}, {"'voda'", "'water'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(record(*f)->editor(), nullptr);
+  press(*f, GDK_KEY_End, GDK_CONTROL_MASK);
+  ASSERT_EQ(record(*f)->currentField(), 2);
+  press(*f, GDK_KEY_End, GDK_CONTROL_MASK);
+  type(*f, "s");
+  press(*f, GDK_KEY_Home, GDK_CONTROL_MASK);
+  ASSERT_EQ(record(*f)->currentField(), 1);
+  press(*f, GDK_KEY_End);
+  press(*f, GDK_KEY_Home, GDK_CONTROL_MASK);
+  type(*f, "a");
+  press(*f, GDK_KEY_Page_Down);
+  EXPECT_EQ(stored(file, 1, 2), "stone\r\nrocks");
+  EXPECT_EQ(stored(file, 1, 1), "akamen");
+}
+
 // A character field's editor holds its text without the field's padding:
 // End reaches the end of the word, and a letter typed there lengthens it
 // instead of landing after the blanks, where the field could not hold it.
