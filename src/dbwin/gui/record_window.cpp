@@ -538,9 +538,51 @@ gboolean RecordWindow::onButton(GtkWidget*, GdkEventButton* e, gpointer self) {
   }
   if (e->type != GDK_BUTTON_PRESS) return TRUE;
   int row = v->rowAt(int(e->y));
+  const bool otherRow = row >= 0 && row != v->current_;
   if (row >= 0) v->setCurrentRow(row);
+  // A left click on another row goes on into the editor opened there, so
+  // the caret lands where the user clicked and a link there is followed
+  // at once, not at a second click.
+  const bool plain = !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK));
+  if (otherRow && e->button == 1 && plain && v->editor_ && v->current_ == row) v->passClickToEditor(e->x, e->y);
   if (e->button == 3) v->contextMenu(reinterpret_cast<GdkEvent*>(e), row >= 0);
   return TRUE;
+}
+
+namespace {
+
+struct PassedClick {
+  ui::WindowRef view, control;
+  GtkWidget* area;  // the view's drawing area, where the click was made
+  double x, y;
+};
+
+gboolean replayClick(gpointer p) {
+  const PassedClick& c = *static_cast<PassedClick*>(p);
+  auto view = c.view.lock();
+  auto control = c.control.lock();
+  if (!view || view->destroyed() || !control || control->destroyed()) return G_SOURCE_REMOVE;
+  auto& editor = static_cast<textgui::RichEdit&>(*control);
+  int ex = 0, ey = 0;
+  if (gtk_widget_translate_coordinates(c.area, GTK_WIDGET(editor.view()), int(c.x), int(c.y), &ex, &ey))
+    editor.clickAt(ex, ey);
+  return G_SOURCE_REMOVE;
+}
+
+void onEditorPlaced(GtkWidget* w, GdkRectangle*, gpointer p) {
+  auto* next = new PassedClick(*static_cast<PassedClick*>(p));
+  g_signal_handlers_disconnect_by_func(w, reinterpret_cast<gpointer>(onEditorPlaced), p);
+  // After the text is laid out in its new place (idle calls of a higher
+  // priority).
+  g_idle_add_full(G_PRIORITY_LOW, replayClick, next, [](gpointer q) { delete static_cast<PassedClick*>(q); });
+}
+
+}  // namespace
+
+void RecordWindow::passClickToEditor(double x, double y) {
+  auto* click = new PassedClick{ref(), editor_->control().ref(), area_, x, y};
+  g_signal_connect_data(editor_->control().view(), "size-allocate", G_CALLBACK(onEditorPlaced), click,
+                        [](gpointer p, GClosure*) { delete static_cast<PassedClick*>(p); }, GConnectFlags(0));
 }
 
 void RecordWindow::contextMenu(const GdkEvent* event, bool onRow) {

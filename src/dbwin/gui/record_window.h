@@ -79,6 +79,9 @@ class RecordWindow : public ui::Window {
   bool closeEditor(bool commit);
   void openEditor();
   void setCurrentRow(int index);
+  // Gives the editor just opened a click made at (x, y) of the view, once
+  // the editor has its place on the screen.
+  void passClickToEditor(double x, double y);
   void moveRecord(int id);
   void scrollTo(int top);
   ui::Result keyDown(int key, unsigned mask);

@@ -132,6 +132,9 @@ class RichEdit : public ui::Window {
   std::pair<int, int> posFromChar(long index) const;
   // The link around the selection start, [start, end), or nothing.
   std::optional<std::pair<long, long>> linkRange();
+  // A plain left click at a point of the control's widget, made for the
+  // user: the caret goes there, and a link there is followed.
+  void clickAt(int x, int y);
 
   // ---- state ----
   bool textMode() const { return prop("text_mode") != 0; }

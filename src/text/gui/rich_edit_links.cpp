@@ -91,6 +91,15 @@ gboolean onButtonPress(GtkWidget* w, GdkEventButton* e, gpointer self) {
 
 }  // namespace
 
+void RichEdit::clickAt(int x, int y) {
+  int bx, by;
+  gtk_text_view_window_to_buffer_coords(view(), GTK_TEXT_WINDOW_WIDGET, x, y, &bx, &by);
+  GtkTextIter at;
+  gtk_text_view_get_iter_at_location(view(), &at, bx, by);
+  setCaret(gtk_text_iter_get_offset(&at));
+  if (eventMask() & RE_ENM_LINK) followClick(*this, 1, ui::kModNone);
+}
+
 void connectLinkSignals(RichEdit& c) { g_signal_connect(c.view(), "button-press-event", G_CALLBACK(onButtonPress), &c); }
 
 }  // namespace lexmere::textgui

@@ -608,6 +608,74 @@ TEST_F(TypingInViews, AClickOnALinkInTheEditorOpensTheLinkedRecord) {
   EXPECT_EQ(tableOf(*opened)->current_record, 2);
 }
 
+// A click on a link in a field other than the current one follows it at
+// once: the record view's editor opens there and takes the same click,
+// where the first click used to open the editor only.
+TEST_F(TypingInViews, OneClickOnALinkInAnotherFieldFollowsIt) {
+  makeTable("wordlist.dbf", "NUMBER,N,4:WORD,C,12", {{"1", "'fire'"}, {"2", "'stone'"}, {"3", "'water'"}});
+  std::string file = makeTable("slavet.dbf", "WORD,C,10:COMMENT,V,10",
+                               {{"'voda'", "'Lith. vanduo, cf. \\X<wordlist>water\\x.'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  gtk_widget_show_all(f->widget());
+  RecordWindow* v = record(*f);
+  // Where the link's letters stand: found in the editor of its row, which
+  // lies over the row's painting.
+  press(*f, GDK_KEY_Down);
+  ASSERT_EQ(v->currentField(), 2);
+  textgui::RichEdit& c = v->editor()->control();
+  GtkTextView* text = c.view();
+  for (int i = 0; i < 4000 && gtk_widget_get_allocated_width(GTK_WIDGET(text)) < 50; ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  std::optional<std::pair<long, long>> link;
+  for (long k = 0; k < c.length() && !link; ++k) {
+    c.setCaret(k);
+    link = c.linkRange();
+  }
+  ASSERT_TRUE(link);
+  // A letter of it that is shown (its head is hidden).
+  GdkRectangle place{};
+  for (long k = link->first; k < link->second && place.width == 0; ++k) {
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_offset(gtk_text_view_get_buffer(text), &it, int(k));
+    gtk_text_view_get_iter_location(text, &it, &place);
+  }
+  ASSERT_GT(place.width, 0);
+  int wx = 0, wy = 0;
+  gtk_text_view_buffer_to_window_coords(text, GTK_TEXT_WINDOW_WIDGET, place.x + place.width / 2,
+                                        place.y + place.height / 2, &wx, &wy);
+  // The view's drawing area, under the editors.
+  GtkWidget* area = nullptr;
+  std::function<void(GtkWidget*)> find = [&](GtkWidget* w) {
+    if (GTK_IS_DRAWING_AREA(w) && !area) area = w;
+    if (GTK_IS_CONTAINER(w))
+      gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* child, gpointer f) { (*static_cast<std::function<void(GtkWidget*)>*>(f))(child); }, &find);
+  };
+  find(v->widget());
+  ASSERT_NE(area, nullptr);
+  int ax = 0, ay = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(GTK_WIDGET(text), area, wx, wy, &ax, &ay));
+  press(*f, GDK_KEY_Up);
+  ASSERT_EQ(v->currentField(), 1);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+    e->button.x = ax;
+    e->button.y = ay;
+    e->button.button = 1;
+    e->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_put(e);
+    gdk_event_free(e);
+  }
+  LxFrame* opened = frameOpenedOn(*f, "wordlist.dbf");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(tableOf(*opened)->current_record, 3);
+  EXPECT_TRUE(boxes.empty());
+}
+
 // A link to a table by name, "\X<wordlist>water\x": a click on it in the
 // record view's field editor, or in the grid's cell editor, opens the
 // word list in a record view on the record that holds "water".
