@@ -4,8 +4,11 @@
 // MEAN is longer than 5 bytes gets its MEAN in upper case (100,000
 // records). LEXMERE_BENCH_ASSIST_RECORDS sets another record count. The condition and the value go through the condition language
 // (MEAN becomes LXFIELDGET(3)), each write through LXREPLACE under a record
-// lock of the shared table. The ratio to SQLite is printed at the end
-// (below 1: faster than SQLite).
+// lock of the shared table. Then REPLACE ALL without a condition changes
+// every record's value, beside UPDATE without WHERE: NUM (a number in the
+// record) and MEAN (a value in the heap), whose case flips at each pass.
+// The ratios to SQLite are printed at the end (below 1: faster than
+// SQLite).
 #include <benchmark/benchmark.h>
 
 #include "bench_size.h"
@@ -108,8 +111,45 @@ void BM_Replace_Sqlite(benchmark::State& st) {
   sqlite3_close(db);
 }
 
+// REPLACE ALL of one field with a value that differs from the one held,
+// on every record.
+void replaceEvery(benchmark::State& st, const char* field, const char* value) {
+  xb::ScriptedHost quiet;
+  xb::HostScope scope(quiet);
+  for (auto _ : st) {
+    st.PauseTiming();
+    AreaTable::global().closeAll();
+    call("LXUSE", {xb::str(table())});
+    st.ResumeTiming();
+    call("REPLACE", {xb::str(field), xb::str("ALL"), xb::str(""), xb::lgc(false), xb::str(value)});
+  }
+  AreaTable::global().closeAll();
+}
+
+void updateEvery(benchmark::State& st, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(dbFile().c_str(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  for (auto _ : st) sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  st.counters["replaced"] = static_cast<double>(sqlite3_changes(db));
+  sqlite3_close(db);
+}
+
+void BM_ReplaceEveryNumber_Lexmere(benchmark::State& st) { replaceEvery(st, "NUM", "NUM + 1"); }
+void BM_ReplaceEveryNumber_Sqlite(benchmark::State& st) { updateEvery(st, "UPDATE t SET num = num + 1"); }
+void BM_ReplaceEveryHeapValue_Lexmere(benchmark::State& st) {
+  replaceEvery(st, "MEAN", "IIF(LEFT(MEAN, 1) == 'm', UPPER(MEAN), LOWER(MEAN))");
+}
+void BM_ReplaceEveryHeapValue_Sqlite(benchmark::State& st) {
+  updateEvery(st, "UPDATE t SET mean = CASE WHEN substr(mean, 1, 1) = 'm' THEN upper(mean) ELSE lower(mean) END");
+}
+
 BENCHMARK(BM_Replace_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Replace_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceEveryNumber_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReplaceEveryNumber_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReplaceEveryHeapValue_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReplaceEveryHeapValue_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 
 }  // namespace
@@ -137,6 +177,10 @@ int main(int argc, char** argv) {
   if (lexmere > 0 && sqlite > 0)
     std::printf("\nRatio to SQLite (REPLACE ALL with a condition / the same UPDATE; below 1 is faster): %.2f\n",
                 lexmere / sqlite);
+  reporter.printRatio("REPLACE ALL of every number / UPDATE", "BM_ReplaceEveryNumber_Lexmere",
+                      "BM_ReplaceEveryNumber_Sqlite");
+  reporter.printRatio("REPLACE ALL of every heap value / UPDATE", "BM_ReplaceEveryHeapValue_Lexmere",
+                      "BM_ReplaceEveryHeapValue_Sqlite");
   AreaTable::global().closeAll();
   std::filesystem::remove_all(g_dir);
   return 0;

@@ -1,12 +1,15 @@
 // LXREPLACE under record locks, with its change log, against a record that
-// a second process holds; LXRECORDDELETE's lock.
+// a second process holds; LXRECORDDELETE's lock; REPLACE's runs of locked
+// records, written back while held.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "dblayer_test_env.h"
+#include "failing_file_ops.h"
 #include "runtime/core/host.h"
 #include "runtime/rdd/dbf_area.h"
 
@@ -132,6 +135,70 @@ TEST_F(LockedReplace, ReplaceLeavesOutOnlyTheRecordAnotherProcessHolds) {
     eval("DBGOTO(" + std::to_string(rec) + ")");
     EXPECT_EQ(eval("LXFIELDGET(5)").asString(), rec == 3 ? textOf(3) : "new") << "record " << rec;
   }
+}
+
+// REPLACE ALL on a shared table writes the records of each run it holds
+// in one write, before the run's locks go. Another process reading all the
+// while without locks gets only whole records, and every new value once
+// REPLACE has returned.
+TEST_F(LockedReplace, ReplaceAllWritesEachRunOnceAndReadersGetWholeRecords) {
+  constexpr uint32_t kRecords = 3000;
+  constexpr long kPasses = 4;
+  constexpr long kStep = 1111111;  // a step that changes most digits
+  const std::string table = path("n.dbf");
+  eval("LXDBCREATE('" + table + "', 'NUM,N,10:')");
+  eval("LXUSE('" + table + "', '', 1, .T.)");
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    eval("DBAPPEND()");
+    ASSERT_TRUE(area().putValue(1, xb::num(r)));
+  }
+  eval("LXUSE()");
+  eval("LXUSE('" + table + "', 1)");
+  const auto headerSize = static_cast<uint64_t>(area().info(xb::rdd::DBI_GETHEADERSIZE, xb::Item()).asInt());
+
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    alarm(60);
+    close(done[1]);
+    int status = 0;
+    try {
+      areas().select(2);
+      if (!xb::rdd::useArea(false, "", table, "", true, true)) _exit(3);
+      for (bool replacing = true; replacing;) {
+        pollfd p{done[0], POLLIN, 0};
+        replacing = poll(&p, 1, 0) == 0;  // one pass more once REPLACE has returned
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+          if (!area().goTo(r)) _exit(5);
+          long v = static_cast<long>(area().getValue(1).asInt()) - r;
+          if (v % kStep != 0 || v / kStep < 0 || v / kStep > kPasses) status = 1;
+          else if (!replacing && v / kStep != kPasses && status == 0) status = 2;
+        }
+      }
+    } catch (...) {
+      status = 4;
+    }
+    _exit(status);
+  }
+  close(done[0]);
+  long writes = 0;
+  {
+    xb::ScriptedHost quiet;  // REPLACE shows its field list in a box
+    xb::HostScope scope(quiet);
+    xb::iotest::CountedWrites counted(table, headerSize, headerSize + kRecords * 11);
+    for (long p = 0; p < kPasses; ++p)
+      EXPECT_TRUE(eval("REPLACE('NUM', 'ALL', '', .F., 'NUM + " + std::to_string(kStep) + "')").asLogical());
+    writes = counted.count();
+  }
+  close(done[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a record read half written; 2: a new value missed after REPLACE";
+  // A run is 64 records; the first of a REPLACE may take two writes.
+  EXPECT_LE(writes, kPasses * (kRecords / 64 + 2));
 }
 
 }  // namespace

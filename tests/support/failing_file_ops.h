@@ -2,8 +2,9 @@
 // device that breaks: the Nth call fails with the chosen error (a write
 // there first writes half of its bytes when asked to), and every write,
 // flush, truncation and rename after it fails too. Closing always closes.
-// Also: calls that kill the process at the Nth one, and the loop that runs
-// an operation with each of its calls failing in turn.
+// Also: calls that kill the process at the Nth one, a count of the writes
+// to one file, and the loop that runs an operation with each of its calls
+// failing in turn.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -91,6 +92,34 @@ class DyingFileOps : public io::FileOps {
   }
   long dieAt_;
   long calls_ = 0;
+};
+
+// Counts the writes to one file (by its path, whichever descriptor holds
+// it) that start within [from, to), while it is installed: how many calls
+// a run of records took.
+class CountedWrites : public io::FileOps {
+ public:
+  CountedWrites(const std::string& path, uint64_t from, uint64_t to)
+      : path_(std::filesystem::canonical(path).string()), from_(from), to_(to) {
+    former_ = io::setOps(this);
+  }
+  ~CountedWrites() override { io::setOps(former_); }
+  long count() const { return count_; }
+
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) override {
+    std::error_code e;
+    if (static_cast<uint64_t>(off) >= from_ && static_cast<uint64_t>(off) < to_ &&
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), e).string() == path_)
+      ++count_;
+    return FileOps::pwrite(fd, buf, n, off);
+  }
+
+ private:
+  std::string path_;
+  uint64_t from_;
+  uint64_t to_;
+  long count_ = 0;
+  io::FileOps* former_ = nullptr;
 };
 
 struct Fault {

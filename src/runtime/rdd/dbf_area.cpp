@@ -687,7 +687,7 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   // A walk step: the next or the previous record of the one read last.
   bool walking = lastRead_ && (rec == lastRead_ + 1 || rec + 1 == lastRead_);
   bool cached = cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_;
-  if (cached && (writesBack() || walking)) {
+  if (cached && (writesBack(rec) || walking)) {
     std::memcpy(out, cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_, recordLen_);
     lastRead_ = rec;
     return true;
@@ -740,10 +740,43 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
     raise(EG_CORRUPTION, EDBF_CORRUPT, "record " + std::to_string(rec) + " lies past the end of the file");
     return false;
   }
+  if (shared_ && !fileLocked_ && !settleRecords(boff, count)) {
+    dropCache();
+    return false;
+  }
   cacheFirst_ = first;
   cacheCount_ = count;
   std::memcpy(out, cache_.data() + static_cast<size_t>(rec - first) * recordLen_, recordLen_);
   lastRead_ = rec;
+  return true;
+}
+
+bool DbfArea::settleRecords(uint64_t off, uint32_t count) {
+  // A reader takes no lock, and the system copies a record another process
+  // writes meanwhile byte by byte: a copy taken during the write holds the
+  // start of one value and the end of the other. Each record is read again
+  // until two reads agree (a write takes an instant: the second read almost
+  // always agrees).
+  constexpr int kReadsOfChangingRecord = 64;
+  const size_t bytes = static_cast<size_t>(count) * recordLen_;
+  check_.resize(bytes);
+  if (!file_->readAt(off, check_.data(), bytes)) return ioFailed(false, "records read again");
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* read = cache_.data() + static_cast<size_t>(i) * recordLen_;
+    uint8_t* again = check_.data() + static_cast<size_t>(i) * recordLen_;
+    for (int reads = 2; std::memcmp(read, again, recordLen_) != 0; ++reads) {
+      if (reads == kReadsOfChangingRecord) {
+        raise(EG_READ, EDBF_READ,
+              "record " + std::to_string((off - headerLen_) / recordLen_ + 1 + i) +
+                  " was being written every time it was read",
+              path_);
+        return false;
+      }
+      std::memcpy(read, again, recordLen_);
+      if (!file_->readAt(off + static_cast<uint64_t>(i) * recordLen_, again, recordLen_))
+        return ioFailed(false, "a record read again");
+    }
+  }
   return true;
 }
 
@@ -784,10 +817,11 @@ uint32_t DbfArea::recordsBeforeCut(uint64_t off, uint32_t count, bool& restored)
 }
 
 bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
-  if (!writesBack()) {
+  if (!writesBack(rec)) {
     // Straight to the file, where other processes see it; a copy read
-    // ahead is kept up to date.
-    if (!writeWaitingData()) return false;
+    // ahead is kept up to date (records of a run held that wait in the
+    // block go first: the block may be dropped below).
+    if (!flushCache() || !writeWaitingData()) return false;
     uint8_t* copy = nullptr;
     if (cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_)
       copy = cache_.data() + static_cast<size_t>(rec - cacheFirst_) * recordLen_;
@@ -901,7 +935,9 @@ uint32_t DbfArea::recCount() {
       // is not believed (ours are written already).
       if (n > recCount_) {
         recCount_ = diskCount_ = n;
-        dropCache();
+        // Records of a run held that wait in the block are kept when they
+        // cannot be written (the error is raised).
+        if (flushCache()) dropCache();
       }
     }
   }
@@ -1531,6 +1567,9 @@ bool DbfArea::lockRun(uint32_t first, uint32_t last, bool& granted) {
   if (last > recCount_ && last > recCount()) return true;
   if (!file_->lock(kLockBase + first, last - first + 1, true)) return true;
   run_ = {first, last};
+  // A walk through the run reads it in one piece, and its changed records
+  // go back in one.
+  ahead_ = std::max(kFirstAhead, last - first + 1);
   // Each record of the run joins the list once, beside those held before.
   const auto held = static_cast<std::ptrdiff_t>(locks_.size());
   for (uint32_t r = first; r <= last; ++r)
@@ -1545,6 +1584,9 @@ bool DbfArea::unlock(uint32_t rec) {
   ++readEpoch_;
   if (rec == 0) return unlockAll();
   if (!goCold()) return false;
+  // Records of the run written back reach the file before one of its
+  // locks goes.
+  if (inRun(rec) && !flushCache()) return false;
   auto it = std::find(locks_.begin(), locks_.end(), rec);
   if (it == locks_.end()) return true;
   if (shared_) file_->unlock(kLockBase + rec, 1);

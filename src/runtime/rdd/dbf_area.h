@@ -155,9 +155,13 @@ class DbfArea : public WorkArea {
   // what a subclass keeps elsewhere) has reached its file.
   virtual bool valuesReachedFile(const uint8_t* record);
   // A shared table: the next record read comes from the file, not from
-  // records read ahead.
-  void readFreshNext() {
-    if (shared_ && !fileLocked_) dropCache();
+  // records read ahead (those of a run held, written back, reach it
+  // first). false (the error raised) when they could not be written.
+  bool readFreshNext() {
+    if (!shared_ || fileLocked_) return true;
+    if (!flushCache()) return false;
+    dropCache();
+    return true;
   }
   // Whether another process may have written the current record since it
   // was read: a shared table's record that this area has not changed.
@@ -188,6 +192,11 @@ class DbfArea : public WorkArea {
   // exclusive, through the error handler's retries; false when given up.
   bool openLockedDataFile();
   bool readRecord(uint32_t rec, uint8_t* out);
+  // The `count` records just read into the block from file offset `off`
+  // of a table others may write: each is read again until two reads
+  // agree, so that none is taken half written. false (the error raised)
+  // when the file cannot be read.
+  bool settleRecords(uint64_t off, uint32_t count);
   bool writeRecord(uint32_t rec, const uint8_t* data);
   // How many of the `count` records just read into the block at file
   // offset `off` the file holds. A map shows zeros past the end of a file
@@ -287,11 +296,12 @@ class DbfArea : public WorkArea {
   // |           | back in one piece               | ZAP drop it                           |
   // | shared    | records read ahead; this area's | read afresh: any move that is not a   |
   // |           | own writes, which reach the     | walk step (a jump, DBGOTO or DBSKIP(0)|
-  // |           | file at once                    | of the same record, a seek); dropped: |
-  // |           |                                 | every lock, DBCOMMIT, an append, and a|
-  // |           |                                 | header record count that differs from |
-  // |           |                                 | the one known. An unlock keeps it: it |
-  // |           |                                 | was read after the area's last lock   |
+  // |           | file at once (under the file    | of the same record, a seek); dropped: |
+  // |           | lock, and in a run of locked    | every lock, DBCOMMIT, an append, and a|
+  // |           | records, they wait until one of | header record count that differs from |
+  // |           | those locks goes: nobody else   | the one known (written back first).   |
+  // |           | writes them meanwhile)          | An unlock keeps it: it was read after |
+  // |           |                                 | the area's last lock                  |
   // So in a shared table a record is read fresh when read under its lock
   // (the lock dropped what was read before), after a lock or a commit, and
   // on DBGOTO or DBSKIP(0) of the record itself. A block read under a lock
@@ -303,13 +313,17 @@ class DbfArea : public WorkArea {
   // header's record count is read when a move passes the records known, at
   // GO BOTTOM and by LASTREC(): records are only ever added while a table
   // is shared, so those known stay where they are, and the file only grows
-  // by appends, which write the count.
+  // by appends, which write the count. Records read without the file lock
+  // are read twice (settleRecords()): another process may be writing them.
   bool writeBack_ = false;  // exclusive: changed records wait in the block
   // Whether changed records wait in the block: a table open exclusively,
-  // or a shared one under its file lock (nobody else writes or locks a
-  // record then; they reach the file before the lock goes).
-  bool writesBack() const { return writeBack_ || fileLocked_; }
+  // a shared one under its file lock, or a record of the run held (nobody
+  // else writes or locks those records then; they reach the file, in runs,
+  // before the lock goes, and a block read under the lock holds them as
+  // the file does).
+  bool writesBack(uint32_t rec) const { return writeBack_ || fileLocked_ || inRun(rec); }
   std::vector<uint8_t> cache_;
+  std::vector<uint8_t> check_;  // the block read again (settleRecords())
   uint32_t cacheFirst_ = 0;   // record number of the first cached record
   uint32_t cacheCount_ = 0;
   uint32_t dirtyFrom_ = 0;    // dirty records [dirtyFrom_, dirtyTo_)

@@ -112,8 +112,7 @@ bool NtxArea::placeAt(Order& o) {
   }
   o.index->unlock();
   // The record must agree with the index page just read.
-  readFreshNext();
-  if (!DbfArea::goTo(rec)) return false;
+  if (!readFreshNext() || !DbfArea::goTo(rec)) return false;
   o.cursorRec = rec;
   return true;
 }

@@ -234,6 +234,57 @@ TEST_F(Locks, RecordsWrittenUnderTheFileLockReachTheFileBeforeItGoes) {
   EXPECT_EQ(static_cast<uint8_t>(readFile("t.dbf")[4]), 7);
 }
 
+// The records changed under a run of record locks are written back: they
+// go to the file in one write, before any lock of the run goes, however it
+// goes; a count of records another area added meanwhile, read while they
+// wait, keeps them.
+TEST_F(Locks, RecordsChangedUnderARunGoBackInOneWriteBeforeItsLocksGo) {
+  openShared(1);
+  openShared(2);
+  const std::pair<const char*, std::function<void()>> releases[] = {
+      {"all unlocked", [&] { ASSERT_TRUE(area(1).unlock(0)); }},
+      {"one record of the run unlocked", [&] { ASSERT_TRUE(area(1).unlock(2)); }},
+      {"a record locked", [&] { ASSERT_TRUE(lock(1, LockKind::Record, 2)); }},
+      {"the file locked", [&] { ASSERT_TRUE(lock(1, LockKind::File, 0)); }},
+      {"the area closed", [&] { AreaTable::global().close(1); }},
+      {"records another area added counted first",
+       [&] {
+         ASSERT_TRUE(area(2).append(true));
+         ASSERT_TRUE(area(2).unlock(0));
+         EXPECT_GT(area(1).recCount(), 3u);
+         ASSERT_TRUE(area(1).unlock(0));
+       }},
+  };
+  const std::string names[] = {"one", "two", "three"};
+  int pass = 0;
+  for (const auto& [how, release] : releases) {
+    SCOPED_TRACE(how);
+    const std::string mark = std::to_string(++pass);
+    if (!AreaTable::global().at(1)) openShared(1);
+    bool granted = false;
+    ASSERT_TRUE(area(1).lockRun(1, 3, granted));
+    ASSERT_TRUE(granted);
+    {
+      // The run's records: another area's append goes past them.
+      const auto header = static_cast<uint64_t>(area(1).info(rdd::DBI_GETHEADERSIZE, Item()).asInt());
+      iotest::CountedWrites writes(path("t.dbf"), header, header + 3 * 9);
+      for (uint32_t r : {1u, 2u, 3u}) {
+        ASSERT_TRUE(area(1).goTo(r));
+        ASSERT_TRUE(area(1).putValue(1, Item::string(names[r - 1] + mark)));
+      }
+      ASSERT_TRUE(area(1).goTo(1));
+      release();
+      EXPECT_EQ(writes.count(), 1);
+    }
+    for (uint32_t r : {1u, 2u, 3u}) {
+      ASSERT_TRUE(area(2).goTo(r));
+      std::string v = area(2).getValue(1).asString();
+      EXPECT_EQ(v.substr(0, v.find_last_not_of(' ') + 1), names[r - 1] + mark);
+    }
+    if (AreaTable::global().at(1)) ASSERT_TRUE(area(1).unlock(0));
+  }
+}
+
 // The file lock reads the count of records another area added before it
 // was granted: a pack copying the table under the lock left them out.
 TEST_F(Locks, TheFileLockCountsRecordsAddedBeforeIt) {
