@@ -12,6 +12,8 @@ namespace lexmere::procs {
 namespace {
 
 constexpr long kBufferSize = 1 << 20;
+// How much of the old buffer a refill keeps before the offset asked for.
+constexpr long kKeptBehind = 64 << 10;
 
 }  // namespace
 
@@ -51,17 +53,25 @@ std::string TextLines::read(long offset, long count) {
   if (whole_) return count > 0 ? buffer_.substr(static_cast<size_t>(offset), static_cast<size_t>(count)) : std::string();
   const long buffered_end = buffer_start_ + static_cast<long>(buffer_.size());
   if (offset < buffer_start_ || offset + count > buffered_end) {
+    // A reader that looks past the end of the buffer often steps back a
+    // little next (READBUFF looks for the line end after a piece, then
+    // reads the piece): when the offset is at or a little past the old
+    // buffer, the new one begins a little before it, or each piece across
+    // the end would read the file twice over.
+    const bool forward = offset >= buffer_start_ && offset <= buffered_end + kKeptBehind;
+    const long start = forward ? std::max(buffer_start_, offset - kKeptBehind) : offset;
     // A small file is not given a buffer of the full size.
-    buffer_.resize(static_cast<size_t>(std::max(count, std::min(kBufferSize, size_ - offset))));
+    buffer_.resize(static_cast<size_t>(std::max(offset - start + count, std::min(kBufferSize, size_ - start))));
     size_t got = 0;
     while (got < buffer_.size()) {
-      const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got, offset + static_cast<long>(got));
+      const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got, start + static_cast<long>(got));
       if (n <= 0) break;
       got += static_cast<size_t>(n);
     }
     buffer_.resize(got);
-    buffer_start_ = offset;
-    count = std::min(count, static_cast<long>(got));
+    buffer_start_ = start;
+    if (static_cast<long>(got) <= offset - start) return std::string();  // the file was cut short under us
+    count = std::min(count, static_cast<long>(got) - (offset - start));
   }
   return buffer_.substr(static_cast<size_t>(offset - buffer_start_), static_cast<size_t>(count));
 }
