@@ -167,11 +167,13 @@ class CutAndRestored : public DbTest {
   static std::string textOf(int rec) { return "text " + std::to_string(rec) + std::string(rec * 13 % 90, 't'); }
   static std::string noteOf(int rec) { return "note " + std::to_string(rec) + std::string(rec * 31 % 700, 'n'); }
 
-  // Reads the table until `stop` exists: "reads wrong first-wrong".
-  std::string readUntil(const std::string& stop) {
+  // Reads the table until `stop` exists, making `started` after the first
+  // whole pass: "reads wrong first-wrong".
+  std::string readUntil(const std::string& started, const std::string& stop) {
     long reads = 0, wrong = 0;
     std::string first;
-    while (!exists(stop)) {
+    for (bool firstPass = true; !exists(stop); firstPass = false) {
+      if (!firstPass && !exists(started)) writeFile(started, "");
       for (int rec = 1; rec <= kRows; ++rec, ++reads) {
         std::string key, text, note;
         xb::Ref<xb::ErrorObj> e = errorOf([&] {
@@ -204,7 +206,7 @@ TEST_F(CutAndRestored, NoMemoValueReadsEmpty) {
 
   for (const char* file : {"t.dbt"}) {
     SCOPED_TRACE(file);
-    const std::string stop = std::string("stop-") + file;
+    const std::string started = std::string("started-") + file, stop = std::string("stop-") + file;
     const std::string whole = readFile(file);
     pid_t reader = fork();
     ASSERT_GE(reader, 0);
@@ -212,12 +214,19 @@ TEST_F(CutAndRestored, NoMemoValueReadsEmpty) {
       int status = 0;
       try {
         if (!xb::rdd::useArea(false, "", path("t.dbf"), "T", true, true)) _exit(3);
-        writeFile(std::string("report-") + file, readUntil(stop));
+        writeFile(std::string("report-") + file, readUntil(started, stop));
         areas().closeAll();
       } catch (...) {
         status = 4;
       }
       _exit(status);
+    }
+    // The cuts begin once the reader has read the whole table (a slow,
+    // instrumented reader could otherwise start after they end).
+    for (int waited = 0; !exists(started); ++waited) {
+      ASSERT_LT(waited, 120000) << "the reader did not start";
+      ASSERT_EQ(waitpid(reader, nullptr, WNOHANG), 0) << "the reader ended before reading";
+      usleep(1000);
     }
     // Cut at an odd size: the page that holds the new end shows zeros past
     // it, the pages after it fault. Put back as a copying tool would.
