@@ -249,8 +249,10 @@ void layout_genealogy(GraphView& view) {
 
 void extend_syntax(GraphTree& tree, GraphNode& node) {
   GraphExtent& e = tree.extent;
-  e.left = std::min(e.left, node.x - node.reserved_width / 2 - kBoxMargin);
-  e.right = std::max(e.right, node.x + node.reserved_width / 2 + kBoxMargin);
+  // The box's outline, a line of width 1, lies half outside its margin.
+  const double reach = node.reserved_width / 2 + kBoxMargin + 1;
+  e.left = std::min(e.left, node.x - reach);
+  e.right = std::max(e.right, node.x + reach);
   e.top = std::min(e.top, node.y - node.reserved_height);
   e.bottom = std::max(e.bottom, node.y + node.reserved_height);
   for (auto& edge : node.edges) {
@@ -270,6 +272,8 @@ void layout_syntax(GraphTree& tree) {
   tree.extent = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                  -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
   extend_syntax(tree, *tree.root);
+  // The relations are written right of their edges, past the boxes.
+  extend_over_texts(tree, "syntax");
 }
 
 // Records the drawing and sets the view's drawing extent, carrying the

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "compar/graph_draw.h"
 #include "compar/graph_layout.h"
+#include "compar/graph_painter.h"
 #include "compar/graph_text.h"
 #include "compar/tree_files.h"
 #include "graph_test_trees.h"
@@ -175,7 +177,51 @@ TEST(GraphLayout, SyntaxTreeOfThreeNodes) {
   EXPECT_DOUBLE_EQ(e.xs[1], vp->x);
   EXPECT_DOUBLE_EQ(e.ys[1], std::max(s->y + std::min(h, 48.0), vp->y - (d - height) / 0.44));
   EXPECT_DOUBLE_EQ(tree->extent.top, -h);
-  EXPECT_DOUBLE_EQ(tree->extent.left, np_x - w_np / 2 - 3);
+  EXPECT_DOUBLE_EQ(tree->extent.left, np_x - w_np / 2 - 3 - 1);  // and the box's outline
+}
+
+// Everything a syntax tree's drawing puts down lies inside its extent,
+// which bounds the picture: the outlines of the outermost boxes (a line
+// of width 1 centred on the box's edge) and a relation written right of
+// the rightmost child's edge were cut.
+TEST(GraphLayout, SyntaxTreeExtentHoldsEveryBoxAndRelation) {
+  auto tree = graph_tree_new();
+  auto add = [&](const std::string& label) {
+    auto n = graph_node_new();
+    n->name = n->label = label;
+    return graph_tree_add_node(*tree, std::move(n));
+  };
+  GraphNode* s = add("PRED.");
+  graph_node_add_edge(*s, graph_edge_new("subj", add("np")));
+  graph_node_add_edge(*s, graph_edge_new("a long relation on the right", add("v")));
+  tree->root = s;
+  auto view = graph_view_new(tree.get(), "syntax");
+  graph_calc_coordinates(*view);
+  struct Bounds : GraphPainter {
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    void take(double l, double t, double r, double b) {
+      left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
+    }
+    void fillRect(double, double, double, double, GraphColour) override {}
+    void box(double x, double y, double w, double h, GraphColour) override { take(x - 0.5, y - 0.5, x + w + 0.5, y + h + 0.5); }
+    void polyline(const std::vector<GraphPoint>& points, GraphColour, bool) override {
+      for (const GraphPoint& p : points) take(p.x, p.y, p.x, p.y);
+    }
+    void fillPolygon(const std::vector<GraphPoint>& points, GraphColour) override {
+      for (const GraphPoint& p : points) take(p.x, p.y, p.x, p.y);
+    }
+    void disc(double cx, double cy, double r, GraphColour) override { take(cx - r, cy - r, cx + r, cy + r); }
+    void text(std::string_view utf8, double x, double y, const GraphFont& font, GraphColour) override {
+      GraphTextSize size = graph_measure_utf8(utf8, font);
+      take(x, y, x + size.width, y + size.height);
+    }
+  } drawn;
+  graph_paint(drawn, *tree, "syntax");
+  const GraphExtent& e = tree->extent;
+  EXPECT_LE(e.left, drawn.left);
+  EXPECT_LE(e.top, drawn.top);
+  EXPECT_GE(e.right, drawn.right);
+  EXPECT_GE(e.bottom, drawn.bottom);
 }
 
 TEST(GraphLayout, EmptyTreeAndHelpers) {
