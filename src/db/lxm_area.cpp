@@ -117,35 +117,36 @@ bool LxmArea::valueKnown(int pos, const uint8_t* stored) const {
 }
 
 bool LxmArea::readVarValue(const FieldDesc& f, std::string& out) {
+  auto what = [&] { return "the value of field " + f.name + " in record " + std::to_string(recNo()); };
+  // A value that cannot be read whole is an error, never an empty or
+  // shorter value.
+  auto notWhole = [&] {
+    if (heap_->ioError()) return raiseHeapIo(false, "the value of field " + f.name);
+    std::string why = " is damaged: its place in the heap file does not hold a whole value";
+    if (heap_->cutShort()) why = " lies past the end of the heap file, which another program has cut short";
+    else if (heap_->pastEnd()) why = " lies past the end of the heap file: the file is damaged or was cut short";
+    raise(xb::EG_CORRUPTION, EDBF_CORRUPT, what() + why, heapName_);
+    return false;
+  };
   for (int reread = 0;; ++reread) {
     uint8_t* stored = &recordBuffer()[f.offset];
-    if (!heap_->read(VarRef::decode(stored), out, recNo())) {
-      if (heap_->cutShort())
-        raise(xb::EG_CORRUPTION, EDBF_CORRUPT,
-              "the value of field " + f.name + " in record " + std::to_string(recNo()) +
-                  " lies past the end of the heap file, which another program has cut short",
-              heapName_);
-      else
-        raiseHeapIo(false, "the value of field " + f.name);
-      return false;
-    }
+    const bool whole = heap_->read(VarRef::decode(stored), out, recNo());
+    if (!whole && (heap_->ioError() || !heap_->slotInDoubt())) return notWhole();
     if (!heap_->slotInDoubt()) return true;
     // Another process may have moved the value since the record was read
     // (a walk reads records ahead without locks) and freed the old slot:
-    // the record is read again, and the value stands when the record still
-    // names the slot it came from.
-    if (!othersMayHaveWrittenCurrent()) return true;
+    // the record is read again, and the value (or the failure) stands when
+    // the record still names the slot it came from.
+    if (!othersMayHaveWrittenCurrent()) return whole || notWhole();
     uint8_t named[VarRef::kSize];
     std::memcpy(named, stored, VarRef::kSize);
     if (reread == kRereadsOfMovedValue) {
       raise(xb::EG_CORRUPTION, EDBF_CORRUPT,
-            "the value of field " + f.name + " in record " + std::to_string(recNo()) +
-                " could not be read whole: it moved in the heap file every time it was read",
-            heapName_);
+            what() + " could not be read whole: it moved in the heap file every time it was read", heapName_);
       return false;
     }
     if (!readCurrentAgain()) return false;
-    if (std::memcmp(named, &recordBuffer()[f.offset], VarRef::kSize) == 0) return true;
+    if (std::memcmp(named, &recordBuffer()[f.offset], VarRef::kSize) == 0) return whole || notWhole();
   }
 }
 

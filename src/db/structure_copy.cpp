@@ -132,7 +132,7 @@ class Copier {
       return true;
     }
     std::optional<std::string> text;
-    if (!oldText(of, src, text)) return false;
+    if (!oldText(rec, of, src, text)) return false;
     if (!text) return true;
     return put(rec, nf, *text, dst);
   }
@@ -147,7 +147,16 @@ class Copier {
     result_.reports.push_back("Record " + std::to_string(rec) + " field " + f.name + ": " + what);
   }
 
-  bool oldText(const LayoutField& f, const uint8_t* p, std::optional<std::string>& out) {
+  // Why a memo or V value could not be read whole: the copy stops rather
+  // than carry an empty value in its place.
+  static std::string notWhole(uint32_t rec, const LayoutField& f, bool cutShort, bool damaged, int os) {
+    std::string what = "the value of field " + f.name + " in record " + std::to_string(rec);
+    if (cutShort) return what + " lies past the end of its file, which another program has cut short";
+    if (damaged) return what + " is damaged: its file does not hold it whole";
+    return "cannot read " + what + " (" + std::strerror(os) + ")";
+  }
+
+  bool oldText(uint32_t rec, const LayoutField& f, const uint8_t* p, std::optional<std::string>& out) {
     std::string raw(reinterpret_cast<const char*>(p), f.width);
     switch (f.type) {
       case 'C':
@@ -181,6 +190,8 @@ class Copier {
           block = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
         }
         std::string v = block && oldMemo_ ? oldMemo_->read(block) : std::string();
+        if (block && oldMemo_ && oldMemo_->readFailed())
+          return fail(notWhole(rec, f, oldMemo_->cutShort(), oldMemo_->damaged(), oldMemo_->lastError()));
         out = f.type == kUnicodeMemoType ? codec::utf16ToUtf8(v) : v;
         return true;
       }
@@ -192,8 +203,8 @@ class Copier {
       }
       case 'V': {
         std::string v;
-        if (heap_ && !heap_->read(VarRef::decode(p), v, 0))
-          return fail("cannot read the heap (" + std::string(std::strerror(heap_->file().lastError())) + ")");
+        if (heap_ && !heap_->read(VarRef::decode(p), v, rec))
+          return fail(notWhole(rec, f, heap_->cutShort(), heap_->damaged(), heap_->file().lastError()));
         out = std::move(v);
         return true;
       }

@@ -130,39 +130,42 @@ std::unique_ptr<VarHeap> VarHeap::create(const std::string& path, int* osError) 
 }
 
 bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo) {
-  // A read that met the heap's end before the value, or zeros where its
-  // trailer belongs, while the file holds the value's place again when
+  // A read that met the heap's end before the value's end, or zeros where
+  // its trailer belongs, while the file holds the value's place again when
   // asked: another program cut the file and put it back in between. The
   // value is read again; one that still cannot be read whole then is
-  // reported as cut off, never taken as empty.
+  // reported, never taken as empty.
   constexpr int kReadsOfRestoredEnd = 8;
   for (int attempt = 1;; ++attempt) {
     endCameBack_ = false;
-    bool ok = readSlot(ref, out, recNo);
-    if (!endCameBack_) return ok;
-    if (attempt == kReadsOfRestoredEnd) {
-      if (!ok || !out.empty()) return ok;
-      cutShort_ = true;
-      return false;
-    }
+    if (readSlot(ref, out, recNo)) return true;
+    if (!endCameBack_ || attempt == kReadsOfRestoredEnd) return false;
   }
 }
 
 bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
   out.clear();
-  cutShort_ = false;
+  fault_ = ReadFault::None;
   slotInDoubt_ = false;
   if (ref.isEmpty()) return true;
   // Another process may have moved a value of a shared heap since its
   // reference was read, and marked the old slot free: whatever does not
   // look like the record's own whole slot is put in doubt.
   const bool checked = shared_ && !oldFormat_;
-  // The value reads as empty (the reference lies outside the heap), or
-  // the heap was cut short: false.
-  auto readsEmptyBefore = [&](uint64_t end) {
+  // The slot runs past the heap's end (at `end`): it was cut off, or the
+  // reference is damaged.
+  auto endsPast = [&](uint64_t end) {
     out.clear();
     slotInDoubt_ = checked;
-    return endFoundBefore(end);
+    endFoundBefore(end);
+    return false;
+  };
+  // The slot's bytes are not those of a whole slot.
+  auto broken = [&] {
+    out.clear();
+    slotInDoubt_ = checked;
+    fault_ = ReadFault::NotWhole;
+    return false;
   };
   uint64_t start = ref.offset;
   uint64_t n = ref.length;
@@ -172,64 +175,73 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
     // before that much is allocated. A short one (at most 65,535 bytes)
     // past the end is simply a short read below.
     int64_t heapSize = size();
-    if (heapSize < 0) return false;
+    if (heapSize < 0) return ioFailed();
     auto end = static_cast<uint64_t>(heapSize);
     uint8_t prefix[kPrefixSize];
-    if (start >= end || start + kPrefixSize > end) return readsEmptyBefore(start + kPrefixSize);
+    if (start + kPrefixSize > end) return endsPast(start + kPrefixSize);
     if (!readBytes(start, prefix, kPrefixSize))
-      return file_->lastError() == 0 && readsEmptyBefore(start + kPrefixSize);
+      return file_->lastError() != 0 ? ioFailed() : endsPast(start + kPrefixSize);
     uint32_t p = codec::le32(prefix);
-    // A freed long slot has the mark in the prefix's first byte.
-    if (p <= kTrailerSize || prefix[0] == kFreedMark) slotInDoubt_ = checked;
-    if (p <= kTrailerSize) return true;
+    // A freed long slot has the mark in the prefix's first byte: the size
+    // it gives is not the slot's, and the trailer is not found after it.
+    if (p < kTrailerSize) return broken();
+    if (prefix[0] == kFreedMark) slotInDoubt_ = checked;
+    if (p == kTrailerSize && oldFormat_) return true;
     start += kPrefixSize;
     n = p - kTrailerSize;
-    if (start + n > end) return readsEmptyBefore(start + n);
+    const uint64_t slotEnd = start + n + (oldFormat_ ? 0 : kTrailerSize);
+    if (slotEnd > end) return endsPast(slotEnd);
   }
-  if (!oldFormat_ && (!isLong || checked)) {
-    // The slot is read with its trailer: a rewrite of a short value then
-    // need not read its owner again, and a shared heap checks it.
-    out.resize(n + kTrailerSize);
-    if (readBytes(start, out.data(), out.size())) {
-      const auto* trailer = reinterpret_cast<const uint8_t*>(out.data() + n);
-      const bool closed = trailer[4] == kTrailerMark;
-      if (closed && !shared_ && !isLong) ownerRead_ = {ref.offset, ref.length, codec::le32(trailer)};
-      if (!closed || codec::le32(trailer) != recNo || (!isLong && static_cast<uint8_t>(out[0]) == kFreedMark))
-        slotInDoubt_ = checked;
-      if (!closed && !endFoundBefore(start + out.size())) {
-        out.clear();
-        return false;
-      }
-      out.resize(n);
-      return true;
-    }
-    if (file_->lastError() != 0) {
+  if (oldFormat_) {
+    // An old-format slot carries no trailer to check.
+    out.resize(n);
+    if (readBytes(start, out.data(), n)) return true;
+    return file_->lastError() != 0 ? ioFailed() : endsPast(start + n);
+  }
+  // The slot is read with its trailer, which must close it: a slot cut
+  // off, overwritten or named by a damaged reference does not end so.
+  out.resize(n + kTrailerSize);
+  if (!readBytes(start, out.data(), out.size()))
+    return file_->lastError() != 0 ? ioFailed() : endsPast(start + n + kTrailerSize);
+  const auto* trailer = reinterpret_cast<const uint8_t*>(out.data() + n);
+  if (trailer[4] != kTrailerMark) {
+    // A map shows zeros past the end of a file cut short within its last
+    // page: the file's size tells whether it was (or was cut and put back
+    // since the read, which endFoundBefore() notes for read()).
+    if (file_->lastReadMapped() && !endFoundBefore(start + out.size())) {
       out.clear();
       return false;
     }
-    slotInDoubt_ = checked;  // the heap ends before the trailer
+    return broken();
   }
+  const uint32_t owner = codec::le32(trailer);
+  if (!shared_ && !isLong) ownerRead_ = {ref.offset, ref.length, owner};
+  if (owner != recNo || (!isLong && static_cast<uint8_t>(out[0]) == kFreedMark)) slotInDoubt_ = checked;
   out.resize(n);
-  if (!readBytes(start, out.data(), n)) {
-    // A reference past the heap's end reads as empty; a failed read is an
-    // error.
-    out.clear();
-    return file_->lastError() == 0 && readsEmptyBefore(start + n);
-  }
   return true;
+}
+
+bool VarHeap::ioFailed() {
+  fault_ = ReadFault::Io;
+  return false;
 }
 
 bool VarHeap::endFoundBefore(uint64_t end) {
   // The file may be cut and put back between two looks at its size: it is
-  // looked at again until both looks agree.
+  // looked at again until both looks agree. A file that never reached
+  // `end` as this process saw it holds a damaged reference.
+  fault_ = ReadFault::PastEnd;
   for (int look = 0; look < 4; ++look) {
     if (file_->cutShortBefore(end)) {
-      cutShort_ = true;
+      fault_ = ReadFault::CutShort;
       return false;
     }
     int64_t now = file_->sizeOnDisk();
     if (now >= 0 && static_cast<uint64_t>(now) >= end) {
+      // Read again by read(); should the end keep moving under every
+      // read, the file is being cut.
       endCameBack_ = true;
+      fault_ = ReadFault::CutShort;
       return true;
     }
   }

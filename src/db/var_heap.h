@@ -56,11 +56,15 @@
 // map of the file (runtime/rdd/db_file.h), whose pages are the file's own:
 // a read sees every write made before it, as a read call would.
 //
-// Nothing of this system truncates a heap while its table is open. A value
-// that lay within the heap as this process saw it, but past its end now,
-// was cut off by another program: reading it is an error (cutShort()),
-// where a reference past the end of the heap as it ever was is a damaged
-// one and reads as empty.
+// Nothing of this system truncates a heap while its table is open, and
+// every slot a record names lies whole in the file, closed by its trailer
+// in the new format. A value whose slot runs past the heap's end, or (new
+// format) is not closed by a trailer, is never read as empty or in part:
+// the read fails, as cut off by another program when the heap reached
+// past the slot before (cutShort()), else as damaged (damaged()). The size
+// is asked for again only when a read meets the end, or finds bytes a
+// whole slot cannot have (a map shows zeros past the end of a file cut
+// short within its last page).
 //
 // A heap that is the process's alone (its table open exclusively) is kept
 // in memory in two blocks:
@@ -130,23 +134,29 @@ class VarHeap {
   xb::rdd::DbFile& file() { return *file_; }
   const std::string& path() const { return file_->path(); }
 
-  // Reads the value a reference of record `recNo` names. A reference that
-  // points outside the heap, or a long prefix that cannot be right, reads
-  // as the empty value. false when the file cannot be read (errno in
-  // file().lastError()) or the value was cut off by another program
-  // (cutShort()).
+  // Reads the value a reference of record `recNo` names. false when the
+  // file cannot be read (ioError(), errno in file().lastError()), or the
+  // value cannot be read whole (cutShort() or damaged()).
   bool read(const VarRef& ref, std::string& out, uint32_t recNo);
   // Whether the last read() failed because another program cut the heap
   // short since this process saw the value's place in it.
-  bool cutShort() const { return cutShort_; }
+  bool cutShort() const { return fault_ == ReadFault::CutShort; }
+  // Whether the last read() failed because the slot the reference names
+  // is not a whole one: it runs past the end of the heap as this process
+  // ever saw it (pastEnd()), its long prefix cannot be right, or (new
+  // format) no trailer closes it.
+  bool damaged() const { return fault_ == ReadFault::PastEnd || fault_ == ReadFault::NotWhole; }
+  bool pastEnd() const { return fault_ == ReadFault::PastEnd; }
+  bool ioError() const { return fault_ == ReadFault::Io; }
   // Whether the slot the last read() of a shared heap found may no longer
   // be the record's: the reference was read before another process moved
   // the value and marked the old slot free. So it is when the slot starts
-  // with the freed mark, when no trailer naming the record closes the
-  // value, or when the reference reads as empty. A value may start with
-  // 0xFF and a slot may name another record (records renumbered by PACK),
-  // so this is no proof: the caller reads the record again, and the value
-  // stands when the record names the same slot.
+  // with the freed mark, when its trailer names another record, or when
+  // the read failed as damaged (the freed mark in a long prefix gives a
+  // size that is not the slot's). A value may start with 0xFF and a slot
+  // may name another record (records renumbered by PACK), so this is no
+  // proof: the caller reads the record again, and the value (or the
+  // failure) stands when the record names the same slot.
   bool slotInDoubt() const { return slotInDoubt_; }
 
   enum class PutStatus {
@@ -197,10 +207,13 @@ class VarHeap {
   bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint32_t recNo, uint64_t& bytes, uint64_t& capacity);
   // read() once.
   bool readSlot(const VarRef& ref, std::string& out, uint32_t recNo);
-  // A read that met the heap's end before `end`: true when the value reads
-  // as empty, false (cutShort_ set) when the heap was cut short;
-  // endCameBack_ set when the file reaches `end` again by now.
+  // A read that met the heap's end before `end`: false (cutShort() set)
+  // when the heap was cut short; otherwise true with pastEnd() set, or
+  // with endCameBack_ set when the file reaches `end` again by now (cut
+  // and put back in between: read() reads the value again, and reports a
+  // cut should the end keep moving).
   bool endFoundBefore(uint64_t end);
+  bool ioFailed();
   // Reads and writes through the blocks kept in memory; as
   // DbFile::readAt() and writeAt().
   bool readBytes(uint64_t off, void* buf, size_t n);
@@ -229,7 +242,8 @@ class VarHeap {
   };
   SlotOwner ownerRead_;
 
-  bool cutShort_ = false;
+  enum class ReadFault { None, Io, CutShort, PastEnd, NotWhole };
+  ReadFault fault_ = ReadFault::None;
   bool endCameBack_ = false;
   bool slotInDoubt_ = false;
 

@@ -157,23 +157,36 @@ TEST_F(CutHeap, CheckNamesTheValuesPastTheEnd) {
   EXPECT_EQ(check().size(), static_cast<size_t>(kRecords));
 }
 
-// Another program cuts a table's memo file to half and puts it back, again
-// and again, while a process reads the shared table without locks: each
-// memo value reads right or fails with the corruption error, never as an
-// empty value.
+// Another program cuts a table's memo or heap file to half and puts it
+// back, again and again, while a process opens the shared table and reads
+// it without locks: each value reads right or fails with the corruption
+// error, never as an empty or shorter value.
 class CutAndRestored : public DbTest {
  protected:
   static constexpr int kRows = 300;
   static std::string textOf(int rec) { return "text " + std::to_string(rec) + std::string(rec * 13 % 90, 't'); }
   static std::string noteOf(int rec) { return "note " + std::to_string(rec) + std::string(rec * 31 % 700, 'n'); }
 
-  // Reads the table until `stop` exists, making `started` after the first
-  // whole pass: "reads wrong first-wrong".
+  void makeTable() {
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("KEY,N,6:TEXT,V,6:NOTE,M,10:")}).asInt(), 0);
+    ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", false, false));
+    for (int rec = 1; rec <= kRows; ++rec)
+      ASSERT_TRUE(area().append(true) && area().putValue(1, Item::integer(rec)) &&
+                  area().putValue(2, Item::string(textOf(rec))) && area().putValue(3, Item::string(noteOf(rec))));
+    areas().closeAll();
+    ASSERT_TRUE(exists("t.dbt"));
+  }
+
+  // Opens the table and reads it, again and again until `stop` exists,
+  // making `started` after the first whole pass: "reads wrong
+  // first-wrong".
   std::string readUntil(const std::string& started, const std::string& stop) {
     long reads = 0, wrong = 0;
     std::string first;
     for (bool firstPass = true; !exists(stop); firstPass = false) {
       if (!firstPass && !exists(started)) writeFile(started, "");
+      areas().closeAll();
+      if (errorOf([&] { xb::rdd::useArea(false, "", path("t.dbf"), "T", true, true); })) continue;
       for (int rec = 1; rec <= kRows; ++rec, ++reads) {
         std::string key, text, note;
         xb::Ref<xb::ErrorObj> e = errorOf([&] {
@@ -195,16 +208,9 @@ class CutAndRestored : public DbTest {
   }
 };
 
-TEST_F(CutAndRestored, NoMemoValueReadsEmpty) {
-  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("KEY,N,6:TEXT,V,6:NOTE,M,10:")}).asInt(), 0);
-  ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", false, false));
-  for (int rec = 1; rec <= kRows; ++rec)
-    ASSERT_TRUE(area().append(true) && area().putValue(1, Item::integer(rec)) &&
-                area().putValue(2, Item::string(textOf(rec))) && area().putValue(3, Item::string(noteOf(rec))));
-  areas().closeAll();
-  ASSERT_TRUE(exists("t.dbt"));
-
-  for (const char* file : {"t.dbt"}) {
+TEST_F(CutAndRestored, NoValueReadsEmptyOrShort) {
+  makeTable();
+  for (const char* file : {"t.dbt", "t.var"}) {
     SCOPED_TRACE(file);
     const std::string started = std::string("started-") + file, stop = std::string("stop-") + file;
     const std::string whole = readFile(file);
@@ -213,7 +219,6 @@ TEST_F(CutAndRestored, NoMemoValueReadsEmpty) {
     if (reader == 0) {
       int status = 0;
       try {
-        if (!xb::rdd::useArea(false, "", path("t.dbf"), "T", true, true)) _exit(3);
         writeFile(std::string("report-") + file, readUntil(started, stop));
         areas().closeAll();
       } catch (...) {
@@ -251,6 +256,48 @@ TEST_F(CutAndRestored, NoMemoValueReadsEmpty) {
     ASSERT_EQ(std::sscanf(report.c_str(), "%ld %ld", &reads, &wrong), 2) << report;
     EXPECT_GT(reads, kRows);
     EXPECT_EQ(wrong, 0) << report;
+  }
+}
+
+// A memo or heap file that another program cut to half, or whose second
+// half it overwrote with zeros, before the table was opened: the values it
+// took are errors, in a shared table and in one open exclusively, never
+// empty values, shorter ones or zeros.
+TEST_F(CutAndRestored, AFileCutOrZeroedBeforeTheOpenGivesErrorsNotValues) {
+  makeTable();
+  for (const char* file : {"t.var", "t.dbt"}) {
+    const std::string whole = readFile(file);
+    const size_t half = whole.size() / 2;
+    for (bool zeroed : {false, true}) {
+      for (bool shared : {true, false}) {
+        SCOPED_TRACE(std::string(file) + (zeroed ? " zeroed" : " cut") + (shared ? " shared" : " exclusive"));
+        writeFile(file, zeroed ? whole.substr(0, half) + std::string(whole.size() - half, '\0') : whole.substr(0, half));
+        ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", shared, true));
+        int right = 0, refused = 0;
+        std::string first;
+        for (int rec = 1; rec <= kRows; ++rec) {
+          std::string text, note;
+          xb::Ref<xb::ErrorObj> e = errorOf([&] {
+            area().goTo(static_cast<uint32_t>(rec));
+            text = area().getValue(2).asString();
+            note = area().getValue(3).asString();
+          });
+          if (e && e->genCode == xb::EG_CORRUPTION)
+            ++refused;
+          else if (!e && text == textOf(rec) && note == noteOf(rec))
+            ++right;
+          else if (first.empty())
+            first = "record " + std::to_string(rec) + (e ? " error " + e->description
+                                                          : ": '" + text.substr(0, 12) + "' '" + note.substr(0, 12) +
+                                                                "' " + std::to_string(note.size()));
+        }
+        areas().closeAll();
+        EXPECT_EQ(right + refused, kRows) << first;
+        EXPECT_GT(right, kRows / 4);
+        EXPECT_GT(refused, kRows / 4);
+      }
+    }
+    writeFile(file, whole);
   }
 }
 

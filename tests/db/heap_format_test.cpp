@@ -301,9 +301,10 @@ TEST_F(HeapFormat, AnEmptyOldFormatHeapNeverPutsAValueAtOffsetZero) {
 
 // Damage in the manner of a storage-corruption test: build a table, change
 // bytes at an offset, and check which values survive. A damaged reference
-// reads as empty and costs no other value; writing over it appends the new
-// value and leaves the damaged place alone.
-TEST_F(HeapFormat, DamagedReferencesAndSlotsReadAsEmptyAndHarmNothingElse) {
+// or slot is an error (never an empty value or a part of one) and costs no
+// other value; writing over it appends the new value and leaves the
+// damaged place alone.
+TEST_F(HeapFormat, DamagedReferencesAndSlotsAreErrorsAndHarmNothingElse) {
   const std::string longValue(65531, 'L');
   // Slots: "alpha" at 1 (10 bytes), the long value at 11 (65,540 bytes),
   // "gamma" at 65551 (10 bytes); the heap ends at 65561.
@@ -312,20 +313,28 @@ TEST_F(HeapFormat, DamagedReferencesAndSlotsReadAsEmptyAndHarmNothingElse) {
     const char* file;
     size_t offset;
     std::string bytes;
-    const char* r1;
-    bool r2;  // the long value survives
+    const char* r1;  // "#damaged": the read is refused as damaged
+    bool r2;         // the long value survives (else it is refused)
     const char* r3;
     bool leftAlone;  // the damaged long slot is not marked free when rewritten
   };
   const size_t r1Ref = kHeader + kRefAt, r3Ref = kHeader + 2 * kRecord + kRefAt;
   const Case cases[] = {
-      {"offset past the heap's end", "t.dbf", r1Ref, le32(999999), "", true, "gamma", false},
+      {"offset past the heap's end", "t.dbf", r1Ref, le32(999999), "#damaged", true, "gamma", false},
       {"blank offset", "t.dbf", r1Ref, "    ", "", true, "gamma", false},
-      {"length past the heap's end", "t.dbf", r3Ref + 4, le16(0xFFFF), "alpha", true, "", false},
-      {"long prefix of 5 (an empty long value)", "t.var", 11, le32(5), "alpha", false, "gamma", false},
+      {"length past the heap's end", "t.dbf", r3Ref + 4, le16(0xFFFF), "alpha", true, "#damaged", false},
+      {"length within the heap, no trailer there", "t.dbf", r3Ref + 4, le16(3), "alpha", true, "#damaged", false},
+      {"long prefix of 5, no trailer after it", "t.var", 11, le32(5), "alpha", false, "gamma", false},
       {"long prefix below 5", "t.var", 11, le32(2), "alpha", false, "gamma", true},
       {"long prefix past the end", "t.var", 11, le32(0x7FFFFFFF), "alpha", false, "gamma", true},
-      {"overwritten trailer", "t.var", 6, "\xEE\xEE\xEE\xEE\xEE", "alpha", true, "gamma", false},
+      {"overwritten trailer", "t.var", 6, "\xEE\xEE\xEE\xEE\xEE", "#damaged", true, "gamma", false},
+      {"slot overwritten with zeros", "t.var", 65551, std::string(10, '\0'), "alpha", true, "#damaged", false},
+  };
+  auto read = [&](uint32_t rec) -> std::string {
+    std::string v;
+    xb::Ref<xb::ErrorObj> e = errorOf([&] { v = get(rec); });
+    if (e) return e->genCode == xb::EG_CORRUPTION && e->description.find("heap file") != std::string::npos ? "#damaged" : "#error";
+    return v;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -340,9 +349,9 @@ TEST_F(HeapFormat, DamagedReferencesAndSlotsReadAsEmptyAndHarmNothingElse) {
     patch(c.file, c.offset, c.bytes);
     std::string damaged = heap();
     open();
-    EXPECT_EQ(get(1), c.r1);
-    EXPECT_EQ(get(2) == longValue, c.r2);
-    EXPECT_EQ(get(3), c.r3);
+    EXPECT_EQ(read(1), c.r1);
+    EXPECT_EQ(read(2), c.r2 ? longValue : "#damaged");
+    EXPECT_EQ(read(3), c.r3);
     // Rewriting every value appends the damaged ones; the damaged places
     // keep their bytes.
     put(1, "alpha");

@@ -58,11 +58,10 @@ void index(const std::string& path) {
 
 void memo(MemoFile& m) {
   for (uint32_t block = 0; block < 40; ++block) {
-    bool damaged = false;
-    const std::string v = m.read(block, &damaged);
-    if (block == 1 && !damaged) {
+    const std::string v = m.read(block);
+    if (block == 1 && !m.readFailed()) {
       uint32_t placed = 0;
-      if (m.write(block, v + "more", 1, placed)) m.read(placed, &damaged);
+      if (m.write(block, v + "more", 1, placed)) m.read(placed);
     }
   }
   uint32_t placed = 0;

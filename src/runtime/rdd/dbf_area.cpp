@@ -1084,11 +1084,19 @@ Item DbfArea::getValue(int pos) {
       uint32_t block = memoBlockOf(f);
       if (!block || !memo_) return Item::string("");
       std::string v = memo_->read(block);
-      if (memo_->cutShort()) {
-        raise(EG_CORRUPTION, EDBF_CORRUPT,
-              "the value of field " + f.name + " in record " + std::to_string(recNo_) +
-                  " lies past the end of the memo file, which another program has cut short",
-              memo_->file().path());
+      if (memo_->readFailed()) {
+        // Never an empty or shorter value in place of one not read whole.
+        const std::string what = "the value of field " + f.name + " in record " + std::to_string(recNo_);
+        if (memo_->cutShort())
+          raise(EG_CORRUPTION, EDBF_CORRUPT,
+                what + " lies past the end of the memo file, which another program has cut short",
+                memo_->file().path());
+        else if (memo_->damaged())
+          raise(EG_CORRUPTION, EDBF_CORRUPT, what + " is damaged: the memo file does not hold it whole",
+                memo_->file().path());
+        else
+          raise(EG_READ, EDBF_READ, "cannot read " + what + " (" + std::strerror(memo_->lastError()) + ")",
+                memo_->file().path(), memo_->lastError(), false, true);
         return Item::string("");
       }
       return Item::string(f.type == 0x1C ? codec::utf16ToUtf8(v) : v);

@@ -19,34 +19,28 @@ bool DbtMemo::initialise(DbFile& f) {
   return f.writeAt(0, hdr, sizeof hdr);
 }
 
-std::string DbtMemo::readValue(uint32_t block, bool* damaged) {
-  if (damaged) *damaged = false;
+std::string DbtMemo::readValue(uint32_t block) {
   if (block == 0) return {};
   int64_t size = this->size();
+  if (size < 0) return readFailedOn();
   uint64_t start = static_cast<uint64_t>(block) * kBlockSize;
-  if (size < 0 || start >= static_cast<uint64_t>(size)) {
-    if (size >= 0) endFoundBefore(start + 1);
-    if (damaged) *damaged = true;
-    return {};
-  }
   std::string out;
   char buf[kBlockSize];
   uint64_t off = start;
   while (off < static_cast<uint64_t>(size)) {
     long got = readSomeBytes(off, buf, sizeof buf);
-    if (got <= 0) break;
+    if (got < 0) return readFailedOn();
+    if (got == 0) break;
     const void* end = std::memchr(buf, 0x1A, static_cast<size_t>(got));
-    if (end) {
-      out.append(buf, static_cast<const char*>(end) - buf);
-      return out;
-    }
-    out.append(buf, static_cast<size_t>(got));
+    const size_t taken = end ? static_cast<size_t>(static_cast<const char*>(end) - buf) : static_cast<size_t>(got);
+    if (!zerosAreTheFiles(buf, taken, off)) return {};
+    out.append(buf, taken);
+    if (end) return out;
     off += static_cast<uint64_t>(got);
   }
-  // No end mark before the end of the file: the value runs to the end,
-  // unless the file reached further before (another program cut it).
-  if (!endFoundBefore(off + 1)) return {};
-  return out;
+  // Every value this system writes ends with its end mark: one that runs
+  // to the end of the file was cut off there.
+  return endFoundBefore(off + 1);
 }
 
 bool DbtMemo::canHold(std::string_view value) const { return value.find('\x1A') == std::string_view::npos; }

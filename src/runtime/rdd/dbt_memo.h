@@ -8,7 +8,8 @@
 //
 // A value starts at the beginning of its block (offset = block * 512) and
 // runs until the byte 0x1A; it is written followed by 0x1A 0x1A and fills
-// as many whole blocks as it needs. The table's record holds the block
+// as many whole blocks as it needs. A value that meets the end of the file
+// before its 0x1A is not whole, and is not read. The table's record holds the block
 // number as 10 ASCII digits, right-aligned (blanks for no value).
 //
 // New blocks are always taken at the real end of the file: a next-free
@@ -38,7 +39,7 @@ class DbtMemo final : public MemoFile {
   int blockSize() const override { return kBlockSize; }
 
  private:
-  std::string readValue(uint32_t block, bool* damaged) override;
+  std::string readValue(uint32_t block) override;
   size_t valueOverhead() const override { return 2; }
   uint32_t firstValueBlock() const override { return 1; }
   void putNextFree(uint8_t* at, uint32_t block) const override;

@@ -33,25 +33,27 @@ bool FptMemo::initialise(DbFile& f, int blockSize) {
   return f.writeAt(0, hdr, sizeof hdr);
 }
 
-std::string FptMemo::readValue(uint32_t block, bool* damaged) {
-  if (damaged) *damaged = false;
+std::string FptMemo::readValue(uint32_t block) {
   if (block == 0) return {};
   int64_t size = this->size();
+  if (size < 0) return readFailedOn();
   uint64_t start = static_cast<uint64_t>(block) * static_cast<uint64_t>(blockSize_);
   // A value past the file's end is a damaged pointer, or was cut off by
   // another program (endFoundBefore() tells which).
-  auto pastEnd = [&](uint64_t end) {
-    if (size >= 0 && end > 0) endFoundBefore(end);
-    if (damaged) *damaged = true;
-    return std::string();
-  };
+  auto pastEnd = [&](uint64_t end) { return file_->lastError() != 0 ? readFailedOn() : endFoundBefore(end); };
   uint8_t head[8];
-  if (size < 0 || start < kHeaderSize) return pastEnd(0);
+  if (start < kHeaderSize) return damagedValue();
   if (start + 8 > static_cast<uint64_t>(size) || !readBytes(start, head, 8)) return pastEnd(start + 8);
+  // A head of zeros is none that a value was stored with (this system
+  // stores no empty value in a block, and a text's type is 1): the block
+  // was overwritten, or lies past a cut (a map shows zeros there).
+  static constexpr char kZeros[8] = {};
+  if (std::memcmp(head, kZeros, 8) == 0) return zerosAreTheFiles(kZeros, 8, start) ? damagedValue() : std::string();
   uint32_t len = codec::be32(head + 4);
   if (len > static_cast<uint64_t>(size) - start - 8) return pastEnd(start + 8 + len);
   std::string out(len, '\0');
   if (len && !readBytes(start + 8, out.data(), len)) return pastEnd(start + 8 + len);
+  if (!zerosAreTheFiles(out.data(), len, start + 8)) return {};
   return out;
 }
 

@@ -43,7 +43,7 @@ class FptMemo final : public MemoFile {
   int blockSize() const override { return blockSize_; }
 
  private:
-  std::string readValue(uint32_t block, bool* damaged) override;
+  std::string readValue(uint32_t block) override;
   size_t valueOverhead() const override { return 8; }
   uint32_t firstValueBlock() const override;
   void putNextFree(uint8_t* at, uint32_t block) const override;

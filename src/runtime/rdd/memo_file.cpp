@@ -5,35 +5,41 @@
 
 namespace xb::rdd {
 
-std::string MemoFile::read(uint32_t block, bool* damaged) {
+std::string MemoFile::read(uint32_t block) {
   constexpr int kReadsOfRestoredEnd = 8;
   for (int attempt = 1;; ++attempt) {
-    cutShort_ = endCameBack_ = false;
-    std::string value = readValue(block, damaged);
-    if (!endCameBack_) return value;
-    if (attempt == kReadsOfRestoredEnd) {
-      // The end keeps moving under the read: never taken as the value.
-      cutShort_ = true;
-      return {};
-    }
+    fault_ = ReadFault::None;
+    endCameBack_ = false;
+    std::string value = readValue(block);
+    if (fault_ == ReadFault::None || !endCameBack_ || attempt == kReadsOfRestoredEnd) return value;
   }
 }
 
-bool MemoFile::endFoundBefore(uint64_t end) {
+std::string MemoFile::endFoundBefore(uint64_t end) {
   // The file may be cut and put back between two looks at its size: it is
   // looked at again until both looks agree.
+  fault_ = ReadFault::Damaged;
   for (int look = 0; look < 4; ++look) {
     if (file_->cutShortBefore(end)) {
-      cutShort_ = true;
-      return false;
+      fault_ = ReadFault::CutShort;
+      break;
     }
     const int64_t now = file_->sizeOnDisk();
     if (now >= 0 && static_cast<uint64_t>(now) >= end) {
       endCameBack_ = true;
-      return true;
+      fault_ = ReadFault::CutShort;
+      break;
     }
   }
-  return true;
+  return {};
+}
+
+bool MemoFile::zerosAreTheFiles(const char* bytes, size_t n, uint64_t off) {
+  if (!file_->lastReadMapped() || !std::memchr(bytes, 0, n)) return true;
+  const int64_t now = file_->sizeOnDisk();
+  if (now >= 0 && static_cast<uint64_t>(now) >= off + n) return true;
+  endFoundBefore(off + n);
+  return false;
 }
 
 bool MemoFile::write(uint32_t oldBlock, std::string_view value, uint32_t recNo, uint32_t& newBlock) {

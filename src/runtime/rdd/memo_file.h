@@ -34,14 +34,17 @@ class MemoFile {
  public:
   virtual ~MemoFile() = default;
 
-  // The value stored from `block` on. A block number that lies outside the
-  // file, or a stored length that runs past its end, reads as the empty
-  // value (*damaged set): a damaged pointer must not stop the rest of the
-  // record from being read. A value that lay within the file as this open
-  // saw it, but past its end now, was cut off by another program: it reads
-  // as empty with cutShort() set, for the caller to report.
-  std::string read(uint32_t block, bool* damaged = nullptr);
-  bool cutShort() const { return cutShort_; }
+  // The value stored from `block` on. A value that cannot be read whole
+  // is never taken as empty or in part: it reads as empty with
+  // readFailed() set. It is cutShort() when it lay within the file as this
+  // open saw it but runs past its end now (another program cut the file),
+  // damaged() when it runs past the end of the file as this open ever saw
+  // it (a damaged block number or length, or a file cut before the open),
+  // and otherwise the file could not be read (lastError()).
+  std::string read(uint32_t block);
+  bool readFailed() const { return fault_ != ReadFault::None; }
+  bool cutShort() const { return fault_ == ReadFault::CutShort; }
+  bool damaged() const { return fault_ == ReadFault::Damaged; }
   // Stores the value of record `recNo` that replaces the one at oldBlock,
   // and answers the block that now holds it (0 for the empty value). New
   // blocks are taken at the real end of the file, whatever its header says.
@@ -78,14 +81,29 @@ class MemoFile {
  protected:
   explicit MemoFile(std::unique_ptr<DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
 
-  // read() once, in the layout's own way; it calls endFoundBefore() where
-  // the file ends before the value does.
-  virtual std::string readValue(uint32_t block, bool* damaged) = 0;
-  // A read that met the file's end before `end`: false (cutShort() set)
-  // when another program has cut the file short; notes whether the file
-  // reaches `end` again by now (cut and put back in between: read() reads
-  // the value again).
-  bool endFoundBefore(uint64_t end);
+  // read() once, in the layout's own way: it calls endFoundBefore() where
+  // the file ends before the value does, readFailedOn() where the file
+  // cannot be read.
+  virtual std::string readValue(uint32_t block) = 0;
+  // A read that met the file's end before `end`: sets the read's fault
+  // (cutShort() when another program has cut the file short, else
+  // damaged()) and notes whether the file reaches `end` again by now (cut
+  // and put back in between: read() reads the value again, and reports a
+  // cut should the end keep moving). Answers the empty value.
+  std::string endFoundBefore(uint64_t end);
+  std::string readFailedOn() {
+    fault_ = ReadFault::Io;
+    return {};
+  }
+  // A block number or stored length that cannot be right.
+  std::string damagedValue() {
+    fault_ = ReadFault::Damaged;
+    return {};
+  }
+  // Whether bytes a map gave hold a NUL, which a map shows past the end of
+  // a file cut short within its last page: the file's size tells (false
+  // with the read's fault set when they lie past the end now).
+  bool zerosAreTheFiles(const char* bytes, size_t n, uint64_t off);
 
   // What the layout adds to a value: bytes beside it in its blocks, the
   // first block a value may take, the header's next free block number.
@@ -107,7 +125,8 @@ class MemoFile {
   std::unique_ptr<DbFile> file_;
   bool shared_;
   int ownError_ = 0;
-  bool cutShort_ = false;
+  enum class ReadFault { None, Io, CutShort, Damaged };
+  ReadFault fault_ = ReadFault::None;
   bool endCameBack_ = false;
 
  private:

@@ -1,7 +1,8 @@
 // Damaged files, in the manner of LevelDB's corruption tests: build a good
 // table, damage bytes at an offset, reopen, and check what is reported and
 // what still reads. A damaged table is refused with an error that says
-// what is wrong, a damaged value reads as empty, and nothing is invented.
+// what is wrong, a damaged value is an error (never read as empty or in
+// part) that costs no other value, and nothing is invented.
 #include <random>
 
 #include "rdd_test_env.h"
@@ -65,14 +66,18 @@ class Corruption : public TableTest {
       }
     });
   }
-  // The NAME and NOTE of each record, in the area's order.
+  // The NAME and NOTE of each record, in the area's order; a NOTE that
+  // cannot be read whole shows as "#damaged".
   std::vector<std::string> readAll() {
     std::vector<std::string> r;
     WorkArea* a = area();
     for (a->goTop(); !a->eof(); a->skip(1)) {
       std::string n = a->getValue(1).asString();
       while (!n.empty() && n.back() == ' ') n.pop_back();
-      r.push_back(n + "/" + a->getValue(3).asString());
+      std::string note;
+      Ref<ErrorObj> e = errorOf([&] { note = a->getValue(3).asString(); });
+      if (e) note = e->genCode == EG_CORRUPTION && e->description.find("damaged") != std::string::npos ? "#damaged" : "#error";
+      r.push_back(n + "/" + note);
     }
     return r;
   }
@@ -173,12 +178,12 @@ TEST_F(Corruption, RandomDamageIsReportedOrReadButNeverCrashes) {
   }
 }
 
-TEST_F(Corruption, AMemoPointerPastTheEndReadsEmptyAndIsNotWrittenThrough) {
+TEST_F(Corruption, AMemoPointerPastTheEndIsAnErrorAndIsNotWrittenThrough) {
   build();
   // Record 2's memo pointer now names block 9999.
   patch("t.dbf", kHeader + kRecord + 16, "      9999");
   ASSERT_FALSE(reopen(false));
-  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/", "gamma/note gamma"}));
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/#damaged", "gamma/note gamma"}));
   // Writing over the bad pointer stores the value afresh at the end.
   bool granted = false;
   area()->lock(rdd::LockKind::Record, 2, granted);
@@ -250,8 +255,8 @@ TEST_F(Corruption, AMemoPointerIntoAnotherRecordsBlocksIsNotWrittenThrough) {
 
 // The same table with an FPT memo file: a header that cannot be one is
 // refused with what is wrong; a value whose length runs past the file's
-// end, or a file cut inside a value, reads as empty and the others read.
-TEST_F(Corruption, DamagedFptFilesAreReportedOrReadAsEmpty) {
+// end, or a file cut inside a value, is an error and the others read.
+TEST_F(Corruption, DamagedFptFilesAreReported) {
   // Block size 64 (header 512, values from byte 1024): alpha's note at
   // block 16, beta's at 17, gamma's at 18.
   struct FptCase {
@@ -267,8 +272,9 @@ TEST_F(Corruption, DamagedFptFilesAreReportedOrReadAsEmpty) {
       {"shorter than a header", -1, "", 5, "shorter than its 512-byte header", {}},
       {"block size 0", 6, std::string(2, '\0'), 0, "block size is 0", {}},
       {"length of gigabytes", 17 * 64 + 4, "\x7F\xFF\xFF\xFF", 0, nullptr,
-       {"alpha/note alpha", "beta/", "gamma/note gamma"}},
-      {"cut inside the last value", -1, "", 18 * 64 + 10, nullptr, {"alpha/note alpha", "beta/note beta", "gamma/"}},
+       {"alpha/note alpha", "beta/#damaged", "gamma/note gamma"}},
+      {"cut inside the last value", -1, "", 18 * 64 + 10, nullptr,
+       {"alpha/note alpha", "beta/note beta", "gamma/#damaged"}},
       {"next free block 0", 0, std::string(4, '\0'), 0, nullptr, whole},
   };
   for (const FptCase& c : cases) {
