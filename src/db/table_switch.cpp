@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/var_heap.h"
 #include "runtime/core/file_ops.h"
 #include "runtime/rdd/db_file.h"
+#include "runtime/rdd/path_util.h"
 
 namespace lexmere::db {
 
@@ -157,6 +159,38 @@ void removeWorkFolderOf(const std::vector<FileSwap>& swaps) {
   if (base.rfind(".lxwork-", 0) == 0) remove_folder(folder);
 }
 
+// A switch keeps every backup (as a link where the file system has them)
+// before it moves anything, and moves the table last. One killed after it
+// moved the heap or memo file and before it moved the table, whose journal
+// was then removed by hand, leaves the table's backup the table itself
+// while the heap's or memo's backup is another file than the heap or memo:
+// the table would be read beside files that are not its own. false with
+// *problem saying so; true when the files show no such switch.
+bool noSwitchLeftHalfDone(const std::string& table, std::string* problem) {
+  const std::string tableBackup = table + ".bak";
+  if (!identityOf(tableBackup).sameFile(identityOf(table))) return true;
+  std::vector<std::string> moved;
+  for (const std::string& file : {VarHeap::pathFor(table), xb::rdd::replaceExtension(table, ".dbt"),
+                                  xb::rdd::replaceExtension(table, ".fpt")}) {
+    const std::string named = xb::rdd::findExisting(file);
+    const FileIdentity backup = identityOf(named + ".bak");
+    if (backup.known() && !backup.sameFile(identityOf(named))) moved.push_back(named);
+  }
+  if (moved.empty()) return true;
+  std::string list, backups;
+  for (const std::string& m : moved) {
+    list += (list.empty() ? "" : " and ") + m;
+    backups += (backups.empty() ? "" : " and ") + m + ".bak";
+  }
+  *problem = list + (moved.size() == 1 ? " does" : " do") + " not belong to the table " + table +
+             ": a replacement of the table's files was cut short after it replaced " +
+             (moved.size() == 1 ? "that file" : "those files") +
+             " and before it replaced the table, and its journal is gone. The table's own files are kept as " +
+             backups + "; put them back under their names to use the table as it was (or remove " + tableBackup +
+             ", which is the table itself, if the files do belong together)";
+  return false;
+}
+
 }  // namespace
 
 std::string switch_journal_path(const std::string& table) {
@@ -216,7 +250,7 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
 
 bool settle_table_switch(const std::string& table, std::string* problem) {
   std::string journalPath = switch_journal_path(table);
-  if (!exists(journalPath)) return true;
+  if (!exists(journalPath)) return noSwitchLeftHalfDone(table, problem);
   auto fail = [&](const std::string& why, int os) {
     *problem = why + (os ? std::string(" (") + std::strerror(os) + ")" : std::string()) +
                "; the files left by an interrupted replacement of the table's files are listed in " + journalPath;

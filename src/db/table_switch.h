@@ -56,7 +56,10 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
 // Settles a switch of the table that a killed process left pending (waits
 // while a live one runs). true when none is pending or it was settled;
 // false with *problem saying why the table's files cannot be trusted yet
-// (among them: another program changed them since).
+// (among them: another program changed them since; or the journal of a
+// switch cut short after it moved the heap or memo file and before it
+// moved the table was removed, which the backups show: the table's backup
+// is still the table while the heap's or memo's is not the heap or memo).
 bool settle_table_switch(const std::string& table, std::string* problem);
 
 }  // namespace lexmere::db

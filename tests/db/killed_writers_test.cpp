@@ -184,15 +184,31 @@ class KilledPack : public DbTest {
     records_ = records;
   }
 
+  // Dies at the nth rename, the other file calls pass.
+  class DyingAtRename : public xb::io::FileOps {
+   public:
+    explicit DyingAtRename(long dieAt) : dieAt_(dieAt) { xb::io::setOps(this); }
+    int rename(const char* from, const char* to) override {
+      if (++renames_ == dieAt_) ::raise(SIGKILL);
+      return FileOps::rename(from, to);
+    }
+
+   private:
+    long dieAt_;
+    long renames_ = 0;
+  };
+
   // Packs in a child, killed at its `dieAt`th file call (0: never) or
-  // after `delay`. Answers whether the pack ran to its end.
-  bool packInChild(long dieAt, std::chrono::microseconds delay) {
+  // rename (`atRename`), or after `delay`. Answers whether the pack ran
+  // to its end.
+  bool packInChild(long dieAt, std::chrono::microseconds delay, bool atRename = false) {
     pid_t pid = fork();
     if (pid == 0) {
       int status = 1;
       try {
-        std::unique_ptr<xb::iotest::DyingFileOps> dying;
-        if (dieAt > 0) dying = std::make_unique<xb::iotest::DyingFileOps>(dieAt);
+        std::unique_ptr<xb::io::FileOps> dying;
+        if (dieAt > 0 && atRename) dying = std::make_unique<DyingAtRename>(dieAt);
+        else if (dieAt > 0) dying = std::make_unique<xb::iotest::DyingFileOps>(dieAt);
         if (db::open_in_current_area(path("t.dbf"), false, false)) {
           call("LXMRDD_VARPACK");
           call("LXUSE");
@@ -252,6 +268,33 @@ TEST_F(KilledPack, APackKilledAtAnyFileCallLeavesTheTableWhole) {
   }
   // The last pack removed the work files the killed ones left.
   EXPECT_EQ(workFiles(), std::vector<std::string>{});
+}
+
+// A pack killed at each rename in turn, its journal (when it left one)
+// then removed by hand: the table opens with every value it held, or is
+// refused because the heap or memo file is no longer its own; it is never
+// read beside them.
+TEST_F(KilledPack, AJournalRemovedByHandNeverPairsTheTableWithAnotherHeap) {
+  int refused = 0;
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 100) << "the pack never ends";
+    SCOPED_TRACE("killed at rename " + std::to_string(n));
+    areas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    makeTable(60);
+    const bool ended = packInChild(n, std::chrono::microseconds(0), true);
+    std::filesystem::remove(path(".t.dbf.lxswitch"));
+    xb::Ref<xb::ErrorObj> e = errorOf([&] { db::open_in_current_area(path("t.dbf"), false, false); });
+    if (e) {
+      EXPECT_NE(e->description.find("not belong to the table"), std::string::npos) << e->description;
+      ++refused;
+      continue;
+    }
+    call("LXUSE");
+    checkTable("");
+    if (HasFailure() || ended) break;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(KilledPack, APackKilledAtRandomLeavesTheTableWhole) {

@@ -232,6 +232,16 @@ TEST_F(PackAndOthers, ASwitchLeftByAKilledPackKeepsWhatAnotherProgramWroteSince)
 
       std::filesystem::remove(path(".t.dbf.lxswitch"));
       if (!table) continue;
+      if (movesBefore > 0 && !c.newFile) {
+        // The table is still the one its backup names, the heap is the
+        // pack's: they do not belong together, and the table is refused
+        // until its own heap is put back.
+        e = errorOf([&] { use(false); });
+        ASSERT_TRUE(e) << "the table opened beside the packed heap";
+        EXPECT_NE(e->description.find("t.var does not belong to the table"), std::string::npos) << e->description;
+        areas().closeAll();
+        ASSERT_EQ(::rename(path("t.var.bak").c_str(), path("t.var").c_str()), 0);
+      }
       use(false);
       ASSERT_TRUE(area().goTo(1));
       EXPECT_EQ(area().getValue(1).asInt(), 4242);
