@@ -1287,10 +1287,16 @@ bool DbfArea::append(bool unlockAllFirst) {
       uint64_t off = headerLen_ + static_cast<uint64_t>(recCount_) * recordLen_;
       ok = file_->writeAt(off, rec.data(), rec.size());
       if (ok) {
-        ++recCount_;
-        codec::putLe32(b, recCount_);
+        codec::putLe32(b, recCount_ + 1);
         ok = file_->writeAt(4, b, 4);
-        if (ok) diskCount_ = recCount_;
+        // A count whose write failed may have reached the file all the
+        // same (a full disk takes part of a write): the record is added
+        // when the header counts it, and then the append stands; when it
+        // does not, the record is not counted here either, so that the
+        // append done again adds it once.
+        uint8_t now[4];
+        if (!ok && file_->readAt(4, now, 4) && codec::le32(now) == recCount_ + 1) ok = true;
+        if (ok) diskCount_ = ++recCount_;
       }
     }
     if (!fileLocked_) file_->unlock(kLockBase, 1);

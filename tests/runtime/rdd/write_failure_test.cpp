@@ -108,6 +108,52 @@ TEST_F(WriteFailure, AppendWithMemoAndIndexLosesNothingHeld) {
       });
 }
 
+// A shared append with each of its file calls failing in turn, as a disk
+// that fills up makes it fail (the header's count written not at all, or
+// only in part): the append is reported failed only when its record is
+// not counted, so that the user who does it again gets the record once,
+// and no blank record stays counted.
+TEST_F(WriteFailure, ASharedAppendFailsOnlyWhenItsRecordIsNotCounted) {
+  for (const iotest::Fault& fault : iotest::kFaults) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE("error " + std::to_string(fault.error) + (fault.halfWrite ? " after half a write" : "") +
+                   " at call " + std::to_string(n));
+      ASSERT_LT(n, 100) << "the append never completes";
+      rdd::AreaTable::global().closeAll();
+      for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+      makeTable();
+      eval("DBUSEAREA(.T., 'DBFNTX', " + lit("t") + ", 'T', .T.)");
+      bool ok = false, fired = false;
+      {
+        iotest::FailingFileOps failing(n, fault.error, fault.halfWrite);
+        failing.install();
+        ErrorBlockScope none{Item()};
+        try {
+          eval("DBAPPEND()");
+          ok = !eval("NETERR()").asLogical();
+        } catch (const ErrorThrow&) {
+          ok = false;
+        }
+        fired = failing.fired();
+      }
+      if (!ok) eval("DBAPPEND()");  // done again, as a user would
+      eval("FIELD->NAME := 'Abe'");
+      eval("DBCLOSEALL()");
+      eval("DBUSEAREA(.T., 'DBFNTX', " + lit("t") + ", 'T', .F.)");
+      std::string names;
+      for (long r = 1; r <= eval("RECCOUNT()").asInt(); ++r) {
+        eval("DBGOTO(" + std::to_string(r) + ")");
+        names += eval("TRIM(FIELD->NAME)").asString() + ",";
+      }
+      eval("DBCLOSEALL()");
+      EXPECT_EQ(names, "Ann,Bob,Cy,Abe,");
+      if (fired) continue;
+      ASSERT_GT(n, 1) << "the append never reached the file calls";
+      break;
+    }
+  }
+}
+
 TEST_F(WriteFailure, ReplacingAMemoKeepsTheOldValueOrTheNewOne) {
   makeTable();
   const std::string before = contents();
