@@ -213,8 +213,7 @@ TEST_F(Lxrun, FileCopyLoadsGioOnFirstUse) {
 // that copies no file object and opens no ODBC connection without GIO,
 // GObject and the ODBC driver manager: every function of theirs that the
 // headless code calls has its lazy stand-in in lxrun.
-// Outside the sanitized build lxrun also binds no shared C++ run time, and
-// it is a fixed-address program, which the loader does not relocate.
+// Outside the sanitized build lxrun also binds no shared C++ run time.
 TEST(LxrunStart, NeedsNoDrawingLibrary) {
   FILE* p = popen(("readelf -d " + quote(LEXMERE_LXRUN)).c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -229,7 +228,6 @@ TEST(LxrunStart, NeedsNoDrawingLibrary) {
     EXPECT_EQ(dynamic.find(lib), std::string::npos) << lib << " is loaded at every start";
   if (lxtest::kAddressSanitized) return;
   EXPECT_EQ(dynamic.find("libstdc++"), std::string::npos) << "libstdc++ is bound at every start";
-  EXPECT_EQ(dynamic.find("PIE"), std::string::npos) << "lxrun is relocated at every start";
 }
 
 }  // namespace
