@@ -214,6 +214,19 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
     }
     return broken();
   }
+  // Zeros inside a value read through the map may be the zeros of a cut
+  // that another program put back while the bytes were copied, the
+  // trailer copied after the file came back whole: such a value is read
+  // again, and read() reads it afresh until two copies agree.
+  if (file_->lastReadMapped() && std::memchr(out.data(), 0, n) != nullptr) {
+    std::string again(out.size(), '\0');
+    if (!readBytes(start, again.data(), again.size()) || again != out) {
+      out.clear();
+      endCameBack_ = true;
+      fault_ = ReadFault::CutShort;
+      return false;
+    }
+  }
   const uint32_t owner = codec::le32(trailer);
   if (!shared_ && !isLong) ownerRead_ = {ref.offset, ref.length, owner};
   if (owner != recNo || (!isLong && static_cast<uint8_t>(out[0]) == kFreedMark)) slotInDoubt_ = checked;
