@@ -23,6 +23,13 @@ GraphNode* find(GraphTree& tree, const std::string& label) {
   return nullptr;
 }
 
+// A node named and labelled `label`, added to the tree.
+GraphNode* add_named_node(GraphTree& tree, const std::string& label) {
+  auto n = graph_node_new();
+  n->name = n->label = label;
+  return graph_tree_add_node(tree, std::move(n));
+}
+
 double text_width(const std::string& s, double size = 12.0) {
   return graph_measure_utf8(s, GraphFont{kGraphLabelFace, size}).width;
 }
@@ -143,11 +150,7 @@ TEST(GraphLayout, MultiLineLabelIsMeasuredByItsFirstLine) {
 
 TEST(GraphLayout, SyntaxTreeOfThreeNodes) {
   auto tree = graph_tree_new();
-  auto add = [&](const std::string& label) {
-    auto n = graph_node_new();
-    n->name = n->label = label;
-    return graph_tree_add_node(*tree, std::move(n));
-  };
+  auto add = [&](const std::string& label) { return add_named_node(*tree, label); };
   GraphNode* s = add("PRED.");
   GraphNode* np = add("np");
   GraphNode* vp = add("verb phrase");
@@ -186,11 +189,7 @@ TEST(GraphLayout, SyntaxTreeOfThreeNodes) {
 // the rightmost child's edge were cut.
 TEST(GraphLayout, SyntaxTreeExtentHoldsEveryBoxAndRelation) {
   auto tree = graph_tree_new();
-  auto add = [&](const std::string& label) {
-    auto n = graph_node_new();
-    n->name = n->label = label;
-    return graph_tree_add_node(*tree, std::move(n));
-  };
+  auto add = [&](const std::string& label) { return add_named_node(*tree, label); };
   GraphNode* s = add("PRED.");
   graph_node_add_edge(*s, graph_edge_new("subj", add("np")));
   graph_node_add_edge(*s, graph_edge_new("a long relation on the right", add("v")));
