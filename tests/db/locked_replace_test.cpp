@@ -12,6 +12,7 @@
 #include "failing_file_ops.h"
 #include "runtime/core/host.h"
 #include "runtime/rdd/dbf_area.h"
+#include "shell/shell_functions.h"
 
 namespace lexmere::dbtest {
 namespace {
@@ -58,6 +59,15 @@ class RecordHolder {
 
 class LockedReplace : public DbLayerTest {
  protected:
+  // A record left out is told through LXMESSAGE, a shell function.
+  void SetUp() override {
+    DbLayerTest::SetUp();
+    static const bool once = [] {
+      shell::register_shell_functions();
+      return true;
+    }();
+    (void)once;
+  }
   std::string logText() const {
     std::string text;
     if (std::filesystem::exists(path("logs")))
