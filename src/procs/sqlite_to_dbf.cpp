@@ -32,11 +32,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
+#include "procs/fixed_decimals.h"
 #include "procs/import_functions.h"
 #include "procs/new_table.h"
 #include "procs/sqlite_database.h"
@@ -184,36 +183,6 @@ std::optional<double> number_of(const SqliteStatement& st, int column, int stora
   return number_in(st.column_view(column));
 }
 
-// Whether the number written with the decimals keeps it to a double's own
-// precision (15 significant digits): 1e-20 written with 15 decimals is 0
-// and keeps nothing of it, 0.30000000000000004 written as 0.300000000000000
-// keeps all it holds.
-bool kept_with(double d, int decimals) {
-  char text[400], value[32], back[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, d);
-  std::snprintf(value, sizeof value, "%.15g", d);
-  std::snprintf(back, sizeof back, "%.15g", std::strtod(text, nullptr));
-  return std::strcmp(value, back) == 0;
-}
-
-// The fewest decimals that write the number so that it reads back the
-// same (at most kMostDecimals).
-int decimals_needed(double d) {
-  char text[400];
-  for (int dec = 0; dec < kMostDecimals; ++dec) {
-    std::snprintf(text, sizeof text, "%.*f", dec, d);
-    if (std::strtod(text, nullptr) == d) return dec;
-  }
-  return kMostDecimals;
-}
-
-// The width of a number's whole part with its sign.
-int whole_width(double d) {
-  char text[400];
-  const int n = std::snprintf(text, sizeof text, "%.0f", std::trunc(std::fabs(d)));
-  return n + (d < 0 ? 1 : 0);
-}
-
 // The bytes of the smallest binary integer field that holds n.
 int integer_bytes(int64_t n) {
   if (n >= -(int64_t{1} << 15) && n < (int64_t{1} << 15)) return 2;
@@ -256,12 +225,15 @@ bool fit_to_values(SqliteStatement& rows, std::vector<Column>& columns, std::str
         case 'I':
           // A number no field can keep widens nothing: it is left out when
           // the rows are written.
-          if (const std::optional<double> d = number_of(rows, column, storage); d && kept_with(*d, kMostDecimals)) {
-            need.whole = std::max(need.whole, whole_width(*d));
-            need.decimals = std::max(need.decimals, decimals_needed(*d));
-            if (storage == SQLITE_INTEGER) need.bytes = std::max(need.bytes, integer_bytes(rows.column_int(column)));
-            else if (std::fabs(*d) < 9.2e18) need.bytes = std::max(need.bytes, integer_bytes(static_cast<int64_t>(*d)));
-            else need.bytes = 9;  // beyond any binary integer field
+          if (const std::optional<double> d = number_of(rows, column, storage)) {
+            const FixedDecimals fixed(*d);
+            if (fixed.keeps(kMostDecimals)) {
+              need.whole = std::max(need.whole, fixed.whole_width());
+              need.decimals = std::max(need.decimals, fixed.needed());
+              if (storage == SQLITE_INTEGER) need.bytes = std::max(need.bytes, integer_bytes(rows.column_int(column)));
+              else if (std::fabs(*d) < 9.2e18) need.bytes = std::max(need.bytes, integer_bytes(static_cast<int64_t>(*d)));
+              else need.bytes = 9;  // beyond any binary integer field
+            }
           }
           break;
         default:
@@ -372,10 +344,9 @@ class RowWriter {
           return true;
         }
         const std::optional<double> d = number_of(st, column, storage);
-        if (!d || !kept_with(*d, c.decimals)) return false;
-        char text[400];
-        const int width = std::snprintf(text, sizeof text, "%.*f", c.decimals, *d);
-        if (width < 0 || width > c.type.length) return false;
+        if (!d) return false;
+        const FixedDecimals fixed(*d);
+        if (!fixed.keeps(c.decimals) || fixed.width(c.decimals) > c.type.length) return false;
         *value = xb::Item::number(*d, c.type.length, c.decimals);
         return true;
       }
