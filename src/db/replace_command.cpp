@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "db/assist_support.h"
 #include "db/condition.h"
@@ -41,7 +43,8 @@ std::string listText(WorkArea& w, const std::vector<int>& fields) {
 struct FormerState {
   int area = 0;
   std::string path;
-  std::string index;
+  std::vector<std::string> indexes;  // every index file open, in order
+  int64_t focus = 0;                 // the controlling order; 0 natural order
   uint32_t record = 0;
   bool exclusive = false;
 };
@@ -52,9 +55,18 @@ FormerState noteState(WorkArea& w) {
   s.path = assist::table_path(w);
   s.record = w.recNo();
   s.exclusive = !w.info(xb::rdd::DBI_SHARED, Item()).asLogical();
-  if (w.orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt() > 0)
-    s.index = w.orderInfo(xb::rdd::DBOI_FULLPATH, {}, Item()).asString();
+  int64_t orders = w.orderInfo(xb::rdd::DBOI_ORDERCOUNT, {}, Item()).asInt();
+  for (int64_t n = 1; n <= orders; ++n)
+    s.indexes.push_back(w.orderInfo(xb::rdd::DBOI_FULLPATH, {Item::integer(n), ""}, Item()).asString());
+  s.focus = w.orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt();
   return s;
+}
+
+// Opens the index files into an area, every one kept up to date by its
+// writes, and gives the focus back to the order that had it.
+void openIndexes(WorkArea& w, const FormerState& s) {
+  for (const std::string& index : s.indexes) w.orderListAdd(index, "");
+  w.orderListFocus({Item::integer(s.focus), ""});
 }
 
 // The records of a shared table locked together: one lock call for the
@@ -113,11 +125,13 @@ void reopen(const FormerState& s) {
   xb::rdd::AreaTable::global().select(s.area);
   UseRequest r;
   r.file = s.path;
-  r.index = s.index;
   r.area = s.area;
   r.exclusive = s.exclusive;
   lx_use(r);
-  if (WorkArea* w = assist::current_area()) w->goTo(s.record);
+  if (WorkArea* w = assist::current_area()) {
+    openIndexes(*w, s);
+    w->goTo(s.record);
+  }
 }
 
 xb::Item fnReplace(xb::Args& a) {
@@ -153,9 +167,10 @@ bool replace_values(const ReplaceRequest& request) {
   lx_use_close();
   std::exception_ptr unhandled;
   {
-    // The index is kept up to date in the working area as well.
+    // Every index of the table's area is kept up to date in the working
+    // area as well.
     assist::CommandArea work(former.path);
-    if (work.ok() && !former.index.empty()) work.area().orderListAdd(former.index, "");
+    if (work.ok()) openIndexes(work.area(), former);
     SuppressErrors suppress(request.suppressErrors || errors_suppressed());
     ReplacedFieldScope field(0);
     take_error_flag();

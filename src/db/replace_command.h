@@ -18,11 +18,11 @@ struct ReplaceRequest {
 // Replaces in the table of the current area. A condition that names ANY(),
 // GETFIELD( or FIELDNO( is tested for each field with that field as the
 // field being replaced; any other once per record. The table is closed and
-// opened again in a free area for the work (its active index kept up to
-// date there too), then reopened in its own area (with that index) at the
-// record it was on. An evaluation error ends the
-// command unless errors are suppressed, in which case that record is
-// skipped. false when no table is open or the scope is not valid.
+// opened again in a free area for the work (every index file it had open
+// kept up to date there too), then reopened in its own area with the same
+// index files and controlling order at the record it was on. An evaluation
+// error ends the command unless errors are suppressed, in which case that
+// record is skipped. false when no table is open or the scope is not valid.
 bool replace_values(const ReplaceRequest& request);
 
 // Registers REPLACE.

@@ -96,6 +96,60 @@ TEST_F(Assist, ReplaceReopensTheTableWithItsIndex) {
   EXPECT_EQ(area().recNo(), 1u);
 }
 
+// REPLACE keeps every index open in the area up to date, whichever order
+// has the focus (natural order too), and leaves the index list and the
+// focus as they were.
+TEST_F(Assist, ReplaceKeepsEveryOpenIndexAndTheFocus) {
+  struct Case {
+    std::vector<std::string> indexes;
+    int focus;
+    bool exclusive;
+  } cases[] = {
+      {{"k.ntx", "n.ntx"}, 2, false},
+      {{"k.ntx", "n.ntx"}, 2, true},
+      {{"k.ntx"}, 0, false},
+      {{"k.ntx"}, 0, true},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    const std::string table = "t" + std::to_string(++made) + ".dbf";
+    SCOPED_TRACE(std::to_string(c.indexes.size()) + " index files, focus " + std::to_string(c.focus) +
+                 (c.exclusive ? ", exclusive" : ", shared"));
+    std::vector<std::vector<Item>> rows;
+    for (int i = 1; i <= 30; ++i) rows.push_back({xb::str("OLD" + std::to_string(100000 + i)), xb::num(100 - i)});
+    makeTable(table, "KEY,C,10:NUM,N,5:", rows);
+    ASSERT_TRUE(call("INDEX", {xb::str(path("k.ntx")), xb::str("KEY")}).asLogical());
+    ASSERT_TRUE(call("INDEX", {xb::str(path("n.ntx")), xb::str("NUM")}).asLogical());
+    call("LXUSE");
+    db::UseRequest use;
+    use.file = path(table);
+    use.exclusive = c.exclusive;
+    db::lx_use(use);
+    for (const std::string& index : c.indexes) call("ORDLISTADD", {xb::str(path(index))});
+    call("ORDSETFOCUS", {xb::num(c.focus)});
+    area().goTo(7);
+
+    EXPECT_TRUE(replace("KEY", "ALL", "", "'NEW' + SUBSTR(KEY, 4)"));
+    EXPECT_EQ(area().recNo(), 7u);
+    ASSERT_EQ(area().orderInfo(xb::rdd::DBOI_ORDERCOUNT, {}, Item()).asInt(), static_cast<int64_t>(c.indexes.size()));
+    EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt(), c.focus);
+    for (size_t n = 1; n <= c.indexes.size(); ++n) {
+      xb::rdd::OrderRef order{xb::num(static_cast<double>(n)), ""};
+      EXPECT_EQ(area().orderInfo(xb::rdd::DBOI_FULLPATH, order, Item()).asString(), path(c.indexes[n - 1]));
+      // Every record is found by its own key in every order.
+      area().orderListFocus(order);
+      for (uint32_t r = 1; r <= 30; ++r) {
+        area().goTo(r);
+        Item key = area().orderInfo(xb::rdd::DBOI_KEYVAL, {}, Item());
+        EXPECT_TRUE(area().seek(false, key, false) && area().recNo() == r) << c.indexes[n - 1] << " record " << r;
+      }
+    }
+    area().orderListFocus({xb::num(1), ""});
+    EXPECT_FALSE(call("DBSEEK", {xb::str("OLD100007")}).asLogical());
+    call("LXUSE");
+  }
+}
+
 TEST_F(Assist, ReplacementPairs) {
   struct Case {
     std::string text;
