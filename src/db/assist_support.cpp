@@ -31,7 +31,7 @@ BusyTable::BusyTable(const std::string& table) { set_busy_table(table); }
 BusyTable::~BusyTable() { set_busy_table(""); }
 
 CommandArea::CommandArea(const std::string& path, const std::string& driver, const std::string& alias,
-                         bool readOnly)
+                         bool readOnly, bool exclusive)
     : previous_(AreaTable::global().current()) {
   AreaTable& t = AreaTable::global();
   xb::rdd::Driver* d = xb::rdd::findDriver(driver.empty() ? xb::rdd::defaultDriverName() : driver);
@@ -43,7 +43,7 @@ CommandArea::CommandArea(const std::string& path, const std::string& driver, con
   xb::rdd::OpenInfo info;
   info.path = path;
   info.alias = alias;
-  info.shared = true;
+  info.shared = !exclusive;
   info.readOnly = readOnly;
   if (!area->open(info)) {
     area->close();

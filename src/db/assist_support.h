@@ -35,9 +35,11 @@ class BusyTable {
 // went through the error handler).
 class CommandArea {
  public:
-  // driver: "" for the default driver. alias: "" for none.
+  // driver: "" for the default driver. alias: "" for none. exclusive:
+  // opened so that no other open of the table (here or in another
+  // process) is possible while it lives.
   explicit CommandArea(const std::string& path, const std::string& driver = "", const std::string& alias = "",
-                       bool readOnly = false);
+                       bool readOnly = false, bool exclusive = false);
   ~CommandArea();
   CommandArea(const CommandArea&) = delete;
   CommandArea& operator=(const CommandArea&) = delete;

@@ -10,6 +10,7 @@
 #include "db/struct_table.h"
 #include "db/structure_copy.h"
 #include "db/table_create.h"
+#include "db/table_in_use.h"
 #include "db/table_layout.h"
 #include "runtime/core/file_ops.h"
 #include "runtime/core/host.h"
@@ -192,8 +193,7 @@ bool lx_modify_structure(const std::string& tableArg, bool backup) {
   if (changed(before, rows)) {
     auto locked = open_table_exclusively(found);
     if (!locked) {
-      showError("Could not open " + found +
-                " for exclusive access! Please check if the file is open in another application.");
+      report_table_in_use(found);
       return true;
     }
     xb::host().consoleWrite("Modifying structure\n");

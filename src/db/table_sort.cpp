@@ -4,18 +4,26 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "db/assist_support.h"
 #include "db/file_replace.h"
 #include "db/lxm_area.h"
 #include "db/progress_blocks.h"
+#include "db/table_in_use.h"
+#include "db/table_layout.h"
 #include "db/table_use.h"
 #include "db/temp_names.h"
 #include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
+#include "runtime/core/sets.h"
+#include "runtime/rdd/db_file.h"
+#include "runtime/rdd/rdd_codes.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/table_ops.h"
+#include "shell/log.h"
 #include "shell/native_block.h"
 #include "shell/paths.h"
 
@@ -80,13 +88,29 @@ bool moveIntoPlace(const std::string& tempStem, const std::string& target, bool 
                                &osError);
 }
 
+// Whether the order lists every record of the table (no condition, keys
+// not unique), so that a walk of it meets every record the table shows.
+bool listsEveryRecord(WorkArea& w) {
+  return !w.orderInfo(xb::rdd::DBOI_ISCOND, {}, Item()).asLogical() &&
+         !w.orderInfo(xb::rdd::DBOI_UNIQUE, {}, Item()).asLogical();
+}
+
+// The records a walk of the table shows: all, or under SET DELETED those
+// not deleted.
+uint32_t recordsShown(WorkArea& w) {
+  uint32_t count = w.recCount();
+  if (!xb::sets().deleted) return count;
+  uint32_t shown = 0;
+  for (uint32_t r = 1; r <= count; ++r) {
+    w.goTo(r);
+    if (!w.deleted()) ++shown;
+  }
+  return shown;
+}
+
 // The copy in index order into the temporary table; false when it failed
 // or the step block cancelled it.
-bool copySorted(const std::string& table, const std::string& index, const std::string& tempStem, bool rest,
-                const ProgressBlocks& progress) {
-  assist::CommandArea source(table, "DBFNTX", "", true);
-  if (!source.ok() || !source.area().orderListAdd(index, "")) return false;
-  WorkArea& src = source.area();
+bool copySorted(WorkArea& src, const std::string& tempStem, bool rest, const ProgressBlocks& progress) {
   progress.start(static_cast<long>(src.recCount()));
   if (!rest) src.goTop();
   bool cancelled = false;
@@ -101,10 +125,19 @@ bool copySorted(const std::string& table, const std::string& index, const std::s
   return xb::rdd::copyTo(src, spec) && !cancelled;
 }
 
-// The copy opens as a table.
-bool opens(const std::string& path) {
+// The records of the copy; nullopt when it does not open as a table.
+std::optional<uint32_t> recordsIn(const std::string& path) {
   assist::CommandArea check(path, "DBFNTX", "", true);
-  return check.ok();
+  if (!check.ok()) return std::nullopt;
+  return check.area().recCount();
+}
+
+void reportIncompleteCopy(const std::string& table, const std::string& index, uint32_t copied, uint32_t records) {
+  std::string text = "The index " + index + " does not match " + table + ": sorting by it gave " +
+                     std::to_string(copied) + " of its " + std::to_string(records) +
+                     " records. Nothing was replaced; build the index again and sort once more.";
+  shell::log_text("ERROR: " + text);
+  assist::error_box(text);
 }
 
 void reopenInCurrentArea(const std::string& path) {
@@ -130,6 +163,7 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   std::string table = assist::table_path(*w);
   std::string target = xb::rdd::replaceExtension(assist::trim(targetName), "");
   if (target.find('/') == std::string::npos) target = xb::rdd::folderOf(table) + target;
+  std::string index = target + ".ntx";
   std::string header = tableHeader(table);
   std::vector<size_t> varFields;
   for (size_t i = 0; i < w->fields().size(); ++i)
@@ -140,23 +174,59 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   assist::BusyTable busy(table);
   lx_use_close();
 
+  // No other open of the target, in this program or another, may live on
+  // past the switch of its files: it would go on reading and writing files
+  // that are no longer the table's. Another target is held by the lock
+  // every open of a table takes, from here until its files are replaced;
+  // the table itself by its exclusive open for the copy, which takes over
+  // from the lock (the lock tells the user what an open that fails would
+  // only tell the error handler).
+  std::string targetFile = xb::rdd::findExisting(target + ".dbf");
+  std::unique_ptr<xb::rdd::DbFile> targetHeld;
+  if (xb::rdd::fileExists(targetFile)) {
+    targetHeld = open_table_exclusively(targetFile);
+    if (!targetHeld) {
+      report_table_in_use(targetFile);
+      reopenInCurrentArea(table);
+      return {};
+    }
+    if (sameTable) targetHeld.reset();
+  }
+
   std::vector<std::string> companions(std::begin(kCompanions), std::end(kCompanions));
   std::string tempStem =
       create_unique_table(xb::rdd::folderOf(target), xb::rdd::fileStem(target) + "_lx_temp_", companions);
   // Whatever stops the sort (a cancel, a failure, an error the handler
   // breaks on) leaves the table as it was and open again.
   auto abandon = [&] {
+    targetHeld.reset();
     if (!tempStem.empty()) removeTable(tempStem);
     reopenInCurrentArea(table);
   };
   bool done = false;
   try {
-    done = !tempStem.empty() && !header.empty() && copySorted(table, target + ".ntx", tempStem, rest, progress);
+    // Read-write, as an exclusive open must be, when the table itself is
+    // replaced; nothing is written through it.
+    assist::CommandArea source(table, "DBFNTX", "", !sameTable, sameTable);
+    WorkArea* src = source.ok() ? &source.area() : nullptr;
+    done = src && !tempStem.empty() && !header.empty() && src->orderListAdd(index, "");
+    // An index out of date with the table (records added while it was not
+    // open) would leave records out of the copy: the copy of an index that
+    // lists every record must hold every record the table shows.
+    std::optional<uint32_t> shown;
+    if (done && !rest && listsEveryRecord(*src)) shown = recordsShown(*src);
+    done = done && copySorted(*src, tempStem, rest, progress);
     if (done && !varFields.empty()) {
       done = restoreVarMarks(tempStem + ".dbf", header, varFields) &&
              (sameTable || heap.empty() || copy_file_safely(heap, tempStem + ".var"));
     }
-    done = done && opens(tempStem + ".dbf") && moveIntoPlace(tempStem, target, sameTable && !varFields.empty());
+    std::optional<uint32_t> copied = done ? recordsIn(tempStem + ".dbf") : std::nullopt;
+    done = copied.has_value();
+    if (copied && shown && *copied != *shown) {
+      reportIncompleteCopy(table, index, *copied, *shown);
+      done = false;
+    }
+    done = done && moveIntoPlace(tempStem, target, sameTable && !varFields.empty());
   } catch (...) {
     abandon();
     throw;
@@ -165,8 +235,9 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
     abandon();
     return {};
   }
+  targetHeld.reset();
   reopenInCurrentArea(target + ".dbf");
-  std::remove((target + ".ntx").c_str());
+  std::remove(index.c_str());
   return target + ".dbf";
 }
 

@@ -13,9 +13,16 @@
 // | 13              | 3    | the displacement bytes, taken from the original|
 //
 // The sorted copy is written under a unique temporary name in the target's
-// folder; only when it is complete (not cancelled, written and readable) do
-// its files take the target's names, so a cancelled or failed sort leaves
-// the target, even when it is the table itself, as it was.
+// folder; only when it is complete (not cancelled, written, readable, and,
+// sorting the whole table by an index that lists every record, holding
+// every record the table shows) do its files take the target's names, so a
+// cancelled or failed sort leaves the target, even when it is the table
+// itself, as it was.
+//
+// A target that exists is replaced only while no other open of it lives,
+// in this program or in another: it is held against every other open from
+// before the copy until its files are replaced, and a target open elsewhere
+// is refused at once.
 //
 // The sort map is a table of the structure-description structure
 // (FIELD_NAME C 10, FIELD_TYPE C 1, FIELD_LEN N 4, FIELD_DEC N 3) with one
@@ -30,9 +37,10 @@
 namespace lexmere::db {
 
 // SORT(target, rest, start, step): the sorted table's path, "" when the
-// sort was cancelled or failed. The index is the target's name + ".ntx"
-// (made by INDEX on the table); it is erased afterwards. The target is left
-// open in the current area.
+// sort was cancelled, failed or refused (a target open elsewhere, an index
+// that misses records of the table: both told in an error box). The index
+// is the target's name + ".ntx" (made by INDEX on the table); it is erased
+// afterwards. The target is left open in the current area.
 std::string sort_table(const std::string& target, bool rest, const xb::Item& start, const xb::Item& step);
 
 // BUILDTMPFILE(table, index): the sort map, made under a unique name in the

@@ -341,6 +341,33 @@ TEST_F(Assist, ACancelledOrFailedSortLosesNothing) {
     EXPECT_EQ(e.path().filename().string().find("_lx_temp"), std::string::npos) << e.path();
 }
 
+// An index that misses records of the table (appended while it was not
+// open) never gives a sorted copy without them: the table stays as it was
+// and the user is told. Under SET DELETED ON the deleted records are left
+// out of a sort by a complete index, as before.
+TEST_F(Assist, ASortByAnIndexThatMissesRecordsLosesNone) {
+  makeWords();
+  ASSERT_TRUE(call("INDEX", {xb::str(path("words.ntx")), xb::str("WORD")}).asLogical());
+  ASSERT_TRUE(area().append(true) && area().putValue(1, xb::str("ant")));
+  area().unlock(0);
+  host_.shown.clear();
+  EXPECT_EQ(call("SORT", {xb::str("words"), xb::lgc(false)}).asString(), "");
+  ASSERT_FALSE(host_.shown.empty());
+  EXPECT_EQ(host_.shown.back().text, "The index " + path("words.ntx") + " does not match " + path("words.dbf") +
+                                         ": sorting by it gave 4 of its 5 records. Nothing was replaced; build the "
+                                         "index again and sort once more.");
+  EXPECT_EQ(column(1), (Strings{"cat", "dog", "x", "bird", "ant"}));
+  EXPECT_EQ(column(3), (Strings{"pet", "x", "x", std::string(300, 'b'), ""}));
+
+  eval("DBGOTO(3), RLOCK(), DBDELETE(), DBUNLOCK()");
+  xb::sets().deleted = true;
+  ASSERT_TRUE(call("INDEX", {xb::str(path("words.ntx")), xb::str("WORD")}).asLogical());
+  EXPECT_EQ(call("SORT", {xb::str("words"), xb::lgc(false)}).asString(), path("words.dbf"));
+  xb::sets().deleted = false;
+  EXPECT_EQ(column(1), (Strings{"ant", "bird", "cat", "dog"}));
+  EXPECT_EQ(column(3), (Strings{"", std::string(300, 'b'), "pet", "x"}));
+}
+
 // The temporary files of the commands get names of their own: files of the
 // user that bear the names the commands once used are left alone.
 TEST_F(Assist, TemporaryNamesNeverTakeAUsersFile) {

@@ -1,12 +1,14 @@
 // The database dialogs and Assist commands played by a scripted user on a
 // table made by the test: refusals and their messages, the List's RTF,
 // Sum, Average and Count of a condition, and a Sort that is not allowed to
-// overwrite its target.
+// overwrite its target and that is refused while another program has the
+// target open.
 #include "dbwin/database_dialogs.h"
 
 #include "dbwin/assist_dialogs.h"
 #include "dbwin/work_area_table.h"
 #include "dbwin_test_env.h"
+#include "other_program.h"
 
 namespace lexmere::dbwin {
 namespace {
@@ -15,16 +17,36 @@ using Turn = xb::ScriptedHost::FormTurn;
 
 class DatabaseDialogs : public test::DbwinTest {
  protected:
+  std::string wordsTable() {
+    return makeTable("words.dbf", "WORD,C,8:GLOSS,V,10:N1,N,5",
+                     {{xb::str("kamen"), xb::str("a {stone}"), xb::num(2)},
+                      {xb::str("voda"), xb::str("back\\slash"), xb::num(3)},
+                      {xb::str("ruka"), xb::str("hand"), xb::num(5)}});
+  }
   std::unique_ptr<DbTable> words() {
-    std::string file = makeTable("words.dbf", "WORD,C,8:GLOSS,V,10:N1,N,5",
-                                 {{xb::str("kamen"), xb::str("a {stone}"), xb::num(2)},
-                                  {xb::str("voda"), xb::str("back\\slash"), xb::num(3)},
-                                  {xb::str("ruka"), xb::str("hand"), xb::num(5)}});
-    auto t = db_table_open(file, false, 1, std::nullopt, false);
+    auto t = db_table_open(wordsTable(), false, 1, std::nullopt, false);
     if (t) t->field_list = {1, 2, 3};
     return t;
   }
   std::string message(size_t i) { return i < host.shown.size() ? host.shown[i].text : ""; }
+  // The Sort form answered with a target and a key, and Yes to replacing
+  // the target.
+  void answerSort(const std::string& target, const std::string& key) {
+    Turn sort;
+    sort.edits = {{0, target}, {1, key}};
+    host.forms = {sort};
+    host.answers = {xb::ID_YES};
+  }
+  // The words of the table in physical order, read in work area 11; work
+  // area 1 is selected again.
+  std::string wordsOnDisk(const std::string& file) {
+    eval("LXUSE('" + file + "', '', 11)");
+    std::string words;
+    for (long r = 1, n = static_cast<long>(eval("RECCOUNT()").asInt()); r <= n; ++r)
+      words += eval("DBGOTO(" + std::to_string(r) + "), TRIM(FIELDGET(1))").asString() + " ";
+    eval("DBCLOSEAREA(), DBSELECTAREA(1)");
+    return words;
+  }
 };
 
 TEST_F(DatabaseDialogs, LengthAndNameChecks) {
@@ -128,6 +150,29 @@ TEST_F(DatabaseDialogs, SortAnsweredNoLeavesTheTargetAsItWas) {
   EXPECT_EQ(readFile("sorted.dbf"), "not touched");
   EXPECT_FALSE(opened);
   EXPECT_EQ(sort_index_path("/a/b.c/sorted.dbf"), "/a/b.c/sorted.ntx");
+}
+
+// A Sort onto a table that another program has open is refused: that
+// program's edit made afterwards reaches the table.
+TEST_F(DatabaseDialogs, SortOntoATableAnotherProgramHasOpenIsRefused) {
+  std::string file = wordsTable();
+  lxtest::OtherProgram other(file, [] {
+    return eval("DBGOTO(1), RLOCK() .AND. FIELDPUT(1, 'edited') == 'edited'").asLogical() &&
+           eval("DBCOMMIT(), DBUNLOCK(), .T.").asLogical();
+  });
+  ASSERT_TRUE(other.opened());
+  auto t = db_table_open(file, false, 1, std::nullopt, false);
+  ASSERT_NE(t, nullptr);
+  answerSort(file, "WORD");
+  bool opened = false;
+  assist_sort(*t, [&](const std::string&) { opened = true; }, {});
+  EXPECT_EQ(message(0), "File " + file + " exists, overwrite?");
+  EXPECT_EQ(message(1),
+            "Could not open " + file + " for exclusive access! Please check if the file is open in another application.");
+  EXPECT_FALSE(opened);
+  t->close_table(false);
+  EXPECT_TRUE(other.finish());
+  EXPECT_EQ(wordsOnDisk(file), "edited voda ruka ");
 }
 
 }  // namespace
