@@ -95,7 +95,15 @@ void assist_sort(DbTable& t, const std::function<void(const std::string&)>& open
   if (v.status) v.status("Sorting...");
   std::string sorted = t.sort_to_file(target, (*values)[2].integer != 0);
   if (v.status) v.status("");
-  if (!sorted.empty() && open_browse) open_browse(sorted);
+  if (sorted.empty()) return;
+  // The sort moved the view's records: an index made before it names them
+  // by their old numbers. The view shows them in natural order, the
+  // sort's order now.
+  if (shell::path_same_table(sorted, t.file_name)) {
+    t.forget_index();
+    if (v.set_index) v.set_index("");
+  }
+  if (open_browse) open_browse(sorted);
 }
 
 void assist_sum(DbTable& t) {

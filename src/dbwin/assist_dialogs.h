@@ -17,6 +17,9 @@ namespace lexmere::dbwin {
 bool refuse_while_busy();
 
 void assist_replace(DbTable& t);
+// Sort into a file; open_browse shows the sorted file (in natural order:
+// its records have moved, so no index made before the sort fits it). A
+// view whose own table was sorted goes to natural order as well.
 void assist_sort(DbTable& t, const std::function<void(const std::string& table)>& open_browse,
                  const ViewSide& v);
 void assist_sum(DbTable& t);

@@ -1,8 +1,9 @@
 // The database dialogs and Assist commands played by a scripted user on a
 // table made by the test: refusals and their messages, the List's RTF,
 // Sum, Average and Count of a condition, and a Sort that is not allowed to
-// overwrite its target and that is refused while another program has the
-// target open.
+// overwrite its target, that is refused while another program has the
+// target open, and after which the view shows its sorted table in natural
+// order.
 #include "dbwin/database_dialogs.h"
 
 #include "dbwin/assist_dialogs.h"
@@ -173,6 +174,31 @@ TEST_F(DatabaseDialogs, SortOntoATableAnotherProgramHasOpenIsRefused) {
   t->close_table(false);
   EXPECT_TRUE(other.finish());
   EXPECT_EQ(wordsOnDisk(file), "edited voda ruka ");
+}
+
+// After a Sort onto its own table the view drops the index it showed (made
+// before the sort, it names the records by their old numbers) and shows
+// the table in natural order, which is the sorted order.
+TEST_F(DatabaseDialogs, AfterASortOntoItsOwnTableTheViewShowsTheSortedOrder) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  t->create_index(path("byn.ntx"), "N1");
+  t->set_index(path("byn.ntx"));
+  ASSERT_TRUE(t->index_name.has_value());
+  answerSort(path("words.dbf"), "WORD");
+  std::string opened;
+  std::vector<std::string> indexesSet;
+  ViewSide v;
+  v.set_index = [&](const std::string& index) { indexesSet.push_back(index); };
+  assist_sort(*t, [&](const std::string& sorted) { opened = sorted; }, v);
+  EXPECT_EQ(opened, path("words.dbf"));
+  EXPECT_FALSE(t->index_name.has_value());
+  EXPECT_EQ(indexesSet, std::vector<std::string>{""});
+  t->select_area();
+  EXPECT_EQ(call("ORDFNAME").asString(), "");
+  EXPECT_EQ(wordsOnDisk(path("words.dbf")), "kamen ruka voda ");
+  t->go_top();
+  EXPECT_EQ(t->rec_no(), 1);
 }
 
 }  // namespace

@@ -482,7 +482,9 @@ void installDatabaseCommands() {
   on(2346, [](LxFrame& f, DbTable& t) {
     ui::WindowRef ref = f.ref();
     assist_sort(t, [ref](const std::string& sorted) {
-      if (auto p = ref.lock()) frameOpenFile(static_cast<LxFrame*>(p.get()), sorted, MODE_BROWSE, 0, 1);
+      auto p = ref.lock();
+      LxFrame* opened = p ? frameOpenFile(static_cast<LxFrame*>(p.get()), sorted, MODE_BROWSE, 0, 1) : nullptr;
+      if (opened) db_view_set_index(*opened, "", false, 0);
     }, viewSideOf(f));
   });
   on(2347, [](LxFrame&, DbTable& t) { assist_sum(t); });

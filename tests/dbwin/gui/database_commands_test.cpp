@@ -1,7 +1,8 @@
 // Database commands in real frames: the structure editor applied on Exit
 // (its owner frame replaced while it handles the message), records copied
 // in one table and pasted with insertion into another through the system
-// clipboard, and Print a range opening its RTF.
+// clipboard, Print a range opening its RTF, and the order the frames show
+// after a Sort onto the table itself.
 #include "dbwin/gui/database_commands.h"
 #include "dbwin/gui/field_chooser.h"
 #include "shell/cfg_dialog.h"
@@ -297,6 +298,50 @@ TEST_F(DatabaseCommands, FileConfigurationEditsTheTablesInf) {
   lxtest::screenshot(w, "file_configuration");
   gtk_widget_destroy(w);
   pump();
+}
+
+// After a Sort onto the table itself, the frame that sorted and the frame
+// the sorted file opens in show it in natural order, the sorted order:
+// the index that frame showed and the table's default index were made
+// before the sort and name the records by their old numbers.
+TEST_F(DatabaseCommands, AfterASortOntoItsOwnTableTheFramesShowTheSortedOrder) {
+  std::string file =
+      makeTable("words.dbf", "WORD,C,12:NUM,N,3", {{"'voda'", "1"}, {"'kamen'", "3"}, {"'ruka'", "2"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  const std::string byNumber = dir + "/bynum.ntx";
+  db_view_set_index(*f, byNumber, false, 2);
+  ASSERT_NE(f->title().find("[Index: "), std::string::npos) << f->title();
+  eval("INFWRITE('', 'Index', '" + byNumber + "')");
+  auto typeInto = [](GtkWidget* control, const std::string& text) {
+    if (GTK_IS_BIN(control) && GTK_IS_ENTRY(gtk_bin_get_child(GTK_BIN(control))))
+      control = gtk_bin_get_child(GTK_BIN(control));
+    if (GTK_IS_ENTRY(control))
+      gtk_entry_set_text(GTK_ENTRY(control), text.c_str());
+    else if (GTK_IS_TEXT_VIEW(control))
+      gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(control)), text.c_str(), -1);
+  };
+  answerDialogs({[&](GtkDialog* d) {
+                   typeInto(lxtest::findControl(GTK_WIDGET(d), 20), file);
+                   typeInto(lxtest::findControl(GTK_WIDGET(d), 22), "WORD");
+                   gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+                 },
+                 lxtest::pressButton(xb::ID_YES)});
+  command(*f, 2346);
+  size_t frames = 0;
+  for (auto& frame : lexmere::gui::frames::all()) {
+    DbTable* t = frame->isDatabase() ? tableOf(*frame) : nullptr;
+    if (!t) continue;
+    ++frames;
+    SCOPED_TRACE(frame->title());
+    EXPECT_FALSE(t->index_name.has_value());
+    EXPECT_EQ(frame->title().find("[Index: "), std::string::npos);
+    t->select_area();
+    EXPECT_EQ(eval("ORDFNAME()").asString(), "");
+    t->go_top();
+    EXPECT_EQ(eval("TRIM(WORD)").asString(), "kamen");
+  }
+  EXPECT_EQ(frames, 2u) << "the sorted file opens in a frame of its own";
 }
 
 }  // namespace
