@@ -1517,6 +1517,11 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   granted = false;
   ++readEpoch_;
   if (!file_) return false;
+  // A file or record lock gives up the locks held before it: the current
+  // record goes cold first, so that it reaches the file with the records
+  // waiting under those locks before they go (a record that went cold
+  // after the flush would wait in the block with no lock at all).
+  if (kind != LockKind::RecordAdd && !goCold()) return false;
   if (shared_) {
     if (!flushCache()) return false;
     dropCache();
@@ -1534,7 +1539,6 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   }
   if (kind == LockKind::Record) {
     // RLOCK(): this record only.
-    if (!goCold()) return false;
     if (shared_) {
       for (uint32_t r : locks_)
         if (r != rec && !inRun(r)) file_->unlock(kLockBase + r, 1);

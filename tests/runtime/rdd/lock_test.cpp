@@ -285,6 +285,92 @@ TEST_F(Locks, RecordsChangedUnderARunGoBackInOneWriteBeforeItsLocksGo) {
   }
 }
 
+// Two processes add one to a counter, each waiting for its lock: this one
+// under the file lock (or a run of record locks) that it then gives up in
+// one of the ways a program can, the other under the counter's record
+// lock. The counter ends at the exact total: the record changed under the
+// file lock or the run, the current one included, reaches the file before
+// the lock goes, and is never written again later over the other
+// process's change.
+TEST_F(Locks, AnIncrementUnderTheFileLockSurvivesEveryWayOfGivingItUp) {
+  constexpr int kRounds = 1500;
+  ASSERT_TRUE(rdd::createTable(path("n.dbf"), {{"N", "N", 8, 0}, {"PAD", "C", 20, 0}}, "DBFNTX", false, ""));
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_TRUE(area(1).append(true));
+    ASSERT_TRUE(area(1).putValue(1, Item::integer(0)));
+  }
+  AreaTable::global().closeAll();
+  auto openCounter = [&] { return rdd::useArea(false, "DBFNTX", path("n.dbf"), "", true, false); };
+  auto addOne = [&] { return area(1).putValue(1, Item::integer(area(1).getValue(1).asInt() + 1)); };
+  // Runs kRounds of `round` (false: it failed) in a child process.
+  auto inChild = [&](const std::function<bool()>& round) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(60);  // a lock never given up would keep the other waiting
+      int status = 1;
+      try {
+        if (openCounter()) {
+          status = 0;
+          for (int i = 0; i < kRounds && status == 0; ++i) status = round() ? 0 : 2;
+          AreaTable::global().closeAll();
+        }
+      } catch (...) {
+        status = 3;
+      }
+      _exit(status);
+    }
+    return pid;
+  };
+  auto waitFor = [](const std::function<bool(bool&)>& tryLock) {
+    bool granted = false;
+    while (!granted) {
+      if (!tryLock(granted)) return false;
+      if (!granted) sched_yield();
+    }
+    return true;
+  };
+  const std::pair<const char*, std::function<bool()>> ways[] = {
+      {"RLOCK() of the record", [&] { return waitFor([&](bool& g) { return area(1).lock(LockKind::Record, 1, g); }); }},
+      {"RLOCK() of another record", [&] { return lock(1, LockKind::Record, 2); }},
+      {"DBUNLOCK()", [&] { return area(1).unlock(0); }},
+      {"FLOCK() again", [&] { return waitFor([&](bool& g) { return area(1).lock(LockKind::File, 0, g); }); }},
+      {"closing", [&] {
+         AreaTable::global().close(1);
+         return openCounter();
+       }},
+  };
+  int64_t expected = 0;
+  for (bool run : {false, true}) {
+    for (const auto& [how, giveUp] : ways) {
+      SCOPED_TRACE(std::string(run ? "a run of record locks, " : "the file lock, ") + how);
+      pid_t holder = inChild([&, run, giveUp = giveUp] {
+        bool ok = waitFor([&](bool& g) {
+          return run ? area(1).lockRun(1, 3, g) : area(1).lock(LockKind::File, 0, g);
+        });
+        ok = ok && area(1).goTo(1) && addOne() && giveUp();
+        return area(1).unlock(0) && ok;
+      });
+      pid_t other = inChild([&] {
+        bool ok = area(1).goTo(1) && waitFor([&](bool& g) { return area(1).lock(LockKind::Record, 1, g); }) &&
+                  addOne();
+        return area(1).unlock(0) && ok;
+      });
+      for (pid_t pid : {holder, other}) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      }
+      expected += 2 * kRounds;
+      ASSERT_TRUE(openCounter());
+      ASSERT_TRUE(area(1).goTo(1));
+      const int64_t counter = area(1).getValue(1).asInt();
+      AreaTable::global().closeAll();
+      EXPECT_EQ(counter, expected) << "increments lost";
+      expected = counter;  // the next pass counts on from here
+    }
+  }
+}
+
 // The file lock reads the count of records another area added before it
 // was granted: a pack copying the table under the lock left them out.
 TEST_F(Locks, TheFileLockCountsRecordsAddedBeforeIt) {
