@@ -194,6 +194,37 @@ TEST_P(ProcessLocks, OpensWhileAnotherProcessAppendsSeeNoDamage) {
   release();
 }
 
+// Another process changes the key of every record under the file lock,
+// or under a run of record locks, and holds the lock: this one, reading
+// without locks, finds each new key in the index only on a record that
+// holds it, never on the record's old values.
+TEST_P(ProcessLocks, ANewKeyIsFoundOnlyOnARecordThatHoldsIt) {
+  if (!indexed()) return;
+  const char* const names[] = {"one", "two", "three"};
+  for (bool run : {false, true}) {
+    SCOPED_TRACE(run ? "a run of record locks" : "the file lock");
+    const std::string mark = run ? "-r" : "-f";  // NAME is 8 wide
+    ASSERT_TRUE(holdInChild([&] {
+      bool granted = false;
+      if (!(run ? area().lockRun(1, 3, granted) : area().lock(LockKind::File, 0, granted)) || !granted) return false;
+      for (uint32_t r = 1; r <= 3; ++r)
+        if (!area().goTo(r) || !area().putValue(1, Item::string(names[r - 1] + mark))) return false;
+      return area().goTo(1);  // the last record changed goes cold too
+    }));
+    openShared(1);
+    for (uint32_t r = 1; r <= 3; ++r) {
+      const std::string key = names[r - 1] + mark;
+      ASSERT_TRUE(area().seek(false, Item::string(key), false));
+      if (!area().found()) continue;  // the index does not hold it yet
+      EXPECT_EQ(area().recNo(), r);
+      std::string held = area().getValue(1).asString();
+      EXPECT_EQ(held.substr(0, held.find_last_not_of(' ') + 1), key) << "record " << r;
+    }
+    release();
+    areas().closeAll();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ProcessLocks, ::testing::Values("DBF", "DBFNTX", "LXMRDD"));
 
 }  // namespace

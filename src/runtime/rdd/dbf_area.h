@@ -176,6 +176,10 @@ class DbfArea : public WorkArea {
   // another file, which is then opened). false (the error raised) when the
   // files cannot be used.
   virtual bool settleReplacedFiles() { return true; }
+  // Writes the changed records waiting in the block (an exclusive open's,
+  // and a shared one's under the file lock or a run of record locks);
+  // false (the error raised) when they could not all be written.
+  bool flushCache();
   // The memo file's kind for a new table of these fields.
   int memoTypeForCreate() const;
   // The memo file's name for this table.
@@ -205,7 +209,6 @@ class DbfArea : public WorkArea {
   // there, the file's size is asked; `restored` is set when the file holds
   // the block all the same (put back since the read, or damaged there).
   uint32_t recordsBeforeCut(uint64_t off, uint32_t count, bool& restored);
-  bool flushCache();
   // Writes the changed records [from, to) of the block and counts the added
   // ones among them; false with *failed naming what could not be written
   // (not reported).

@@ -345,17 +345,27 @@ bool NtxArea::goCold() {
   uint32_t rec = recNo();
   std::vector<std::string> keys(orders_.size());
   std::vector<char> ins(orders_.size());
-  for (size_t i = 0; i < orders_.size(); ++i) {
-    bool in = false;
-    if (!keyOf(*orders_[i], keys[i], in)) return false;
-    ins[i] = in;
-  }
-  if (!DbfArea::goCold()) return false;
+  std::vector<char> changes(orders_.size());
+  bool anyChange = false;
   for (size_t i = 0; i < orders_.size(); ++i) {
     Order& o = *orders_[i];
+    bool in = false;
+    if (!keyOf(o, keys[i], in)) return false;
+    ins[i] = in;
+    changes[i] = added || o.oldIn != in || o.oldKey != keys[i];
+    anyChange = anyChange || changes[i];
+  }
+  if (!DbfArea::goCold()) return false;
+  // A shared table's index pages reach the file at once, while the record
+  // may wait in the block (under the file lock or a run of record locks):
+  // a record whose keys change is written first, so that no reader finds
+  // a new key on the record's old values, and a writer killed in between
+  // leaves this one record alone out of step with its indexes.
+  if (anyChange && isShared() && !flushCache()) return false;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    if (!changes[i]) continue;
+    Order& o = *orders_[i];
     NtxIndex& x = *o.index;
-    bool same = !added && o.oldIn == static_cast<bool>(ins[i]) && o.oldKey == keys[i];
-    if (same) continue;
     if (!x.lockWrite() || !x.refresh()) return indexFailed(o, true);
     if (!added && o.oldIn && !x.remove(o.oldKey.data(), rec)) return indexFailed(o, true);
     if (ins[i]) {
