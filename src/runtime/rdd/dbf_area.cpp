@@ -667,7 +667,7 @@ void DbfArea::writeRecordsWhoseValuesReachedFile() {
 bool DbfArea::valuesReachedFile(const uint8_t* record) {
   if (!memo_) return true;
   for (const FieldDesc& f : fields_)
-    if ((f.type == 'M' || f.type == 0x1C) && !memo_->reachedFile(memoBlockIn(record, f))) return false;
+    if ((f.type == 'M' || f.type == 0x1C) && !memo_->reachedFile(memoBlockIn(record, f).value_or(0))) return false;
   return true;
 }
 
@@ -1032,17 +1032,22 @@ bool DbfArea::goCold() {
   return writeRecord(recNo_, record_.data());
 }
 
-uint32_t DbfArea::memoBlockIn(const uint8_t* record, const FieldDesc& f) {
+std::optional<uint32_t> DbfArea::memoBlockIn(const uint8_t* record, const FieldDesc& f) {
   const uint8_t* p = record + f.offset;
   if (f.size == 4) return codec::le32(p);
-  uint32_t v = 0;
-  for (uint32_t i = 0; i < f.size; ++i) {
-    uint8_t c = p[i];
-    if (c == ' ' || c == 0) continue;
-    if (c < '0' || c > '9') return 0;
-    v = v * 10 + (c - '0');
+  // Digits, with blanks or NUL bytes before and after them; blanks alone
+  // name no value.
+  auto padding = [](uint8_t c) { return c == ' ' || c == 0; };
+  uint32_t i = 0;
+  while (i < f.size && padding(p[i])) ++i;
+  uint64_t v = 0;
+  for (; i < f.size && p[i] >= '0' && p[i] <= '9'; ++i) {
+    v = v * 10 + (p[i] - '0');
+    if (v > UINT32_MAX) return std::nullopt;
   }
-  return v;
+  while (i < f.size && padding(p[i])) ++i;
+  if (i < f.size) return std::nullopt;
+  return static_cast<uint32_t>(v);
 }
 
 void DbfArea::setMemoBlock(const FieldDesc& f, uint32_t block) {
@@ -1081,21 +1086,26 @@ Item DbfArea::getValue(int pos) {
     }
     case 'M':
     case 0x1C: {
-      uint32_t block = memoBlockOf(f);
-      if (!block || !memo_) return Item::string("");
-      std::string v = memo_->read(block);
+      // Never an empty or shorter value in place of one not read whole.
+      auto what = [&] { return "the value of field " + f.name + " in record " + std::to_string(recNo_); };
+      const std::optional<uint32_t> block = memoBlockOf(f);
+      if (!block) {
+        raise(EG_CORRUPTION, EDBF_CORRUPT,
+              what() + " is damaged: the record names its memo block with bytes that are no number", path_);
+        return Item::string("");
+      }
+      if (!*block || !memo_) return Item::string("");
+      std::string v = memo_->read(*block);
       if (memo_->readFailed()) {
-        // Never an empty or shorter value in place of one not read whole.
-        const std::string what = "the value of field " + f.name + " in record " + std::to_string(recNo_);
         if (memo_->cutShort())
           raise(EG_CORRUPTION, EDBF_CORRUPT,
-                what + " lies past the end of the memo file, which another program has cut short",
+                what() + " lies past the end of the memo file, which another program has cut short",
                 memo_->file().path());
         else if (memo_->damaged())
-          raise(EG_CORRUPTION, EDBF_CORRUPT, what + " is damaged: the memo file does not hold it whole",
+          raise(EG_CORRUPTION, EDBF_CORRUPT, what() + " is damaged: the memo file does not hold it whole",
                 memo_->file().path());
         else
-          raise(EG_READ, EDBF_READ, "cannot read " + what + " (" + std::strerror(memo_->lastError()) + ")",
+          raise(EG_READ, EDBF_READ, "cannot read " + what() + " (" + std::strerror(memo_->lastError()) + ")",
                 memo_->file().path(), memo_->lastError(), false, true);
         return Item::string("");
       }
@@ -1176,8 +1186,10 @@ bool DbfArea::putValue(int pos, const Item& v) {
               memo_->file().path());
         return false;
       }
+      // A damaged block number names no value of the record's own: the
+      // new value takes fresh blocks, and the field is whole again.
       uint32_t block = 0;
-      if (!memo_->write(memoBlockOf(f), data, recNo_, block)) {
+      if (!memo_->write(memoBlockOf(f).value_or(0), data, recNo_, block)) {
         valueWritten(pos, false);
         return memoWriteFailed();
       }

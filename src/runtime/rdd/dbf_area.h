@@ -46,6 +46,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,8 +257,10 @@ class DbfArea : public WorkArea {
   bool memoWriteFailed();
   void dropCache();
   bool unlockAll();
-  uint32_t memoBlockOf(const FieldDesc& f) const { return memoBlockIn(record_.data(), f); }
-  static uint32_t memoBlockIn(const uint8_t* record, const FieldDesc& f);
+  // The memo block a record names in field f (0: no value); none when the
+  // field's bytes are no block number (damage).
+  std::optional<uint32_t> memoBlockOf(const FieldDesc& f) const { return memoBlockIn(record_.data(), f); }
+  static std::optional<uint32_t> memoBlockIn(const uint8_t* record, const FieldDesc& f);
   void setMemoBlock(const FieldDesc& f, uint32_t block);
 
   std::unique_ptr<DbFile> file_;

@@ -49,6 +49,21 @@ class Corruption : public TableTest {
     build();
     ntx->memoType = saved;
   }
+  // Record 2's memo pointer set to `bytes`, which name no value of the
+  // memo file: its value is damage, the others read, and a value written
+  // over it is stored afresh (nothing written through the bad pointer).
+  void expectDamagedPointer(const std::string& bytes) {
+    patch("t.dbf", kHeader + kRecord + 16, bytes);
+    ASSERT_FALSE(reopen(false));
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/#damaged", "gamma/note gamma"}));
+    bool granted = false;
+    area()->lock(rdd::LockKind::Record, 2, granted);
+    ASSERT_TRUE(area()->goTo(2));
+    ASSERT_TRUE(area()->putValue(3, Item::string("new")));
+    AreaTable::global().closeAll();
+    ASSERT_FALSE(reopen(false));
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/new", "gamma/note gamma"}));
+  }
   // An empty folder for the next case.
   void startAgain() {
     AreaTable::global().closeAll();
@@ -180,18 +195,32 @@ TEST_F(Corruption, RandomDamageIsReportedOrReadButNeverCrashes) {
 
 TEST_F(Corruption, AMemoPointerPastTheEndIsAnErrorAndIsNotWrittenThrough) {
   build();
-  // Record 2's memo pointer now names block 9999.
-  patch("t.dbf", kHeader + kRecord + 16, "      9999");
-  ASSERT_FALSE(reopen(false));
-  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/#damaged", "gamma/note gamma"}));
-  // Writing over the bad pointer stores the value afresh at the end.
-  bool granted = false;
-  area()->lock(rdd::LockKind::Record, 2, granted);
-  ASSERT_TRUE(area()->goTo(2));
-  ASSERT_TRUE(area()->putValue(3, Item::string("new")));
-  AreaTable::global().closeAll();
-  ASSERT_FALSE(reopen(false));
-  EXPECT_EQ(readAll(), (std::vector<std::string>{"alpha/note alpha", "beta/new", "gamma/note gamma"}));
+  expectDamagedPointer("      9999");
+}
+
+// A memo pointer of 10 bytes holds digits between blanks (or NUL bytes):
+// any other byte in it is damage, in a DBT table and an FPT one alike.
+TEST_F(Corruption, AMemoPointerOfOtherBytesThanDigitsIsDamage) {
+  const std::string damaged[] = {std::string("12ab\xFF\0  99", 10), "     1 2  ", "        -2", "9999999999"};
+  for (int type : {rdd::DB_MEMO_DBT, rdd::DB_MEMO_FPT}) {
+    SCOPED_TRACE(type == rdd::DB_MEMO_FPT ? "FPT" : "DBT");
+    for (const std::string& bytes : damaged) {
+      SCOPED_TRACE(bytes);
+      build(type);
+      const std::string pointer = readFile("t.dbf").substr(kHeader + kRecord + 16, 10);
+      const std::string digits = pointer.substr(pointer.find_first_not_of(' '));
+      // Other spellings of beta's own pointer read as before.
+      for (const std::string& same : {std::string(10 - digits.size(), '0') + digits,
+                                      digits + std::string(10 - digits.size(), '\0')}) {
+        patch("t.dbf", kHeader + kRecord + 16, same);
+        ASSERT_FALSE(reopen(false));
+        EXPECT_EQ(readAll()[1], "beta/note beta") << same;
+        AreaTable::global().closeAll();
+      }
+      expectDamagedPointer(bytes);
+      startAgain();
+    }
+  }
 }
 
 TEST_F(Corruption, ADamagedNextFreeBlockNeverOverwritesOtherMemos) {
