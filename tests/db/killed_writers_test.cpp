@@ -1,7 +1,8 @@
 // A process writing a table, killed at any instant, leaves every record
-// reading a whole value: its old one or its new one, never a mix. Real
-// child processes are killed (SIGKILL) at random points of their runs and
-// every value is checked afterwards.
+// reading a whole value: its old one or its new one, never a mix, and the
+// index in step with the records. Real child processes are killed
+// (SIGKILL) at random points of their runs and every value is checked
+// afterwards.
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -39,6 +40,41 @@ int generationOf(uint32_t rec, const std::string& v) {
   if (v.compare(0, head.size(), head) != 0) return -1;
   int gen = std::atoi(v.c_str() + head.size());
   return valueFor(rec, gen) == v ? gen : -1;
+}
+
+// Kills the process `pid` once `delay` has passed.
+void killAfter(pid_t pid, std::chrono::microseconds delay) {
+  struct timespec ts{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
+  nanosleep(&ts, nullptr);
+  kill(pid, SIGKILL);
+}
+
+// Runs `work` in a child process, which writes a byte to the pipe it is
+// given once it has started, and kills it `delay` after that (never, when
+// zero: it must then exit 0). Answers how long it ran.
+std::chrono::microseconds runKilledAfter(const std::function<void(int started)>& work,
+                                         std::chrono::microseconds delay) {
+  int started[2];
+  EXPECT_EQ(pipe(started), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(started[0]);
+    work(started[1]);
+    _exit(0);
+  }
+  close(started[1]);
+  char c = 0;
+  EXPECT_EQ(read(started[0], &c, 1), 1) << "the writer did not start";
+  close(started[0]);
+  auto from = std::chrono::steady_clock::now();
+  if (delay.count() > 0) killAfter(pid, delay);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  auto ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from);
+  if (delay.count() == 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  return ran;
 }
 
 class KilledWriters : public DbTest {
@@ -89,31 +125,8 @@ class KilledWriters : public DbTest {
   // Starts a writer and kills it after `delay` (never, when zero: it then
   // runs `passes` generations to their end). Answers how long it ran.
   std::chrono::microseconds runWriter(bool shared, int passes, std::chrono::microseconds delay) {
-    int started[2];
-    EXPECT_EQ(pipe(started), 0);
     int firstGen = *std::max_element(generations_.begin(), generations_.end()) + 1;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(started[0]);
-      writeInChild(shared, firstGen, passes, started[1]);
-    }
-    close(started[1]);
-    char c = 0;
-    EXPECT_EQ(read(started[0], &c, 1), 1) << "the writer did not start";
-    close(started[0]);
-    auto from = std::chrono::steady_clock::now();
-    if (delay.count() > 0) {
-      struct timespec ts{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
-      nanosleep(&ts, nullptr);
-      kill(pid, SIGKILL);
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    auto ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from);
-    if (delay.count() == 0) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
-    return ran;
+    return runKilledAfter([&](int started) { writeInChild(shared, firstGen, passes, started); }, delay);
   }
 
   // Every record reads a whole value of a generation no older than the one
@@ -160,6 +173,100 @@ class KilledWriters : public DbTest {
 TEST_F(KilledWriters, ExclusiveWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(false, 12); }
 
 TEST_F(KilledWriters, SharedWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(true, 24); }
+
+// A writer that changes the key of every record under the file lock of a
+// shared table with its index open, killed at any instant: every record
+// but the one being written at that instant is found by its own key, and
+// the index holds one key for each record (give or take that one).
+class KilledIndexedWriter : public DbTest {
+ protected:
+  static constexpr uint32_t kRecords = 500;
+
+  static std::string keyFor(uint32_t rec, int gen) {
+    char key[16];
+    std::snprintf(key, sizeof key, "G%03dR%05u", gen % 1000, rec);
+    return key;
+  }
+
+  void openIndexed(bool shared) {
+    ASSERT_TRUE(db::open_in_current_area(path("t.dbf"), shared, false));
+    ASSERT_TRUE(area().orderListAdd(path("t.ntx"), ""));
+  }
+
+  void makeTable() {
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("KEY,C,10:SEQ,N,8:")}).asInt(), 0);
+    ASSERT_TRUE(db::open_in_current_area(path("t.dbf"), false, false));
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(area().append(true));
+      ASSERT_TRUE(area().putValue(1, Item::string(keyFor(r, 0))));
+    }
+    xb::rdd::OrderCreateInfo oc;
+    oc.bag = path("t.ntx");
+    oc.keyText = "KEY";
+    ASSERT_TRUE(area().orderCreate(oc));
+    call("LXUSE");
+  }
+
+  // Gives every record a new key under the file lock, generation after
+  // generation from `firstGen`, for `passes` generations.
+  [[noreturn]] void writeInChild(int firstGen, int passes, int startedPipe) {
+    int status = 1;
+    try {
+      openIndexed(true);
+      if (HasFailure()) _exit(2);
+      char c = 1;
+      if (write(startedPipe, &c, 1) != 1) _exit(3);
+      for (int gen = firstGen; gen < firstGen + passes; ++gen) {
+        bool granted = false;
+        if (!area().lock(xb::rdd::LockKind::File, 0, granted) || !granted) _exit(4);
+        for (uint32_t r = 1; r <= kRecords; ++r)
+          if (!area().goTo(r) || !area().putValue(1, Item::string(keyFor(r, gen)))) _exit(5);
+        if (!area().unlock(0)) _exit(6);
+      }
+      call("LXUSE");
+      status = 0;
+    } catch (...) {
+      status = 9;
+    }
+    _exit(status);
+  }
+
+  // The records not found by their own key; the index is then built
+  // afresh, so that the next kill is judged alone.
+  void checkKeys(const std::string& when) {
+    openIndexed(false);
+    uint32_t astray = 0;
+    std::string first;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(area().goTo(r));
+      const std::string key = area().getValue(1).asString();
+      ASSERT_TRUE(area().seek(false, Item::string(key), false));
+      if (area().found() && area().recNo() == r) continue;
+      if (!astray++) first = "record " + std::to_string(r) + " (" + key + ")";
+    }
+    const int64_t keys = area().orderInfo(xb::rdd::DBOI_KEYCOUNT, xb::rdd::OrderRef{}, Item()).asInt();
+    EXPECT_LE(astray, 1u) << when << ": records not found by their own key, the first " << first;
+    EXPECT_LE(std::abs(keys - static_cast<int64_t>(kRecords)), 1) << when << ": keys in the index";
+    ASSERT_TRUE(area().orderListRebuild());
+    call("LXUSE");
+  }
+
+  int gen_ = 0;
+};
+
+TEST_F(KilledIndexedWriter, AWriterKilledUnderTheFileLockLeavesTheIndexInStepWithTheRecords) {
+  makeTable();
+  auto whole = runKilledAfter([&](int started) { writeInChild(gen_ + 1, 2, started); }, std::chrono::microseconds(0));
+  gen_ += 2;
+  checkKeys("after a whole run");
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<long> at(1, std::max<long>(2, whole.count()));
+  for (int k = 1; k <= 16 && !HasFailure(); ++k) {
+    runKilledAfter([&](int started) { writeInChild(gen_ + 1, 2, started); }, std::chrono::microseconds(at(rng)));
+    gen_ += 2;
+    checkKeys("after kill " + std::to_string(k));
+  }
+}
 
 // LXMRDD_VARPACK killed at each of its file calls in turn (the steps of the
 // switch of table, heap and memo among them), and at random instants of a
@@ -219,11 +326,7 @@ class KilledPack : public DbTest {
       }
       _exit(status);
     }
-    if (delay.count() > 0) {
-      struct timespec ts{static_cast<time_t>(delay.count() / 1000000), static_cast<long>(delay.count() % 1000000) * 1000};
-      nanosleep(&ts, nullptr);
-      kill(pid, SIGKILL);
-    }
+    if (delay.count() > 0) killAfter(pid, delay);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
     if (WIFSIGNALED(status)) return false;

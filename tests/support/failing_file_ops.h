@@ -61,14 +61,23 @@ class FailingFileOps : public io::FileOps {
 
 // Kills the process (SIGKILL) at the Nth write, flush, truncation or
 // rename, a write there having written half of its bytes: a crash or a
-// power cut in the middle of an operation. For a forked child.
+// power cut in the middle of an operation. For a forked child. With
+// `atPageBoundary`, a write there keeps what a kill leaves of it instead:
+// the system copies a write into the file page by page (4 KB) and stops
+// only between pages, so the bytes up to the first page boundary inside
+// it (none when it lies within one page).
 class DyingFileOps : public io::FileOps {
  public:
-  explicit DyingFileOps(long dieAt) : dieAt_(dieAt) { io::setOps(this); }
+  explicit DyingFileOps(long dieAt, bool atPageBoundary = false) : dieAt_(dieAt), atPageBoundary_(atPageBoundary) {
+    io::setOps(this);
+  }
 
   ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) override {
     if (due()) {
-      FileOps::pwrite(fd, buf, n / 2, off);
+      constexpr off_t kPage = 4096;
+      const off_t boundary = (off / kPage + 1) * kPage;
+      const size_t kept = !atPageBoundary_ ? n / 2 : boundary < off + static_cast<off_t>(n) ? static_cast<size_t>(boundary - off) : 0;
+      FileOps::pwrite(fd, buf, kept, off);
       die();
     }
     return FileOps::pwrite(fd, buf, n, off);
@@ -91,6 +100,7 @@ class DyingFileOps : public io::FileOps {
     return -1;
   }
   long dieAt_;
+  bool atPageBoundary_;
   long calls_ = 0;
 };
 

@@ -1,13 +1,13 @@
 #include "runtime/core/module.h"
 
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "runtime/core/crc32.h"
 #include "runtime/core/file_replace.h"
 #include "runtime/core/moduleimpl.h"
 #include "runtime/core/registry.h"
@@ -19,21 +19,6 @@ namespace {
 constexpr char kMagic[8] = {'L', 'X', 'M', 'O', 'D', 'U', 'L', 'E'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 24;
-
-uint32_t crc32(std::string_view data) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 void put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 0xFF);

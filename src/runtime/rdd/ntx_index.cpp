@@ -69,6 +69,8 @@ bool NtxIndex::readHeader() {
   if (size < static_cast<int64_t>(kPageSize) || !file_->readAt(0, b, kPageSize))
     return fail("the index file is " + std::to_string(size) + " bytes long, shorter than its 1024-byte header");
   fileSize_ = static_cast<uint64_t>(size);
+  noteHeader(b);
+  readJournal(b);
   Header h;
   h.signature = codec::le16(b);
   h.version = codec::le16(b + 2);
@@ -105,11 +107,96 @@ bool NtxIndex::readHeader() {
     return fail("the root page at offset " + std::to_string(h.root) + " lies outside the file (" +
                 std::to_string(fileSize_) + " bytes)");
   h_ = h;
+  // A change that a killed writer left in its journal is put in place by
+  // whoever may write now; the others read through the journal.
+  if (!journal_.empty() && !file_->readOnly() && (!shared_ || writeLocked_)) return replayJournal();
+  return true;
+}
+
+void NtxIndex::noteHeader(const uint8_t* b) {
+  versionSeen_ = codec::le16(b + 2);
+  std::memcpy(markSeen_, b + NtxJournal::kMarkAt, NtxJournal::kMarkSize);
+}
+
+bool NtxIndex::headerChanged(const uint8_t* b) const {
+  return codec::le16(b + 2) != versionSeen_ ||
+         std::memcmp(markSeen_, b + NtxJournal::kMarkAt, NtxJournal::kMarkSize) != 0;
+}
+
+void NtxIndex::readJournal(uint8_t* b) {
+  journal_.clear();
+  uint64_t at = 0;
+  size_t length = 0;
+  if (!NtxJournal::markedIn(b, &at, &length)) return;
+  constexpr size_t kLongestJournal = size_t{1} << 20;
+  if (length > kLongestJournal || at + length > fileSize_) return;
+  std::vector<uint8_t> bytes(length);
+  if (!file_->readAt(at, bytes.data(), length) || !journal_.read(b, bytes)) return;
+  std::memcpy(b, journal_.header(), kPageSize);
+}
+
+bool NtxIndex::replayJournal() {
+  for (const auto& [off, raw] : journal_.pages()) {
+    if (!file_->writeAt(off, raw.data(), kPageSize)) {
+      problem_ = std::string("cannot write the index: ") + std::strerror(file_->lastError());
+      return false;
+    }
+  }
+  if (!file_->writeAt(0, journal_.header(), kPageSize)) {
+    problem_ = std::string("cannot write the index header: ") + std::strerror(file_->lastError());
+    return false;
+  }
+  noteHeader(journal_.header());
+  // Cut off, the journal leaves the file as the change made it; a cut
+  // that fails leaves it as unused bytes past the pages.
+  if (file_->truncate(journal_.at())) fileSize_ = journal_.at();
+  journal_.clear();
+  return true;
+}
+
+bool NtxIndex::writeJournal(const std::vector<Page*>& dirty, uint64_t* at) {
+  NtxJournal j;
+  for (const Page* p : dirty) j.addPage(p->offset, p->raw);
+  uint8_t h[kPageSize];
+  encodeHeader(h);
+  j.setHeader(h);
+  const uint64_t off = (fileSize_ + kPageSize - 1) / kPageSize * kPageSize;
+  const std::vector<uint8_t> bytes = j.encode(off);
+  if (off + bytes.size() > kMaxPageOffset) {
+    problem_ = "the index file is full (4 GiB)";
+    return false;
+  }
+  if (!file_->writeAt(off, bytes.data(), bytes.size())) {
+    problem_ = std::string("cannot write the index journal: ") + std::strerror(file_->lastError());
+    file_->truncate(off);
+    return false;
+  }
+  // From here on the change is made: the header marks its journal. The
+  // mark alone is written, so that a write cut short leaves either no
+  // mark or one that names no whole journal (the header before it holds).
+  j.mark(h);
+  if (!file_->writeAt(NtxJournal::kMarkAt, h + NtxJournal::kMarkAt, NtxJournal::kMarkSize)) {
+    problem_ = std::string("cannot write the index header: ") + std::strerror(file_->lastError());
+    return false;
+  }
+  *at = off;
   return true;
 }
 
 bool NtxIndex::writeHeader() {
-  uint8_t b[kPageSize] = {};
+  uint8_t b[kPageSize];
+  encodeHeader(b);
+  if (!file_->writeAt(0, b, kPageSize)) {
+    problem_ = std::string("cannot write the index header: ") + std::strerror(file_->lastError());
+    return false;
+  }
+  noteHeader(b);
+  headerDirty_ = false;
+  return true;
+}
+
+void NtxIndex::encodeHeader(uint8_t* b) const {
+  std::memset(b, 0, kPageSize);
   codec::putLe16(b, h_.forExpr.empty() ? 0x0006 : 0x0007);
   codec::putLe16(b + 2, h_.version);
   codec::putLe32(b + 4, h_.root);
@@ -124,12 +211,6 @@ bool NtxIndex::writeHeader() {
   b[280] = h_.descend ? 1 : 0;
   std::memcpy(b + 282, h_.forExpr.data(), std::min<size_t>(h_.forExpr.size(), 255));
   std::memcpy(b + 538, h_.tag.data(), std::min<size_t>(h_.tag.size(), 11));
-  if (!file_->writeAt(0, b, kPageSize)) {
-    problem_ = std::string("cannot write the index header: ") + std::strerror(file_->lastError());
-    return false;
-  }
-  headerDirty_ = false;
-  return true;
 }
 
 // ------------------------------------------------------------- pages --
@@ -156,7 +237,9 @@ NtxIndex::Page* NtxIndex::page(uint32_t off) {
     return nullptr;
   }
   uint8_t raw[kPageSize];
-  if (!file_->readAt(off, raw, kPageSize)) {
+  if (const uint8_t* journaled = journal_.page(off)) {
+    std::memcpy(raw, journaled, kPageSize);
+  } else if (!file_->readAt(off, raw, kPageSize)) {
     problem_ = std::string("cannot read the index page at offset ") + std::to_string(off);
     if (file_->lastError()) problem_ += std::string(": ") + std::strerror(file_->lastError());
     return nullptr;
@@ -223,6 +306,7 @@ bool NtxIndex::encode(uint32_t off, const Decoded& d) {
 }
 
 bool NtxIndex::allocPage(uint32_t& off) {
+  reshaped_ = true;
   if (h_.freePage) {
     uint32_t f = h_.freePage;
     Page* p = page(f);
@@ -255,6 +339,7 @@ bool NtxIndex::allocPage(uint32_t& off) {
 }
 
 bool NtxIndex::freePage(uint32_t off) {
+  reshaped_ = true;
   Decoded d;
   d.right = h_.freePage;
   if (!encode(off, d)) return false;
@@ -273,6 +358,8 @@ bool NtxIndex::flush() {
     ++h_.version;
     headerDirty_ = true;
   }
+  uint64_t journalAt = 0;
+  if (shared_ && reshaped_ && !dirty.empty() && !writeJournal(dirty, &journalAt)) return false;
   for (Page* p : dirty) {
     if (!file_->writeAt(p->offset, p->raw, kPageSize)) {
       problem_ = std::string("cannot write the index: ") + std::strerror(file_->lastError());
@@ -282,6 +369,10 @@ bool NtxIndex::flush() {
   }
   pagesWritten_ = false;
   if (headerDirty_ && !writeHeader()) return false;
+  // The pages are in place: the journal is no longer needed (one that
+  // cannot be cut off stays as unused bytes past the pages).
+  if (journalAt) file_->truncate(journalAt);
+  reshaped_ = false;
   return true;
 }
 
@@ -306,13 +397,14 @@ bool NtxIndex::lockWrite() {
     return false;
   }
   locked_ = true;
+  writeLocked_ = !file_->readOnly();
   return true;
 }
 
 void NtxIndex::unlock() {
   if (!shared_ || !locked_ || holds_) return;
   file_->unlock(kLockPos, 1);
-  locked_ = false;
+  locked_ = writeLocked_ = false;
 }
 
 bool NtxIndex::refresh(bool* changed) {
@@ -323,12 +415,14 @@ bool NtxIndex::refresh(bool* changed) {
     if (changed) changeUnreported_ = false;
     return true;
   }
-  uint8_t b[2];
-  if (!file_->readAt(2, b, 2)) {
+  // The version tells a change; a mark, a change that a writer killed
+  // among its pages left in its journal.
+  uint8_t b[kPageSize];
+  if (!file_->readAt(0, b, kPageSize)) {
     problem_ = "cannot read the index header";
     return false;
   }
-  if (codec::le16(b) == h_.version) return true;
+  if (!headerChanged(b)) return writeLocked_ && !journal_.empty() ? replayJournal() : true;
   pages_.clear();
   if (changed) *changed = true;
   return readHeader();
@@ -626,6 +720,7 @@ bool NtxIndex::removeAt(Cursor& c) {
     return rebalance(path);
   }
   // An inner key gives way to the greatest key below it, taken from a leaf.
+  reshaped_ = true;
   uint32_t leaf = child;
   for (;;) {
     if (path.size() > kMaxDepth) return fail("the index pages form a loop");
@@ -656,6 +751,7 @@ bool NtxIndex::rebalance(std::vector<std::pair<uint32_t, int>>& path) {
     Decoded d;
     if (!decode(off, d)) return false;
     if (d.keys.size() >= half) return true;
+    reshaped_ = true;  // keys move between this page, its parent and a neighbour
     uint32_t poff = path[level - 1].first;
     size_t j = static_cast<size_t>(path[level - 1].second);
     Decoded p;

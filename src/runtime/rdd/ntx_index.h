@@ -20,7 +20,10 @@
 // | 281    | 1    | 0                                                        |
 // | 282    | 256  | FOR expression, NUL-terminated                           |
 // | 538    | 12   | order name, NUL-terminated                               |
-// | 550    | 474  | zeros                                                    |
+// | 550    | 458  | zeros                                                    |
+// | 1008   | 16   | zeros; while a change of a shared index that moves keys  |
+// |        |      | between pages is being written, the mark of its journal  |
+// |        |      | (ntx_journal.h)                                          |
 //
 // A page at a multiple of 1024 bytes:
 // | offset       | size     | meaning                                        |
@@ -34,6 +37,16 @@
 // Item i (i < n) holds key i and, in its child, the keys smaller than it;
 // item n holds only the child with the keys greater than key n-1. A freed
 // page keeps n = 0 and the offset of the next free page in item 0's child.
+//
+// A change of a shared index reaches the file when it is made, page by
+// page. One that moves keys between pages (a split, a merge, a key taken
+// from a neighbour) goes whole into a journal past the last page first,
+// and the header's mark of it follows; then the pages, and the new header,
+// which has no mark; the journal is cut off. A writer killed among the
+// pages leaves the mark: readers then take the pages and the header from
+// the journal, and the next writer (or an exclusive open) writes them in
+// place. So a kill never loses or doubles the keys of records other than
+// the one being written.
 //
 // Keys: C the text padded with blanks; D "YYYYMMDD"; L "T"/"F"; N the
 // number as STR(value, size, decimals) with leading blanks as "0" and, for
@@ -51,6 +64,7 @@
 #include <vector>
 
 #include "runtime/rdd/db_file.h"
+#include "runtime/rdd/ntx_journal.h"
 #include "runtime/rdd/ntx_key_sorter.h"
 #include "runtime/rdd/ntx_page_cache.h"
 
@@ -159,6 +173,21 @@ class NtxIndex {
   NtxIndex(std::unique_ptr<DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
   bool readHeader();
   bool writeHeader();
+  void encodeHeader(uint8_t* b) const;
+  // Notes the version and the journal mark of the header as the file holds
+  // it now; headerChanged() tells whether another opener changed either
+  // since (its cached pages are then stale).
+  void noteHeader(const uint8_t* b);
+  bool headerChanged(const uint8_t* b) const;
+  // Writes the journal of the dirty pages and the header, then the
+  // header's mark of it; *at: where it lies (to be cut off once the pages
+  // are written). false (problem() set) when either write failed.
+  bool writeJournal(const std::vector<NtxPageCache::Page*>& dirty, uint64_t* at);
+  // Reads the journal that the header `b` marks into journal_ and puts its
+  // header in b; a journal that is not whole is left alone.
+  void readJournal(uint8_t* b);
+  // Writes the pages and the header of journal_ in place and cuts it off.
+  bool replayJournal();
   // The page at an offset, read when not cached.
   Page* page(uint32_t off);
   // A cache frame for a page about to be written whole; a dirty page that
@@ -191,12 +220,19 @@ class NtxIndex {
   Header h_;
   NtxPageCache pages_;
   bool pagesWritten_ = false;  // dirty pages written back since the last flush
+  bool reshaped_ = false;      // keys moved between pages since the last flush
+  // The change a killed writer left in its journal, read through until a
+  // writer puts it in place.
+  NtxJournal journal_;
+  uint16_t versionSeen_ = 0;
+  uint8_t markSeen_[NtxJournal::kMarkSize] = {};
   uint64_t fileSize_ = 0;
   bool headerDirty_ = false;
   std::string problem_;
   bool corrupt_ = false;
   bool lockFailed_ = false;
   bool locked_ = false;
+  bool writeLocked_ = false;
   int holds_ = 0;               // holdRead() calls not yet released
   bool changeUnreported_ = false;  // holdRead() found the index changed
 };

@@ -1,10 +1,15 @@
 // NTX indexes: the order they give equals a sort of the keys through
-// appends, edits, deletions and a pack; seeking; and the file layout, read
-// and written by an independent walker.
+// appends, edits, deletions and a pack; seeking; the file layout, read
+// and written by an independent walker; and a shared index whose writer is
+// killed in the middle of a change.
 #include <algorithm>
 #include <cstdio>
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "failing_file_ops.h"
 #include "rdd_test_env.h"
 #include "runtime/rdd/ntx_page_cache.h"
 #include "runtime/rdd/rdd_codes.h"
@@ -312,6 +317,90 @@ TEST_F(NtxIndex, NumericDateUniqueAndConditionalOrders) {
       ASSERT_TRUE(area().skip(st.n));
       EXPECT_EQ(area().recNo(), st.to);
     }
+  }
+}
+
+// A writer of a shared table killed at each file call in turn (a write
+// there cut where a kill can cut it) while it moves keys from the front of
+// the index to its end under the file lock (so that pages split, merge and
+// lend keys):
+// every record but the one being written is then found by its own key, by
+// a reader at once, and after another writer has changed the index.
+TEST_F(NtxIndex, AWriterKilledAtAnyWriteCostsNoOtherRecordItsKey) {
+  // Keys of 40 bytes: 19 to a page, so that moving 12 keys makes the
+  // first leaf take keys from its neighbour and the last split.
+  constexpr uint32_t kRecords = 60;
+  constexpr uint32_t kMoved = 12;
+  auto key = [](char lead, uint32_t r) {
+    char k[8];
+    std::snprintf(k, sizeof k, "%c%03u", lead, r);
+    return std::string(k);
+  };
+  auto openShared = [&] {
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", true, false));
+    ASSERT_TRUE(area().orderListAdd(path("t.ntx"), ""));
+  };
+  // The records that their own key does not find.
+  auto astray = [&] {
+    std::vector<uint32_t> lost;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      EXPECT_TRUE(area().goTo(r));
+      std::string k = area().getValue(1).asString();
+      EXPECT_TRUE(area().seek(false, Item::string(k), false));
+      if (!area().found() || area().recNo() != r) lost.push_back(r);
+    }
+    return lost;
+  };
+  for (long dieAt = 1;; ++dieAt) {
+    ASSERT_LT(dieAt, 2000) << "the writer never ends";
+    SCOPED_TRACE("killed at file call " + std::to_string(dieAt));
+    AreaTable::global().closeAll();
+    std::filesystem::remove(path("t.dbf"));
+    std::filesystem::remove(path("t.ntx"));
+    ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"NAME", "C", 40, 0}}, "DBFNTX", false, ""));
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(area().append(true));
+      ASSERT_TRUE(area().putValue(1, Item::string(key('a', r))));
+    }
+    rdd::OrderCreateInfo oc;
+    oc.bag = path("t.ntx");
+    oc.keyText = "NAME";
+    ASSERT_TRUE(area().orderCreate(oc));
+    AreaTable::global().closeAll();
+
+    pid_t pid = fork();
+    if (pid == 0) {
+      int status = 1;
+      try {
+        openShared();
+        iotest::DyingFileOps dying(dieAt, true);
+        bool granted = false;
+        if (area().lock(rdd::LockKind::File, 0, granted) && granted) {
+          status = 0;
+          for (uint32_t r = 1; r <= kMoved && status == 0; ++r)
+            if (!area().goTo(r) || !area().putValue(1, Item::string(key('z', r)))) status = 2;
+          if (status == 0 && !area().unlock(0)) status = 3;
+        }
+      } catch (...) {
+        status = 4;
+      }
+      _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const bool ended = WIFEXITED(status);
+    if (ended) ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    openShared();
+    std::vector<uint32_t> lost = astray();
+    EXPECT_LE(lost.size(), 1u) << "read at once; the first " << (lost.empty() ? 0 : lost[0]);
+    bool granted = false;
+    ASSERT_TRUE(area().lock(rdd::LockKind::Record, kRecords, granted) && granted);
+    ASSERT_TRUE(area().goTo(kRecords));
+    ASSERT_TRUE(area().putValue(1, Item::string(key('m', kRecords))));
+    ASSERT_TRUE(area().unlock(0));
+    EXPECT_EQ(astray(), lost) << "after another write";
+    if (HasFailure() || ended) break;
   }
 }
 
