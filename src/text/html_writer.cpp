@@ -32,6 +32,8 @@ bool ends_with(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+constexpr std::string_view kParagraphMark = "\n<P>";
+
 void append_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
@@ -48,10 +50,13 @@ void append_escaped(std::string& out, std::string_view text) {
 
 void html_writer::init(text_reader_state& st, unsigned flags) {
   line_.clear();
+  font_tags_.clear();
   full_document_ = (flags & kReadHtmlDocument) != 0;
-  font_open_ = false;
   font_ = -1;
   st.styles = 0;
+  line_start_ = {};
+  line_start_open_ = true;
+  table_open_ = false;
 }
 
 void html_writer::begin_document(text_reader_state& st) {
@@ -68,20 +73,37 @@ void html_writer::begin_document(text_reader_state& st) {
       "<BODY>\n";
 }
 
+const std::string& html_writer::font_tag(int font) {
+  static const std::string none;
+  if (font < 0) return none;
+  if (size_t(font) >= font_tags_.size()) font_tags_.resize(size_t(font) + 1);
+  std::string& tag = font_tags_[size_t(font)];
+  if (tag.empty())
+    if (const std::optional<std::string> face = encoding_font_name(font, false)) {
+      tag = "<FONT FACE = \"";
+      append_escaped(tag, *face);
+      tag += "\">";
+    }
+  return tag;
+}
+
+void html_writer::append_opening(std::string& to, const open_elements& e) {
+  to += font_tag(e.font);
+  for (const style_tag& t : kTags)
+    if (e.styles & t.bit) to += t.open;
+}
+
+void html_writer::append_closing(std::string& to, const open_elements& e) const {
+  for (auto it = std::rbegin(kTags); it != std::rend(kTags); ++it)
+    if (e.styles & it->bit) to += it->close;
+  if (e.font >= 0) to += "</FONT>";
+}
+
 void html_writer::set_style(text_reader_state& st, unsigned bit, bool on) {
   if (st.text_mode() || on == ((st.styles & bit) != 0)) return;
   const style_tag& t = tag_of(bit);
   line_ += on ? t.open : t.close;
   st.styles ^= bit;
-}
-
-void html_writer::close_all(text_reader_state& st, std::string& to) {
-  for (auto it = std::rbegin(kTags); it != std::rend(kTags); ++it)
-    if (st.styles & it->bit) to += it->close;
-  st.styles = 0;
-  if (font_open_) to += "</FONT>";
-  font_open_ = false;
-  font_ = -1;
 }
 
 void html_writer::set_property(text_reader_state& st, int property, int value) {
@@ -103,15 +125,11 @@ void html_writer::set_property(text_reader_state& st, int property, int value) {
       if (st.text_mode() || st.colour != 0) break;
       const int font = rtf_row_font(st.font_map[value]);
       st.font = font;
-      if (font == font_) break;
-      const std::optional<std::string> face = encoding_font_name(font, false);
-      if (!face) break;
-      if (font_open_) line_ += "</FONT>";
-      line_ += "<FONT FACE = \"";
-      append_escaped(line_, *face);
-      line_ += "\">";
-      font_open_ = true;
+      if (font == font_ || font_tag(font).empty()) break;
+      // The styles open inside the old FONT go on inside the new one.
+      append_closing(line_, open_now(st));
       font_ = font;
+      append_opening(line_, open_now(st));
       break;
     }
     case kPropSize:
@@ -174,60 +192,107 @@ void html_writer::hyperlink(text_reader_state&, std::string_view target, std::st
 }
 
 void html_writer::cell_end(text_reader_state& st) {
+  const open_elements open = open_now(st);
+  append_closing(line_, open);
   line_ += "</TD>\n";
-  if (st.cell_count + 1 < st.cell_edges.size()) line_ += "<TD>";
+  if (st.cell_count + 1 < st.cell_edges.size()) {
+    line_ += "<TD>";
+    append_opening(line_, open);
+  }
 }
 
 void html_writer::row_end(text_reader_state& st) {
   std::string& out = *st.output;
-  if (!st.row_ended) out += "<TABLE>\n";
+  if (!table_open_) {
+    // What is open closes before the table (and before the paragraph mark
+    // that precedes it).
+    if (line_start_open_) {
+      std::string closing;
+      append_closing(closing, line_start_);
+      const size_t at = ends_with(out, kParagraphMark) ? out.size() - kParagraphMark.size() : out.size();
+      out.insert(at, closing);
+    }
+    out += "<TABLE>\n";
+    table_open_ = true;
+  }
   out += "<TR>\n<TD>";
+  append_opening(out, line_start_);
   out += line_;
   out += "</TR>\n";
   line_.clear();
+  // The row's last cell closed what was open.
+  line_start_ = open_now(st);
+  line_start_open_ = false;
+}
+
+void html_writer::place_line(text_reader_state& st) {
+  if (!line_.empty()) {
+    if (!line_start_open_) append_opening(*st.output, line_start_);
+    *st.output += line_;
+    line_.clear();
+    line_start_open_ = true;
+  }
+  line_start_ = open_now(st);
+}
+
+void html_writer::close_table(text_reader_state& st, std::string_view tag) {
+  if (!table_open_) return;
+  *st.output += tag;
+  table_open_ = false;
 }
 
 void html_writer::paragraph_end(text_reader_state& st) {
-  std::string& out = *st.output;
-  if (st.row_ended && !st.inside_table) out += "</TABLE>\n";
-  if (st.first_line_indent != 0) out += "     ";
-  out += line_;
-  out += "\n<P>";
-  line_.clear();
+  close_table(st, "</TABLE>\n");
+  if (st.first_line_indent != 0) *st.output += "     ";
+  place_line(st);
+  *st.output += kParagraphMark;
 }
 
 void html_writer::flush_line(text_reader_state& st) {
-  *st.output += line_;
-  line_.clear();
+  // The text ends: a table still open closes before the last line.
+  close_table(st, line_.empty() ? "\n</TABLE>" : "</TABLE>\n");
+  place_line(st);
 }
 
 void html_writer::trim_trailing(text_reader_state& st) {
   std::string& out = *st.output;
-  if (ends_with(out, "\n<P>"))
-    out.resize(out.size() - 4);
+  if (ends_with(out, kParagraphMark))
+    out.resize(out.size() - kParagraphMark.size());
   else if (!st.text_mode() && (st.flags & kReadParIsSpace) && ends_with(out, " "))
     out.pop_back();
 }
 
 void html_writer::drop_empty_style(text_reader_state& st) {
-  if (st.text_mode()) return;
   std::string& out = *st.output;
+  // Elements opened with nothing after them, and the paragraph ends of
+  // empty last lines, are left out; what is open at the end is the line's.
+  const bool open = line_start_open_;
   for (bool dropped = true; dropped;) {
     dropped = false;
+    if (ends_with(out, kParagraphMark)) {
+      out.resize(out.size() - kParagraphMark.size());
+      dropped = true;
+    }
     for (const style_tag& t : kTags) {
-      if ((st.styles & t.bit) && ends_with(out, t.open)) {
+      if (open && (st.styles & t.bit) && ends_with(out, t.open)) {
         out.resize(out.size() - t.open.size());
         st.styles &= ~t.bit;
         dropped = true;
       }
     }
+    if (const std::string& font = font_tag(font_); open && !font.empty() && st.styles == 0 && ends_with(out, font)) {
+      out.resize(out.size() - font.size());
+      font_ = -1;
+      dropped = true;
+    }
   }
   // What is still open is closed, so that the HTML is well formed.
-  close_all(st, out);
+  if (open) append_closing(out, open_now(st));
+  st.styles = 0;
+  font_ = -1;
 }
 
 void html_writer::end_document(text_reader_state& st) {
-  if (st.row_ended) *st.output += "\n</TABLE>";
   if (full_document_) *st.output += "\n</BODY>\n</HTML>\n";
 }
 

@@ -2,9 +2,15 @@
 // styles become B, I, U, SUB, SUP, SMALL and a small-caps SPAN, fonts FONT
 // FACE, tables TABLE/TR/TD, paragraphs "<P>". With kReadHtmlDocument the
 // result is a whole document with its header.
+//
+// The elements nest: a FONT holds the styles open in it, and neither is
+// left open across a table's boundaries. What is open when a table starts
+// is closed before it and opened again inside each cell and after the
+// table; a cell closes what it opened before its "</TD>".
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "text/text_writer.h"
 
@@ -36,13 +42,32 @@ class html_writer final : public text_writer {
   void trim_trailing(text_reader_state& st) override;
 
  private:
+  // The inline elements open at one place: a FONT (its registry font, -1
+  // for none) around the style elements of the bits.
+  struct open_elements {
+    int font = -1;
+    unsigned styles = 0;
+  };
+  open_elements open_now(const text_reader_state& st) const { return {font_, st.styles}; }
+  void append_opening(std::string& to, const open_elements& e);
+  void append_closing(std::string& to, const open_elements& e) const;
+  // "<FONT FACE = ...>" of a registry font, "" for one without a face.
+  const std::string& font_tag(int font);
   void set_style(text_reader_state& st, unsigned bit, bool on);
-  void close_all(text_reader_state& st, std::string& to);
+  // The line goes to the output, after the elements it starts in when a
+  // table end closed them.
+  void place_line(text_reader_state& st);
+  void close_table(text_reader_state& st, std::string_view tag);
 
   std::string line_;
+  std::vector<std::string> font_tags_;  // by registry font, made on first use
   bool full_document_ = false;
-  bool font_open_ = false;
   int font_ = -1;  // registry font of the open FONT element
+  // What was open where line_ starts, and whether it is still open at the
+  // end of the output (a table's cells close their own elements).
+  open_elements line_start_;
+  bool line_start_open_ = true;
+  bool table_open_ = false;
 };
 
 }  // namespace lexmere::text

@@ -46,6 +46,29 @@ TEST_F(HtmlTest, WriterTablesAndDocuments) {
   EXPECT_TRUE(doc.ends_with("<BODY>\nbody\n</BODY>\n</HTML>\n")) << doc;
 }
 
+// The editor's text as its control gives it in RTF, saved as HTML: a table
+// closes right after its last row whatever follows, a font open around it
+// closes before it and opens again in each cell and after it, and the
+// paragraph end of a last (or empty last) line leaves no empty paragraph.
+TEST_F(HtmlTest, WriterClosesTablesAndFontsWhereTheyEnd) {
+  const std::string f = "<FONT FACE = \"Lexmere Legacy\">";
+  const std::string row = "<TR>\n<TD>" + f + "a  </FONT></TD>\n<TD>" + f + "b</FONT></TD>\n</TR>\n";
+  struct Case {
+    std::string text, html;
+  } cases[] = {
+      {"\x14" "a\x14" "b\nafter table", "<TABLE>\n" + row + "</TABLE>\n" + f + "after table</FONT>"},
+      {"\x14" "a\x14" "b\nafter table\n", "<TABLE>\n" + row + "</TABLE>\n" + f + "after table</FONT>"},
+      {"\x14" "a\x14" "b\n\x14" "a\x14" "b\n\nafter", "<TABLE>\n" + row + row + "</TABLE>\n\n<P>" + f + "after</FONT>"},
+      {"before\n\x14" "a\x14" "b\n", f + "before</FONT>\n<P><TABLE>\n" + row + "\n</TABLE>"},
+      {"x\n\nend\n\n", f + "x\n<P>\n<P>end</FONT>"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(html(lxm_to_rtf(c.text, kRtfHeader | kRtfEveryLineEndIsParagraph)), c.html) << hex(c.text);
+  // A font changed inside a style ends and opens outside it.
+  EXPECT_EQ(html("{\\rtf1{\\fonttbl{\\f0 Lexmere Legacy;}{\\f1 Lexmere IPA;}}\\f0 \\b a\\f1 b}"),
+            f + "<B>a</B></FONT><FONT FACE = \"Lexmere IPA\"><B>b</B></FONT>");
+}
+
 TEST_F(HtmlTest, ReaderTurnsHtmlIntoMarkedUpText) {
   struct Case {
     const char* html;
