@@ -77,18 +77,28 @@ std::string margins_text(const rtf_out& ctx) {
 
 // A note of the list written into the document: fonts renumbered to the
 // document's rows, \chftn dropped, characters in the document's encoding.
+// The note keeps its \uc words, so a character written as \u has as many
+// fallbacks as the count in force there (1 where the note sets none, as the
+// document's header does).
 void append_note(std::string& out, std::string_view note, const std::map<int, int>& rows, const rtf_font_map& doc_fonts,
                  bool utf8_document) {
   const size_t n = note.size();
   int row = 0;
+  std::vector<int> fallbacks{1};  // by group
   for (size_t i = 0; i < n;) {
     const char c = note[i];
+    if (c == '{') {
+      fallbacks.push_back(fallbacks.back());
+    } else if (c == '}' && fallbacks.size() > 1) {
+      fallbacks.pop_back();
+    }
     if (c == '\\') {
       const rtf_control w = rtf_read_control(note, i);
       if (w.word == "chftn") {
         i = w.end;
         continue;
       }
+      if (w.word == "uc") fallbacks.back() = w.has_param ? std::clamp(w.param, 0, 16) : 1;
       if (w.word == "f" && w.has_param) {
         auto it = rows.find(w.param);
         row = it == rows.end() ? 0 : it->second;
@@ -114,8 +124,12 @@ void append_note(std::string& out, std::string_view note, const std::map<int, in
     const size_t len = d ? static_cast<size_t>(d->length) : 1;
     char buf[32];
     auto unicode = [&] {
-      std::snprintf(buf, sizeof buf, "\\u%u\\'3f", static_cast<unsigned>(code > 0xFFFF ? 0xFFFD : code));
+      std::snprintf(buf, sizeof buf, "\\u%u", static_cast<unsigned>(code > 0xFFFF ? 0xFFFD : code));
       out += buf;
+      for (int k = 0; k < fallbacks.back(); ++k) out += "\\'3f";
+      // Without a fallback a blank ends the number: a digit or blank after
+      // it is text.
+      if (fallbacks.back() == 0) out += ' ';
     };
     auto it = doc_fonts.find(row);
     if (it != doc_fonts.end()) {

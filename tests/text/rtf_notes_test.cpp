@@ -69,6 +69,41 @@ TEST_F(RtfNotesTest, TwoFootnotesSurviveLoadAndSave) {
   EXPECT_EQ(rtf_to_lxm(again.buffer), text);
 }
 
+// A note saved into an ANSI document writes a character its font cannot
+// hold as \u with as many fallbacks as the \uc in force asks for: read
+// again, the note loses nothing after it.
+TEST_F(RtfNotesTest, NotesKeepTheirTextUnderEveryFallbackCount) {
+  // U+0436 (in UTF-8 "\xD0\xB6"), which the document's code page lacks.
+  const struct {
+    const char* note;
+    std::string shown;
+  } cases[] = {
+      {"\\pard \\uc0\\u1078x", "\xD0\xB6x"},
+      {"\\uc0\\u1078 5\\u1078  x", "\xD0\xB6" "5\xD0\xB6 x"},
+      {"\\pard \\uc1\\u1078?x", "\xD0\xB6x"},
+      {"\\pard \\uc2\\u1078??x", "\xD0\xB6x"},
+      {"\\uc2{\\uc0 \\u1078}\\u1078??x", "\xD0\xB6\xD0\xB6x"},
+      {"{\\uc2 a}\\u1078?x", "a\xD0\xB6x"},
+  };
+  for (const auto& [note, utf8] : cases) {
+    rtf_out ctx;
+    ctx.buffer = std::string("{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}a{\\footnote ") + note + "}b}";
+    rtf_footnotes_to_notes(ctx);
+    ASSERT_EQ(ctx.notes.size(), 1u) << note;
+    const std::string shown = note_text(ctx.notes[0]);
+    EXPECT_EQ(shown, note_text(utf8 + "}")) << note;
+    for (int round = 1; round <= 2; ++round) {
+      const std::string saved = rtf_notes_to_footnotes(ctx);
+      rtf_out again;
+      again.buffer = saved;
+      rtf_footnotes_to_notes(again);
+      ASSERT_EQ(again.notes.size(), 1u) << note;
+      EXPECT_EQ(note_text(again.notes[0]), shown) << note << " saved as " << saved;
+      ctx = again;
+    }
+  }
+}
+
 TEST_F(RtfNotesTest, NotesDocumentIsParsedBack) {
   rtf_out ctx;
   ctx.buffer = read_fixture("footnotes.rtf");
