@@ -113,11 +113,18 @@ bool has_rtf_signature(std::string_view content) {
 
 bool has_byte_order_mark(std::string_view content) { return content.substr(0, 3) == kByteOrderMark; }
 
+int text_kind_for_name(std::string_view path, int requested) {
+  if (endsWithNoCase(path, ".rtf")) return kKindRtf;
+  if (endsWithNoCase(path, ".doc") || endsWithNoCase(path, ".docx")) return kKindWord;
+  if (endsWithNoCase(path, ".odt")) return kKindOpenDocument;
+  return requested;
+}
+
 int text_kind_for_load(std::string_view path, std::string_view content, int kind) {
-  if (kind == kKindDecide) return endsWithNoCase(path, ".rtf") && has_rtf_signature(content) ? kKindRtf : kKindRaw;
-  if (kind == kKindRtf) return has_rtf_signature(content) ? kKindRtf : kKindRaw;
+  const bool rtfAsked = kind == kKindRtf || (kind == kKindDecide && endsWithNoCase(path, ".rtf"));
+  if (rtfAsked && has_rtf_signature(content)) return kKindRtf;
   if (has_byte_order_mark(content)) return kKindUtf8Bom;
-  return kind;
+  return kind == kKindRtf || kind == kKindDecide ? kKindRaw : kind;
 }
 
 unsigned text_load_flags(int kind) {

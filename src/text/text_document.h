@@ -37,7 +37,16 @@ enum text_kind : int {
 bool has_rtf_signature(std::string_view content);
 bool has_byte_order_mark(std::string_view content);
 
-// The kind a file's content is read as.
+// Every way of opening a file for editing (a file dialog's filter, a typed
+// name, the recent-file menu, the command line, a drop) asks for a kind;
+// these two decide what the file is read as, and so what a save writes.
+// By name: ".rtf" is RTF, ".doc" and ".docx" a word-processor document,
+// ".odt" an OpenDocument file, whatever was asked; other names keep the kind.
+int text_kind_for_name(std::string_view path, int requested);
+// By content, once read: an RTF document (kind 1, or 0 with an ".rtf" name)
+// is RTF when it has the signature; any other text that starts with the
+// byte-order mark is UTF-8 with the mark (6); kinds 0 and 1 are otherwise
+// raw text.
 int text_kind_for_load(std::string_view path, std::string_view content, int kind);
 // lxm_to_rtf flags a kind is read with (before the text-mode and UTF-8
 // flavour bits).

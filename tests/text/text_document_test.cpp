@@ -58,11 +58,23 @@ TEST_F(TextDocumentTest, KindOfALoadedFile) {
       {"a.RTF", "{\\rtf1 x}", kKindDecide, kKindRtf},
       {"a.rtf", "{\\urtf1 x}", kKindDecide, kKindRtf},
       {"a.rtf", "plain", kKindRtf, kKindRaw},
-      {"a.txt", "\xEF\xBB\xBFx", kKindUtf8, kKindUtf8Bom},
-      {"a.txt", "\xEF\xBB\xBFx", kKindRaw, kKindUtf8Bom},
       {"a.txt", "x", kKindMarkup, kKindMarkup},
   };
   for (const auto& c : cases) EXPECT_EQ(text_kind_for_load(c.path, c.content, c.kind), c.expected) << c.path << " " << c.kind;
+  // The byte-order mark makes UTF-8 whatever kind was asked for.
+  for (int asked : {kKindDecide, kKindRtf, kKindMarkup, kKindRaw, kKindUtf8, kKindUtf8Bom}) {
+    EXPECT_EQ(text_kind_for_load("a.txt", "\xEF\xBB\xBFx\r\n", asked), kKindUtf8Bom) << asked;
+    EXPECT_EQ(text_kind_for_load("a.rtf", "\xEF\xBB\xBF{\\rtf1 x}", asked), kKindUtf8Bom) << asked;
+  }
+  // A name decides over the kind asked for.
+  struct Named {
+    const char* path;
+    int asked, expected;
+  } named[] = {
+      {"a.RTF", kKindRaw, kKindRtf},       {"a.doc", kKindRaw, kKindWord},  {"a.DOCX", kKindDecide, kKindWord},
+      {"a.odt", kKindMarkup, kKindOpenDocument}, {"a.txt", kKindUtf8, kKindUtf8}, {"docx", kKindRaw, kKindRaw},
+  };
+  for (const auto& n : named) EXPECT_EQ(text_kind_for_name(n.path, n.asked), n.expected) << n.path;
 }
 
 TEST_F(TextDocumentTest, SaveFlagsOfEachKind) {

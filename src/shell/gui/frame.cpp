@@ -14,6 +14,7 @@
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
 #include "shell/keyboard_layouts.h"
+#include "text/text_document.h"
 #include "ui/colors.h"
 #include "ui/event_loop.h"
 #include "ui/keys.h"
@@ -264,8 +265,8 @@ void openDroppedFiles(LxFrame& frame, const std::vector<std::string>& paths) {
   for (const std::string& p : paths) {
     if (endsWithNoCase(p, ".dbf"))
       frameOpenFile(&frame, p, MODE_BROWSE, 0, 0);
-    else
-      frameOpenFile(&frame, p, MODE_TEXT, endsWithNoCase(p, ".rtf") ? 1 : endsWithNoCase(p, ".doc") ? 7 : 3, 0);
+    else  // as raw text unless its name or content says otherwise
+      frameOpenFile(&frame, p, MODE_TEXT, text::kKindRaw, 0);
   }
 }
 
@@ -332,7 +333,9 @@ void lxLoad(LxFrame& frame, const std::string& path, unsigned mode, int textKind
   gchar* full = g_canonicalize_filename(path.c_str(), nullptr);
   std::string file = full;
   g_free(full);
-  frame.textKind = textKind;
+  // Every way of opening a text comes here: the kind asked for gives way to
+  // the one the file's name calls for (its content is read by the editor).
+  frame.textKind = mode & MODE_TEXT ? text::text_kind_for_name(file, textKind) : textKind;
   frame.mode = mode;
   frame.numericHidden = cfgFlag(SLOT_NUMERIC_HIDDEN);
   for (int id : {ID_SAVE_AS, ID_PRINT}) frameEnableCommand(frame, id, true);

@@ -12,6 +12,7 @@
 #include "shell/gui/menu_table.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
+#include "text/text_document.h"
 #include "ui/event_loop.h"
 #include "ui/file_dialog.h"
 #include "ui/help.h"
@@ -78,18 +79,6 @@ void useDatabase(LxFrame& frame, unsigned mode) {
   frameOpenFile(&frame, path, mode, 0, 0);
 }
 
-// The editor kind of an existing file: the one its extension names, the
-// chosen formatted, raw or UTF-8 text kind for any other name, else 0 (by
-// content: plain text unless it is RTF). A ".txt" is read as formatted text
-// only when that kind is chosen: read so, a plain text's line ends become
-// blanks and a save would join its lines.
-int existingTextKind(const std::string& path, int chosenKind) {
-  if (endsWithNoCase(path, ".rtf")) return 1;
-  if (endsWithNoCase(path, ".doc") || endsWithNoCase(path, ".docx")) return 7;
-  if (endsWithNoCase(path, ".odt")) return 8;
-  return chosenKind == 2 || chosenKind == 3 || chosenKind == 5 ? chosenKind : 0;
-}
-
 void editTextFile(LxFrame& frame) {
   std::string path;
   int chosen = ui::fileDialogRun("Text file edit", kTextFileFilters, path, false, g_textFilterIndex, frame.directory);
@@ -98,11 +87,13 @@ void editTextFile(LxFrame& frame) {
   static const int kinds[] = {0, 1, 2, 3, 5, 7, 8};
   int kind = kinds[std::clamp(chosen, 1, 6)];
   if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
-    // The file named is opened as it is, whatever the filter proposes.
-    kind = existingTextKind(path, kind);
-  } else if (endsWithNoCase(path, ".rtf")) {
-    kind = 1;
-  } else {
+    // The file named is opened as it is (its name and its content decide
+    // its kind): the filter chooses only between formatted, raw and UTF-8
+    // text for a plain text. A ".txt" is read as formatted text only when
+    // that kind is chosen: read so, a plain text's line ends become blanks
+    // and a save would join its lines.
+    if (kind != text::kKindMarkup && kind != text::kKindRaw && kind != text::kKindUtf8) kind = text::kKindDecide;
+  } else if (!endsWithNoCase(path, ".rtf")) {
     if (chosen == 1) path += ".rtf";
     if (chosen == 2 && !endsWithNoCase(path, ".txt")) path += ".txt";
   }

@@ -1,12 +1,11 @@
 #include "shell/gui/frame_menus.h"
 
-#include <strings.h>
-
 #include "shell/gui/frame.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
+#include "text/text_document.h"
 
 namespace lexmere::gui {
 
@@ -14,10 +13,6 @@ namespace {
 std::vector<std::string>& cachedPaths() {
   static std::vector<std::string> p;
   return p;
-}
-
-bool endsWithNoCase(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && strncasecmp(s.data() + s.size() - tail.size(), tail.data(), tail.size()) == 0;
 }
 
 // Removes the items of a popup from position `from` on.
@@ -31,9 +26,13 @@ void truncateMenu(MenuBar& bar, GtkMenuShell* menu, int from) {
 }  // namespace
 
 std::vector<RecentItem> recentItemsFor(std::string_view path, bool isTable) {
-  if (endsWithNoCase(path, ".rtf")) return {{"&Open", 4}, {"&Remove file from history", 0}};
-  if (endsWithNoCase(path, ".doc")) return {{"&Import", 10}, {"&Remove file from history", 0}};
-  if (endsWithNoCase(path, ".odt")) return {{"&Import", 11}, {"&Remove file from history", 0}};
+  // The ways of opening that the editor would not overrule by the name.
+  switch (text::text_kind_for_name(path, text::kKindDecide)) {
+    case text::kKindRtf: return {{"&Open", 4}, {"&Remove file from history", 0}};
+    case text::kKindWord: return {{"&Import", 10}, {"&Remove file from history", 0}};
+    case text::kKindOpenDocument: return {{"&Import", 11}, {"&Remove file from history", 0}};
+    default: break;
+  }
   if (isTable) return {{"&Browse", 2}, {"&Edit", 1}, {"&Remove file from history", 0}};
   return {{"&Raw", 6}, {"&Formatted", 5}, {"&Remove file from history", 0}};
 }

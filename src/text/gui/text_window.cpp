@@ -459,6 +459,9 @@ void TextWindow::switchRawFormatted() {
   LxFrame* f = frame();
   if (!f || f->textMode) return;
   int old = f->textKind;
+  // A UTF-8 text is read line by line already, and raw or formatted text
+  // would be saved in the legacy code page: it stays as it is.
+  if (old == text::kKindUtf8 || old == text::kKindUtf8Bom) return;
   int fresh = old == text::kKindRaw ? text::kKindMarkup : text::kKindRaw;
   std::string markup = control_->markup(old != text::kKindRaw ? unsigned(text::kReadWrap) : 0u);
   f->textKind = fresh;

@@ -107,6 +107,58 @@ TEST_F(TextWindowTest, AnEditedLineKeepsTheLineEndsOfItsFile) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// A text that starts with the byte-order mark is UTF-8 however it was
+// opened (the dialog's RTF filter or a typed name, a formatted, raw or
+// UTF-8 kind asked for, a drop): a letter typed and saved leaves it UTF-8
+// with its mark, also after the RAW/FORMATTED switch, and Save as offers
+// that kind.
+TEST_F(TextWindowTest, AUtf8TextWithItsMarkStaysUtf8HoweverItWasOpened) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string line = "IPA \xCA\x83\xC9\x90 Greek \xE1\xBD\x95\xCE\xB4\xCF\x89\xCF\x81 \xD1\x91\xD0\xB6";
+  const auto typedAtEnd = [&](const std::string& letters) { return mark + line + letters + "\r\n"; };
+  for (int kind : {kKindDecide, kKindRtf, kKindMarkup, kKindRaw, kKindUtf8}) {
+    const std::string path = write("ipa.txt", mark + line + "\r\n");
+    auto* w = open(path, kind);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(frame_->textKind, kKindUtf8Bom) << kind;
+    lxtest::pressKey(frame_->widget(), GDK_KEY_End);
+    lxtest::typeKeys(frame_->widget(), "x");
+    gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+    EXPECT_EQ(read_file(path), typedAtEnd("x")) << kind;
+    frame_->destroy();
+    pump();
+  }
+  const std::string path = write("ipa.txt", mark + line + "\r\n");
+  auto* w = open(temp("other.txt"), kKindRaw);  // keeps the frame of the drop empty
+  ASSERT_NE(w, nullptr);
+  gui::openDroppedFiles(*keep_, {path});
+  pump();
+  EXPECT_EQ(keep_->file, path);
+  EXPECT_EQ(keep_->textKind, kKindUtf8Bom);
+  frame_->destroy();
+  frame_ = keep_;
+  keep_.reset();
+  w = static_cast<textgui::TextWindow*>(frame_->view.lock().get());
+  lxtest::pressKey(frame_->widget(), GDK_KEY_End);
+  gui::frameCommand(*frame_, 2413, 0, 0);
+  EXPECT_EQ(frame_->textKind, kKindUtf8Bom);
+  lxtest::typeKeys(frame_->widget(), "y");
+  gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+  EXPECT_EQ(read_file(path), typedAtEnd("y"));
+
+  int offered = -1;
+  fileAnswer_ = [&](GtkDialog* d) {
+    GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(d));
+    offered = g_slist_index(filters, gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(d))) + 1;
+    g_slist_free(filters);
+    lxtest::typeFileName(d, temp("copy.txt"));
+  };
+  gui::frameCommand(*frame_, gui::ID_SAVE_AS, 0, 0);
+  EXPECT_EQ(offered, kKindUtf8Bom);
+  EXPECT_EQ(read_file(temp("copy.txt")), typedAtEnd("y"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
 // Save as writes the kind of the name typed: text_walk.html is HTML with
 // the RTF filter chosen, and text_walk.rtf beside it is not asked about.
 TEST_F(TextWindowTest, SaveAsTakesTheKindOfTheTypedName) {

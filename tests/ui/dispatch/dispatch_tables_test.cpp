@@ -164,6 +164,7 @@ TEST(RecentMenu, SubmenusByFileKind) {
   };
   EXPECT_EQ(actions("/d/notes.RTF", false), "&Open=4;&Remove file from history=0;");
   EXPECT_EQ(actions("/d/a.doc", false), "&Import=10;&Remove file from history=0;");
+  EXPECT_EQ(actions("/d/a.DOCX", false), "&Import=10;&Remove file from history=0;");
   EXPECT_EQ(actions("/d/a.odt", false), "&Import=11;&Remove file from history=0;");
   EXPECT_EQ(actions("/d/words.dbf", true), "&Browse=2;&Edit=1;&Remove file from history=0;");
   EXPECT_EQ(actions("/d/a.txt", false), "&Raw=6;&Formatted=5;&Remove file from history=0;");
