@@ -266,8 +266,9 @@ void TextWindow::load() {
     control_->setRtf(doc_.buffer);
   }
   f->textKind = kind;
-  // A converted document is not saved anywhere yet.
-  control_->setModified(converted_);
+  // A converted document is unchanged until it is edited: closing it asks
+  // nothing (a save of it goes through Save as).
+  control_->setModified(false);
   lastSave_ = lastAutosave_ = 0;
   setAutosave(autosaveSeconds());
 }
@@ -323,7 +324,12 @@ bool TextWindow::unsaved() const { return control_->modified() || lastAutosave_ 
 
 std::string TextWindow::autosavePath() const {
   LxFrame* f = frame();
-  return f ? f->directory + "#" + baseName(f->file) + "#" : std::string();
+  if (!f) return {};
+  // The copy holds RTF: one of a word-processor or OpenDocument file is
+  // named as such, never like the file beside it.
+  const int kind = text::text_kind_for_name(f->file, text::kKindDecide);
+  const bool office = kind == text::kKindWord || kind == text::kKindOpenDocument;
+  return f->directory + "#" + baseName(f->file) + (office ? ".rtf#" : "#");
 }
 
 bool TextWindow::save(bool forced) {
@@ -435,6 +441,9 @@ bool TextWindow::saveAs() {
   }
   f = frame();
   if (!f) return false;
+  // The autosave copy under the old name goes once the text is saved under
+  // the new one.
+  const std::string oldAutosave = autosavePath();
   gui::frameSetFileName(*f, path);
   f->textKind = chosen;
   mustSaveAs_ = false;
@@ -442,7 +451,9 @@ bool TextWindow::saveAs() {
   setTitle();
   control_->setModified(true);
   if (gui::shellServices().historyAddPath) gui::shellServices().historyAddPath(path);
-  return save(true);
+  if (!save(true)) return false;
+  if (oldAutosave != autosavePath()) ::unlink(oldAutosave.c_str());
+  return true;
 }
 
 void TextWindow::reloadMarkup(const std::string& text, unsigned loadFlags) {

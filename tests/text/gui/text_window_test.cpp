@@ -161,12 +161,15 @@ TEST_F(TextWindowTest, AUtf8TextWithItsMarkStaysUtf8HoweverItWasOpened) {
 
 // Save as writes the kind of the name typed: text_walk.html is HTML with
 // the RTF filter chosen, and text_walk.rtf beside it is not asked about.
+// The autosave copy of the old name is removed.
 TEST_F(TextWindowTest, SaveAsTakesTheKindOfTheTypedName) {
   std::string path = write("text_walk.txt", "a walk\n");
   std::string rtf = write("text_walk.rtf", "{\\rtf1 kept}");
   auto* w = open(path, kKindRaw);
   ASSERT_NE(w, nullptr);
   lxtest::typeKeys(frame_->widget(), "x");
+  w->autosave();
+  ASSERT_EQ(access(temp("#text_walk.txt#").c_str(), F_OK), 0);
   const std::string html = temp("text_walk.html");
   fileAnswer_ = [&](GtkDialog* d) { lxtest::typeFileName(d, html, 1); };
   gui::frameCommand(*frame_, gui::ID_SAVE_AS, 0, 0);
@@ -178,6 +181,8 @@ TEST_F(TextWindowTest, SaveAsTakesTheKindOfTheTypedName) {
   EXPECT_NE(read_file(html).find("<"), std::string::npos) << read_file(html);
   EXPECT_NE(read_file(html).rfind("{\\rtf", 0), 0u);
   EXPECT_EQ(read_file(rtf), "{\\rtf1 kept}");
+  // The autosave copy under the old name went with the save.
+  EXPECT_EQ(access(temp("#text_walk.txt#").c_str(), F_OK), -1);
   // A name without an extension takes the filter's.
   fileAnswer_ = [&](GtkDialog* d) { lxtest::typeFileName(d, temp("plain"), 2); };
   gui::frameCommand(*frame_, gui::ID_SAVE_AS, 0, 0);
@@ -443,9 +448,10 @@ TEST_F(TextWindowTest, SearchAndReplace) {
   EXPECT_TRUE(w->unsaved());
 }
 
-// An OpenDocument file opens through the office suite as RTF; a save never
-// writes over it (Save as is asked, here cancelled). Without the suite the
-// editor says so and shows an empty text.
+// An OpenDocument file opens through the office suite as RTF, unchanged
+// until edited; a save never writes over it (Save as is asked, here
+// cancelled), and its autosave copy is named as the RTF it holds. Without
+// the suite the editor says so and shows an empty text.
 TEST_F(TextWindowTest, AnOpenDocumentFileIsConvertedAndNeverWrittenBack) {
   std::string odt = temp("letter.odt");
   std::string script =
@@ -474,8 +480,9 @@ TEST_F(TextWindowTest, AnOpenDocumentFileIsConvertedAndNeverWrittenBack) {
   } else {
     EXPECT_EQ(frame_->textKind, kKindRtf);
     EXPECT_NE(w->control().chars(0, -1).find("Hello from the office"), std::string::npos);
-    EXPECT_TRUE(w->unsaved());
+    EXPECT_FALSE(w->unsaved());
   }
+  EXPECT_EQ(w->autosavePath(), temp("#letter.odt.rtf#"));
   answer_ = GTK_RESPONSE_CANCEL;
   gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
   EXPECT_EQ(read_file(odt), before);
