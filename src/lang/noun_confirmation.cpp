@@ -14,6 +14,9 @@ namespace {
 
 using namespace letters;
 
+// The class tag names the gender by its first letter, animate or not ("м",
+// "мо"); "п" is an adjective.
+bool isMasculine(LegacyView tag) { return !tag.empty() && byteAt(tag, 0) == letter("м"_ru); }
 bool isFeminine(LegacyView tag) { return tag == "ж"_ru || tag == "жо"_ru; }
 bool isNeuter(LegacyView tag) { return tag == "с"_ru || tag == "со"_ru; }
 bool isSchemaAOrD(LegacyView schema) { return !schema.empty() && (byteAt(schema, 0) == letter("а"_ru) || schema[0] == 'D'); }
@@ -155,7 +158,7 @@ EndingTable endingTableOf(LegacyView info, const EntryClass& cls) {
     return t;
   }
   t.codes = LegacyText(kNounCodes);
-  if (!tag.empty() && byteAt(tag, 0) == letter("м"_ru)) {
+  if (isMasculine(tag)) {
     t.endings = LegacyText(kMasculine);
     if (m1.present && m1.bracketAfter) {
       setCell(t.endings, 60, "а"_ru);
@@ -392,11 +395,13 @@ bool Confirmer::accept(const NounCandidate& cand, LegacyView entryText, NounCand
   } else if (!cand.fleeting && entryFleeting) {
     if (cls.pluralOnly) {
       if (K == "0") return false;
-    } else if (G == "мо"_ru) {
+    } else if (isMasculine(G)) {
+      // The vowel stands before the zero ending alone: кусок, but куска.
       if (K != "0") return false;
     } else if (has(I, "8") && !has(I, "#8")) {
       if (K != "0" && K != "ью"_ru) return false;
-    } else if ((G == "жо"_ru || G == "со"_ru || G == "п"_ru) && K == "0") {
+    } else if ((isFeminine(G) || isNeuter(G) || G == "п"_ru) && K == "0") {
+      // The vowel stands in the zero ending: окон, ручек, but not окн.
       return false;
     }
   }

@@ -206,6 +206,39 @@ TEST(SampleDictionary, AnalyserStepsThroughLxrun) {
   EXPECT_NE(bad.err.find("Argument error: VACC"), std::string::npos) << bad.err;
 }
 
+// A noun with a fleeting vowel, animate or not, has the vowel in its zero
+// ending alone (кусок, куска; окно, окон): GRAMMAR refuses a form that
+// keeps it before another ending or drops it from the zero ending, and
+// spell marking marks that form.
+TEST(SampleDictionary, FleetingVowelsOfInanimateNounsThroughLxrun) {
+  if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  SampleCopy sample;
+  const struct {
+    LegacyView word;
+    bool analysed;
+  } cases[] = {
+      {"кусока"_ru, false}, {"деня"_ru, false},  {"дене"_ru, false},   {"каменя"_ru, false}, {"окн"_ru, false},
+      {"сердц"_ru, false},  {"ручк"_ru, false},  {"отеца"_ru, false},  {"кошк"_ru, false},   {"куска"_ru, true},
+      {"дня"_ru, true},     {"дне"_ru, true},    {"камня"_ru, true},   {"окон"_ru, true},    {"сердец"_ru, true},
+      {"ручек"_ru, true},   {"кусок"_ru, true},  {"окно"_ru, true},    {"отца"_ru, true},    {"кошек"_ru, true},
+  };
+  std::vector<std::string> expressions;
+  LegacyText line;
+  for (const auto& c : cases) {
+    expressions.push_back("LEFT(GRAMMAR(" + chrs(c.word) + "), 1) == '{'");
+    line += LegacyText(c.word) + " ";
+  }
+  expressions.push_back("SPELL(" + chrs(line) + ")");
+  std::vector<std::string> out = test::runLxrun(sample.dir.file("config.str"), expressions);
+  ASSERT_EQ(out.size(), std::size(cases) + 1);
+  LegacyText marked;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(out[i], cases[i].analysed ? ".T." : ".F.") << test::utf8FromLegacy(cases[i].word);
+    marked += (cases[i].analysed ? "" : "\x10") + LegacyText(cases[i].word) + " ";
+  }
+  EXPECT_EQ(out.back(), marked);
+}
+
 // SQLITE3_EXEC runs statements on a database of SQLITE3_OPEN; DBCLEARINDEX
 // closes the indexes of the current table.
 TEST(SampleDictionary, SqliteExecAndDbClearIndexThroughLxrun) {
