@@ -177,11 +177,12 @@ size_t longestOrderKey(WorkArea& w, const std::string& key) {
 // its collation key. A collation key drops the text's trailing blanks and
 // ends in the weight of its accents, and an index cuts every key to the
 // length of the one it was built with: the key is padded to the width of
-// the text plus a blank, the byte 1 and the weight's digits (a character
-// field's values all have that width), and at least to the longest
-// collation key of the table (the values of V and memo fields differ in
-// length), so no word loses its last letters or its accents, whichever
-// record is current when the index is built.
+// the text plus a blank, the byte 1 and the weight (the number of its
+// digits, then the digits; a character field's values all have that
+// width), and at least to the longest collation key of the table (the
+// values of V and memo fields differ in length), so no word loses its last
+// letters or its accents, whichever record is current when the index is
+// built.
 Item fnOrdIndex(xb::Args& a) {
   // The values whole: not cut to the width an index of a V field keeps.
   std::string key = process_condition(a.strAt(1), false);

@@ -216,6 +216,15 @@ std::string with_base_letters(std::string_view given, const std::vector<Sequence
   return out;
 }
 
+// A weight as the number of its digits, then the digits: byte comparison
+// then agrees with the numbers (9 is "19", 10 is "210"), where the bare
+// digits put 149 before 67. It is not mapped through the order, which may
+// list digits out of their numeric order.
+std::string weight_text(unsigned long long weight) {
+  const std::string digits = std::to_string(weight);
+  return static_cast<char>('0' + digits.size()) + digits;
+}
+
 }  // namespace
 
 std::string_view default_order() { return {kDefaultOrder, sizeof kDefaultOrder - 1}; }
@@ -249,12 +258,11 @@ std::string order_key(std::string_view text) {
         c = static_cast<char>(v.base);
         weight += v.weight;
       }
+  s += '\x01';
+  for (char& c : s) c = static_cast<char>(p.positions[static_cast<uchar>(c)]);
   // Weights are sums of powers of ten; the guard keeps 0.1 + 0.2 + ... from
   // landing just below a whole number.
-  s += '\x01';
-  s += std::to_string(static_cast<long long>(std::floor(weight + 1e-6)));
-
-  for (char& c : s) c = static_cast<char>(p.positions[static_cast<uchar>(c)]);
+  s += weight_text(static_cast<unsigned long long>(std::floor(weight + 1e-6)));
   return s;
 }
 

@@ -18,11 +18,13 @@
 // sequences replaced by their codes, trailing blanks, the
 // _EXTSEQ items and the italic codes "\I" "\i" removed, the order's first
 // character appended (a blank for an empty result), every variant replaced
-// by its base while the variants' weights are summed, then byte 0x01 and
-// the integer part of the weight in decimal; finally every byte becomes its
-// 1-based position in the order (bytes absent from the order keep their own
-// value). An empty text keys as 0xFF 0xFF (after everything); a text that
-// begins with a byte below 0x08 (font-coded) is its own key.
+// by its base while the variants' weights are summed, then byte 0x01;
+// every byte becomes its 1-based position in the order (bytes absent from
+// the order keep their own value); last comes the integer part of the
+// weight, in decimal after the number of its digits ("10" for 0, "3149" for
+// 149), so that keys compare first by base letters and then by the weight.
+// An empty text keys as 0xFF 0xFF (after everything); a text that begins
+// with a byte below 0x08 (font-coded) is its own key.
 //
 // A key byte holds a code or a position, so an order whose sequences need
 // more codes than there are, or whose characters stand beyond position 255,

@@ -38,8 +38,9 @@ TEST_F(CollationTest, DefaultOrderIsTheLegacyAlphabet) {
   EXPECT_EQ(hex(default_order().substr(0, 12)), "20 FD FE BE 41 61 B0 B2 B4 42 62 43");
   EXPECT_EQ(hex(default_order().substr(170)), "C4 C8 C9 DA DB DC F6 F7 CD");
   // "a" is the sixth character; the blank appended (the order's first
-  // character) is the first; 0x01 and the digits are not in the order.
-  EXPECT_EQ(hex(key("a")), "06 01 01 30");
+  // character) is the first; 0x01 is not in the order; the weight 0 is
+  // written as one digit, "0".
+  EXPECT_EQ(hex(key("a")), "06 01 01 31 30");
   EXPECT_EQ(sorted({"b", "\x80", "a", "B", "z", "A", "\xB0", "ab", "\xA0"}),
             (std::vector<std::string>{"A", "a", "ab", "\xB0", "B", "b", "z", "\x80", "\xA0"}));
   EXPECT_EQ(hex(key("")), "FF FF");
@@ -49,11 +50,15 @@ TEST_F(CollationTest, DefaultOrderIsTheLegacyAlphabet) {
 
 TEST_F(CollationTest, VariantsSortAfterTheirBaseAndSequencesAsOneLetter) {
   set_order("a(xy)b");
-  EXPECT_EQ(hex(key("x")), "02 01 01 30");
-  EXPECT_EQ(hex(key("y")), "02 01 01 32");  // like x, weight 2 against 0
+  EXPECT_EQ(hex(key("x")), "02 01 01 31 30");
+  EXPECT_EQ(hex(key("y")), "02 01 01 31 32");  // like x, weight 2 against 0
   EXPECT_EQ(sorted({"b", "y", "x", "a"}), (std::vector<std::string>{"a", "x", "y", "b"}));
   // Base letters decide before weights.
   EXPECT_EQ(sorted({"xb", "ya"}), (std::vector<std::string>{"ya", "xb"}));
+  // Weights compare as numbers whatever their digits: i weighs 9, j 10,
+  // and jj 20 against ii's 18.
+  set_order(" a(bcdefghij)");
+  EXPECT_EQ(sorted({"jj", "j", "ii", "i", "a"}), (std::vector<std::string>{"a", "i", "j", "ii", "jj"}));
 
   set_order("c{ch}d");
   EXPECT_EQ(sorted({"da", "cha", "cz", "ch", "c"}), (std::vector<std::string>{"c", "cz", "ch", "cha", "da"}));
@@ -65,34 +70,34 @@ TEST_F(CollationTest, VariantsSortAfterTheirBaseAndSequencesAsOneLetter) {
   // Nested groups weigh a tenth; weights are summed over the text and their
   // whole part is written.
   set_order("a((xy))b");
-  EXPECT_EQ(key("yyyyyyyyyy").substr(10), std::string("\x01\x01" "12"));
+  EXPECT_EQ(key("yyyyyyyyyy").substr(10), std::string("\x01\x01" "212"));
 
   // Only the text between the first and the last double quote counts.
   set_order("junk\"a(xy)b\"junk");
-  EXPECT_EQ(hex(key("y")), "02 01 01 32");
+  EXPECT_EQ(hex(key("y")), "02 01 01 31 32");
 }
 
 TEST_F(CollationTest, IgnorablesItalicsAndTrailingBlanksDoNotCount) {
   xb::memvar::declarePublic("_EXTSEQ")->value = xb::str("-,'");
   EXPECT_EQ(key("a-b'c"), key("abc"));
   EXPECT_EQ(key("\\Iabc\\i  "), key("abc"));
-  EXPECT_EQ(hex(key("   ")), "01 01 30");  // nothing left: a blank
+  EXPECT_EQ(hex(key("   ")), "01 01 31 30");  // nothing left: a blank
 }
 
 TEST_F(CollationTest, OrderSelectsAndDefinesOrders) {
   // From the configuration: each ORDER key adds to the list; the first is used.
   EXPECT_EQ(hex(order(xb::lgc(true), xb::str("ab"))), "FF FF");
   order(xb::lgc(true), xb::str("ba"));
-  EXPECT_EQ(hex(key("b")), "02 01 01 30");
-  EXPECT_EQ(hex(key("b", xb::num(2))), "01 01 01 30");
-  EXPECT_EQ(hex(key("b", xb::num(3))), "01 01 01 30");  // beyond the list: no change
-  EXPECT_EQ(hex(key("b", xb::str(""))), "01 01 01 30");  // prepared again
-  EXPECT_EQ(hex(key("b", xb::str("xyb"))), "03 01 01 30");  // used, not listed
-  EXPECT_EQ(hex(key("b", xb::num(2))), "03 01 01 30");      // 2 is still the index
-  EXPECT_EQ(hex(key("b", xb::num(1))), "02 01 01 30");
-  EXPECT_EQ(hex(key("b", xb::str("xyb"))), "03 01 01 30");
-  EXPECT_EQ(hex(key("b", xb::makeArray({xb::str("xcb")}))), "02 01 01 30");  // the list's first again
-  EXPECT_EQ(hex(key("b", xb::num(3))), "03 01 01 30");
+  EXPECT_EQ(hex(key("b")), "02 01 01 31 30");
+  EXPECT_EQ(hex(key("b", xb::num(2))), "01 01 01 31 30");
+  EXPECT_EQ(hex(key("b", xb::num(3))), "01 01 01 31 30");  // beyond the list: no change
+  EXPECT_EQ(hex(key("b", xb::str(""))), "01 01 01 31 30");  // prepared again
+  EXPECT_EQ(hex(key("b", xb::str("xyb"))), "03 01 01 31 30");  // used, not listed
+  EXPECT_EQ(hex(key("b", xb::num(2))), "03 01 01 31 30");      // 2 is still the index
+  EXPECT_EQ(hex(key("b", xb::num(1))), "02 01 01 31 30");
+  EXPECT_EQ(hex(key("b", xb::str("xyb"))), "03 01 01 31 30");
+  EXPECT_EQ(hex(key("b", xb::makeArray({xb::str("xcb")}))), "02 01 01 31 30");  // the list's first again
+  EXPECT_EQ(hex(key("b", xb::num(3))), "03 01 01 31 30");
 }
 
 TEST_F(CollationTest, SequenceCodesAndPositionsStayWithinAByte) {
@@ -165,7 +170,7 @@ TEST_F(TypedWordsCollationTest, AccentedLatinSortsWithItsBaseLetterUnderTheDefau
   };
   for (const auto& words : orders) EXPECT_EQ(sortedTyped(words), words);
   // An escape without a letter to sort with keys as it stands, weight 0.
-  EXPECT_EQ(hex(key("{U+4E00}")), hex(ord("{U+4E00} ", default_order())) + " 01 30");
+  EXPECT_EQ(hex(key("{U+4E00}")), hex(ord("{U+4E00} ", default_order())) + " 01 31 30");
 }
 
 TEST_F(TypedWordsCollationTest, ARussianOrderStringSortsTypedRussian) {

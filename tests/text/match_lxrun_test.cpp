@@ -57,6 +57,21 @@ TEST_F(MatchLxrunTest, CollationAndSoundKeysAsExpressions) {
             "\xFF\xFF\n.T.\n.T.\n.T.\nKT\nPH\nKTS         |\na b\n");
 }
 
+// With each capital a variant of its small letter and ё one of е, the
+// weights of мёд (5), Мед (8) and Мёд (13) differ in their digits: the
+// words sort by them, a small word before its capital, whether ORDER's
+// keys are compared or an index is built on them.
+TEST_F(MatchLxrunTest, OrderKeysCompareAsTheirWeights) {
+  const std::string words = "AEVAL({'Мёд', 'Мед', 'мёд', 'мед'}, ";
+  const std::string list = "мед мёд Мед Мёд ";
+  EXPECT_EQ(run({"(ORDER('', UTF8_TO_LXM('(дД)(еЕёЁ)(мМ)')), a := {}, " + words + "{|w| AADD(a, UTF8_TO_LXM(w))}), "
+                 "ASORT(a,,, {|x, y| ORDER(x) < ORDER(y)}), s := '', AEVAL(a, {|w| s += UTF8(w) + ' '}), s)",
+                 "(DBCREATE('words', {{'NAME','C',10,0}}), DBUSEAREA(.T.,, 'words'), " + words +
+                     "{|w| DBAPPEND(), FIELDPUT(1, UTF8_TO_LXM(w))}), ORDCREATE('words',, 'PADR(ORDER(NAME), 20)'), "
+                     "s := '', DBGOTOP(), DBEVAL({|| s += UTF8(TRIM(NAME)) + ' '}), s)"}),
+            list + "\n" + list + "\n");
+}
+
 // A letter kept as an escape of a character font 0 has a byte for is that
 // byte: it sorts, compares and is found as the typed letter. Escapes of
 // letters font 0 lacks still sort with the letter they are built on.
