@@ -21,15 +21,14 @@ namespace {
 
 xb::Item rmorph(std::vector<xb::Item> args) { return xb::callByName("RMORPH", args); }
 
-// The stage of the hypothesis wizard; -1 (made so when it is not a number)
-// is the normal analysis.
-int64_t buildStage() {
+// The stage of the hypothesis wizard, as GRAMMAR_STAGE declared it; else
+// -1, the normal analysis, declared for the call alone: the caller's names
+// keep no BUILD_STAGE after it.
+int64_t buildStage(PrivateScope& privates) {
   xb::MemvarObj* v = xb::memvar::find("BUILD_STAGE");
-  if (!v || !v->value.isNumeric()) {
-    setVariable("BUILD_STAGE", xb::num(-1));
-    return -1;
-  }
-  return v->value.asInt();
+  if (v && v->value.isNumeric()) return v->value.asInt();
+  privates.declare("BUILD_STAGE", xb::num(-1));
+  return -1;
 }
 
 // Paradigm texts write the stress as "'" and "`"; the analysis string as
@@ -133,7 +132,7 @@ bool isValidWord(LegacyView word) {
 xb::Item analyseText(LegacyView text, bool showIndex, LegacyView separator) {
   PrivateScope privates;
   privates.declare("SUCCESS");
-  int64_t stage = buildStage();
+  int64_t stage = buildStage(privates);
   setVariable("CONTMRPH", xb::lgc(false));
   struct ClearValidityMode {
     ~ClearValidityMode() { setVariable("CONTMRPH", xb::lgc(false)); }

@@ -239,6 +239,19 @@ TEST(SampleDictionary, FleetingVowelsOfInanimateNounsThroughLxrun) {
   EXPECT_EQ(out.back(), marked);
 }
 
+// The wizard's variables live for a GRAMMAR_STAGE call; GRAMMAR and
+// GRAMMAR_STAGE leave none of them behind in the caller's names.
+TEST(SampleDictionary, GrammarLeavesNoWizardVariablesBehind) {
+  if (!std::filesystem::exists(LEXMERE_LXRUN)) GTEST_SKIP() << "lxrun is not built";
+  SampleCopy sample;
+  const std::string variables = "TYPE('BUILD_STAGE') + TYPE('BUILD_SOPTION') + TYPE('BUILD_LOCOPTION')";
+  std::vector<std::string> out = test::runLxrun(
+      sample.dir.file("config.str"),
+      {"LEFT(GRAMMAR(" + chrs("дома"_ru) + "), 1)", variables,
+       "VALTYPE(GRAMMAR_STAGE(" + chrs("дома"_ru) + ", .T., CHR(10), -1, 0, 0, 0))", variables});
+  EXPECT_EQ(out, (std::vector<std::string>{"{", "UUU", "C", "UUU"}));
+}
+
 // SQLITE3_EXEC runs statements on a database of SQLITE3_OPEN; DBCLEARINDEX
 // closes the indexes of the current table.
 TEST(SampleDictionary, SqliteExecAndDbClearIndexThroughLxrun) {
