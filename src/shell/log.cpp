@@ -78,6 +78,12 @@ void log_text(std::string_view text) {
   if (log_level_enabled(text)) record(log_cut(text));
 }
 
+void log_warning(std::string_view text) {
+  for (std::string_view level : {"WARNING: ", "INFO: ", "ERROR: "})
+    if (text.starts_with(level)) return log_text(text);
+  log_text("WARNING: " + std::string(text));
+}
+
 void prg_log_printf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);

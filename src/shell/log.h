@@ -34,6 +34,10 @@ void log_text(std::string_view text);
 // log keeps their first kLogCut bytes and says how long they were.
 constexpr size_t kLogCut = 4096;
 std::string log_cut(std::string_view text);
+// Logs a text that comes from a layer without log levels of its own: as it
+// stands when it begins with one of the system's levels ("WARNING: ",
+// "INFO: ", "ERROR: "), else as a warning, after "WARNING: ".
+void log_warning(std::string_view text);
 // printf-style formatting, then log_text.
 void prg_log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -187,6 +187,23 @@ TEST_F(Lxrun, AnOrderParsedAgainIsPreparedAtOnce) {
   EXPECT_EQ(r.out, ".T.\nacb\nNIL\n.F.\nNIL\n.F.\nA\nNIL\n.T.\n") << r.err;
 }
 
+// The text layer's complaints reach the log with one level each: their own
+// when they name it, else WARNING.
+TEST_F(Lxrun, TextLayerMessagesAreLoggedWithOneLevel) {
+  std::ofstream(cwd_ + "/config.str") << "LOGPATH = " << cwd_ << "/logs\n"
+                                      << "CJK_FONT = 1, x.tbl, Face E, , KOI\n";
+  Outcome r = lxrun({"/C", cwd_ + "/config.str", "-e", "C_RUN('" + cwd_ + "/no-such-program')"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(cwd_ + "/logs")) log += readFile(e.path());
+  for (const std::string& message : {std::string("ERROR: Unknown charset KOI specified!"),
+                                     "WARNING: encoding_load_cjk_table: " + cwd_ + "/x.tbl: No such file",
+                                     "WARNING: C_RUN cannot start " + cwd_ + "/no-such-program"})
+    EXPECT_NE(log.find("]: " + message), std::string::npos) << message << " in\n" << log;
+  EXPECT_EQ(log.find(": WARNING: WARNING:"), std::string::npos) << log;
+  EXPECT_EQ(log.find(": WARNING: ERROR:"), std::string::npos) << log;
+}
+
 TEST_F(Lxrun, ScriptLevelFunctionsOfTheInstallation) {
   Outcome r = lxrun({"-e", "LXM_VERSION()", "-e", "VERSION() == LXM_VERSION()", "-e", "LXM_HAS_GUI()", "-e",
                  "EXENAME() == LXMPATH() + 'lxrun'", "-e", "INIT_DIR"});

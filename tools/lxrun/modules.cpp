@@ -47,7 +47,7 @@ void registerCoreModules() {
   // A CJK input mode can be chosen only when a configured font serves it.
   lexmere::shell::kbd_set_cjk_font_check(
       [](int mode) { return lexmere::text::encoding_find_font_by_mode(mode) != nullptr; });
-  lexmere::text::set_text_log_sink([](const std::string& message) { lexmere::shell::log_text("WARNING: " + message); });
+  lexmere::text::set_text_log_sink([](const std::string& message) { lexmere::shell::log_warning(message); });
 }
 
 }  // namespace lexmere
