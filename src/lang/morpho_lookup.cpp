@@ -83,6 +83,8 @@ std::optional<std::string> morphoWriteReport(LegacyView result, std::string* err
     ::unlink(name.data());
     return std::nullopt;
   }
+  // Only this run's report frames read it.
+  lexmere::shell::temp_remove_at_exit(name.data());
   return std::string(name.data());
 }
 

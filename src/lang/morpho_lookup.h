@@ -38,7 +38,7 @@ bool morphoAskTranslation(LegacyView word);
 
 // Writes the report of a result to a file of its own in the private
 // temporary folder and answers its path; nothing (with the reason) when it
-// cannot be written.
+// cannot be written. The file is removed when the program ends.
 std::optional<std::string> morphoWriteReport(LegacyView result, std::string* error);
 
 // The wizard's stages on GRAMMAR_STAGE for the word; the caller adds how a

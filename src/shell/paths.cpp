@@ -177,20 +177,33 @@ bool make_dirs(std::string_view path) {
 
 namespace {
 
-std::string& privateTempDir() {
-  static std::string dir;
-  return dir;
+struct PrivateTemp {
+  std::string dir;
+  std::vector<std::string> removedAtExit;
+};
+
+// Made before the exit handler is registered, so it outlives the handler.
+PrivateTemp& privateTemp() {
+  static PrivateTemp temp;
+  return temp;
 }
 
 void removeTempDir() {
+  PrivateTemp& temp = privateTemp();
+  for (const std::string& path : temp.removedAtExit) ::unlink(path.c_str());
   // Only an empty folder goes: files someone still needs stay.
-  if (!privateTempDir().empty()) ::rmdir(privateTempDir().c_str());
+  if (!temp.dir.empty()) ::rmdir(temp.dir.c_str());
 }
 
 }  // namespace
 
+void temp_remove_at_exit(std::string_view path) {
+  PrivateTemp& temp = privateTemp();
+  if (!temp.dir.empty() && path.starts_with(temp.dir)) temp.removedAtExit.emplace_back(path);
+}
+
 std::string temp_dir() {
-  std::string& dir = privateTempDir();
+  std::string& dir = privateTemp().dir;
   if (dir.empty()) {
     std::string pattern = std::string(g_get_tmp_dir()) + "/lexmere-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());

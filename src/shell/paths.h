@@ -73,6 +73,10 @@ std::string temp_dir();
 std::string path_temp(std::string_view name);
 // path_temp of the base name of path with its extension replaced.
 std::string path_temp_with_extension(std::string_view path, std::string_view ext);
+// A file of the private temporary folder that only this run of the program
+// uses (a report shown in a frame) is removed when the program ends, before
+// the folder. Paths outside the folder are never removed.
+void temp_remove_at_exit(std::string_view path);
 
 // ---- encodings (identity: file names are UTF-8 on both sides) ----
 

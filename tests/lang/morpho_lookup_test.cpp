@@ -111,5 +111,31 @@ TEST_F(MorphoLookupTest, EachReportHasAPrivateFileOfItsOwn) {
   }
 }
 
+// The error output of a run that names a file on its first line: that file
+// and its folder are gone.
+class NamesAFileRemovedWithItsFolder : public ::testing::MatcherInterface<const std::string&> {
+ public:
+  bool MatchAndExplain(const std::string& err, ::testing::MatchResultListener*) const override {
+    const std::filesystem::path path = err.substr(0, err.find('\n'));
+    return !path.empty() && !std::filesystem::exists(path) && !std::filesystem::exists(path.parent_path());
+  }
+  void DescribeTo(std::ostream* os) const override { *os << "names a file removed with its folder"; }
+};
+
+// The reports are the run's own: a program that ends normally leaves
+// neither them nor its temporary folder behind. (The program is a fresh
+// run of this test, which names its report on its error output.)
+TEST_F(MorphoLookupTest, TheReportsGoWhenTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto first = morphoWriteReport("{" + "дом [м]"_ru + "\n}", nullptr);
+        auto second = morphoWriteReport("{" + "дом [м]"_ru + "\n}", nullptr);
+        std::fprintf(stderr, "%s\n", second ? second->c_str() : "");
+        std::exit(first && second ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), ::testing::MakeMatcher(new NamesAFileRemovedWithItsFolder));
+}
+
 }  // namespace
 }  // namespace lang
