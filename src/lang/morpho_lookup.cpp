@@ -39,6 +39,9 @@ bool writeAll(int fd, LegacyView bytes) {
 
 MorphoLookup morphoLookup(std::string_view markedWord) {
   MorphoLookup out;
+  // The word at a caret that stands on a blank runs from that blank to the
+  // next word's end: F9 on a blank does nothing.
+  if (markedWord.starts_with(' ') || markedWord.starts_with('\t')) return out;
   std::vector<char> buffer(markedWord.begin(), markedWord.end());
   buffer.push_back('\0');
   out.word = rusf_convert(buffer.data());

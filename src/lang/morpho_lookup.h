@@ -28,7 +28,8 @@ struct MorphoLookup {
   LegacyText result;  // what GRAMMAR_STAGE answered
 };
 
-// Normalises a marked-up word for lookup and analyses it.
+// Normalises a marked-up word for lookup and analyses it; a text that
+// starts with a blank (the caret stood on one) is no word.
 MorphoLookup morphoLookup(std::string_view markedWord);
 
 // "Enter translation to save to the user dictionary": the source form

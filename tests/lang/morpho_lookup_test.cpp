@@ -42,6 +42,8 @@ TEST_F(MorphoLookupTest, TheWordDecidesThePath) {
       {"", MorphoOutcome::Nothing, ""},
       {" ", MorphoOutcome::Nothing, ""},
       {",", MorphoOutcome::Nothing, ""},
+      // The caret on a blank before a word.
+      {" " + LegacyText("книга"_ru), MorphoOutcome::Nothing, ""},
       {"-", MorphoOutcome::Nothing, "-"},
       // Bold markup goes, capitals and Latin look-alikes become Cyrillic.
       {"\\B" + LegacyText("КНИГА"_ru) + "\\b", MorphoOutcome::Report, LegacyText("книга"_ru)},

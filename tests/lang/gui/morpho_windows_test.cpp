@@ -153,6 +153,10 @@ TEST_F(MorphoWindows, AKnownWordOpensItsReportAndABlankDoesNothing) {
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(reports().empty());
   EXPECT_TRUE(wizards().empty());
+  // The key pressed with the caret on a blank between two blanks.
+  ASSERT_NE(pressF9({"дом"_ru, " ", "книга"_ru}, 1, true), nullptr);
+  EXPECT_TRUE(reports().empty());
+  EXPECT_TRUE(wizards().empty());
 
   // The first text frame is gone: the report may take its address.
   LxFrame* shown = pressF9({"дом"_ru, ",", "книга"_ru}, 2, true);
