@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lang/letter_tests.h"
+#include "text/string_functions.h"
 
 namespace lang {
 
@@ -169,16 +170,28 @@ VerbGroups readVerbLine(LegacyView line) {
   return g;
 }
 
-LegacyText sectionTitle(LegacyView title) { return LegacyText(kCrLf) + kCrLf + "\\B" + LegacyText(title) + "\\b" + kCrLf; }
+LegacyText bold(LegacyView title) { return "\\B" + LegacyText(title) + "\\b"; }
 
-// An adjective's (or participle's) case table under its head.
-LegacyText genderTable(const CaseTable& t, const ColumnScale& scale) {
-  return scale.tableHead({{"", widestRowLabel(t)},
-                          {"Masculine", t.widths[0]},
-                          {"Feminine", t.widths[1]},
-                          {"Neutral", t.widths[2]},
-                          {"Plural", t.widths[3]}}) +
-         formatCaseTable(t);
+// A head: the title, then blanks as many as the widest cell under it is
+// longer than `shorter` (none when it is not).
+LegacyText padded(LegacyView title, size_t widest, long shorter) {
+  return LegacyText(title) + blanks(static_cast<long>(widest) - shorter);
+}
+
+// The heads of the masculine, feminine, neuter and plural columns.
+std::vector<HeadColumn> genderHeads(const std::array<size_t, 4>& w) {
+  return {{padded("Masculine", w[0], 6), w[0]},
+          {padded("Feminine", w[1], 3), w[1]},
+          {padded("Neutral", w[2], 4), w[2]},
+          {padded("Plural", w[3], 3), w[3]}};
+}
+
+// An adjective's (or participle's) case table under its head, below the
+// line `above`.
+LegacyText genderTable(LegacyView above, const CaseTable& t, const ColumnScale& scale) {
+  std::vector<HeadColumn> heads{{blanks(20), widestRowLabel(t)}};
+  for (HeadColumn& h : genderHeads(t.widths)) heads.push_back(std::move(h));
+  return scale.tableHead(above, heads) + formatCaseTable(t);
 }
 
 LegacyText verbReport(LegacyView line, const ColumnScale& scale) {
@@ -194,27 +207,26 @@ LegacyText verbReport(LegacyView line, const ColumnScale& scale) {
     }
   };
   auto persons = [&](const VerbGroups::Voice& v) {
-    out += sectionTitle("Present/future tense");
-    out += scale.tableHead({{"", std::string_view("1 person").size()},
-                            {"Singular", v.personWidths[0]},
-                            {"Plural", v.personWidths[1]}});
+    const std::array<size_t, 2>& w = v.personWidths;
+    out += LegacyText(kCrLf) + kCrLf +
+           scale.tableHead(bold("Present/future tense"), {{blanks(8), std::string_view("1 person").size()},
+                                                          {padded("Singular", w[0], 0), w[0]},
+                                                          {padded("Plural", w[1], 6), w[1]}});
     for (int p = 0; p < 3; ++p)
       out += LegacyText(kCrLf) + cell(std::to_string(p + 1) + " person") + cell(v.persons[p][0]) + cell(v.persons[p][1]);
   };
   auto past = [&](const VerbGroups::Voice& v) {
-    const std::array<size_t, 4>& w = v.pastWidths;
-    out += sectionTitle("Past tense") +
-           scale.tableHead({{"Masculine", w[0]}, {"Feminine", w[1]}, {"Neutral", w[2]}, {"Plural", w[3]}}) +
-           LegacyText(kCrLf);
+    out += LegacyText(kCrLf) + kCrLf + scale.tableHead(bold("Past tense"), genderHeads(v.pastWidths)) + kCrLf;
     for (const LegacyText& c : v.pastCells) out += cell(c);
   };
   auto imperative = [&](const VerbGroups::Voice& v) {
-    out += sectionTitle("Imperative") +
-           scale.tableHead({{"Singular", v.imperativeWidths[0]}, {"Plural", v.imperativeWidths[1]}}) +
-           LegacyText(kCrLf) + cell(v.imperativeCells[0]) + cell(v.imperativeCells[1]);
+    const std::array<size_t, 2>& w = v.imperativeWidths;
+    out += LegacyText(kCrLf) + kCrLf +
+           scale.tableHead(bold("Imperative"), {{padded("Singular", w[0], 5), w[0]}, {padded("Plural", w[1], 3), w[1]}}) +
+           kCrLf + cell(v.imperativeCells[0]) + cell(v.imperativeCells[1]);
   };
   auto gerund = [&](LegacyView title, const LegacyText& forms) {
-    out += LegacyText(kCrLf) + kCrLf + "\\B" + LegacyText(title) + ": \\b" + forms;
+    out += LegacyText(kCrLf) + kCrLf + bold(LegacyText(title) + ": ") + forms;
   };
   const VerbGroups::Voice& act = g.voices[0];
   const VerbGroups::Voice& pass = g.voices[1];
@@ -224,13 +236,16 @@ LegacyText verbReport(LegacyView line, const ColumnScale& scale) {
   if (act.present) persons(act);
   if (act.past) past(act);
   if (act.imperative) imperative(act);
-  if (g.participles[0]) out += sectionTitle("Present participle") + genderTable(*g.participles[0], scale);
+  auto participle = [&](LegacyView title, const CaseTable& t) {
+    out += LegacyText(kCrLf) + kCrLf + genderTable(bold(title), t, scale);
+  };
+  if (g.participles[0]) participle("Present participle", *g.participles[0]);
   if (g.gerunds[0]) gerund("Gerund", *g.gerunds[0]);
-  if (g.participles[1]) out += sectionTitle("Past participle") + genderTable(*g.participles[1], scale);
+  if (g.participles[1]) participle("Past participle", *g.participles[1]);
   if (g.gerunds[1]) gerund("Past gerund", *g.gerunds[1]);
   if (g.participles[2]) {
     voiceHead("Passive voice", true);
-    out += sectionTitle("Past participle") + genderTable(*g.participles[2], scale);
+    participle("Past participle", *g.participles[2]);
   }
   if (pass.present) {
     voiceHead("Passive voice", true);
@@ -238,7 +253,7 @@ LegacyText verbReport(LegacyView line, const ColumnScale& scale) {
   }
   if (pass.past) past(pass);
   if (pass.imperative) imperative(pass);
-  if (g.participles[3]) out += sectionTitle("Present participle") + genderTable(*g.participles[3], scale);
+  if (g.participles[3]) participle("Present participle", *g.participles[3]);
   return out;
 }
 
@@ -250,14 +265,17 @@ bool isNoun(LegacyView info) {
   return LegacyView("\xAC\xA6\xE1\xE7").find(info[0]) != LegacyView::npos && (info[1] == '\xAE' || info[1] == ' ');
 }
 
-LegacyText nominalReport(LegacyView line, LegacyView info, const ColumnScale& scale) {
+// The table of a noun, adjective, pronoun or numeral, below the analysis's
+// number.
+LegacyText nominalReport(LegacyView number, LegacyView line, LegacyView info, const ColumnScale& scale) {
   CaseTable t;
   size_t at = parseCaseTable(line, 0, t);
   if (isNoun(info))
-    return LegacyText(kCrLf) +
-           scale.tableHead({{"", widestRowLabel(t)}, {"Singular", t.widths[0]}, {"Plural", t.widths[3]}}) +
+    return scale.tableHead(number, {{blanks(21), widestRowLabel(t)},
+                                    {padded("Singular", t.widths[0], 5), t.widths[0]},
+                                    {padded("Plural", t.widths[3], 3), t.widths[3]}}) +
            formatCaseTable(t);
-  LegacyText out = LegacyText(kCrLf) + genderTable(t, scale);
+  LegacyText out = genderTable(number, t, scale);
   while (at < line.size() && line[at] == ' ') ++at;
   if (line.substr(at).starts_with("Cmp")) {
     at += 3;
@@ -325,13 +343,17 @@ size_t widestRowLabel(const CaseTable& t) {
   return widest;
 }
 
-LegacyText ColumnScale::tableHead(const std::vector<HeadColumn>& columns) const {
-  LegacyText stops, titles;
-  for (const HeadColumn& c : columns) {
-    stops += cell(blanks(static_cast<long>(bytesFor(std::max(c.widest, c.title.size())))));
-    titles += cell(c.title);
+LegacyText ColumnScale::tableHead(LegacyView above, const std::vector<HeadColumn>& columns) const {
+  LegacyText stops, heads;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const LegacyText text = i == 0 ? LegacyText(above) : LegacyText();
+    // A section's title stays on its line: the first column has room for it.
+    const size_t shown = lexmere::text::destyle(text).size();
+    const size_t room = bytesFor(std::max({columns[i].widest, columns[i].head.size(), shown}));
+    stops += cell(text + blanks(static_cast<long>(room) - static_cast<long>(text.size())));
+    heads += cell(columns[i].head);
   }
-  return stops + LegacyText(kCrLf) + titles;
+  return stops + LegacyText(kCrLf) + heads;
 }
 
 LegacyText formatEntry(LegacyView s, const ColumnScale& scale) {
@@ -390,8 +412,9 @@ LegacyText formatEntry(LegacyView s, const ColumnScale& scale) {
       if (line.find(';') == LegacyView::npos && e < s.size()) at = e + 1;
       continue;
     }
-    out += std::to_string(j + 1) + ".";
-    out += line.starts_with("Inf. ") ? verbReport(line, scale) : nominalReport(line, analyses[j].info, scale);
+    const LegacyText number = std::to_string(j + 1) + ".";
+    out += line.starts_with("Inf. ") ? number + verbReport(line, scale)
+                                     : nominalReport(number, line, analyses[j].info, scale);
     out += "\r\n\r\n\r\n";
     at = std::min(e + 1, s.size());
   }

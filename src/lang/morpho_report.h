@@ -40,9 +40,10 @@ LegacyText formatCaseTable(const CaseTable& table);
 // The widest label of the rows formatCaseTable writes.
 size_t widestRowLabel(const CaseTable& table);
 
-// A column of a table: its title and the widest cell under it.
+// A column of a table: its head cell (a title and its blanks) and the
+// widest cell under it.
 struct HeadColumn {
-  LegacyView title;
+  LegacyText head;
   size_t widest = 0;
 };
 
@@ -50,18 +51,21 @@ struct HeadColumn {
 // where the cell marks of the table's first line stand, 90 twips to a byte,
 // far narrower than a character of the frame's font; a cell that runs past
 // the next column's start pushes the rest of its row one column on. So the
-// first line is a row of blank cells, each with the bytes that hold its
-// column's widest cell (a character taken as three quarters of the font's
-// height: 7.5 twips a half-point, a byte for every 12 half-points), and the
-// titles follow as a row of their own (a title padded to its column would
-// itself run past it: a blank is nearly as wide as a byte's 90 twips).
+// line above the heads (the analysis's number, or a section's title) is made
+// the table's first line: its text in the first cell, and each cell as many
+// bytes as its column's widest cell or head (the first also that text)
+// needs in the frame's font (a character taken as three quarters of the
+// font's height: 7.5 twips a half-point, a byte for every 12 half-points),
+// blanks after the text. The heads follow as they read, a title and its
+// blanks (a title padded to its column's room would itself run past it: a
+// blank is nearly as wide as a byte's 90 twips).
 class ColumnScale {
  public:
   explicit ColumnScale(int fontHalfPoints) : fontHalfPoints_(fontHalfPoints > 0 ? fontHalfPoints : 1) {}
   // Bytes of the first line that make room for `chars` characters.
   size_t bytesFor(size_t chars) const { return (chars * static_cast<size_t>(fontHalfPoints_) + 11) / 12; }
-  // The two head rows of a table, CR LF between them.
-  LegacyText tableHead(const std::vector<HeadColumn>& columns) const;
+  // The line above a table's heads, CR LF, and the heads.
+  LegacyText tableHead(LegacyView above, const std::vector<HeadColumn>& columns) const;
 
  private:
   int fontHalfPoints_;

@@ -192,9 +192,11 @@ std::vector<int> cellStarts(GtkTextView* view, int line) {
   return xs;
 }
 
-// The report's tables as the frame lays them out: each cell of a row starts
-// where the head row's cell above it does, however long the row's label
-// ("Accusative inanimate") or its forms (two instrumentals).
+// The report's tables as the frame lays them out: the line above each
+// table's heads is the analysis's number or the section's title, never an
+// empty line, and each cell of a row starts where the head above it does,
+// however long the row's label ("Accusative inanimate") or its forms (two
+// instrumentals).
 TEST_F(MorphoWindows, EveryCellOfTheReportStandsUnderItsHead) {
   for (LegacyView word : {"книга"_ru, "читать"_ru}) {
     SCOPED_TRACE(test::utf8FromLegacy(word));
@@ -220,14 +222,24 @@ TEST_F(MorphoWindows, EveryCellOfTheReportStandsUnderItsHead) {
       return s;
     };
     int tables = 0, rows = 0;
+    int tableLine = 0;  // the line of the table being read
     std::vector<int> head;
     for (int line = 0; line < gtk_text_buffer_get_line_count(buffer); ++line) {
       std::vector<int> cells = cellStarts(text, line);
       if (cells.empty()) {
-        head.clear();
-      } else if (head.empty()) {
+        tableLine = 0;
+        continue;
+      }
+      ++tableLine;
+      if (tableLine == 1) {
+        // The analysis's number or the section's title, no empty line.
+        EXPECT_NE(lineText(line).find_first_not_of(" \t"), std::string::npos) << "an empty line above a head";
+      } else if (tableLine == 2) {
         head = cells;
         ++tables;
+        const std::string titles = lineText(line);
+        EXPECT_TRUE(titles.find("Singular") != std::string::npos || titles.find("Masculine") != std::string::npos)
+            << titles;
       } else {
         ++rows;
         ASSERT_LE(cells.size(), head.size()) << lineText(line);
