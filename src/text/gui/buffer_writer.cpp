@@ -98,6 +98,10 @@ void buffer_writer::use_format(const char_format& f) {
 
 void buffer_writer::add(char32_t code, const char_format& f) {
   use_format(f);
+  // A text buffer holds Unicode scalar values only, and refuses an
+  // insertion with anything else in it whole: half of a surrogate pair (a
+  // lone RTF \u word gives one) shows as U+FFFD.
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = 0xFFFD;
   if (code < 0x80)
     pending_ += static_cast<char>(code);
   else

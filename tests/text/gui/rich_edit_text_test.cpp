@@ -206,6 +206,21 @@ TEST_F(RichEditTest, UndoAllReturnsToTheSavedText) {
   EXPECT_EQ(c->markup(), "saved \\Btext\\b");
 }
 
+// A character that a text buffer cannot hold (half of a surrogate pair,
+// as an RTF \u word may give) shows as U+FFFD; the text around it, to the
+// end of a long one, stays.
+TEST_F(RichEditTest, AnUnholdableCharacterLeavesTheTextAroundIt) {
+  auto c = make();
+  std::string tail;
+  while (tail.size() < 100000) tail += " and more text";
+  for (const char* half : {"\\u55296?", "\\u-10240?", "\\u56320?"}) {
+    c->setRtf(std::string("{\\rtf1 abc") + half + "def" + tail + "}");
+    EXPECT_EQ(c->chars(0, 7), "abc\xEF\xBF\xBD" "def") << half;
+    EXPECT_EQ(c->length(), static_cast<long>(7 + tail.size())) << half;
+    EXPECT_EQ(c->markup().substr(0, 14), "abc{U+FFFD}def") << half;
+  }
+}
+
 TEST_F(RichEditTest, BrokenInputGivesSomeText) {
   auto c = make();
   for (const char* rtf : {"{\\rtf1{\\fonttbl{\\f0 x;}}{{{{{{", "{\\rtf1\\u-3\\'zz\\bin9999 abc}", "}}}}{\\*\\x", "\\", "{\\urtf1 \xff\xfe}"}) {
