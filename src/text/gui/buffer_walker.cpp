@@ -271,33 +271,48 @@ void walker::run(const GtkTextIter& start, const GtkTextIter& end) {
   // The format tags in force: those at the start, then whatever each
   // toggle turns on or off. Asking the buffer for every tag at every run
   // would walk its tree each time.
-  std::vector<GtkTextTag*> active;
+  struct in_force {
+    GtkTextTag* tag;
+    const char_format* format;
+    int priority;
+  };
+  std::vector<in_force> active;
   auto update = [&](GSList* tags, bool on) {
     for (GSList* t = tags; t; t = t->next) {
       GtkTextTag* tag = GTK_TEXT_TAG(t->data);
-      if (!formats_.format_of(tag)) continue;
-      auto it = std::find(active.begin(), active.end(), tag);
-      if (on && it == active.end()) active.push_back(tag);
+      const char_format* format = formats_.format_of(tag);
+      if (!format) continue;
+      auto it = std::find_if(active.begin(), active.end(), [&](const in_force& a) { return a.tag == tag; });
+      if (on && it == active.end()) active.push_back({tag, format, gtk_text_tag_get_priority(tag)});
       if (!on && it != active.end()) active.erase(it);
     }
     g_slist_free(tags);
   };
+  // The strongest tag's format rules a run.
+  const char_format plain = formats_.default_format();
+  auto strongest = [&]() -> const char_format& {
+    const in_force* top = nullptr;
+    for (const in_force& a : active)
+      if (!top || a.priority > top->priority) top = &a;
+    return top ? *top->format : plain;
+  };
   update(gtk_text_iter_get_tags(&start), true);
-  GtkTextIter run_start = start;
   piece_reader pieces(start, end);
+  // Runs are bounded by offsets: comparing iterators costs more than
+  // reading their offsets once.
+  const long end_offset = gtk_text_iter_get_offset(&end);
   long offset = gtk_text_iter_get_offset(&start);
-  while (gtk_text_iter_compare(&run_start, &end) < 0) {
-    GtkTextIter run_end = run_start;
-    if (!gtk_text_iter_forward_to_tag_toggle(&run_end, nullptr) || gtk_text_iter_compare(&run_end, &end) > 0)
-      run_end = end;
-    const char_format f = formats_.strongest_format(active);
+  GtkTextIter at = start;
+  while (offset < end_offset) {
+    long run_end = end_offset;
+    if (gtk_text_iter_forward_to_tag_toggle(&at, nullptr)) run_end = std::min<long>(gtk_text_iter_get_offset(&at), end_offset);
+    const char_format& f = strongest();
     if (!at_paragraph_start_) enter(f);
-    const long run_end_offset = gtk_text_iter_get_offset(&run_end);
-    pieces.read(run_end_offset - offset, [&](std::string_view utf8) { text(f, utf8); });
-    offset = run_end_offset;
-    update(gtk_text_iter_get_toggled_tags(&run_end, FALSE), false);
-    update(gtk_text_iter_get_toggled_tags(&run_end, TRUE), true);
-    run_start = run_end;
+    pieces.read(run_end - offset, [&](std::string_view utf8) { text(f, utf8); });
+    offset = run_end;
+    if (offset == end_offset) break;
+    update(gtk_text_iter_get_toggled_tags(&at, FALSE), false);
+    update(gtk_text_iter_get_toggled_tags(&at, TRUE), true);
   }
   close_group();
   if (!text_mode()) {

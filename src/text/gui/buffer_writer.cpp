@@ -67,6 +67,11 @@ void buffer_writer::flush() {
   gtk_text_buffer_get_iter_at_mark(buffer_, &at, at_);
   const long base = gtk_text_iter_get_offset(&at);
   gtk_text_buffer_insert(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()));
+  // The tags go on through the buffer's own handler of "apply-tag": the
+  // signal's emission costs a quarter of each tagging, and nothing listens
+  // to it (text views and their accessibility follow the buffer's
+  // insertions and marks, not its tags).
+  auto apply_tag = GTK_TEXT_BUFFER_GET_CLASS(buffer_)->apply_tag;
   // The plain format's tag (the first, so the weakest) goes over the whole
   // insertion at once; the other formats' tags go over their runs. Each
   // tag change outdates every iterator, and moving an outdated one costs
@@ -74,13 +79,13 @@ void buffer_writer::flush() {
   GtkTextIter a, b;
   gtk_text_buffer_get_iter_at_offset(buffer_, &a, static_cast<int>(base));
   b = at;
-  gtk_text_buffer_apply_tag(buffer_, formats_.tag_for(formats_.default_format()), &a, &b);
+  apply_tag(buffer_, formats_.tag_for(formats_.default_format()), &a, &b);
   for (size_t i = 0; i < runs_.size(); ++i) {
     if (!runs_[i].tag) continue;
     const long end = i + 1 < runs_.size() ? runs_[i + 1].start : pending_chars_;
     gtk_text_buffer_get_iter_at_offset(buffer_, &a, static_cast<int>(base + runs_[i].start));
     gtk_text_buffer_get_iter_at_offset(buffer_, &b, static_cast<int>(base + end));
-    gtk_text_buffer_apply_tag(buffer_, runs_[i].tag, &a, &b);
+    apply_tag(buffer_, runs_[i].tag, &a, &b);
   }
   pending_.clear();
   runs_.clear();

@@ -63,19 +63,6 @@ char_format format_table::format_at(const GtkTextIter& iter) const {
   return f;
 }
 
-char_format format_table::strongest_format(const std::vector<GtkTextTag*>& tags) const {
-  const char_format* strongest = nullptr;
-  int priority = -1;
-  for (GtkTextTag* tag : tags) {
-    const char_format* f = format_of(tag);
-    if (f && gtk_text_tag_get_priority(tag) > priority) {
-      strongest = f;
-      priority = gtk_text_tag_get_priority(tag);
-    }
-  }
-  return strongest ? *strongest : default_format();
-}
-
 int format_table::row_index(const std::vector<int>& edges) {
   for (size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i] == edges) return static_cast<int>(i);

@@ -62,9 +62,6 @@ class format_table {
   const char_format* format_of(GtkTextTag* tag) const;
   // The format of the character at iter (the default format when none).
   char_format format_at(const GtkTextIter& iter) const;
-  // The format given by the strongest of these tags of this table (the
-  // default format when none).
-  char_format strongest_format(const std::vector<GtkTextTag*>& tags) const;
   char_format default_format() const;
 
   int row_index(const std::vector<int>& edges);
