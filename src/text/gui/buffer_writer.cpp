@@ -21,8 +21,8 @@ unsigned char colour_of(const text_reader_state& st) {
 
 }  // namespace
 
-buffer_writer::buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTextMark* at)
-    : buffer_(buffer), formats_(formats), at_(at) {}
+buffer_writer::buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTextMark* at, bool announce)
+    : buffer_(buffer), formats_(formats), at_(at), announce_(announce) {}
 
 void buffer_writer::init(text_reader_state& st, unsigned flags) {
   pending_.clear();
@@ -66,7 +66,14 @@ void buffer_writer::flush() {
   GtkTextIter at;
   gtk_text_buffer_get_iter_at_mark(buffer_, &at, at_);
   const long base = gtk_text_iter_get_offset(&at);
-  gtk_text_buffer_insert(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()));
+  // Unannounced, the text goes in through the buffer's own handler: the
+  // signal's check of the whole text, which the buffer checks again, is a
+  // twentieth of a fill, and this text is valid UTF-8 as it is made (add
+  // maps what a buffer cannot hold, put_ascii takes printable ASCII).
+  if (announce_)
+    gtk_text_buffer_insert(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()));
+  else
+    GTK_TEXT_BUFFER_GET_CLASS(buffer_)->insert_text(buffer_, &at, pending_.data(), static_cast<int>(pending_.size()));
   // The tags go on through the buffer's own handler of "apply-tag": the
   // signal's emission costs a quarter of each tagging, and nothing listens
   // to it (text views and their accessibility follow the buffer's

@@ -17,8 +17,11 @@ namespace lexmere::textgui {
 
 class buffer_writer final : public text::text_writer, public text::ascii_run_writer {
  public:
-  // Inserts at `at` (the mark moves along with the text).
-  buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTextMark* at);
+  // Inserts at `at` (the mark moves along with the text). Unless
+  // `announce`, the insertions go in without the buffer's "insert-text"
+  // signal: for a buffer that no view shows, whose handlers leave the
+  // layer's own insertions alone.
+  buffer_writer(GtkTextBuffer* buffer, format_table& formats, GtkTextMark* at, bool announce = true);
   std::string_view name() const override { return "gtk"; }
 
   void set_property(text::text_reader_state& st, int property, int value) override;
@@ -62,6 +65,7 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   GtkTextBuffer* buffer_;
   format_table& formats_;
   GtkTextMark* at_;
+  bool announce_;
   // The text is inserted in pieces of about kFlushBytes, each piece at
   // once and then the tags of its runs: inserting run by run would cost a
   // buffer change with its signals for every style change, and one piece

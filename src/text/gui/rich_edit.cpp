@@ -68,7 +68,7 @@ GtkTextIter RichEdit::Impl::iterAt(long position) const {
 long RichEdit::Impl::insertWith(long at, size_t bytes, const std::function<void(text_writer&)>& read) {
   GtkTextIter it = iterAt(at);
   GtkTextMark* mark = gtk_text_buffer_create_mark(buffer(), nullptr, &it, FALSE);
-  buffer_writer writer(buffer(), formats, mark);
+  buffer_writer writer(buffer(), formats, mark, !viewless);
   writer.reserve(bytes);
   ++programmatic;
   read(writer);
@@ -289,7 +289,9 @@ void RichEdit::replaceText(bool replaceSelection, const std::function<long(long 
     // A whole new text is made without the view: it lays out the text once
     // it is back, instead of following every run of the filling.
     gtk_text_view_set_buffer(view_, nullptr);
+    d.viewless = true;
     insert(0);
+    d.viewless = false;
     gtk_text_view_set_buffer(view_, buffer_);
     d.history.clear();
     setCaret(0);

@@ -39,6 +39,7 @@ struct RichEdit::Impl {
   bool printing = false;
   bool scrollPending = false;                // appendMarkup scrolls once per frame                     // a control for printing only                         // "typed": the text before a history recall (RTF)
   int programmatic = 0;        // changes made by the layer itself, not typed
+  bool viewless = false;       // a whole new text goes in while no view shows the buffer
   bool allowProtected = false; // the user agreed to change protected text
   bool modified = false;
   unsigned passThroughTime = 0;  // the key event the text view must leave alone
