@@ -155,7 +155,8 @@ class DbTable {
   virtual void refresh_counts() {}
   virtual void reopen() {}
   virtual void forget_index() {}
-  virtual void field_put(long record, int field, const std::string& text) {}
+  // False when the text was not stored (a record another process holds).
+  virtual bool field_put(long record, int field, const std::string& text) { return false; }
   virtual long replace_for(const std::string& fields, const std::string& scope, const std::string& condition,
                            bool suppress_errors, const std::string& expression) {
     return 0;

@@ -128,14 +128,14 @@ std::optional<FieldEditText> field_edit_text(DbTable& table, int field) {
   return out;
 }
 
-void field_edit_store(DbTable& table, long record, int field, const std::string& text) {
+bool field_edit_store(DbTable& table, long record, int field, const std::string& text) {
   std::string crlf;
   crlf.reserve(text.size() + 16);
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) crlf += '\r';
     crlf += text[i];
   }
-  table.field_put(record, field, crlf);
+  return table.field_put(record, field, crlf);
 }
 
 std::vector<std::string> field_name_list(const DbTable& table, bool with_asterisk) {

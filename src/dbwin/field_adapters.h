@@ -60,8 +60,9 @@ struct FieldEditText {
   size_t limit = 0x20000;
 };
 std::optional<FieldEditText> field_edit_text(DbTable& table, int field);
-// Stores an editor's text: line ends as CR LF.
-void field_edit_store(DbTable& table, long record, int field, const std::string& text);
+// Stores an editor's text: line ends as CR LF. False when it was not
+// stored (the record is locked by another process).
+bool field_edit_store(DbTable& table, long record, int field, const std::string& text);
 
 // The field names of the table, "*" first when asked.
 std::vector<std::string> field_name_list(const DbTable& table, bool with_asterisk);

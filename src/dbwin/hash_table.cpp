@@ -44,11 +44,12 @@ class HashTable final : public DbTable {
     int n = static_cast<int>(std::strtol(name.c_str() + 1, nullptr, 10));
     return valid(n) ? n : 0;
   }
-  void field_put(long, int field, const std::string& text) override {
+  bool field_put(long, int field, const std::string& text) override {
     xb::HashObj* h = hash();
-    if (!h || !valid(field)) return;
+    if (!h || !valid(field)) return false;
     h->valueAt(static_cast<size_t>(field - 1)) = xb::str(text);
     ++change_count;
+    return true;
   }
 
  private:

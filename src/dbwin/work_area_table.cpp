@@ -426,11 +426,12 @@ std::optional<std::string> WorkAreaTable::field_get_edit(int field, char& type) 
 
 xb::Item WorkAreaTable::field_get_short(int field) { return call("LXFIELDGETSHORT", {xb::num(field)}); }
 
-void WorkAreaTable::field_put(long record, int field, const std::string& text) {
+bool WorkAreaTable::field_put(long record, int field, const std::string& text) {
   select_area();
   go_to(record);
-  shell::prg_lxReplace_text(field, text);
+  if (!shell::prg_lxReplace_text(field, text)) return false;
   count();
+  return true;
 }
 
 // ------------------------------------------------------------- movement --

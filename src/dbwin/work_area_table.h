@@ -67,7 +67,7 @@ class WorkAreaTable : public DbTable {
   void refresh_counts() override;
   void reopen() override;
   void forget_index() override;
-  void field_put(long record, int field, const std::string& text) override;
+  bool field_put(long record, int field, const std::string& text) override;
   long replace_for(const std::string& fields, const std::string& scope, const std::string& condition,
                    bool suppress_errors, const std::string& expression) override;
   void select_area() override;

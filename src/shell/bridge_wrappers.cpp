@@ -166,7 +166,7 @@ std::string prg_Str(double value, long length, long decimals) {
   return textOf(prg_call("STR", "DNN", value, length, decimals));
 }
 
-void prg_lxReplace_text(long field, const std::string& text) {
+bool prg_lxReplace_text(long field, const std::string& text) {
   std::string type = textOf(prg_call("FIELDTYPE", "N", field));
   char t = type.empty() ? ' ' : type[0];
   xb::Item value;
@@ -180,7 +180,7 @@ void prg_lxReplace_text(long field, const std::string& text) {
     case 'L': value = xb::lgc(!text.empty() && std::string_view("YyTt").find(text[0]) != std::string_view::npos); break;
     default: break;
   }
-  prg_call("LXREPLACE", "NH", field, value);
+  return truth(prg_call("LXREPLACE", "NH", field, value));
 }
 
 std::string prg_toString(const xb::Item* item) {

@@ -96,8 +96,9 @@ xb::Item prg_lxContinue(long window);
 xb::Item prg_lxContinue_step(long window, long direction);
 std::string prg_Str(double value, long length, long decimals);
 // The edited text of a field stored through LXREPLACE, converted by the
-// field's type.
-void prg_lxReplace_text(long field, const std::string& text);
+// field's type; false when the value was not stored (the record is locked
+// by another process, which LXREPLACE has told the user).
+bool prg_lxReplace_text(long field, const std::string& text);
 std::string prg_toString(const xb::Item* item);
 std::string prg_toStringShort(const xb::Item* item);
 // LXFIELDGETEDIT as text and type letter.

@@ -185,7 +185,11 @@ bool BrowseWindow::closeEditor() {
   if (!editor_->accepts()) return false;
   auto keep = ref().lock();
   bool structureCheck = grid_.mode == 18 && editor_->hasValidator();
-  if (!structureCheck && editor_->modified()) field_edit_commit(table_, editorRecord_, editorField_, editor_->control());
+  // A text the table refused (another process holds the record) stays in
+  // the open editor, so that the user can try again.
+  if (!structureCheck && editor_->modified() &&
+      !field_edit_commit(table_, editorRecord_, editorField_, editor_->control()))
+    return false;
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();

@@ -53,12 +53,15 @@ bool field_edit_begin(DbTable& table, int field, RichEdit& editor) {
   return true;
 }
 
-void field_edit_commit(DbTable& table, long record, int field, RichEdit& editor) {
-  field_edit_store(table, record, field, editor.markup());
-  editor.setModified(false);
-  if (!table.file_name.empty()) frames_refresh_file(table.file_name, frameHolding(editor));
+bool field_edit_commit(DbTable& table, long record, int field, RichEdit& editor) {
+  const bool stored = field_edit_store(table, record, field, editor.markup());
+  if (stored) {
+    editor.setModified(false);
+    if (!table.file_name.empty()) frames_refresh_file(table.file_name, frameHolding(editor));
+  }
   if (!editor.destroyed() && gtk_widget_is_toplevel(gtk_widget_get_toplevel(editor.widget())))
     gtk_widget_grab_focus(GTK_WIDGET(editor.view()));
+  return stored;
 }
 
 bool field_link_follow(DbTable& table, const textgui::re_link_notice& notice) {
@@ -79,8 +82,9 @@ void installFieldEditing() {
     return true;
   };
   textgui::reHooks().fieldEditCommit = [](RichEdit& c) {
-    if (c.prop("fno") < 1) return;
-    if (DbTable* t = editedTable(c)) field_edit_commit(*t, c.prop("recno"), int(c.prop("fno")), c);
+    if (c.prop("fno") < 1) return false;
+    DbTable* t = editedTable(c);
+    return t && field_edit_commit(*t, c.prop("recno"), int(c.prop("fno")), c);
   };
 }
 

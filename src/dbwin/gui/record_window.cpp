@@ -241,7 +241,10 @@ bool RecordWindow::closeEditor(bool commit) {
   if (!editor_) return true;
   if (commit && !editor_->accepts()) return false;
   auto keep = ref().lock();
-  if (commit && editor_->modified()) field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
+  // A text the table refused (another process holds the record) stays in
+  // the open editor, so that the user can try again.
+  if (commit && editor_->modified() && !field_edit_commit(table_, editorRecord_, currentField(), editor_->control()))
+    return false;
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
@@ -441,7 +444,8 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       if (id == ID_VALIDATE) return editor_ && !editor_->accepts() ? 1 : 0;
       if (id != 2414 && id != 2416 && id != 1 && editor_) {
         if (!editor_->accepts()) return 1;
-        if (editor_->modified()) field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
+        if (editor_->modified() && !field_edit_commit(table_, editorRecord_, currentField(), editor_->control()))
+          return 1;
       }
       if ((id >= 2399 && id <= 2406) || (id >= 2409 && id <= 2412) || id == 2416) {
         command(id);

@@ -32,8 +32,9 @@ struct re_hooks {
   // field gives no value for editing.
   std::function<bool(RichEdit&, gui::LxFrame& frame, long field)> fieldEditBegin;
   // field_edit_commit: the text of a control that edits a field ("fno",
-  // "recno") goes to the table now; the control is left unmodified.
-  std::function<void(RichEdit&)> fieldEditCommit;
+  // "recno") goes to the table now; the control is left unmodified. False
+  // when the table did not take it (the control keeps it, modified).
+  std::function<bool(RichEdit&)> fieldEditCommit;
   // morpho_analyse_word (word, control).
   std::function<void(RichEdit&, const std::string& word)> morphoAnalyseWord;
   // syntbox_create (sentence, variant 1, one second, four readings).

@@ -246,7 +246,7 @@ void TextWindow::loadMemo() {
 
 bool TextWindow::saveMemo() {
   if (!memoLoaded_ || !reHooks().fieldEditCommit) return false;
-  reHooks().fieldEditCommit(*control_);
+  if (!reHooks().fieldEditCommit(*control_)) return false;
   control_->setModified(false);
   lastSave_ = nextTick();
   saved_ = true;

@@ -342,6 +342,41 @@ TEST_F(TypingInViews, EscapeWithATooLongTextShowsOneMessage) {
   EXPECT_NE(browse(*f)->editor(), nullptr);
 }
 
+// An edit of a record that another user holds (its lock taken through
+// another open of the table) is refused with a message; the editor stays
+// open with what was typed, and the same key stores it once the record is
+// free.
+TEST_F(TypingInViews, ARefusedEditStaysInItsEditorForAnotherTry) {
+  for (unsigned mode : {lexmere::gui::MODE_BROWSE, lexmere::gui::MODE_RECORD}) {
+    SCOPED_TRACE(mode);
+    boxes.clear();
+    std::string file = makeWords();
+    LxFrame* f = open(file, mode);
+    ASSERT_NE(f, nullptr);
+    const guint store = mode == lexmere::gui::MODE_BROWSE ? GDK_KEY_Return : GDK_KEY_Down;
+    if (mode == lexmere::gui::MODE_BROWSE) press(*f, GDK_KEY_Return);
+    ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(1), RLOCK()").asLogical());
+    eval("DBSELECTAREA(1)");
+    type(*f, "cold ");
+    answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+    press(*f, store);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, "Record in use by other process!");
+    EXPECT_EQ(stored(file, 1, 1), "kamen");
+    FieldEditor* editor = mode == lexmere::gui::MODE_BROWSE ? browse(*f)->editor() : record(*f)->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->markup(), "cold kamen");
+    if (mode == lexmere::gui::MODE_RECORD) EXPECT_EQ(record(*f)->currentField(), 1);
+
+    eval("(11)->(DBCLOSEAREA())");
+    press(*f, store);
+    EXPECT_EQ(stored(file, 1, 1), "cold kamen");
+    EXPECT_EQ(boxes.size(), 1u);
+    f->destroy();
+    pump();
+  }
+}
+
 // The record view's open editor fills its own row: the next field's row
 // starts below it, for one line and for more.
 TEST_F(TypingInViews, TheRecordViewsEditorStaysInItsRow) {

@@ -58,6 +58,7 @@ class TextMemoTest : public TextWindowTest {
     reHooks().fieldEditCommit = [this](RichEdit& c) {
       stored_.push_back(c.markup());
       c.setModified(false);
+      return true;
     };
   }
   void TearDown() override {
