@@ -78,6 +78,12 @@ bool reopen(const OpenState& s, bool rebuild) {
   return true;
 }
 
+// The refusal of a pack that another program's open of the table stops,
+// and what stays of the table.
+std::string notExclusive(const std::string& table, const std::string& stays) {
+  return "The table " + table + " cannot be opened exclusively: " + stays + ".";
+}
+
 // Which records are deleted; note records are recalled first when asked.
 std::vector<bool> deletedRecords(WorkArea& w, bool recallNotes) {
   std::vector<bool> deleted;
@@ -152,6 +158,20 @@ bool pack_table(bool heap, bool heapOnly) {
     return false;
   }
   if (w->info(db::DBI_LXM_VARNAME, Item()).asString().empty()) heap = false;
+  if (heap) {
+    // The heap's files are replaced only while no other program has the
+    // table: it is taken exclusively for the whole pack, so that another
+    // program's open refuses the pack at once, and says so, instead of
+    // after the copy.
+    w->unlock(0);
+    t.close(state.area);
+    if (!run_trapped([&] { return db::open_in_current_area(state.table, false, false); })) {
+      show_message(notExclusive(state.table, "it is not packed"), kPackTitle);
+      if (reopen(state, false)) t.currentArea()->goTo(record);
+      return false;
+    }
+    w = t.currentArea();
+  }
 
   bool failed = false;
   Item log = Item::array();
@@ -178,8 +198,7 @@ bool pack_table(bool heap, bool heapOnly) {
       t.close(state.area);
       bool exclusive = run_trapped([&] { return db::open_in_current_area(state.table, false, false); });
       if (!exclusive) {
-        show_message("The table " + state.table + " cannot be opened exclusively: its deleted records stay.",
-                     kPackTitle);
+        show_message(notExclusive(state.table, "its deleted records stay"), kPackTitle);
         failed = true;
       } else {
         packed = run_trapped([&] { return t.currentArea()->pack(); });

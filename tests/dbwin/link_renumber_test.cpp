@@ -1,5 +1,8 @@
 // Rewriting the record numbers of link marks in one value, the ranges of a
 // pack, and the edits replayed into a packed table.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 
 #include "dbwin/link_renumber.h"
@@ -151,6 +154,52 @@ TEST_F(PackTest, RefusedBesideAnStmFileAndWithoutDeletedRecordsNothingMoves) {
   std::filesystem::remove(path("t.stm"));
   EXPECT_TRUE(eval("PACK(.F.)").asLogical());
   EXPECT_EQ(eval("RECCOUNT()").asInt(), 2);
+}
+
+// While another program has the table open, a pack is refused with a
+// message, with or without its heap, and the table keeps its deleted
+// record and its heap file as they were.
+TEST_F(PackTest, AnotherProgramsOpenRefusesThePackWithAMessage) {
+  std::string file = makeTable(
+      "t.dbf", "KEY,C,4:TEXT,V,6:", {{xb::str("a"), xb::str("one")}, {xb::str("b"), xb::str("two")}});
+  eval("LXUSE('" + file + "', '', 1, .T.), DBGOTO(1), DBDELETE(), LXUSE()");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {  // the other program: opens the table and keeps it until told
+    close(ready[0]);
+    close(release[1]);
+    bool opened = eval("LXUSE('" + file + "', '', 1), USED()").asLogical();
+    char c = opened ? 1 : 0;
+    if (write(ready[1], &c, 1) != 1) _exit(3);
+    while (read(release[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  ASSERT_EQ(opened, 1);
+  const std::string heap = readFile("t.var");
+  for (bool withHeap : {true, false}) {
+    host.shown.clear();
+    eval("LXUSE('" + file + "', '', 1)");
+    EXPECT_FALSE(eval(withHeap ? "PACK(.T.)" : "PACK(.F.)").asLogical()) << withHeap;
+    ASSERT_EQ(host.shown.size(), 1u) << withHeap;
+    EXPECT_NE(host.shown[0].text.find("cannot be opened exclusively"), std::string::npos)
+        << host.shown[0].text;
+    EXPECT_EQ(eval("RECCOUNT()").asInt(), 2) << withHeap;
+    EXPECT_EQ(eval("USED()").asLogical(), true) << withHeap;
+    EXPECT_EQ(readFile("t.var"), heap) << withHeap;
+    eval("LXUSE()");
+  }
+  close(release[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(PackTest, ThroughLxrun) {
