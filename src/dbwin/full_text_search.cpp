@@ -199,9 +199,11 @@ void check_var(std::vector<long>& list, long record, bool heap, const std::strin
   reader.reset();
   // Only the heap is compacted: deleted records, which the question does
   // not mention, stay.
-  call("PACK", {xb::lgc(true), xb::lgc(true)});
-  list.clear();
-  show_message("File packed: please search again!", "Search");
+  // A refused pack has told the user why; the search results stand.
+  if (call("PACK", {xb::lgc(true), xb::lgc(true)}).asLogical()) {
+    list.clear();
+    show_message("File packed: please search again!", "Search");
+  }
   call("LXGOTO", {xb::num(record)});
 }
 

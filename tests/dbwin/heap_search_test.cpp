@@ -1,5 +1,6 @@
 // The full-text search over heaps written byte by byte, with the records
 // expected stated by hand.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -118,6 +119,24 @@ TEST_F(HeapSearchTest, NewFormatHeapInFileOrderThenTheRecordArea) {
   EXPECT_EQ(host.shown[0].text, "File fragmented, compact it?");
   EXPECT_EQ(host.shown[0].title, "File fragmented");
   EXPECT_EQ(host.shown[1].text, "End of search!");
+}
+
+// Yes to compacting a fragmented heap whose pack is refused (a note file
+// beside the table): the refusal is the last word, never "File packed".
+TEST_F(HeapSearchTest, ARefusedCompactionIsNotReportedAsPacked) {
+  makeBlankTable(3);
+  slot(2, "needle two");
+  slot(1, "needle one");  // grew and moved: the heap is out of record order
+  write();
+  writeFile("h.stm", "");
+  host.answers = {xb::ID_YES};
+  searchAll("needle");
+  std::vector<std::string> texts;
+  for (const auto& m : host.shown) texts.push_back(m.text);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "File fragmented, compact it?");
+  EXPECT_EQ(texts[1], "STM file detected: please use the NOTEFIELD procedure before packing!");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "File packed: please search again!"), 0);
 }
 
 TEST_F(HeapSearchTest, FreedSlotsAndWildcardsOff) {
