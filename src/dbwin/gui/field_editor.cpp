@@ -1,5 +1,6 @@
 #include "dbwin/gui/field_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lexmere::dbwin::gui {
@@ -23,6 +24,21 @@ FieldEditor::FieldEditor(const FieldEditorOptions& o) {
 
 FieldEditor::~FieldEditor() {
   if (control_) control_->destroy();
+}
+
+int FieldEditor::shownLineCount(int atMost) {
+  GtkTextView* view = control_->view();
+  if (gtk_widget_get_allocated_width(GTK_WIDGET(view)) <= 1) return std::min(lineCount(), atMost);
+  GtkTextIter at;
+  gtk_text_buffer_get_start_iter(control_->buffer(), &at);
+  int lines = 1;
+  while (lines < atMost && gtk_text_view_forward_display_line(view, &at)) ++lines;
+  // The step onto an empty last line (after a final line end) reaches the
+  // end and is not told as a move: that line counts all the same.
+  if (lines < atMost && gtk_text_iter_is_end(&at) && gtk_text_iter_starts_line(&at) &&
+      !gtk_text_iter_is_start(&at))
+    ++lines;
+  return lines;
 }
 
 void FieldEditor::setValidator(std::function<bool(const std::string& text)> check) {

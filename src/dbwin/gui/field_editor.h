@@ -32,6 +32,9 @@ class FieldEditor {
   std::string markup() { return control_->markup(); }
   bool modified() { return control_->modified(); }
   int lineCount() { return gtk_text_buffer_get_line_count(control_->buffer()); }
+  // The lines the text takes on the screen, wrapped ones included, counted
+  // up to `atMost`; the text's own lines while it has no width yet.
+  int shownLineCount(int atMost);
   // An editor as high as its lines needs no scroll bar (whose own height
   // would make a one-line editor higher than its row); one that shows
   // fewer lines than its text has gets it.

@@ -156,7 +156,7 @@ void RecordWindow::layout() {
   for (int i = top_; i < int(rows_.size()) && y < std::max(height_, 1); ++i) {
     Row& r = rows_[size_t(i)];
     if (i == current_ && editor_) {
-      editor_->showScrollBar(editor_->lineCount() > kMaxLines);
+      editor_->showScrollBar(editor_->shownLineCount(kMaxLines + 1) > kMaxLines);
       GtkWidget* w = editor_->widget();
       gtk_widget_set_margin_start(w, labelWidth_);
       gtk_widget_set_margin_top(w, y);
@@ -164,10 +164,11 @@ void RecordWindow::layout() {
       gtk_widget_set_size_request(w, editorWidth, editorHeight_);
       // The editor is laid out at its natural height for its width (its
       // frame and scroll bar may ask for more than its lines): the row is
-      // as high.
+      // as high. The natural height holds the margin that places the
+      // editor at its row, which is not part of the row.
       int minimum = 0, natural = 0;
-      gtk_widget_get_preferred_height_for_width(w, editorWidth, &minimum, &natural);
-      r.height = std::max(editorHeight_, natural) + 1;
+      gtk_widget_get_preferred_height_for_width(w, labelWidth_ + editorWidth, &minimum, &natural);
+      r.height = std::max(editorHeight_, natural - y) + 1;
     } else if (r.height == 0) {
       if (!saved) {
         t.save_area();
@@ -280,7 +281,8 @@ void RecordWindow::openEditor() {
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
   }
-  editorHeight_ = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+  editorHeight_ = editorHeightForLines();
+  countedWidth_ = 0;
   GtkWidget* w = editor_->widget();
   gtk_widget_set_halign(w, GTK_ALIGN_START);
   gtk_widget_set_valign(w, GTK_ALIGN_START);
@@ -288,15 +290,36 @@ void RecordWindow::openEditor() {
   editor_->control().onLink = [this](const textgui::re_link_notice& n) { return field_link_follow(table_, n); };
   editor_->setOnChange([this] { editorChanged(); });
   g_signal_connect(editor_->control().view(), "popup-menu", G_CALLBACK(onPopupMenu), this);
+  g_signal_connect(editor_->control().view(), "size-allocate", G_CALLBACK(onEditorAllocated), this);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
   layout();
   gtk_widget_show(w);
   editor_->focus();
 }
 
+int RecordWindow::editorHeightForLines() {
+  return std::clamp(editor_->shownLineCount(kMaxLines), 1, kMaxLines) * lineHeight_;
+}
+
+void RecordWindow::onEditorAllocated(GtkWidget*, GdkRectangle* a, gpointer self) {
+  auto* v = static_cast<RecordWindow*>(self);
+  if (!v->editor_ || a->width == v->countedWidth_) return;
+  v->countedWidth_ = a->width;
+  // Counted once the allocation is over: a new height lays the view out
+  // again, which must not happen inside it.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer p) -> gboolean {
+        auto view = static_cast<ui::WindowRef*>(p)->lock();
+        if (view && !view->destroyed()) static_cast<RecordWindow*>(view.get())->editorChanged();
+        return G_SOURCE_REMOVE;
+      },
+      new ui::WindowRef(v->ref()), [](gpointer p) { delete static_cast<ui::WindowRef*>(p); });
+}
+
 void RecordWindow::editorChanged() {
   if (!editor_) return;
-  int h = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+  int h = editorHeightForLines();
   if (h != editorHeight_) {
     editorHeight_ = h;
     layout();
@@ -477,7 +500,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       for (Row& r : rows_) r.height = 0;
       if (editor_) {
         editor_->control().setZoom(zoom_);  // the open editor follows the view
-        editorHeight_ = std::clamp(editor_->lineCount(), 1, kMaxLines) * lineHeight_;
+        editorHeight_ = editorHeightForLines();
       }
       layout();
       return 0;

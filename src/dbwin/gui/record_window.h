@@ -65,6 +65,12 @@ class RecordWindow : public ui::Window {
   // The Menu key or Shift+F10 on the view or its editor.
   static gboolean onPopupMenu(GtkWidget*, gpointer self);
   void editorChanged();
+  // The editor's height for the lines its text takes on the screen (at
+  // least one, at most ten).
+  int editorHeightForLines();
+  // The editor's text got its place: its lines are counted again when its
+  // width changed, since wrapped lines count.
+  static void onEditorAllocated(GtkWidget*, GdkRectangle* a, gpointer self);
   // The context menu: at the pointer of a click (on a row or below the
   // rows), or from the keyboard (event null) at the caret or current row.
   void contextMenu(const GdkEvent* event, bool onRow);
@@ -96,6 +102,7 @@ class RecordWindow : public ui::Window {
   int labelWidth_ = 176;
   int lineHeight_ = 20;
   int editorHeight_ = 20;
+  int countedWidth_ = 0;  // the editor text's width its lines were counted at
   bool textMode_ = false;
   int zoom_ = 10;
   GtkWidget* box_ = nullptr;

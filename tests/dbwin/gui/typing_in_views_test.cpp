@@ -404,6 +404,67 @@ TEST_F(TypingInViews, TheRecordViewsEditorStaysInItsRow) {
   }
 }
 
+// The record view's editor is as high as the lines its text takes on the
+// screen, wrapped ones too, and its row is as high as the editor, in any
+// row: Down to a field of a long paragraph and a second one, then Up from
+// there to a field of one line.
+TEST_F(TypingInViews, TheRecordViewsEditorIsAsHighAsItsLinesInAnyRow) {
+  std::string paragraph;
+  for (int i = 0; i < 12; ++i) paragraph += "a long paragraph of the comment ";
+  std::string file =
+      makeTable("entries.dbf", "WORD,C,10:GLOSS,C,10:COMMENT,V,10",
+                {{"'voda'", "'water'", "'" + paragraph + "'+CHR(13)+CHR(10)+'second paragraph'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  RecordWindow* v = record(*f);
+  gtk_widget_show_all(f->widget());
+  // Shown and laid out: the editor's place no longer changes.
+  auto settled = [&] {
+    GtkAllocation last{-1, -1, -1, -1}, now{};
+    for (int still = 0, i = 0; still < 50 && i < 5000; ++i) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+      if (!v->editor()) return now;
+      gtk_widget_get_allocation(v->editor()->widget(), &now);
+      still = now.y == last.y && now.height == last.height ? still + 1 : 0;
+      last = now;
+    }
+    return now;
+  };
+  settled();
+  GtkAllocation area;
+  gtk_widget_get_allocation(v->drawingArea(), &area);
+  auto rowBottom = [&](int row) {
+    int y = 0;
+    for (int i = 0; i <= row; ++i) y += v->rowHeight(size_t(i));
+    return y;
+  };
+
+  press(*f, GDK_KEY_Down);
+  press(*f, GDK_KEY_Down);
+  ASSERT_EQ(v->currentField(), 3);
+  GtkAllocation editor = settled();
+  lxtest::screenshot(f->widget(), "record_view_wrapped_editor");
+  GtkTextView* text = v->editor()->control().view();
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(gtk_text_view_get_buffer(text), &end);
+  int lastY = 0, lastHeight = 0;
+  gtk_text_view_get_line_yrange(text, &end, &lastY, &lastHeight);
+  ASSERT_GE(lastY, 2 * v->lineHeight()) << "the text wraps to three lines or more";
+  EXPECT_GE(gtk_widget_get_allocated_height(GTK_WIDGET(text)), lastY + lastHeight) << "every line shows";
+  EXPECT_LE(editor.height, lastY + lastHeight + v->lineHeight()) << "no line more";
+  EXPECT_LE(editor.y - area.y + editor.height, rowBottom(2));
+  EXPECT_LE(v->rowHeight(2), editor.height + 1) << "no gap below the editor";
+
+  press(*f, GDK_KEY_Up);
+  ASSERT_EQ(v->currentField(), 2);
+  editor = settled();
+  lxtest::screenshot(f->widget(), "record_view_editor_after_up");
+  EXPECT_LT(editor.height, 2 * v->lineHeight());
+  EXPECT_LE(editor.y - area.y + editor.height, rowBottom(1));
+  EXPECT_LE(v->rowHeight(1), editor.height + 1) << "no gap below the editor";
+}
+
 // F12 (and Shift+Insert in the grid) paste the copied record as a new
 // record before the current one: nothing is overwritten, and the grid
 // shows what the disk holds.
