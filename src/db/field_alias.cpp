@@ -12,6 +12,7 @@
 #include "db/table_use.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
+#include "shell/legacy_utf8.h"
 
 namespace lexmere::db {
 
@@ -99,7 +100,8 @@ std::string lx_field_alias(const Item& field, const Item& alias) {
   if (!pos) return {};
   AliasSlot& slot = aliasSlot(*w, pos);
   if (alias.isString() && !alias.asString().empty()) slot.alias = alias.asString();
-  else if (!slot.alias) slot.alias = inf_value(current_inf_lines(), "field_alias[" + slot.field + "]");
+  else if (!slot.alias)
+    slot.alias = shell::marked_up_text(inf_value(current_inf_lines(), "field_alias[" + slot.field + "]"));
   return slot.alias->empty() ? slot.field : *slot.alias;
 }
 

@@ -1,7 +1,9 @@
 // Display aliases of fields, kept in the table's metadata under
-// field_alias[NAME]. An alias may hold one part per alias set, each marked
-// by a backslash, the set number and a colon ("\1:Word\2:Mot"); a part of
-// two quotes ('' or "") is an empty part.
+// field_alias[NAME] as marked-up text (one stored as UTF-8 by earlier
+// versions is read as the marked-up text it stands for, legacy_utf8.h). An
+// alias may hold one part per alias set, each marked by a backslash, the set
+// number and a colon ("\1:Word\2:Mot"); a part of two quotes ('' or "") is
+// an empty part.
 //
 // The aliases read are remembered for the table last asked about (by its
 // full file name) until its metadata file changes or its fields do.

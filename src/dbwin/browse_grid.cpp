@@ -22,13 +22,18 @@ int shownWidth(const GridColumnSet& s) {
   return w;
 }
 
+// The column's title: the field's alias in the active set, or its name.
+std::string columnTitle(DbTable& t, int field) {
+  std::string title = t.field_alias_part(field, true, true);
+  return title.empty() ? t.fields[size_t(field - 1)].name : title;
+}
+
 GridColumn makeColumn(BrowseGrid& g, int field) {
   DbTable& t = *g.table;
   GridColumn c;
   c.field = field;
-  c.title = t.field_alias_part(field, true, true);
+  c.title = columnTitle(t, field);
   const DbField& f = t.fields[size_t(field - 1)];
-  if (c.title.empty()) c.title = f.name;
   c.tip = f.name + " (" + field_type_name(f.type) + ")";
   c.text = is_text_type(f.type);
   c.renderer = g.renderer_for ? g.renderer_for(t, field) : cell_renderer_for_field(t, field, g.text_mode);
@@ -176,6 +181,10 @@ void grid_build_columns(BrowseGrid& g, bool keep_frozen) {
     g.frozen = GridColumnSet{};
     g.frozen.text_color = 8;
     g.frozen.back_color = 9;
+  } else {
+    // The frozen columns stay, with the titles the fields have now.
+    for (GridColumn& c : g.frozen.columns)
+      if (c.field >= 1 && c.field <= g.table->field_count()) c.title = columnTitle(*g.table, c.field);
   }
   int oldFirst = g.scrolling.first_shown;
   g.scrolling = GridColumnSet{};

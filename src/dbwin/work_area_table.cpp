@@ -43,6 +43,11 @@ xb::Item columnsItem(const std::vector<int>& columns) {
 
 bool used() { return call("USED").asLogical(); }
 
+// The .inf key "AliasSet" as a number.
+int storedAliasSet(DbTable& t) {
+  return static_cast<int>(std::strtol(t.inf_read("AliasSet").c_str(), nullptr, 10));
+}
+
 // Appends a DbField for every field of the table that the array does not
 // list yet; 'C' and 'M' fields of a Unicode type become 0x1A and 0x1C.
 void append_new_fields(DbTable& t) {
@@ -132,7 +137,7 @@ std::unique_ptr<DbTable> db_table_open(const std::string& file, bool resolve_ind
         t->index_name = name;
     }
   }
-  t->alias_set = static_cast<int>(std::strtol(t->inf_read("AliasSet").c_str(), nullptr, 10));
+  t->alias_set = storedAliasSet(*t);
   // A stored filter that rejects the saved record: the view starts on the
   // first record that passes, as after Filter, not on a row it never shows.
   if (record == 0 && t->filter) {
@@ -409,6 +414,12 @@ void WorkAreaTable::set_field_name(int field, const std::string& name, const std
   if (f) f->alias = alias;
   call("INFWRITE", {xb::str(""), xb::str("AliasSet"), xb::str(std::to_string(set))});
   alias_set = set;
+}
+
+void WorkAreaTable::reread_aliases() {
+  select_area();
+  for (DbField& f : fields) f.alias = text_of(call("LXFIELDALIAS", {xb::num(f.number)}));
+  alias_set = storedAliasSet(*this);
 }
 
 std::optional<std::string> WorkAreaTable::field_get_edit(int field, char& type) {

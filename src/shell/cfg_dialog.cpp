@@ -9,6 +9,7 @@
 #include "shell/cfg_slots.h"
 #include "shell/config.h"
 #include "shell/config_content.h"
+#include "shell/legacy_utf8.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
 #include "runtime/core/file_replace.h"
@@ -464,6 +465,8 @@ void CfgDialog::refresh(CfgControl& c) {
     c.shown = xb::lgc(v.isLogical() && v.asLogical());
   else if (c.style == kCfgStyleColor)
     c.shown = v.isNumeric() ? v : xb::num(0);
+  else if (c.markedUp)
+    c.shown = xb::str(utf8_text(itemText(v)));
   else
     c.shown = xb::str(itemText(v));
 }
@@ -476,8 +479,18 @@ void CfgDialog::flush(CfgControl& c) {
     case CfgClass::Aliases:
       for (CfgControl& k : c.children) flush(k);
       return;
-    case CfgClass::Button:
     case CfgClass::Edit:
+      if (c.markedUp) {
+        // An unchanged text keeps its bytes (an earlier version's UTF-8
+        // too): only what the user typed is converted.
+        const std::string stored = itemText(value(c.key));
+        const std::string typed = itemText(c.shown);
+        if (typed != utf8_text(stored)) store(c.key, xb::str(marked_up_of_utf8(typed)));
+        return;
+      }
+      store(c.key, c.shown);
+      return;
+    case CfgClass::Button:
     case CfgClass::FontBox:
     case CfgClass::RichBox: store(c.key, c.shown); return;
     default:
@@ -585,12 +598,13 @@ void CfgDialog::chooseFile(CfgControl& button, CfgControl* edit) {
 namespace {
 
 // Rows of a list entry: {label, index inside the entry, file filter ("" for
-// a plain edit), font edit}.
+// a plain edit), font edit, marked-up text}.
 struct EntryRow {
   const char* label;
   size_t item;
   const char* filter;
   bool font;
+  bool markedUp = false;
 };
 
 }  // namespace
@@ -631,6 +645,7 @@ void CfgDialog::rebuildList(CfgControl& list) {
       } else {
         addLabel(rows, r.label);
         addEdit(rows, k, list.slot);
+        rows.controls.back().markedUp = r.markedUp;
         addRowBreak(rows);
       }
     }
@@ -676,7 +691,7 @@ void CfgDialog::rebuildList(CfgControl& list) {
       default:  // aliases
         remover("&Remove alias", entryKey);
         addRowBreak(rows);
-        addRows(u, {{"    &Field name: ", 1, "", false}, {"F&ield alias: ", 2, "", false}});
+        addRows(u, {{"    &Field name: ", 1, "", false}, {"F&ield alias: ", 2, "", false, true}});
         break;
     }
   }

@@ -56,6 +56,9 @@ struct CfgControl {
   std::string callbackName;  // named in error messages
   std::string filter;        // "..." buttons: the file dialog's filter
   xb::Item shown;            // what the control shows: text, logical or number
+  // An edit whose value is marked-up text (a field alias): it shows and
+  // takes the text's UTF-8.
+  bool markedUp = false;
   int id = 0;                // kCfgFirstControlId + n
   // List controls: the rows made from the list value, rebuilt on refresh.
   std::vector<CfgControl> children;

@@ -137,6 +137,27 @@ TEST_F(TableMetadata, FieldAliasesAndAliasSets) {
   EXPECT_EQ(eval("LXFIELDALIAS(1)").asString(), "HEAD");
 }
 
+// An alias stored as UTF-8 by earlier versions reads as the marked-up text
+// it stands for; a marked-up alias reads as it is, also one whose bytes
+// happen to be UTF-8 of another script (CP866 "сон" is U+1BAD) and one
+// with a font run.
+TEST_F(TableMetadata, AliasesStoredAsUtf8ReadAsMarkedUpText) {
+  std::string file = makeTable(1);
+  const std::string son = "\xE1\xAE\xAD";  // сон at its CP866 bytes
+  const std::string run = "\x02\xC3\x81";  // a font-2 code (without its selector, UTF-8 of "Á")
+  std::string inf = "field_alias[NAME] = Английский\r\nfield_alias[NUM] = λέξη, ʃ\r\n";
+  inf += "field_alias[CNT] = " + son + "\r\nfield_alias[NOTE] = " + run + "\r\nfield_alias[TEXT] = Gloss\r\n";
+  writeFile("words.inf", inf);
+  eval("FORCEREREAD(.T.)");
+  EXPECT_EQ(eval("LXFIELDALIAS(1)").asString(), eval("UTF8_TO_LXM('Английский')").asString());
+  EXPECT_EQ(eval("UTF8(LXFIELDALIAS(1))").asString(), "Английский");
+  EXPECT_EQ(eval("LXFIELDALIAS(2)").asString(), eval("UTF8_TO_LXM('λέξη, ʃ')").asString());
+  EXPECT_EQ(eval("LXFIELDALIAS(3)").asString(), son);
+  EXPECT_EQ(eval("LXFIELDALIAS(4)").asString(), run);
+  EXPECT_EQ(eval("LXFIELDALIAS(5)").asString(), "Gloss");
+  EXPECT_EQ(eval("LXDBSTRUCT()[1][6]").asString(), eval("UTF8_TO_LXM('Английский')").asString());
+}
+
 TEST_F(TableMetadata, AliasParts) {
   struct Case {
     const char* alias;

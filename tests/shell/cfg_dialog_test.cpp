@@ -308,5 +308,32 @@ TEST_F(CfgDialogTest, InfTarget) {
   EXPECT_EQ(xb::memvar::find("INF_WORK")->value.elements()[0].elements()[1].asString(), "Index=words");
 }
 
+// Field aliases are marked-up text: the alias boxes show their UTF-8 and
+// store what is typed as marked-up text; an alias that an earlier version
+// stored as UTF-8 shows as it is and keeps its bytes until it is changed.
+TEST_F(CfgDialogTest, AliasesAreEditedAsTextAndStoredMarkedUp) {
+  auto lxm = [](const std::string& utf8) {
+    xb::Item arg[] = {xb::str(utf8)};
+    return xb::callByName("UTF8_TO_LXM", arg).asString();
+  };
+  const std::string legacy = "field_alias[ENG] = Английский";
+  std::string inf = write("words.inf", legacy + "\r\nfield_alias[RUS] = " + lxm("Русский") + "\r\n");
+  xb::Item args[] = {xb::str(inf)};
+  xb::Item lines = xb::callByName("INF_LOAD", args);
+  xb::memvar::declarePublic("INF_WORK")->value = xb::makeArray({lines, xb::str(inf)});
+  CfgDialog d("File configuration", "INF_WORK");
+  CfgPage info{"Database info", {}};
+  CfgDialog::addList(info, CfgClass::Aliases, "field_alias", 1);
+  d.addPage(std::move(info));
+  ASSERT_NE(d.controlByKey("field_alias[2][2]"), nullptr);
+  EXPECT_EQ(d.controlByKey("field_alias[1][2]")->shown.asString(), "Английский");
+  EXPECT_EQ(d.controlByKey("field_alias[2][2]")->shown.asString(), "Русский");
+  // On the page, the English alias left as it is, the Russian one changed.
+  d.selectPage(1);
+  d.controlByKey("field_alias[2][2]")->shown = xb::str("Немецкий");
+  d.apply();
+  EXPECT_EQ(contents(inf), legacy + "\r\nfield_alias[RUS] = " + lxm("Немецкий") + "\r\n");
+}
+
 }  // namespace
 }  // namespace lexmere::shell

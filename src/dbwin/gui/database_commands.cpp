@@ -18,6 +18,7 @@
 #include "shell/gui/frame_utilities.h"
 #include "shell/gui/shell_services.h"
 #include "shell/gui/view_links.h"
+#include "shell/paths.h"
 #include "text/gui/text_window.h"
 #include "text/rtf_writer.h"
 #include "ui/clipboard.h"
@@ -344,6 +345,15 @@ GtkWidget* db_info_dialog(LxFrame& frame, size_t page, ui::WindowPtr dataWindow)
   };
   model->editDescription = [ref] {
     if (auto f = ref.lock()) frameCommand(*static_cast<LxFrame*>(f.get()), ID_FILE_DESCRIPTION, 0, 0);
+  };
+  // Applied aliases show at once in every view of the table.
+  model->onApplied = [file = t->file_name] {
+    for (auto& f : frames::all()) {
+      DbTable* shown = f->isDatabase() ? tableOf(*f) : nullptr;
+      if (!shown || !shell::path_same_table(shown->file_name, file)) continue;
+      shown->reread_aliases();
+      db_view_refresh_fields(*f);
+    }
   };
   return cfgDialogShow(std::move(model), &frame, std::move(dataWindow), page);
 }

@@ -42,6 +42,8 @@ class RecordWindow : public ui::Window {
   GtkWidget* drawingArea() const { return area_; }
   int currentRow() const { return current_; }
   int rowHeight(size_t i) const { return i < rows_.size() ? rows_[i].height : 0; }
+  // The title a row shows (UTF-8).
+  const std::string& rowTitle(size_t i) const { return rows_.at(i).title; }
   int lineHeight() const { return lineHeight_; }
   void command(int id);
 

@@ -445,7 +445,10 @@ GtkWidget* cfgDialogShow(std::unique_ptr<CfgDialog> model, LxFrame* owner, ui::W
     if (rebuilt) rebuildLists(*d);
     syncWidgets(*d);
   };
-  d->model->onApplied = [d] { ui::post(d->dataWindow, ui::appMessage(1), 0, 0); };
+  d->model->onApplied = [d, applied = std::move(d->model->onApplied)] {
+    if (applied) applied();
+    ui::post(d->dataWindow, ui::appMessage(1), 0, 0);
+  };
   d->model->onCloseRequest = [d] { gtk_widget_destroy(d->window); };
   d->model->chooseFont = [d](const std::string& current) -> std::optional<std::string> {
     GtkWidget* chooser = gtk_font_chooser_dialog_new("Font", GTK_WINDOW(d->window));

@@ -16,7 +16,8 @@ namespace lexmere::gui {
 class LxFrame;
 
 // Shows a dialog over the owner frame (none: no owner) at page firstPage;
-// dataWindow (may be null) gets application message +1 after each Apply.
+// after each Apply the model's own onApplied runs, then dataWindow (may be
+// null) gets application message +1.
 // Answers the window.
 GtkWidget* cfgDialogShow(std::unique_ptr<shell::CfgDialog> model, LxFrame* owner, ui::WindowPtr dataWindow,
                          size_t firstPage);

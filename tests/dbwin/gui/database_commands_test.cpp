@@ -1,10 +1,15 @@
 // Database commands in real frames: the structure editor applied on Exit
 // (its owner frame replaced while it handles the message), records copied
 // in one table and pasted with insertion into another through the system
-// clipboard, Print a range opening its RTF, and the order the frames show
-// after a Sort onto the table itself.
+// clipboard, Print a range opening its RTF, the order the frames show
+// after a Sort onto the table itself, and aliases applied on the Database
+// info page.
 #include "dbwin/gui/database_commands.h"
+
+#include <fstream>
+
 #include "dbwin/gui/field_chooser.h"
+#include "dbwin/gui/record_window.h"
 #include "shell/cfg_dialog.h"
 #include "shell/dialog_model.h"
 #include "shell/gui/config_window.h"
@@ -342,6 +347,62 @@ TEST_F(DatabaseCommands, AfterASortOntoItsOwnTableTheFramesShowTheSortedOrder) {
     EXPECT_EQ(eval("TRIM(WORD)").asString(), "kamen");
   }
   EXPECT_EQ(frames, 2u) << "the sorted file opens in a frame of its own";
+}
+
+// Aliases typed on the "Database info" page show at once after Apply, in
+// the grid's header (a frozen column's too) and in another frame's record
+// view of the table, and the .inf keeps them as marked-up text.
+TEST_F(DatabaseCommands, AppliedAliasesShowAtOnceAndAreStoredMarkedUp) {
+  std::string file = makeTable("words.dbf", "ENG,C,12:GLOSS,C,20", {{"'water'", "'voda'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  command(*f, 2280);  // Freeze field: ENG
+  LxFrame* other = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(other, nullptr);
+  GtkWidget* w = db_info_dialog(*f, 1);
+  ASSERT_NE(w, nullptr);
+  shell::CfgDialog* m = lexmere::gui::cfgDialogModel(w);
+  ASSERT_NE(m, nullptr);
+  auto widget = [&](shell::CfgControl* c) { return c ? lexmere::gui::cfgDialogWidget(w, c->id) : nullptr; };
+  auto type = [&](const std::string& key, const std::string& text) {
+    GtkWidget* entry = widget(m->controlByKey(key));
+    ASSERT_TRUE(entry && GTK_IS_ENTRY(entry)) << key;
+    gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+  };
+  const std::pair<const char*, const char*> aliases[] = {{"ENG", "Английский"}, {"GLOSS", "Gloss"}};
+  for (size_t i = 0; i < 2; ++i) {
+    GtkWidget* add = nullptr;
+    for (shell::CfgControl& c : m->pages()[1].controls)
+      for (shell::CfgControl& k : c.children)
+        if (k.text == "A&dd an alias") add = widget(&k);
+    ASSERT_NE(add, nullptr);
+    gtk_button_clicked(GTK_BUTTON(add));
+    pump();
+    const std::string entry = "field_alias[" + std::to_string(i + 1) + "]";
+    type(entry + "[1]", aliases[i].first);
+    type(entry + "[2]", aliases[i].second);
+  }
+  gtk_button_clicked(GTK_BUTTON(lxtest::findControl(w, shell::kCfgApplyId)));
+  pump();
+
+  auto* b = dynamic_cast<BrowseWindow*>(f->view.lock().get());
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->grid().frozen.columns.size(), 1u);
+  ASSERT_EQ(b->grid().scrolling.columns.size(), 1u);
+  EXPECT_EQ(b->grid().frozen.columns[0].title, "Английский");
+  EXPECT_EQ(b->grid().scrolling.columns[0].title, "Gloss");
+  auto* r = dynamic_cast<RecordWindow*>(other->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->rowTitle(0), "Английский");
+  EXPECT_EQ(r->rowTitle(1), "Gloss");
+  std::ifstream in(dir + "/words.inf", std::ios::binary);
+  std::string inf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(inf.find("field_alias[ENG] = " + eval("UTF8_TO_LXM('Английский')").asString() + "\r\n"),
+            std::string::npos)
+      << inf;
+  EXPECT_NE(inf.find("field_alias[GLOSS] = Gloss\r\n"), std::string::npos) << inf;
+  gtk_widget_destroy(w);
+  pump();
 }
 
 }  // namespace
