@@ -108,7 +108,10 @@ void RecordWindow::measureLine() {
 }
 
 void RecordWindow::buildRows() {
-  closeEditor(true);
+  // An edit the table refused stays open, in its field's new row (in the
+  // first row when its field is no longer shown: it is stored in its own
+  // field all the same).
+  const bool kept = !closeForRefresh();
   rows_.clear();
   for (int field : table_.field_list) {
     if (field < 1 || field > table_.field_count()) continue;
@@ -123,9 +126,14 @@ void RecordWindow::buildRows() {
     rows_.push_back(std::move(r));
   }
   top_ = current_ = 0;
+  if (kept) {
+    const int field = editorField_;
+    auto row = std::find_if(rows_.begin(), rows_.end(), [field](const Row& r) { return r.field == field; });
+    if (row != rows_.end()) current_ = top_ = int(row - rows_.begin());
+  }
   settingScroll_ = true;
   GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(vbar_));
-  gtk_adjustment_configure(a, 0, 0, std::max<double>(1, double(rows_.size())), 1, 1, 1);
+  gtk_adjustment_configure(a, top_, 0, std::max<double>(1, double(rows_.size())), 1, 1, 1);
   settingScroll_ = false;
   layout();
 }
@@ -244,8 +252,7 @@ bool RecordWindow::closeEditor(bool commit) {
   auto keep = ref().lock();
   // A text the table refused (another process holds the record) stays in
   // the open editor, so that the user can try again.
-  if (commit && editor_->modified() && !field_edit_commit(table_, editorRecord_, currentField(), editor_->control()))
-    return false;
+  if (commit && !commitEditor()) return false;
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
@@ -270,6 +277,8 @@ void RecordWindow::openEditor() {
   editor->control().setProp("recno", table_.current_record);
   editor_ = std::move(editor);
   editorRecord_ = table_.current_record;
+  editorField_ = r.field;
+  refused_ = false;
   if (LxFrame* f = frame()) {
     if (auto& check = viewHooks().field_check_length) {
       ui::WindowRef fr = frame_;
@@ -363,12 +372,19 @@ bool RecordWindow::gotoField(int field) {
 }
 
 void RecordWindow::storePending() {
-  if (!editor_ || !editor_->modified()) return;
-  field_edit_commit(table_, editorRecord_, currentField(), editor_->control());
+  if (editor_) commitEditor();
 }
 
+bool RecordWindow::commitEditor() {
+  if (!editor_->modified()) return true;
+  refused_ = !field_edit_commit(table_, editorRecord_, editorField_, editor_->control());
+  return !refused_;
+}
+
+bool RecordWindow::closeForRefresh() { return !(editor_ && refused_) && closeEditor(true); }
+
 void RecordWindow::reload() {
-  closeEditor(true);
+  closeForRefresh();
   for (Row& r : rows_) r.height = 0;
   layout();
   openEditor();
@@ -467,8 +483,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       if (id == ID_VALIDATE) return editor_ && !editor_->accepts() ? 1 : 0;
       if (id != 2414 && id != 2416 && id != 1 && editor_) {
         if (!editor_->accepts()) return 1;
-        if (editor_->modified() && !field_edit_commit(table_, editorRecord_, currentField(), editor_->control()))
-          return 1;
+        if (!commitEditor()) return 1;
       }
       if ((id >= 2399 && id <= 2406) || (id >= 2409 && id <= 2412) || id == 2416) {
         command(id);
@@ -485,7 +500,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
     case ui::appMessage(1):
       if (w) {
         if (l > 0 && l <= table_.record_count && l != table_.current_record) {
-          closeEditor(true);
+          if (!closeForRefresh()) return 0;
           table_.current_record = long(l);
           for (Row& r : rows_) r.height = 0;
         }
@@ -506,6 +521,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       return 0;
     case ui::kMsgAppTableChanged:
       if (LxFrame* f = frame()) db_view_set_title(*f);
+      if (!closeForRefresh()) return 0;
       if (!rows_.empty() && currentField() != rows_[0].field) {
         setCurrentRow(0);
       } else {
@@ -513,7 +529,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       }
       return 0;
     case ui::kMsgAppRefresh:
-      closeEditor(true);
+      if (!closeForRefresh()) return 0;
       if (LxFrame* f = frame(); f && f->textMode != textMode_) {
         textMode_ = f->textMode;
         measureLine();

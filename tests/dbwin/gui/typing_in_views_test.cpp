@@ -377,6 +377,32 @@ TEST_F(TypingInViews, ARefusedEditStaysInItsEditorForAnotherTry) {
   }
 }
 
+// A refused edit in the record view stays with its own field while the
+// view's rows are made anew (as after a change of the aliases), without
+// being tried and refused again meanwhile, and is stored there once the
+// record is free.
+TEST_F(TypingInViews, ARefusedEditKeepsItsFieldWhenTheRowsAreMadeAnew) {
+  std::string file = makeWords();
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  press(*f, GDK_KEY_Down);
+  ASSERT_EQ(record(*f)->currentField(), 2);
+  ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(1), RLOCK()").asLogical());
+  eval("DBSELECTAREA(1)");
+  type(*f, "cold ");
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+  press(*f, GDK_KEY_Down);
+  db_view_refresh_fields(*f);
+  pump();
+  ASSERT_NE(record(*f)->editor(), nullptr);
+  EXPECT_EQ(record(*f)->currentField(), 2);
+  EXPECT_EQ(record(*f)->editor()->markup(), "cold stone");
+  eval("(11)->(DBCLOSEAREA())");
+  press(*f, GDK_KEY_Up);
+  EXPECT_EQ(stored(file, 1, 1), "kamen");
+  EXPECT_EQ(stored(file, 1, 2), "cold stone");
+}
+
 // The record view's open editor fills its own row: the next field's row
 // starts below it, for one line and for more.
 TEST_F(TypingInViews, TheRecordViewsEditorStaysInItsRow) {
