@@ -158,7 +158,10 @@ class DbTable {
   virtual void refresh_counts() {}
   virtual void reopen() {}
   virtual void forget_index() {}
-  // False when the text was not stored (a record another process holds).
+  // Stores the text in a field of a record. False when the table refused
+  // it for now (another process holds the record, or the value does not
+  // fit), which the user was told: it may be tried again. A record no longer
+  // in the table takes nothing, which the user is told too.
   virtual bool field_put(long record, int field, const std::string& text) { return false; }
   virtual long replace_for(const std::string& fields, const std::string& scope, const std::string& condition,
                            bool suppress_errors, const std::string& expression) {

@@ -60,8 +60,8 @@ struct FieldEditText {
   size_t limit = 0x20000;
 };
 std::optional<FieldEditText> field_edit_text(DbTable& table, int field);
-// Stores an editor's text: line ends as CR LF. False when it was not
-// stored (the record is locked by another process).
+// Stores an editor's text: line ends as CR LF. False when the table refused
+// it for now (DbTable::field_put).
 bool field_edit_store(DbTable& table, long record, int field, const std::string& text);
 
 // The field names of the table, "*" first when asked.

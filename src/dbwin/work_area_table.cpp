@@ -440,6 +440,13 @@ xb::Item WorkAreaTable::field_get_short(int field) { return call("LXFIELDGETSHOR
 bool WorkAreaTable::field_put(long record, int field, const std::string& text) {
   select_area();
   go_to(record);
+  if (eof()) {
+    // Removed meanwhile: the text has nowhere to go, now or later.
+    show_message("Record " + std::to_string(record) +
+                     " is no longer in the table: the text typed into it is not stored.",
+                 "Error");
+    return true;
+  }
   if (!shell::prg_lxReplace_text(field, text)) return false;
   count();
   return true;

@@ -25,9 +25,10 @@ void field_editor_setup(DbTable& table, int field, textgui::RichEdit& editor, co
 bool field_edit_begin(DbTable& table, int field, textgui::RichEdit& editor);
 // Stores the control's text in the field of a record (line ends CR LF),
 // clears its modified mark, repaints the other frames showing the record
-// and gives the control the focus back. False when the text was not
-// stored (another process holds the record): the control keeps the text
-// and its modified mark, so that the editor can stay open for another try.
+// and gives the control the focus back. False when the table refused the
+// text for now (another process holds the record, or the value does not
+// fit): the control keeps the text and its modified mark, so that the
+// editor can stay open for another try.
 bool field_edit_commit(DbTable& table, long record, int field, textgui::RichEdit& editor);
 
 // A left click on a link in a field editor follows the link: the table's

@@ -377,6 +377,28 @@ TEST_F(TypingInViews, ARefusedEditStaysInItsEditorForAnotherTry) {
   }
 }
 
+// An edit of a record that was removed meanwhile (another frame zapped it)
+// has nowhere to go: the user is told so and the editor closes, where it
+// would wait for a record that never comes back.
+TEST_F(TypingInViews, AnEditOfARemovedRecordIsReportedAndClosed) {
+  std::string file = makeWords();
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  press(*f, GDK_KEY_Down);
+  press(*f, GDK_KEY_Down);
+  press(*f, GDK_KEY_Return);
+  ASSERT_NE(browse(*f)->editor(), nullptr);
+  type(*f, "x");
+  ASSERT_TRUE(eval("LXRECORDZAP_UI(3, 3)").asLogical());
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+  press(*f, GDK_KEY_Return);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].second, "Record 3 is no longer in the table: the text typed into it is not stored.");
+  EXPECT_EQ(browse(*f)->editor(), nullptr);
+  EXPECT_EQ(eval("(1)->(RECCOUNT())").asInt(), 2);
+  EXPECT_EQ(stored(file, 2, 1), "voda");
+}
+
 // A refused edit in the record view stays with its own field while the
 // view's rows are made anew (as after a change of the aliases), without
 // being tried and refused again meanwhile, and is stored there once the
