@@ -68,6 +68,12 @@ int ensure_green(std::string& rtf, size_t after_fonts) {
   return 1;
 }
 
+// What a saved footnote holds before its note: a justified paragraph that
+// starts with the note's number. It is not the note's text: a loaded
+// footnote that starts with it leaves it out, or every save would add
+// another to the note.
+constexpr std::string_view kFootnoteLead = "\\qj\\chftn ";
+
 std::string margins_text(const rtf_out& ctx) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "\\margl%d\\margr%d\\margt%d\\margb%d\n", ctx.margins[0], ctx.margins[1],
@@ -310,7 +316,8 @@ void rtf_footnotes_to_notes(rtf_out& ctx) {
   for (size_t i = 0; i < n;) {
     const char c = t[i];
     if (c == '{' && word_at(t, i + 1, "\\footnote")) {
-      const size_t body = rtf_read_control(t, i + 1).end;
+      size_t body = rtf_read_control(t, i + 1).end;
+      if (t.substr(body).starts_with(kFootnoteLead)) body += kFootnoteLead.size();
       const size_t end = rtf_skip_group(t, i + 1);
       const size_t body_end = end > body && t[end - 1] == '}' ? end - 1 : end;
       ctx.notes.push_back(rtf_note_from_fragment(t.substr(body, body_end > body ? body_end - body : 0), &ctx.font_map));
@@ -380,7 +387,8 @@ std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
     long number = 0;
     size_t end = 0;
     if (!ctx.notes.empty() && footnote_reference(t, i, green, &number, &end)) {
-      out += "\\chftn{\\footnote\\qj\\chftn ";
+      out += "\\chftn{\\footnote";
+      out += kFootnoteLead;
       if (number >= 1 && static_cast<size_t>(number) <= ctx.notes.size()) {
         append_note(out, ctx.notes[static_cast<size_t>(number - 1)], rows, doc.font_map, ctx.utf8_flavour);
       } else {

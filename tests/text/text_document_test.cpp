@@ -10,6 +10,7 @@
 
 #include "text/encoding_registry.h"
 #include "text/rtf_reader.h"
+#include "text/rtf_writer.h"
 #include "text/text_document.h"
 #include "text_fixture.h"
 
@@ -31,6 +32,17 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A file opened in the editor and saved again under its name: the control
+// gives the text back as the RTF of its marked-up text, the notes come
+// from the document.
+std::string open_and_save(std::string_view name, int kind, std::string_view file, rtf_out& doc) {
+  doc = rtf_out(false, true);
+  text_document_load(file, kind, doc);
+  rtf_out control(false, false);
+  const std::string shown = lxm_to_rtf(rtf_to_lxm(doc.buffer), control, kRtfHeader | kRtfEveryLineEndIsParagraph);
+  return text_save_bytes(name, shown, doc, kind, false);
 }
 
 class TextDocumentTest : public TextTest {
@@ -116,6 +128,36 @@ TEST_F(TextDocumentTest, NotesOfATextAreAppendedAndReadBack) {
   rtf_out again(false, true);
   text_document_load(saved, kKindMarkup, again);
   EXPECT_EQ(again.notes.size(), 2u);
+}
+
+// The notes of an RTF document, whatever wrote it, are saved the same way
+// every time after the first save, and read back the same.
+TEST_F(TextDocumentTest, FootnotesKeepTheirBytesThroughSaves) {
+  const std::string editors = [] {
+    rtf_out doc;
+    return open_and_save("d.rtf", kKindMarkup, "Alpha\x1E" "1\x1F.\r\n\\N1\\n \\Bfirst\\b note\r\n", doc);
+  }();
+  const std::string word_processors =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}"
+      "{\\colortbl ;\\red0\\green0\\blue0;}\\viewkind4\\uc1\\pard\\f0\\fs24 First"
+      "{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} A note with caf\\'e9.}} end.\\par}";
+  const std::string under_uc0 = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}a{\\footnote \\pard \\uc0\\u1078 x}b}";
+  const std::string under_uc2 = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}a{\\footnote \\pard \\uc2\\u1078??x}b}";
+  for (const std::string& original : {editors, word_processors, under_uc0, under_uc2}) {
+    rtf_out doc;
+    const std::string first = open_and_save("d.rtf", kKindRtf, original, doc);
+    ASSERT_EQ(doc.notes.size(), 1u) << original;
+    const std::string note = text_note_markup(doc, 0, 0);
+    std::string saved = first;
+    std::string notes_before;
+    for (int round = 2; round <= 4; ++round) {
+      saved = open_and_save("d.rtf", kKindRtf, saved, doc);
+      EXPECT_EQ(saved, first) << "round " << round;
+      EXPECT_EQ(text_note_markup(doc, 0, 0), note) << "round " << round;
+      if (round > 2) EXPECT_EQ(doc.notes[0], notes_before) << "round " << round;
+      notes_before = doc.notes[0];
+    }
+  }
 }
 
 TEST_F(TextDocumentTest, FootnotesOfAnRtfDocumentInEachSaveFormat) {
