@@ -220,6 +220,13 @@ void lexer::run(std::string_view text, bool top_level) {
           continue;
         }
         const uchar next = q < it_.end ? *q : 0;
+        if (next == '\\' && q + 2 < it_.end && q[1] == 'N' && is_digit(q[2]) && sink_.takes_notes()) {
+          // The line end that sets the notes apart from the text is not
+          // text: read as a blank or a paragraph end, it would grow the
+          // text by one at every save.
+          previous_ = token::space;
+          continue;
+        }
         const bool next_continues = next != ' ' && next != '\r' && next != '\n' && next != '\t' && next != 0x15;
         if (!every_paragraph_ &&
             (spaces_ || hanging_ || ((after_forced_ || !spaces_) && next_continues && previous_ != token::paragraph))) {

@@ -102,13 +102,14 @@ TEST_F(RtfWriterTest, NotesGoToTheContext) {
   ASSERT_EQ(ctx.notes.size(), 2u);
   EXPECT_EQ(ctx.notes[0], "first \xD0\x96 note}");
   EXPECT_EQ(ctx.notes[1], "second note}");
-  EXPECT_TRUE(ctx.buffer.ends_with("\\fs24{}main text }")) << ctx.buffer;
+  // The line end before the notes is no text.
+  EXPECT_TRUE(ctx.buffer.ends_with("\\fs24{}main text}")) << ctx.buffer;
   // Without a context a note is text.
   EXPECT_NE(lxm_to_rtf("x\n\\N1\\n note", 0).find("note"), std::string::npos);
 
   // A second conversion appends to the context's RTF.
   lxm_to_rtf(" more", ctx, 0);
-  EXPECT_TRUE(ctx.buffer.ends_with("main text } more"));
+  EXPECT_TRUE(ctx.buffer.ends_with("main text} more"));
 }
 
 TEST_F(RtfWriterTest, PutCharEscapesAndEncodes) {

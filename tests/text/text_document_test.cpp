@@ -130,6 +130,27 @@ TEST_F(TextDocumentTest, NotesOfATextAreAppendedAndReadBack) {
   EXPECT_EQ(again.notes.size(), 2u);
 }
 
+// A text with notes that the editor saved comes back as it was, however
+// often it is opened and saved: the line end before the notes is no text.
+TEST_F(TextDocumentTest, ATextWithNotesKeepsItsBytesThroughSaves) {
+  struct Case {
+    int kind;
+    std::string file;
+  } cases[] = {
+      {kKindMarkup, "Alpha\x1E" "1\x1F beta.\r\n\\N1\\n \\Bfirst\\b note\r\n"},
+      {kKindMarkup, "Alpha\x1E" "1\x1F\x1E" "2\x1F.\r\n\r\n\\N1\\n one\r\n\r\n\\N2\\n two\r\n"},
+      {kKindUtf8, "\xD0\xB6\x1E" "1\x1F.\r\n\\N1\\n \xD0\xB6 note\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string file = c.file;
+    for (int round = 1; round <= 3; ++round) {
+      rtf_out doc;
+      file = open_and_save("n.txt", c.kind, file, doc);
+      EXPECT_EQ(file, c.file) << "round " << round << ": " << hex(file);
+    }
+  }
+}
+
 // The notes of an RTF document, whatever wrote it, are saved the same way
 // every time after the first save, and read back the same.
 TEST_F(TextDocumentTest, FootnotesKeepTheirBytesThroughSaves) {
