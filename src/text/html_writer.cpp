@@ -28,11 +28,62 @@ const style_tag& tag_of(unsigned bit) {
   return kTags[0];
 }
 
-bool ends_with(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+// Whether `tail` stands right before `end` in s.
+bool ends_at(const std::string& s, size_t end, std::string_view tail) {
+  return end >= tail.size() && s.compare(end - tail.size(), tail.size(), tail) == 0;
 }
 
+bool ends_with(const std::string& s, std::string_view tail) { return ends_at(s, s.size(), tail); }
+
 constexpr std::string_view kParagraphMark = "\n<P>";
+constexpr std::string_view kFirstLineIndent = "     ";
+constexpr std::string_view kFontOpening = "<FONT FACE = \"";
+constexpr std::string_view kFontClosing = "</FONT>";
+
+// Where the paragraph mark (and the first-line indent of a paragraph with
+// nothing in it) that ends at `end` begins; npos when none does.
+size_t paragraph_mark_before(const std::string& s, size_t end) {
+  if (ends_at(s, end, kFirstLineIndent)) end -= kFirstLineIndent.size();
+  return ends_at(s, end, kParagraphMark) ? end - kParagraphMark.size() : std::string::npos;
+}
+
+// The end tag of an inline element at `at`, "" when none starts there.
+std::string_view end_tag_at(const std::string& s, size_t at) {
+  for (const style_tag& t : kTags)
+    if (s.compare(at, t.close.size(), t.close) == 0) return t.close;
+  return s.compare(at, kFontClosing.size(), kFontClosing) == 0 ? kFontClosing : std::string_view();
+}
+
+// Where the end tags of inline elements that end `s` begin.
+size_t trailing_end_tags(const std::string& s) {
+  size_t end = s.size();
+  for (bool found = true; found;) {
+    found = false;
+    for (const style_tag& t : kTags)
+      if (ends_at(s, end, t.close)) {
+        end -= t.close.size();
+        found = true;
+      }
+    if (ends_at(s, end, kFontClosing)) {
+      end -= kFontClosing.size();
+      found = true;
+    }
+  }
+  return end;
+}
+
+// Where the start tag that `end_tag` closes begins when it ends at `end`;
+// npos when another thing stands there.
+size_t start_tag_before(const std::string& s, size_t end, std::string_view end_tag) {
+  if (end_tag == kFontClosing) {
+    const size_t start = end > 0 ? s.rfind(kFontOpening, end - 1) : std::string::npos;
+    // A face is written escaped: the first ">" after the start ends the tag.
+    return start != std::string::npos && s.find('>', start) + 1 == end ? start : std::string::npos;
+  }
+  for (const style_tag& t : kTags)
+    if (t.close == end_tag) return ends_at(s, end, t.open) ? end - t.open.size() : std::string::npos;
+  return std::string::npos;
+}
 
 void append_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
@@ -243,7 +294,7 @@ void html_writer::close_table(text_reader_state& st, std::string_view tag) {
 
 void html_writer::paragraph_end(text_reader_state& st) {
   close_table(st, "</TABLE>\n");
-  if (st.first_line_indent != 0) *st.output += "     ";
+  if (st.first_line_indent != 0) *st.output += kFirstLineIndent;
   place_line(st);
   *st.output += kParagraphMark;
 }
@@ -264,14 +315,24 @@ void html_writer::trim_trailing(text_reader_state& st) {
 
 void html_writer::drop_empty_style(text_reader_state& st) {
   std::string& out = *st.output;
-  // Elements opened with nothing after them, and the paragraph ends of
-  // empty last lines, are left out; what is open at the end is the line's.
+  // Elements opened with nothing after them, elements with nothing in
+  // them, and the paragraph ends of empty last lines are left out; what is
+  // open at the end is the line's. A font or style changed after the last
+  // paragraph end (as other programs write RTF) has ended its elements
+  // after that mark: they end before it.
   const bool open = line_start_open_;
   for (bool dropped = true; dropped;) {
     dropped = false;
-    if (ends_with(out, kParagraphMark)) {
-      out.resize(out.size() - kParagraphMark.size());
+    const size_t end_tags = trailing_end_tags(out);
+    if (const size_t mark = paragraph_mark_before(out, end_tags); mark != std::string::npos) {
+      out.erase(mark, end_tags - mark);
       dropped = true;
+    } else if (end_tags < out.size()) {
+      const std::string_view end_tag = end_tag_at(out, end_tags);
+      if (const size_t start = start_tag_before(out, end_tags, end_tag); start != std::string::npos) {
+        out.erase(start, end_tags + end_tag.size() - start);
+        dropped = true;
+      }
     }
     for (const style_tag& t : kTags) {
       if (open && (st.styles & t.bit) && ends_with(out, t.open)) {

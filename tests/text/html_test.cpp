@@ -19,6 +19,15 @@ class HtmlTest : public TextTest {
   }
   static std::string html(std::string_view rtf, unsigned flags = 0) { return *rtf_read("html", rtf, flags); }
   static std::string lxm(std::string_view h) { return *html_to_lxm(h, "lxm", true); }
+
+  // A word processor's font table of two standard fonts, and the FONT
+  // element of the first.
+  const std::string two_fonts_ = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Lexmere Legacy;}{\\f1\\fcharset0 Lexmere IPA;}}";
+  const std::string legacy_ = "<FONT FACE = \"Lexmere Legacy\">";
+};
+
+struct RtfAndHtml {
+  std::string rtf, html;
 };
 
 TEST_F(HtmlTest, WriterTurnsRtfIntoHtml) {
@@ -67,6 +76,26 @@ TEST_F(HtmlTest, WriterClosesTablesAndFontsWhereTheyEnd) {
   // A font changed inside a style ends and opens outside it.
   EXPECT_EQ(html("{\\rtf1{\\fonttbl{\\f0 Lexmere Legacy;}{\\f1 Lexmere IPA;}}\\f0 \\b a\\f1 b}"),
             f + "<B>a</B></FONT><FONT FACE = \"Lexmere IPA\"><B>b</B></FONT>");
+}
+
+// A text whose last paragraph end is followed by nothing but a change of
+// font or style (as other programs end their RTF) ends with its last text:
+// its elements end there and no empty paragraph follows.
+TEST_F(HtmlTest, WriterEndsWithTheLastText) {
+  const RtfAndHtml cases[] = {
+      // The editor's own: bold ends on the empty last line.
+      {lxm_to_rtf("\\Bbold\n\\b", kRtfHeader | kRtfEveryLineEndIsParagraph), legacy_ + "<B>bold</B></FONT>"},
+      // A word processor's: an empty last paragraph in another font.
+      {two_fonts_ + "\\f0 text\\par\\pard\\plain\\f1\\fs24\\par}", legacy_ + "text</FONT>"},
+      {two_fonts_ + "\\f0\\b text\\par\\f1 }", legacy_ + "<B>text</B></FONT>"},
+      {two_fonts_ + "\\pard\\fi360\\f0 a\\par\\pard\\fi360\\f1\\b\\par\\b0\\f0\\par }", "     " + legacy_ + "a</FONT>"},
+      {two_fonts_ + "\\uc2\\f0 a\\u1078??\\par\\f1 }", legacy_ + "a\xD0\xB6</FONT>"},
+      {two_fonts_ + "\\uc0\\f0 a\\u1078 \\par{\\f1 }}", legacy_ + "a\xD0\xB6</FONT>"},
+  };
+  for (const RtfAndHtml& c : cases) {
+    EXPECT_EQ(html(c.rtf), c.html) << c.rtf;
+    EXPECT_TRUE(html(c.rtf, kReadHtmlDocument).ends_with("<BODY>\n" + c.html + "\n</BODY>\n</HTML>\n")) << c.rtf;
+  }
 }
 
 TEST_F(HtmlTest, ReaderTurnsHtmlIntoMarkedUpText) {
