@@ -1,5 +1,6 @@
 #include "text/html_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "text/encoding_registry.h"
@@ -105,6 +106,7 @@ void html_writer::init(text_reader_state& st, unsigned flags) {
   full_document_ = (flags & kReadHtmlDocument) != 0;
   font_ = -1;
   st.styles = 0;
+  styles_ = {};
   line_start_ = {};
   line_start_open_ = true;
   table_open_ = false;
@@ -140,28 +142,37 @@ const std::string& html_writer::font_tag(int font) {
 
 void html_writer::append_opening(std::string& to, const open_elements& e) {
   to += font_tag(e.font);
-  for (const style_tag& t : kTags)
-    if (e.styles & t.bit) to += t.open;
+  for (size_t i = 0; i < e.styles.count; ++i) to += tag_of(e.styles.bits[i]).open;
 }
 
 void html_writer::append_closing(std::string& to, const open_elements& e) const {
-  for (auto it = std::rbegin(kTags); it != std::rend(kTags); ++it)
-    if (e.styles & it->bit) to += it->close;
+  for (size_t i = e.styles.count; i-- > 0;) to += tag_of(e.styles.bits[i]).close;
   if (e.font >= 0) to += "</FONT>";
 }
 
 void html_writer::set_style(text_reader_state& st, unsigned bit, bool on) {
   if (st.text_mode() || on == ((st.styles & bit) != 0)) return;
-  const style_tag& t = tag_of(bit);
-  line_ += on ? t.open : t.close;
   st.styles ^= bit;
+  auto& bits = styles_.bits;
+  if (on) {
+    line_ += tag_of(bit).open;
+    bits[styles_.count++] = static_cast<unsigned char>(bit);
+    return;
+  }
+  // The elements opened inside this one end before it and open again
+  // after it.
+  const size_t at = static_cast<size_t>(std::find(bits.begin(), bits.begin() + styles_.count, bit) - bits.begin());
+  for (size_t i = styles_.count; i-- > at;) line_ += tag_of(bits[i]).close;
+  std::copy(bits.begin() + at + 1, bits.begin() + styles_.count, bits.begin() + at);
+  --styles_.count;
+  for (size_t i = at; i < styles_.count; ++i) line_ += tag_of(bits[i]).open;
 }
 
 void html_writer::set_property(text_reader_state& st, int property, int value) {
   switch (property) {
     case kPropPlain:
       // Plain text ends every style (a group end brings them back).
-      for (auto it = std::rbegin(kTags); it != std::rend(kTags); ++it) set_style(st, it->bit, false);
+      while (styles_.count > 0) set_style(st, styles_.bits[styles_.count - 1], false);
       st.size = encoding_default_size();
       break;
     case kPropBold: set_style(st, kStyleBold, value != 0); break;
@@ -178,9 +189,9 @@ void html_writer::set_property(text_reader_state& st, int property, int value) {
       st.font = font;
       if (font == font_ || font_tag(font).empty()) break;
       // The styles open inside the old FONT go on inside the new one.
-      append_closing(line_, open_now(st));
+      append_closing(line_, open_now());
       font_ = font;
-      append_opening(line_, open_now(st));
+      append_opening(line_, open_now());
       break;
     }
     case kPropSize:
@@ -198,8 +209,8 @@ void html_writer::end_subsup(text_reader_state& st) {
 }
 
 void html_writer::pop_style(text_reader_state& st, unsigned saved_styles) {
-  for (auto it = std::rbegin(kTags); it != std::rend(kTags); ++it)
-    if ((st.styles & it->bit) && !(saved_styles & it->bit)) set_style(st, it->bit, false);
+  for (size_t i = styles_.count; i-- > 0;)
+    if (!(saved_styles & styles_.bits[i])) set_style(st, styles_.bits[i], false);
   for (const style_tag& t : kTags)
     if (!(st.styles & t.bit) && (saved_styles & t.bit)) set_style(st, t.bit, true);
 }
@@ -243,7 +254,7 @@ void html_writer::hyperlink(text_reader_state&, std::string_view target, std::st
 }
 
 void html_writer::cell_end(text_reader_state& st) {
-  const open_elements open = open_now(st);
+  const open_elements open = open_now();
   append_closing(line_, open);
   line_ += "</TD>\n";
   if (st.cell_count + 1 < st.cell_edges.size()) {
@@ -272,7 +283,7 @@ void html_writer::row_end(text_reader_state& st) {
   out += "</TR>\n";
   line_.clear();
   // The row's last cell closed what was open.
-  line_start_ = open_now(st);
+  line_start_ = open_now();
   line_start_open_ = false;
 }
 
@@ -283,7 +294,7 @@ void html_writer::place_line(text_reader_state& st) {
     line_.clear();
     line_start_open_ = true;
   }
-  line_start_ = open_now(st);
+  line_start_ = open_now();
 }
 
 void html_writer::close_table(text_reader_state& st, std::string_view tag) {
@@ -334,22 +345,24 @@ void html_writer::drop_empty_style(text_reader_state& st) {
         dropped = true;
       }
     }
-    for (const style_tag& t : kTags) {
-      if (open && (st.styles & t.bit) && ends_with(out, t.open)) {
-        out.resize(out.size() - t.open.size());
-        st.styles &= ~t.bit;
-        dropped = true;
-      }
+    while (open && styles_.count > 0) {
+      const unsigned bit = styles_.bits[styles_.count - 1];
+      if (!ends_with(out, tag_of(bit).open)) break;
+      out.resize(out.size() - tag_of(bit).open.size());
+      st.styles &= ~bit;
+      --styles_.count;
+      dropped = true;
     }
-    if (const std::string& font = font_tag(font_); open && !font.empty() && st.styles == 0 && ends_with(out, font)) {
+    if (const std::string& font = font_tag(font_); open && !font.empty() && styles_.count == 0 && ends_with(out, font)) {
       out.resize(out.size() - font.size());
       font_ = -1;
       dropped = true;
     }
   }
   // What is still open is closed, so that the HTML is well formed.
-  if (open) append_closing(out, open_now(st));
+  if (open) append_closing(out, open_now());
   st.styles = 0;
+  styles_ = {};
   font_ = -1;
 }
 

@@ -9,6 +9,7 @@
 // table; a cell closes what it opened before its "</TD>".
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,19 @@ class html_writer final : public text_writer {
   void trim_trailing(text_reader_state& st) override;
 
  private:
+  // The style elements open at one place, outermost first: their style
+  // bits. An element ends before the ones around it, so the order is kept.
+  struct style_order {
+    std::array<unsigned char, 8> bits{};
+    size_t count = 0;
+  };
   // The inline elements open at one place: a FONT (its registry font, -1
-  // for none) around the style elements of the bits.
+  // for none) around the style elements.
   struct open_elements {
     int font = -1;
-    unsigned styles = 0;
+    style_order styles;
   };
-  open_elements open_now(const text_reader_state& st) const { return {font_, st.styles}; }
+  open_elements open_now() const { return {font_, styles_}; }
   void append_opening(std::string& to, const open_elements& e);
   void append_closing(std::string& to, const open_elements& e) const;
   // "<FONT FACE = ...>" of a registry font, "" for one without a face.
@@ -63,6 +70,7 @@ class html_writer final : public text_writer {
   std::vector<std::string> font_tags_;  // by registry font, made on first use
   bool full_document_ = false;
   int font_ = -1;  // registry font of the open FONT element
+  style_order styles_;  // the style elements open, of the bits in the state's styles
   // What was open where line_ starts, and whether it is still open at the
   // end of the output (a table's cells close their own elements).
   open_elements line_start_;

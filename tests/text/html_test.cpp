@@ -98,6 +98,22 @@ TEST_F(HtmlTest, WriterEndsWithTheLastText) {
   }
 }
 
+// Styles switched off in another order than they came on still nest: an
+// element opened inside the one that ends closes before it and opens again
+// after it.
+TEST_F(HtmlTest, WriterNestsStylesEndedInAnyOrder) {
+  const RtfAndHtml cases[] = {
+      {lxm_to_rtf("\\Ba\\Ib\\bc\\i", kRtfHeader), legacy_ + "<B>a<I>b</I></B><I>c</I></FONT>"},
+      {two_fonts_ + "\\f0\\ul a\\b b\\f1 c\\par}",
+       legacy_ + "<U>a<B>b</B></U></FONT><FONT FACE = \"Lexmere IPA\"><U><B>c</B></U></FONT>"},
+      {two_fonts_ + "\\f0\\i a\\b b\\plain c}", legacy_ + "<I>a<B>b</B></I>c</FONT>"},
+      {two_fonts_ + "\\f0\\super a\\b b\\nosupersub c}", legacy_ + "<SUP>a<B>b</B></SUP><B>c</B></FONT>"},
+      {two_fonts_ + "\\f0\\uc2\\b a\\i\\u1078??\\b0 b}", legacy_ + "<B>a<I>\xD0\xB6</I></B><I>b</I></FONT>"},
+      {two_fonts_ + "\\f0 a\\par\\f1\\i\\ul\\scaps \\par}", legacy_ + "a</FONT>"},
+  };
+  for (const RtfAndHtml& c : cases) EXPECT_EQ(html(c.rtf), c.html) << c.rtf;
+}
+
 TEST_F(HtmlTest, ReaderTurnsHtmlIntoMarkedUpText) {
   struct Case {
     const char* html;
