@@ -172,9 +172,14 @@ void WorkAreaTable::establish(const std::string& file, const std::optional<std::
     call("LXUSE", {xb::str(shell::utf8_to_ansi(file)), xb::num(area)});
   }
   if (!used()) return;
+  // Another view of the same table may have left its own index in the
+  // shared area: a table shown in natural order drops it.
+  const std::string current = text_of(call("ORDFNAME"));
   if (order && !order->empty()) {
     std::string name = withoutNtx(*order);
-    if (!equalsNoCase(text_of(call("ORDFNAME")), name)) call("LXSETINDEX", {xb::str(name)});
+    if (!equalsNoCase(current, name)) call("LXSETINDEX", {xb::str(name)});
+  } else if (!current.empty()) {
+    call("ORDLISTCLEAR");
   }
   if (!call("CACHEING").asLogical()) call("LXFILTER", {xb::str(filterText ? *filterText : std::string(".T."))});
   go_to(record);

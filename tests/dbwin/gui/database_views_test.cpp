@@ -17,6 +17,7 @@
 #include "dbwin/gui/record_window.h"
 #include "shell/gui/config_reactions.h"
 #include "database_frames_fixture.h"
+#include "key_events.h"
 #include "runtime/core/host.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
@@ -271,6 +272,34 @@ TEST_F(DatabaseViews, HeaderClicksBuildAnIndexAndGoBackToNaturalOrder) {
   pump();
   EXPECT_FALSE(t->index_name.has_value());
   EXPECT_EQ(f->title().find("[Index"), std::string::npos);
+}
+
+// Two frames of one table share its work area, each in its own order:
+// Ctrl+PgUp goes to the first record of the frame's order, whichever frame
+// used the area last (the index of the other frame puts record 4 first).
+TEST_F(DatabaseViews, EachFrameOfATableKeepsItsOwnOrder) {
+  std::string file = makeWordList(12);
+  LxFrame* natural = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(natural, nullptr);
+  LxFrame* indexed = lexmere::gui::frameDuplicate(*natural, true, lexmere::gui::MODE_BROWSE);
+  pump();
+  ASSERT_NE(indexed, nullptr);
+  db_view_set_index(*indexed, header_index_name(file, 3), false, 3);
+  pump();
+  ASSERT_TRUE(tableOf(*indexed)->index_name.has_value());
+  struct Case {
+    LxFrame* frame;
+    long first;
+  } cases[] = {{natural, 1}, {indexed, 4}, {natural, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame == natural ? "natural order" : "indexed");
+    lexmere::gui::frames::setActive(c.frame);
+    lxtest::pressKey(c.frame->widget(), GDK_KEY_Down);
+    lxtest::pressKey(c.frame->widget(), GDK_KEY_Page_Up, GDK_CONTROL_MASK);
+    pump();
+    EXPECT_EQ(tableOf(*c.frame)->current_record, c.first);
+    EXPECT_EQ(grid_row_record(browse(*c.frame)->grid(), 1), c.first);
+  }
 }
 
 // The rows stay where they are while the current record is among them:
