@@ -174,7 +174,7 @@ void grid_init(BrowseGrid& g, DbTable& table, GridHost* host) {
 }
 
 void grid_build_columns(BrowseGrid& g, bool keep_frozen) {
-  if (g.host && g.host->editorOpen()) g.host->closeEditor();
+  const bool kept = g.host && g.host->editorOpen() && !g.host->closeForRefresh();
   g.row_height = grid_row_height(g.line_height, g.zoom);
   if (g.widths.size() < size_t(g.table->field_count() + 1)) g.widths.resize(size_t(g.table->field_count() + 1), -1);
   if (!keep_frozen) {
@@ -199,6 +199,7 @@ void grid_build_columns(BrowseGrid& g, bool keep_frozen) {
   grid_layout(g);
   g.current_frozen = false;
   g.column = std::clamp(g.column, 0, std::max(0, g.scrolling.shown_count() - 1));
+  if (kept) g.host->placeEditor();
   if (g.host) g.host->invalidateAll();
 }
 
@@ -291,7 +292,7 @@ void grid_scroll_position(BrowseGrid& g) {
 void grid_scroll_rows(BrowseGrid& g, int mode) {
   DbTable& t = *g.table;
   t.select_area();
-  if (g.host && g.host->editorOpen()) g.host->closeEditor();
+  if (g.host && g.host->editorOpen() && !g.host->closeForRefresh()) return;
   long old = g.first_record;
   int rows = g.visible_rows;
   switch (mode) {
@@ -366,6 +367,13 @@ GridRect grid_cell_rect(const BrowseGrid& g, bool frozen, int column, int row) {
   for (int i = s.first_shown; i < column && i < int(s.columns.size()); ++i) x += s.columns[size_t(i)].width;
   int w = column >= 0 && column < int(s.columns.size()) ? s.columns[size_t(column)].width : 0;
   return GridRect{x, g.first_row_y() + 1 + (row - 1) * g.row_height, w, g.row_height};
+}
+
+GridRect grid_show_cell(BrowseGrid& g, int field, long record) {
+  grid_goto_field(g, field);
+  if (record > 0) g.table->current_record = record;
+  grid_show_current(g);
+  return grid_cell_rect(g, g.current_frozen, g.current_set().first_shown + g.column, g.row);
 }
 
 int grid_current_field(const BrowseGrid& g) {
@@ -605,7 +613,7 @@ bool grid_header_hit(const BrowseGrid& g, int x, HeaderHit& hit) {
 }
 
 void grid_set_column_width(BrowseGrid& g, bool frozen, int column, int width) {
-  if (g.host && g.host->editorOpen()) g.host->closeEditor();
+  if (g.host && g.host->editorOpen() && !g.host->closeEditor()) return;
   GridColumnSet& s = frozen ? g.frozen : g.scrolling;
   if (column < 0 || column >= int(s.columns.size())) return;
   int field = s.columns[size_t(column)].field;
@@ -788,9 +796,10 @@ long grid_command(BrowseGrid& g, int id, const GridCommandHooks& hooks) {
     case 2374: case 2394: {
       xb::Item block = xb::macro::eval(grid_width_block(id == 2374 ? '-' : '+'));
       xb::evalBlock(block);
-      if (host && host->editorOpen()) host->closeEditor();
+      const bool kept = host && host->editorOpen() && !host->closeEditor();
       g.memo_width = int(xb::macro::eval("cfg[32]").asInt());
       grid_layout(g);
+      if (kept) host->placeEditor();
       if (host) host->invalidateAll();
       return 0;
     }

@@ -65,8 +65,17 @@ class GridHost {
   virtual void setVScroll(long position, long range) = 0;
   virtual void setHScroll(int position, int range) = 0;
   virtual bool editorOpen() = 0;
-  // Commits and closes the editor; false when its validator refuses.
+  // Commits and closes the editor; false when it stays open (its validator
+  // or the table refused its text).
   virtual bool closeEditor() = 0;
+  // The same before the grid is refreshed or moved by other than the
+  // user's key (a change of the table, the wheel, columns made anew): a
+  // text the table refused before stays open untried (its message was
+  // shown); false then.
+  virtual bool closeForRefresh() = 0;
+  // Puts an editor that stayed open over its own cell again, after the
+  // columns or rows moved: its field's column and its record's row.
+  virtual void placeEditor() = 0;
   // Opens the cell editor over a cell and fills it.
   virtual void openEditor(const GridRect& cell, int field, long record) = 0;
   // The status line for the current field.
@@ -147,6 +156,10 @@ long grid_row_record(const BrowseGrid& g, int row);
 // The row at a y (row 1 above the first row).
 int grid_row_at(const BrowseGrid& g, int y);
 GridRect grid_cell_rect(const BrowseGrid& g, bool frozen, int absolute_column, int row);
+// Makes the cell of a field and a record current, the rows filled so that
+// the record shows (as grid_show_current), and answers its rectangle; the
+// first column's cell when the field is not shown.
+GridRect grid_show_cell(BrowseGrid& g, int field, long record);
 // The field of the current column (0 when none).
 int grid_current_field(const BrowseGrid& g);
 bool grid_goto_field(BrowseGrid& g, int field);

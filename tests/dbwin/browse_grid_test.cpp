@@ -74,6 +74,8 @@ class RecordingHost : public GridHost {
   void setHScroll(int, int) override {}
   bool editorOpen() override { return false; }
   bool closeEditor() override { return true; }
+  bool closeForRefresh() override { return true; }
+  void placeEditor() override {}
   void openEditor(const GridRect&, int field, long record) override { edits.push_back({field, record}); }
   void statusField() override {}
   void message(const std::string& text, const std::string&) override { messages.push_back(text); }

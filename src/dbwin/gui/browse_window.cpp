@@ -187,9 +187,7 @@ bool BrowseWindow::closeEditor() {
   bool structureCheck = grid_.mode == 18 && editor_->hasValidator();
   // A text the table refused (another process holds the record) stays in
   // the open editor, so that the user can try again.
-  if (!structureCheck && editor_->modified() &&
-      !field_edit_commit(table_, editorRecord_, editorField_, editor_->control()))
-    return false;
+  if (!structureCheck && !editor_->commit(table_)) return false;
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
@@ -219,8 +217,6 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   editor->control().setProp("browse", 1);
   editor->control().setProp("recno", record);
   editor_ = std::move(editor);
-  editorRecord_ = record;
-  editorField_ = field;
   if (f) {
     if (auto& check = viewHooks().field_check_length) {
       ui::WindowRef fr = frame_;
@@ -235,11 +231,7 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   GtkWidget* w = editor_->widget();
   gtk_widget_set_halign(w, GTK_ALIGN_START);
   gtk_widget_set_valign(w, GTK_ALIGN_START);
-  gtk_widget_set_margin_start(w, cell.x);
-  gtk_widget_set_margin_top(w, cell.y);
-  editorCell_ = cell;
-  editor_->control().setProp("width", std::max(21, cell.width));
-  fitEditor();
+  putEditorOver(cell);
   editor_->setOnChange([this] {
     if (editor_ && editor_->lineCount() != editorLines_) fitEditor();
   });
@@ -251,6 +243,19 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
   }
+}
+
+void BrowseWindow::putEditorOver(const GridRect& cell) {
+  GtkWidget* w = editor_->widget();
+  gtk_widget_set_margin_start(w, cell.x);
+  gtk_widget_set_margin_top(w, cell.y);
+  editorCell_ = cell;
+  editor_->control().setProp("width", std::max(21, cell.width));
+  fitEditor();
+}
+
+void BrowseWindow::placeEditor() {
+  if (editor_) putEditorOver(grid_show_cell(grid_, editor_->field(), editor_->record()));
 }
 
 void BrowseWindow::fitEditor() {
@@ -390,7 +395,7 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       return 0;
     }
     case ui::kMsgAppZoom: {
-      closeEditor();
+      const bool kept = !closeForRefresh();
       grid_.zoom = int(w);
       int old = grid_.row_height;
       measureFont();
@@ -403,12 +408,13 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       else
         grid_layout(grid_);
       grid_fill_rows(grid_, grid_.first_record);
+      if (kept) placeEditor();
       invalidateAll();
       return 0;
     }
     case ui::kMsgAppTableChanged:
       if (LxFrame* f = frame()) db_view_set_title(*f);
-      if (editor_ && !closeEditor()) return 0;
+      if (!closeForRefresh()) return 0;
       table_.refresh_counts();
       refreshCurrent();
       return 0;
@@ -495,7 +501,7 @@ gboolean BrowseWindow::onButton(GtkWidget* w, GdkEventButton* e, gpointer self) 
     if (e->type != GDK_BUTTON_PRESS) return TRUE;
     HeaderHit hit;
     if (e->button == 1 && grid_header_hit(b->grid_, x, hit) && hit.edge) {
-      b->closeEditor();
+      if (!b->closeEditor()) return TRUE;
       b->resizing_ = true;
       b->resizeHit_ = hit;
       b->resizeStartX_ = x;
@@ -549,7 +555,7 @@ gboolean BrowseWindow::onMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
 gboolean BrowseWindow::onScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
   auto* b = static_cast<BrowseWindow*>(self);
   auto keep = b->ref().lock();
-  if (b->editor_ && !b->closeEditor()) return TRUE;
+  if (!b->closeForRefresh()) return TRUE;
   double dy = 0;
   if (e->direction == GDK_SCROLL_UP) dy = -1;
   if (e->direction == GDK_SCROLL_DOWN) dy = 1;

@@ -41,6 +41,8 @@ class BrowseWindow : public ui::Window, public GridHost {
   void setHScroll(int position, int range) override;
   bool editorOpen() override { return editor_ != nullptr; }
   bool closeEditor() override;
+  bool closeForRefresh() override { return !(editor_ && editor_->refused()) && closeEditor(); }
+  void placeEditor() override;
   void openEditor(const GridRect& cell, int field, long record) override;
   // The editor asks for the height of its lines (and 10 pixels more) from
   // the top of its cell; it is fitted into the view.
@@ -71,6 +73,8 @@ class BrowseWindow : public ui::Window, public GridHost {
   GridCommandHooks hooks();
   LxFrame* frame() const;
   void refreshCurrent();
+  // Lays the open editor over a cell.
+  void putEditorOver(const GridRect& cell);
   // Any command but another move ends a run of record moves.
   void endMoveRun(int command);
 
@@ -84,9 +88,7 @@ class BrowseWindow : public ui::Window, public GridHost {
   GtkWidget* vbar_ = nullptr;
   GtkWidget* hbar_ = nullptr;
   std::unique_ptr<FieldEditor> editor_;
-  long editorRecord_ = 0;
-  int editorField_ = 0;
-  GridRect editorCell_{};  // the cell the editor opened over
+  GridRect editorCell_{};  // the cell the editor lies over
   int editorLines_ = 0;    // the editor's line count it was last fitted to
   bool settingScroll_ = false;
   // A header edge being dragged: the column and where the drag started.

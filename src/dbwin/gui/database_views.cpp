@@ -457,7 +457,7 @@ void frames_refresh_file(const std::string& path, LxFrame* except) {
     if (!t || !shell::path_same_table(t->file_name, path)) continue;
     if (mine && t->current_record != mine->current_record) continue;
     if (BrowseWindow* b = browseOf(*f)) {
-      b->closeEditor();
+      b->closeForRefresh();
       b->invalidateAll();
     } else if (RecordWindow* r = recordOf(*f)) {
       r->reload();

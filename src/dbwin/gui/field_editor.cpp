@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dbwin/gui/field_editing.h"
+
 namespace lexmere::dbwin::gui {
 
 using textgui::RichEdit;
@@ -39,6 +41,14 @@ int FieldEditor::shownLineCount(int atMost) {
       !gtk_text_iter_is_start(&at))
     ++lines;
   return lines;
+}
+
+bool FieldEditor::commit(DbTable& table) {
+  if (!modified()) return true;
+  auto control = control_;
+  auto refused = refused_;
+  *refused = !field_edit_commit(table, record(), field(), *control);
+  return !*refused;
 }
 
 void FieldEditor::setValidator(std::function<bool(const std::string& text)> check) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dbwin/db_table.h"
 #include "text/gui/rich_edit.h"
 #include "ui/window.h"
 
@@ -31,6 +32,17 @@ class FieldEditor {
   // The text as marked-up text (UTF-8 for a Unicode field).
   std::string markup() { return control_->markup(); }
   bool modified() { return control_->modified(); }
+  // The record and the field it edits (its "recno" and "fno").
+  long record() const { return control_->prop("recno"); }
+  int field() const { return int(control_->prop("fno")); }
+  // Stores a changed text in its field. False when the table refused it
+  // (another process holds the record): the editor keeps the text and is
+  // marked refused until a store succeeds.
+  bool commit(DbTable& table);
+  // The table refused the text last tried and the user was told so: a
+  // refresh of the view leaves such an editor open without trying again,
+  // until the user's next key does.
+  bool refused() const { return *refused_; }
   int lineCount() { return gtk_text_buffer_get_line_count(control_->buffer()); }
   // The lines the text takes on the screen, wrapped ones included, counted
   // up to `atMost`; the text's own lines while it has no width yet.
@@ -62,6 +74,9 @@ class FieldEditor {
 
  private:
   std::shared_ptr<textgui::RichEdit> control_;
+  // Shared with a store under way: the frame may close under its message,
+  // and this editor with it.
+  std::shared_ptr<bool> refused_ = std::make_shared<bool>(false);
 };
 
 }  // namespace lexmere::dbwin::gui

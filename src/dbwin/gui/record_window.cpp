@@ -127,7 +127,7 @@ void RecordWindow::buildRows() {
   }
   top_ = current_ = 0;
   if (kept) {
-    const int field = editorField_;
+    const int field = editor_->field();
     auto row = std::find_if(rows_.begin(), rows_.end(), [field](const Row& r) { return r.field == field; });
     if (row != rows_.end()) current_ = top_ = int(row - rows_.begin());
   }
@@ -252,7 +252,7 @@ bool RecordWindow::closeEditor(bool commit) {
   auto keep = ref().lock();
   // A text the table refused (another process holds the record) stays in
   // the open editor, so that the user can try again.
-  if (commit && !commitEditor()) return false;
+  if (commit && !editor_->commit(table_)) return false;
   std::unique_ptr<FieldEditor> gone = std::move(editor_);
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
@@ -276,9 +276,6 @@ void RecordWindow::openEditor() {
   if (!field_edit_begin(table_, r.field, editor->control())) return;
   editor->control().setProp("recno", table_.current_record);
   editor_ = std::move(editor);
-  editorRecord_ = table_.current_record;
-  editorField_ = r.field;
-  refused_ = false;
   if (LxFrame* f = frame()) {
     if (auto& check = viewHooks().field_check_length) {
       ui::WindowRef fr = frame_;
@@ -372,16 +369,10 @@ bool RecordWindow::gotoField(int field) {
 }
 
 void RecordWindow::storePending() {
-  if (editor_) commitEditor();
+  if (editor_) editor_->commit(table_);
 }
 
-bool RecordWindow::commitEditor() {
-  if (!editor_->modified()) return true;
-  refused_ = !field_edit_commit(table_, editorRecord_, editorField_, editor_->control());
-  return !refused_;
-}
-
-bool RecordWindow::closeForRefresh() { return !(editor_ && refused_) && closeEditor(true); }
+bool RecordWindow::closeForRefresh() { return !(editor_ && editor_->refused()) && closeEditor(true); }
 
 void RecordWindow::reload() {
   closeForRefresh();
@@ -483,7 +474,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       if (id == ID_VALIDATE) return editor_ && !editor_->accepts() ? 1 : 0;
       if (id != 2414 && id != 2416 && id != 1 && editor_) {
         if (!editor_->accepts()) return 1;
-        if (!commitEditor()) return 1;
+        if (!editor_->commit(table_)) return 1;
       }
       if ((id >= 2399 && id <= 2406) || (id >= 2409 && id <= 2412) || id == 2416) {
         command(id);

@@ -85,9 +85,6 @@ class RecordWindow : public ui::Window {
   int rowAt(int y) const;
   void paintImage();
   bool closeEditor(bool commit);
-  // Stores the open editor's changed text; false when the table refused it
-  // (another process holds the record): the editor keeps it.
-  bool commitEditor();
   // Closes the editor, storing its text, before the view is refreshed; a
   // text the table refused stays open untried until the user's next key
   // (its message was shown): false then.
@@ -119,9 +116,6 @@ class RecordWindow : public ui::Window {
   GtkWidget* area_ = nullptr;
   GtkWidget* vbar_ = nullptr;
   std::unique_ptr<FieldEditor> editor_;
-  long editorRecord_ = 0;  // the record and the field the open editor edits
-  int editorField_ = 0;
-  bool refused_ = false;  // the table refused the open editor's text
   cairo_surface_t* image_ = nullptr;
   bool dirty_ = true;
   bool settingScroll_ = false;

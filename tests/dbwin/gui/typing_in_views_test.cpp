@@ -122,6 +122,17 @@ class TypingInViews : public test::DatabaseFrames {
     answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
     press(f, key);
   }
+  // Another user holds a record (its lock taken through another open of
+  // the table, in work area 11, until that area closes): a text typed
+  // into the open editor is refused when `store` is pressed, and the
+  // message is answered.
+  void typeRefused(LxFrame& f, const std::string& file, long rec, const std::string& text, guint store) {
+    ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(" + std::to_string(rec) + "), RLOCK()").asLogical());
+    eval("DBSELECTAREA(1)");
+    type(f, text);
+    answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+    press(f, store);
+  }
   // Two tables browsed in two frames; the words' frame, opened last, is
   // typed into.
   struct TwoFrames {
@@ -355,11 +366,7 @@ TEST_F(TypingInViews, ARefusedEditStaysInItsEditorForAnotherTry) {
     ASSERT_NE(f, nullptr);
     const guint store = mode == lexmere::gui::MODE_BROWSE ? GDK_KEY_Return : GDK_KEY_Down;
     if (mode == lexmere::gui::MODE_BROWSE) press(*f, GDK_KEY_Return);
-    ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(1), RLOCK()").asLogical());
-    eval("DBSELECTAREA(1)");
-    type(*f, "cold ");
-    answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
-    press(*f, store);
+    typeRefused(*f, file, 1, "cold ", store);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].second, "Record in use by other process!");
     EXPECT_EQ(stored(file, 1, 1), "kamen");
@@ -409,11 +416,7 @@ TEST_F(TypingInViews, ARefusedEditKeepsItsFieldWhenTheRowsAreMadeAnew) {
   ASSERT_NE(f, nullptr);
   press(*f, GDK_KEY_Down);
   ASSERT_EQ(record(*f)->currentField(), 2);
-  ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(1), RLOCK()").asLogical());
-  eval("DBSELECTAREA(1)");
-  type(*f, "cold ");
-  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
-  press(*f, GDK_KEY_Down);
+  typeRefused(*f, file, 1, "cold ", GDK_KEY_Down);
   db_view_refresh_fields(*f);
   pump();
   ASSERT_NE(record(*f)->editor(), nullptr);
@@ -423,6 +426,95 @@ TEST_F(TypingInViews, ARefusedEditKeepsItsFieldWhenTheRowsAreMadeAnew) {
   press(*f, GDK_KEY_Up);
   EXPECT_EQ(stored(file, 1, 1), "kamen");
   EXPECT_EQ(stored(file, 1, 2), "cold stone");
+}
+
+// A refused edit in the grid is left alone until the user's next action:
+// refreshes after changes of the table do not try it again (each try
+// would show the message again), the wheel does not move the rows from
+// under it, a header edge dragged does not widen a column under it, and
+// columns made anew (GLOSS moved to the front) take the editor along over
+// its own cell, where the next Enter stores it.
+TEST_F(TypingInViews, ARefusedEditInTheGridStaysOverItsCellUntilTheNextKey) {
+  std::string file = makeWords();
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  gtk_widget_show_all(f->widget());
+  pump();
+  BrowseGrid& g = browse(*f)->grid();
+  press(*f, GDK_KEY_Down);
+  press(*f, GDK_KEY_Right);
+  ASSERT_EQ(grid_current_field(g), 2);
+  press(*f, GDK_KEY_Return);
+  typeRefused(*f, file, 2, "cold ", GDK_KEY_Return);
+  ASSERT_EQ(boxes.size(), 1u);
+  auto editorPlace = [&] {
+    GtkWidget* w = browse(*f)->editor()->widget();
+    return std::pair{gtk_widget_get_margin_start(w), gtk_widget_get_margin_top(w)};
+  };
+  const auto place = editorPlace();
+  GtkWidget* area = browse(*f)->drawingArea();
+  const std::vector<std::pair<const char*, std::function<void()>>> refreshes = {
+      {"table changed", [&] { ui::send(f->view, ui::kMsgAppTableChanged, 0, 0); }},
+      {"another frame stored", [&] { frames_refresh_file(file, nullptr); }},
+      {"wheel", [&] {
+         GdkEvent* e = gdk_event_new(GDK_SCROLL);
+         e->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+         e->scroll.direction = GDK_SCROLL_DOWN;
+         gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+         gtk_widget_event(area, e);
+         gdk_event_free(e);
+       }},
+      {"wheel message", [&] { ui::send(f->view, ui::kMsgMouseWheel, 0, -120); }},
+  };
+  for (const auto& [what, refresh] : refreshes) {
+    SCOPED_TRACE(what);
+    refresh();
+    pump();
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_NE(browse(*f)->editor(), nullptr);
+    EXPECT_EQ(browse(*f)->editor()->markup(), "cold water");
+    EXPECT_EQ(g.first_record, 1);
+    EXPECT_EQ(editorPlace(), place);
+  }
+
+  // A drag of a header edge is the user's own: it tries the edit again,
+  // and refused, changes no width under the editor.
+  const GridRect word = grid_cell_rect(g, false, 0, 1);
+  const int width = word.width;
+  auto drag = [&](GdkEventType type, int x) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+    e->button.x = x;
+    e->button.y = g.header_height / 2;
+    e->button.button = 1;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(area, e);
+    gdk_event_free(e);
+    pump();
+  };
+  answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+  drag(GDK_BUTTON_PRESS, word.x + word.width - 1);
+  drag(GDK_BUTTON_RELEASE, word.x + word.width + 40);
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(grid_cell_rect(g, false, 0, 1).width, width);
+  EXPECT_EQ(editorPlace(), place);
+
+  tableOf(*f)->field_list = {2, 1};
+  db_view_refresh_fields(*f);
+  pump();
+  EXPECT_EQ(boxes.size(), 2u);
+  ASSERT_NE(browse(*f)->editor(), nullptr);
+  EXPECT_EQ(grid_current_field(g), 2);
+  const GridRect cell = grid_cell_rect(g, false, 0, 2);
+  EXPECT_EQ(editorPlace(), std::pair(cell.x, cell.y));
+  EXPECT_NE(editorPlace(), place);
+
+  eval("(11)->(DBCLOSEAREA())");
+  press(*f, GDK_KEY_Return);
+  EXPECT_EQ(browse(*f)->editor(), nullptr);
+  EXPECT_EQ(stored(file, 2, 2), "cold water");
+  EXPECT_EQ(stored(file, 2, 1), "voda");
+  EXPECT_EQ(boxes.size(), 2u);
 }
 
 // The record view's open editor fills its own row: the next field's row
