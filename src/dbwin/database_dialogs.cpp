@@ -119,7 +119,9 @@ void field_rename_dialog(DbTable& t, const ViewSide& v, int field) {
   eleven.number = 11;
   std::vector<shell::DialogItem> items;
   items.push_back(dialog_item_new(shell::DI_TEXT, "Field &name", text_cell(f.name), eleven, nameCheck));
-  items.push_back(dialog_item_new(shell::DI_TEXT, "Field &alias", text_cell(t.field_alias_part(field, false, true))));
+  // The whole alias, with the part of every alias set: a part alone
+  // stored back would lose the others.
+  items.push_back(dialog_item_new(shell::DI_TEXT, "Field &alias", text_cell(f.alias)));
   items.push_back(dialog_item_new(shell::DI_INTEGER, "Active alias &set", intCell(t.alias_set)));
   auto values = shell::dialog_run("Change field name or alias", "", std::move(items));
   if (!values) return;

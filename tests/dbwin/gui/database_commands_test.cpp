@@ -2,8 +2,8 @@
 // (its owner frame replaced while it handles the message), records copied
 // in one table and pasted with insertion into another through the system
 // clipboard, Print a range opening its RTF, the order the frames show
-// after a Sort onto the table itself, and aliases applied on the Database
-// info page.
+// after a Sort onto the table itself, aliases applied on the Database
+// info page and a field's alias changed through its rename dialog.
 #include "dbwin/gui/database_commands.h"
 
 #include <fstream>
@@ -15,6 +15,7 @@
 #include "shell/gui/config_window.h"
 
 #include "database_frames_fixture.h"
+#include "key_events.h"
 #include "dbwin/structure_checks.h"
 #include "dbwin/work_area_table.h"
 #include "shell/cfg_slots.h"
@@ -34,6 +35,24 @@ class DatabaseCommands : public DatabaseFrames {
     for (auto& f : lexmere::gui::frames::all())
       if (f->mode == mode) return f.get();
     return nullptr;
+  }
+  // "Change field name or alias" on the frame's current field: a key (with
+  // its modifiers) and then the text typed into an item (0 the name, 1 the
+  // alias), then OK.
+  void renameField(LxFrame& f, int item, guint key, guint modifiers, const std::string& typed) {
+    answerDialogs({[&](GtkDialog* d) {
+      GtkWidget* field = lxtest::findControl(GTK_WIDGET(d), 2 * item + 20);
+      ASSERT_NE(field, nullptr);
+      gtk_widget_grab_focus(GTK_IS_SCROLLED_WINDOW(field) ? gtk_bin_get_child(GTK_BIN(field)) : field);
+      lxtest::pressKey(GTK_WIDGET(d), key, modifiers);
+      lxtest::typeKeys(GTK_WIDGET(d), typed.c_str());
+      gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+    }});
+    command(f, 2283);
+  }
+  std::string fileText(const std::string& name) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 };
 
@@ -403,6 +422,35 @@ TEST_F(DatabaseCommands, AppliedAliasesShowAtOnceAndAreStoredMarkedUp) {
   EXPECT_NE(inf.find("field_alias[GLOSS] = Gloss\r\n"), std::string::npos) << inf;
   gtk_widget_destroy(w);
   pump();
+}
+
+// "Change field name or alias" on a field with an alias in two alias sets
+// keeps the alias of every set but the one the user changed: a letter typed
+// at the end of the alias (set 2's part), or OK alone whichever set is
+// active (0: the names are shown).
+TEST_F(DatabaseCommands, ChangingAFieldsAliasKeepsTheOtherAliasSets) {
+  struct Case {
+    const char* set;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"2", "s", "\\1:Word\\2:Slovos"},
+      {"1", "", "\\1:Word\\2:Slovo"},
+      {"0", "", "\\1:Word\\2:Slovo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'voda'", "'water'"}});
+    eval("LXUSE('" + file + "', '', 1), INFWRITE('', 'field_alias[WORD]', '\\1:Word\\2:Slovo'), INFWRITE('', 'AliasSet', '" +
+         c.set + "'), LXUSE()");
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    renameField(*f, 1, GDK_KEY_End, GDK_CONTROL_MASK, c.typed);
+    const std::string inf = fileText("words.inf");
+    EXPECT_NE(inf.find(std::string("field_alias[WORD] = ") + c.stored + "\r\n"), std::string::npos) << inf;
+    f->destroy();
+    pump();
+  }
 }
 
 }  // namespace
