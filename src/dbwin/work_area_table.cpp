@@ -415,8 +415,11 @@ void WorkAreaTable::set_field_name(int field, const std::string& name, const std
   DbField* f = field >= 1 && field <= field_count() ? &fields[static_cast<size_t>(field - 1)] : nullptr;
   call("LXFIELDSETNAME", {xb::num(field), xb::str(name)});
   if (f) f->name = name.substr(0, 11);
-  call("LXFIELDSETALIAS", {xb::num(field), xb::str(alias)});
-  if (f) f->alias = alias;
+  // The rename carried the alias over; an alias left as it was (for a
+  // field without one, its old name) is not written again under the new
+  // name.
+  if (!f || alias != f->alias) call("LXFIELDSETALIAS", {xb::num(field), xb::str(alias)});
+  if (f) f->alias = text_of(call("LXFIELDALIAS", {xb::num(field)}));
   call("INFWRITE", {xb::str(""), xb::str("AliasSet"), xb::str(std::to_string(set))});
   alias_set = set;
 }

@@ -453,5 +453,35 @@ TEST_F(DatabaseCommands, ChangingAFieldsAliasKeepsTheOtherAliasSets) {
   }
 }
 
+// A field renamed in the same dialog keeps the alias it had, and a field
+// without one gets none: the grid's header shows the new name, not the old
+// one as an alias.
+TEST_F(DatabaseCommands, ARenamedFieldKeepsTheAliasItHad) {
+  struct Case {
+    const char* alias;
+    const char* title;
+  } cases[] = {{"", "LEMMA"}, {"\\1:Word\\2:Slovo", "Word"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alias);
+    std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'voda'", "'water'"}});
+    eval("LXUSE('" + file + "', '', 1), INFWRITE('', 'field_alias[WORD]', '" + c.alias + "'), LXUSE()");
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    renameField(*f, 0, GDK_KEY_a, GDK_CONTROL_MASK, "lemma");
+    EXPECT_EQ(eval("LXUSE('" + file + "', '', 11), (11)->(FIELDNAME(1))").asString(), "LEMMA");
+    eval("(11)->(DBCLOSEAREA())");
+    const std::string inf = fileText("words.inf");
+    if (*c.alias)
+      EXPECT_NE(inf.find(std::string("field_alias[LEMMA] = ") + c.alias + "\r\n"), std::string::npos) << inf;
+    else
+      EXPECT_EQ(inf.find("field_alias"), std::string::npos) << inf;
+    auto* b = dynamic_cast<BrowseWindow*>(f->view.lock().get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->grid().scrolling.columns[0].title, c.title);
+    f->destroy();
+    pump();
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui::test
