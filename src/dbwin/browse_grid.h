@@ -70,8 +70,8 @@ class GridHost {
   virtual bool closeEditor() = 0;
   // The same before the grid is refreshed or moved by other than the
   // user's key (a change of the table, the wheel, columns made anew): a
-  // text the table refused before stays open untried (its message was
-  // shown); false then.
+  // text refused before, by the table or by the editor's check, stays open
+  // untried (its message was shown); false then.
   virtual bool closeForRefresh() = 0;
   // Puts an editor that stayed open over its own cell again, after the
   // columns or rows moved: its field's column and its record's row.

@@ -46,9 +46,16 @@ int FieldEditor::shownLineCount(int atMost) {
 bool FieldEditor::commit(DbTable& table) {
   if (!modified()) return true;
   auto control = control_;
-  auto refused = refused_;
-  *refused = !field_edit_commit(table, record(), field(), *control);
-  return !*refused;
+  auto refusals = refusals_;
+  refusals->byTable = !field_edit_commit(table, record(), field(), *control);
+  return !refusals->byTable;
+}
+
+bool FieldEditor::accepts() {
+  auto control = control_;
+  auto refusals = refusals_;
+  refusals->byCheck = !control->validate();
+  return !refusals->byCheck;
 }
 
 void FieldEditor::setValidator(std::function<bool(const std::string& text)> check) {

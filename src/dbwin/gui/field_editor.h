@@ -39,10 +39,11 @@ class FieldEditor {
   // (another process holds the record): the editor keeps the text and is
   // marked refused until a store succeeds.
   bool commit(DbTable& table);
-  // The table refused the text last tried and the user was told so: a
-  // refresh of the view leaves such an editor open without trying again,
-  // until the user's next key does.
-  bool refused() const { return *refused_; }
+  // The text last tried was refused, by the table or by the check of the
+  // text (accepts), and the user was told so: a refresh of the view leaves
+  // such an editor open without trying again, until the user's next key
+  // does.
+  bool refused() const { return refusals_->byTable || refusals_->byCheck; }
   int lineCount() { return gtk_text_buffer_get_line_count(control_->buffer()); }
   // The lines the text takes on the screen, wrapped ones included, counted
   // up to `atMost`; the text's own lines while it has no width yet.
@@ -70,13 +71,16 @@ class FieldEditor {
   // Runs the check on the editor's text. A check asked for while one is
   // showing its message (the frame losing the focus to the box asks
   // again) passes, so that one refused edit shows one message.
-  bool accepts() { return control_->validate(); }
+  bool accepts();
 
  private:
+  struct Refusals {
+    bool byTable = false, byCheck = false;
+  };
   std::shared_ptr<textgui::RichEdit> control_;
-  // Shared with a store under way: the frame may close under its message,
-  // and this editor with it.
-  std::shared_ptr<bool> refused_ = std::make_shared<bool>(false);
+  // Shared with a store or check under way: the frame may close under its
+  // message, and this editor with it.
+  std::shared_ptr<Refusals> refusals_ = std::make_shared<Refusals>();
 };
 
 }  // namespace lexmere::dbwin::gui

@@ -86,8 +86,8 @@ class RecordWindow : public ui::Window {
   void paintImage();
   bool closeEditor(bool commit);
   // Closes the editor, storing its text, before the view is refreshed; a
-  // text the table refused stays open untried until the user's next key
-  // (its message was shown): false then.
+  // text refused before, by the table or by the editor's check, stays open
+  // untried until the user's next key (its message was shown): false then.
   bool closeForRefresh();
   void openEditor();
   void setCurrentRow(int index);

@@ -341,6 +341,37 @@ TEST_F(TypingInViews, ATooLongEditShowsOneMessage) {
   EXPECT_EQ(stored(file, 1, 1), "kamen");
 }
 
+// A text refused as too long stays in its editor without being checked
+// again by the refreshes that follow changes of the table (each check
+// would show the message again), in either view.
+TEST_F(TypingInViews, ATooLongEditIsNotCheckedAgainByRefreshes) {
+  for (unsigned mode : {lexmere::gui::MODE_BROWSE, lexmere::gui::MODE_RECORD}) {
+    SCOPED_TRACE(mode);
+    boxes.clear();
+    std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
+    LxFrame* f = open(file, mode);
+    ASSERT_NE(f, nullptr);
+    if (mode == lexmere::gui::MODE_BROWSE) {
+      typeTooLong(*f, "abc", GDK_KEY_Return);
+    } else {
+      type(*f, "abc");
+      answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});
+      press(*f, GDK_KEY_Page_Down);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    ui::send(f->view, ui::kMsgAppTableChanged, 0, 0);
+    frames_refresh_file(file, nullptr);
+    pump();
+    EXPECT_EQ(boxes.size(), 1u);
+    FieldEditor* editor = mode == lexmere::gui::MODE_BROWSE ? browse(*f)->editor() : record(*f)->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->markup(), "abckamen");
+    EXPECT_EQ(stored(file, 1, 1), "kamen");
+    f->destroy();
+    pump();
+  }
+}
+
 // Escape in the grid's editor holding a text that is too long: the editor
 // refuses to close once, and so Exit is dropped without a second message.
 TEST_F(TypingInViews, EscapeWithATooLongTextShowsOneMessage) {
@@ -516,6 +547,7 @@ TEST_F(TypingInViews, ARefusedEditInTheGridStaysOverItsCellUntilTheNextKey) {
   EXPECT_EQ(stored(file, 2, 1), "voda");
   EXPECT_EQ(boxes.size(), 2u);
 }
+
 
 // The record view's open editor fills its own row: the next field's row
 // starts below it, for one line and for more.
