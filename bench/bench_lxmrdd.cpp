@@ -1,9 +1,10 @@
 // The table driver LXMRDD beside SQLite: 100,000 texts of 10 to 10,000
 // bytes written into a V field (the heap beside the table) and read back
-// in record order, and the same texts in a TEXT column of a SQLite table
-// (one transaction, prepared statements) written and read in rowid order;
-// then 100,000 jumps to random records, each reading the length of the
-// record's text, beside the same lookups by rowid.
+// in record order (and opened shared: each record's number, then its text;
+// the numbers alone), and the same texts in a TEXT column of a SQLite
+// table (one transaction, prepared statements) written and read in rowid
+// order; then 100,000 jumps to random records, each reading the length of
+// the record's text, beside the same lookups by rowid.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -116,6 +117,29 @@ void BM_LxmrddRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
 }
 
+// The table opened shared, as the program's views open it, walked as the
+// browse grid walks it: each record's number, then (unless `numbersOnly`)
+// the length of its text.
+void sharedWalk(benchmark::State& state, bool numbersOnly) {
+  setUpRuntime();
+  writeTable();
+  for (auto _ : state) {
+    if (!xb::rdd::useArea(false, "LXMRDD", tablePath(), "", true, true)) std::abort();
+    uint64_t total = 0, numbers = 0;
+    for (area().goTop(); !area().eof(); area().skip(1)) {
+      numbers += static_cast<uint64_t>(area().getValue(1).asInt());
+      if (!numbersOnly) total += area().getValue(2).strLen();
+    }
+    if ((!numbersOnly && total != texts().bytes) || numbers != uint64_t{kValues} * (kValues + 1) / 2)
+      std::abort();
+    xb::rdd::AreaTable::global().closeAll();
+  }
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+
+void BM_LxmrddSharedRead(benchmark::State& state) { sharedWalk(state, false); }
+void BM_LxmrddSharedNumbers(benchmark::State& state) { sharedWalk(state, true); }
+
 // The records the seeks go to, the same for both stores.
 const std::vector<int>& seekTargets() {
   static const std::vector<int> targets = [] {
@@ -223,6 +247,8 @@ BENCHMARK(BM_LxmrddWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LxmrddRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LxmrddSharedRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LxmrddSharedNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LxmrddSeek)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteSeek)->Unit(benchmark::kMillisecond)->Iterations(3);
 

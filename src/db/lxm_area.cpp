@@ -96,14 +96,18 @@ Item LxmArea::fieldInfo(int pos, int code, const Item& value) {
 }
 
 Item LxmArea::getValue(int pos) {
+  if (!beginVisit()) return isVarField(pos) ? Item::string("") : Item();
+  const bool afterOther = visitGaveOut_;
+  visitGaveOut_ = true;
   if (!isVarField(pos)) return NtxArea::getValue(pos);
+  if (afterOther) visitsTakingSlotStarts_ = kVisitsTakingSlotStarts;
   const FieldDesc& f = fields()[static_cast<size_t>(pos - 1)];
   const uint8_t* stored = &recordBuffer()[f.offset];
   VarRef ref = VarRef::decode(stored);
   if (!heap_ || ref.isEmpty()) return Item::string("");
   if (valueKnown(pos, stored)) return Item::string(lastRead_.value);
   lastRead_.pos = 0;
-  if (!readVarValue(f, lastRead_.value)) return Item::string("");
+  if (!readVarValue(f, pos, lastRead_.value)) return Item::string("");
   stored = &recordBuffer()[f.offset];  // the record may have been read again
   lastRead_.pos = pos;
   lastRead_.epoch = readEpoch();
@@ -116,7 +120,66 @@ bool LxmArea::valueKnown(int pos, const uint8_t* stored) const {
          std::memcmp(lastRead_.ref, stored, VarRef::kSize) == 0;
 }
 
-bool LxmArea::readVarValue(const FieldDesc& f, std::string& out) {
+bool LxmArea::beginVisit() {
+  if (visitEpoch_ == readEpoch()) return true;
+  visitGaveOut_ = false;
+  slotStartsHeld_ = false;
+  // Only a record of a shared table that another process may be rewriting.
+  if (heap_ && !heap_->oldFormat() && othersMayHaveWrittenCurrent()) {
+    if (visitsTakingSlotStarts_ > 0) {
+      --visitsTakingSlotStarts_;
+      if (!takeSlotStarts()) return false;
+    } else if (!currentAsOnFile() && !readCurrentAgain()) {
+      return false;
+    }
+  }
+  visitEpoch_ = readEpoch();
+  return true;
+}
+
+bool LxmArea::currentAsOnFile() {
+  const size_t n = recordLength();
+  recordOnFile_.resize(n);
+  return dataFile()->readAt(headerLength() + uint64_t{recNo() - 1} * n, recordOnFile_.data(), n) &&
+         std::memcmp(recordOnFile_.data(), recordBuffer().data(), n) == 0;
+}
+
+bool LxmArea::takeSlotStarts() {
+  slotStartsHeld_ = true;
+  slotStarts_.resize(static_cast<size_t>(fieldCount()));
+  for (int reread = 0;; ++reread) {
+    // The freed mark is the only write a shared heap's slot gets, and only
+    // once no record names it: a byte taken while the record named the
+    // slot stays its first byte. A slot that starts with the mark now may
+    // have been freed since the record was read: the record is read again
+    // before any field of it is given out, and a slot it names still was
+    // not freed before that read.
+    bool inDoubt = false;
+    for (int pos = 1; pos <= fieldCount(); ++pos) {
+      if (!isVarField(pos)) continue;
+      SlotStart& s = slotStarts_[static_cast<size_t>(pos - 1)];
+      const uint8_t* stored = &recordBuffer()[fields()[static_cast<size_t>(pos - 1)].offset];
+      s.fresh = false;
+      if (reread > 0 && s.known && std::memcmp(s.ref, stored, VarRef::kSize) == 0) continue;
+      std::memcpy(s.ref, stored, VarRef::kSize);
+      // A byte that cannot be read leaves the value to readVarValue().
+      s.known = heap_->readFirstByte(VarRef::decode(stored), s.first);
+      s.fresh = s.known && s.first == VarHeap::kFreedMark;
+      inDoubt = inDoubt || s.fresh;
+    }
+    if (!inDoubt) break;
+    if (reread == kRereadsOfMovedValue) {
+      // Values that keep moving are left to readVarValue(), which reports
+      // them.
+      for (SlotStart& s : slotStarts_) s.known = s.known && !s.fresh;
+      break;
+    }
+    if (!readCurrentAgain()) return false;
+  }
+  return true;
+}
+
+bool LxmArea::readVarValue(const FieldDesc& f, int pos, std::string& out) {
   auto what = [&] { return "the value of field " + f.name + " in record " + std::to_string(recNo()); };
   // A value that cannot be read whole is an error, never an empty or
   // shorter value.
@@ -128,6 +191,20 @@ bool LxmArea::readVarValue(const FieldDesc& f, std::string& out) {
     raise(xb::EG_CORRUPTION, EDBF_CORRUPT, what() + why, heapName_);
     return false;
   };
+  // The slot's first byte, taken while the record named it: the value the
+  // record holds is read whole whether or not the slot was freed since. A
+  // value that has moved on tells that the records read ahead are out of
+  // date: the next record is read afresh.
+  const uint8_t* held = &recordBuffer()[f.offset];
+  if (slotStartsHeld_) {
+    const SlotStart& s = slotStarts_[static_cast<size_t>(pos - 1)];
+    if (s.known && std::memcmp(s.ref, held, VarRef::kSize) == 0 &&
+        heap_->read(VarRef::decode(held), out, recNo(), s.first))
+      return !heap_->freedSince() || readFreshNext();
+  }
+  // Otherwise (no first byte was taken, the area wrote the field since, or
+  // the slot does not read whole: the record may have been read while its
+  // writer was copying it):
   for (int reread = 0;; ++reread) {
     uint8_t* stored = &recordBuffer()[f.offset];
     const bool whole = heap_->read(VarRef::decode(stored), out, recNo());
@@ -204,6 +281,10 @@ void LxmArea::newarea() {
   cargo_ = Item();
   pendingFrees_.clear();
   lastRead_ = ReadValue();
+  slotStarts_.clear();
+  slotStartsHeld_ = false;
+  visitEpoch_.reset();
+  visitsTakingSlotStarts_ = kVisitsTakingSlotStarts;
 }
 
 bool LxmArea::open(const OpenInfo& oi) {
@@ -352,6 +433,10 @@ void LxmArea::releaseHeap() {
   cargo_ = Item();
   pendingFrees_.clear();
   lastRead_ = ReadValue();
+  slotStarts_.clear();
+  slotStartsHeld_ = false;
+  visitEpoch_.reset();
+  visitsTakingSlotStarts_ = kVisitsTakingSlotStarts;
 }
 
 Item LxmArea::info(int code, const Item& value) {

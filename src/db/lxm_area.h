@@ -26,6 +26,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,17 @@ class LxmArea : public xb::rdd::NtxArea {
   bool raiseHeapIo(bool write, const std::string& what);
   // Reads the value of V field `f` of the current record; false (the error
   // raised) when it cannot be read.
-  bool readVarValue(const xb::rdd::FieldDesc& f, std::string& out);
+  bool readVarValue(const xb::rdd::FieldDesc& f, int pos, std::string& out);
+  // Called before a field of the current record is given out: the first
+  // of them begins a visit of the record (see slotStarts_). false (the
+  // error raised) when the record could not be read again.
+  bool beginVisit();
+  // Takes the first bytes of the slots the current record's V fields name
+  // (slotStarts_); false (the error raised) when the record could not be
+  // read again.
+  bool takeSlotStarts();
+  // Whether the table file holds the current record as it was read.
+  bool currentAsOnFile();
   // How often a value of a shared table that another process keeps moving
   // is followed before reading it is given up as an error.
   static constexpr int kRereadsOfMovedValue = 64;
@@ -120,6 +131,32 @@ class LxmArea : public xb::rdd::NtxArea {
     std::string value;
   };
   ReadValue lastRead_;
+  // A visit of a record of a shared table shows one version of it. Another
+  // process may move a V value after this one read the record and before
+  // it reads the value, and mark the old slot free, which puts the freed
+  // mark over the slot's first byte (the rest of a shared heap's slot never
+  // changes). So the first byte of each slot the record names is taken
+  // when the first field of the record is read, and a value found freed
+  // later is still read as the record held it: reading the record again
+  // then would mix the fields already read with the next version's.
+  // Taking them touches the heap, which a walk that reads no V value would
+  // not: they are taken while the area's recent visits read a V value
+  // after another field. Other visits begin by reading the record again
+  // when the table file no longer holds it as it was read, so that only a
+  // value moved between two reads of one visit can be seen freed there.
+  struct SlotStart {
+    uint8_t ref[VarRef::kSize] = {};  // the reference the byte was taken for
+    uint8_t first = 0;
+    bool known = false;
+    bool fresh = false;  // taken just now and the freed mark: in doubt
+  };
+  std::vector<SlotStart> slotStarts_;   // by field, for the V fields
+  bool slotStartsHeld_ = false;         // taken for the current visit
+  std::optional<uint64_t> visitEpoch_;  // readEpoch() of the current visit
+  bool visitGaveOut_ = false;           // a field of the visit was given out
+  static constexpr int kVisitsTakingSlotStarts = 64;
+  int visitsTakingSlotStarts_ = kVisitsTakingSlotStarts;
+  std::vector<uint8_t> recordOnFile_;  // currentAsOnFile()
 };
 
 }  // namespace lexmere::db

@@ -129,7 +129,7 @@ std::unique_ptr<VarHeap> VarHeap::create(const std::string& path, int* osError) 
   return h;
 }
 
-bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo) {
+bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo, std::optional<uint8_t> first) {
   // A read that met the heap's end before the value's end, or zeros where
   // its trailer belongs, while the file holds the value's place again when
   // asked: another program cut the file and put it back in between. The
@@ -138,15 +138,25 @@ bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo) {
   constexpr int kReadsOfRestoredEnd = 8;
   for (int attempt = 1;; ++attempt) {
     endCameBack_ = false;
-    if (readSlot(ref, out, recNo)) return true;
+    if (readSlot(ref, out, recNo, first)) return true;
     if (!endCameBack_ || attempt == kReadsOfRestoredEnd) return false;
   }
 }
 
-bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
+bool VarHeap::readFirstByte(const VarRef& ref, uint8_t& first) {
+  if (ref.isEmpty() || !readBytes(ref.offset, &first, 1)) return false;
+  // A map shows zeros past the end of a file cut short within its last
+  // page: a zero stands only where the file reaches.
+  if (first != 0 || !file_->lastReadMapped()) return true;
+  const int64_t now = file_->sizeOnDisk();
+  return now >= 0 && static_cast<uint64_t>(now) > ref.offset;
+}
+
+bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo, std::optional<uint8_t> first) {
   out.clear();
   fault_ = ReadFault::None;
   slotInDoubt_ = false;
+  freedSince_ = false;
   if (ref.isEmpty()) return true;
   // Another process may have moved a value of a shared heap since its
   // reference was read, and marked the old slot free: whatever does not
@@ -181,6 +191,10 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
     if (start + kPrefixSize > end) return endsPast(start + kPrefixSize);
     if (!readBytes(start, prefix, kPrefixSize))
       return file_->lastError() != 0 ? ioFailed() : endsPast(start + kPrefixSize);
+    if (first && prefix[0] == kFreedMark) {
+      freedSince_ = *first != kFreedMark;
+      prefix[0] = *first;
+    }
     uint32_t p = codec::le32(prefix);
     // A freed long slot has the mark in the prefix's first byte: the size
     // it gives is not the slot's, and the trailer is not found after it.
@@ -226,6 +240,10 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo) {
       fault_ = ReadFault::CutShort;
       return false;
     }
+  }
+  if (first && !isLong && n > 0 && static_cast<uint8_t>(out[0]) == kFreedMark) {
+    freedSince_ = *first != kFreedMark;
+    out[0] = static_cast<char>(*first);
   }
   const uint32_t owner = codec::le32(trailer);
   if (!shared_ && !isLong) ownerRead_ = {ref.offset, ref.length, owner};

@@ -84,6 +84,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,8 +137,20 @@ class VarHeap {
 
   // Reads the value a reference of record `recNo` names. false when the
   // file cannot be read (ioError(), errno in file().lastError()), or the
-  // value cannot be read whole (cutShort() or damaged()).
-  bool read(const VarRef& ref, std::string& out, uint32_t recNo);
+  // value cannot be read whole (cutShort() or damaged()). `first`, when
+  // given, is the slot's first byte as readFirstByte() found it while the
+  // record still named the slot: a freed mark found there since stands
+  // for it, so the value the record held is read whole after another
+  // process moved it (the other bytes of a shared heap's slot never
+  // change).
+  bool read(const VarRef& ref, std::string& out, uint32_t recNo, std::optional<uint8_t> first = std::nullopt);
+  // The first byte of the slot a reference names (of its size prefix in a
+  // long slot); false when it cannot be read, or may be a zero of the file
+  // cut short.
+  bool readFirstByte(const VarRef& ref, uint8_t& first);
+  // Whether the last read() given the slot's first byte found the slot
+  // freed since: the value has moved on.
+  bool freedSince() const { return freedSince_; }
   // Whether the last read() failed because another program cut the heap
   // short since this process saw the value's place in it.
   bool cutShort() const { return fault_ == ReadFault::CutShort; }
@@ -206,7 +219,7 @@ class VarHeap {
   // trailer names another record, any old-format slot).
   bool slotExtent(const VarRef& ref, uint64_t heapEnd, uint32_t recNo, uint64_t& bytes, uint64_t& capacity);
   // read() once.
-  bool readSlot(const VarRef& ref, std::string& out, uint32_t recNo);
+  bool readSlot(const VarRef& ref, std::string& out, uint32_t recNo, std::optional<uint8_t> first);
   // A read that met the heap's end before `end`: false (cutShort() set)
   // when the heap was cut short; otherwise true with pastEnd() set, or
   // with endCameBack_ set when the file reaches `end` again by now (cut
@@ -246,6 +259,7 @@ class VarHeap {
   ReadFault fault_ = ReadFault::None;
   bool endCameBack_ = false;
   bool slotInDoubt_ = false;
+  bool freedSince_ = false;
 
   bool inMemory_ = false;
   std::string readBlock_;

@@ -7,6 +7,7 @@
 
 #include "db/lxm_area.h"
 #include "db_test_env.h"
+#include "runtime/core/blanks.h"
 #include "runtime/core/host.h"
 
 namespace lexmere::dbtest {
@@ -27,6 +28,20 @@ std::string valueFor(int writer, int n, bool grown) {
 
 class SharedWriters : public DbTest {
  protected:
+  // Starts `write` in a process of its own; true from `write` is a clean
+  // exit.
+  static pid_t startWriter(const std::function<bool()>& write) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int status = 3;
+      try {
+        status = write() ? 0 : 2;
+      } catch (...) {
+      }
+      _exit(status);
+    }
+    return pid;
+  }
   // Runs `write` in kWriters processes started at the same instant, each
   // with its writer number; true from `write` is a clean exit.
   void runWriters(const std::function<bool(int)>& write) {
@@ -165,26 +180,19 @@ TEST_F(SharedWriters, AReaderWithoutLocksGetsOnlyWholeValues) {
   }
   areas().closeAll();
 
-  pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    int status = 1;
-    try {
-      call("LXUSE", {xb::str(path("t.dbf"))});
-      bool ok = true;
-      for (int g = 1; g <= kGenerations && ok; ++g) {
-        for (uint32_t r = 1; r <= kRecords && ok; ++r) {
-          bool granted = false;
-          ok = area().goTo(r) && area().lock(xb::rdd::LockKind::Record, r, granted) && granted &&
-               area().putValue(2, Item::string(valueOf(r, g))) && area().flush() && area().unlock(r);
-        }
+  pid_t writer = startWriter([&] {
+    call("LXUSE", {xb::str(path("t.dbf"))});
+    bool ok = true;
+    for (int g = 1; g <= kGenerations && ok; ++g) {
+      for (uint32_t r = 1; r <= kRecords && ok; ++r) {
+        bool granted = false;
+        ok = area().goTo(r) && area().lock(xb::rdd::LockKind::Record, r, granted) && granted &&
+             area().putValue(2, Item::string(valueOf(r, g))) && area().flush() && area().unlock(r);
       }
-      status = ok ? 0 : 2;
-    } catch (...) {
-      status = 3;
     }
-    _exit(status);
-  }
+    return ok;
+  });
+  ASSERT_GE(writer, 0);
 
   call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
   long bad = 0;
@@ -227,26 +235,19 @@ TEST_F(SharedWriters, AReaderWithoutLocksNeverGetsAValueHalfRewritten) {
                 area().putValue(2, Item::string(valueOf(r, 0))));
   areas().closeAll();
 
-  pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    int status = 1;
-    try {
-      call("LXUSE", {xb::str(path("t.dbf"))});
-      bool ok = true;
-      for (int g = 1; g <= kRewrites && ok; ++g) {
-        uint32_t r = static_cast<uint32_t>(g) % kRecords + 1;
-        bool granted = false;
-        ok = area().goTo(r) && area().lock(xb::rdd::LockKind::Record, r, granted) && granted &&
-             area().putValue(1, Item::string(valueOf(r, g))) && area().putValue(2, Item::string(valueOf(r, g))) &&
-             area().flush() && area().unlock(r);
-      }
-      status = ok ? 0 : 2;
-    } catch (...) {
-      status = 3;
+  pid_t writer = startWriter([&] {
+    call("LXUSE", {xb::str(path("t.dbf"))});
+    bool ok = true;
+    for (int g = 1; g <= kRewrites && ok; ++g) {
+      uint32_t r = static_cast<uint32_t>(g) % kRecords + 1;
+      bool granted = false;
+      ok = area().goTo(r) && area().lock(xb::rdd::LockKind::Record, r, granted) && granted &&
+           area().putValue(1, Item::string(valueOf(r, g))) &&
+           area().putValue(2, Item::string(valueOf(r, g))) && area().flush() && area().unlock(r);
     }
-    _exit(status);
-  }
+    return ok;
+  });
+  ASSERT_GE(writer, 0);
 
   call("DBUSEAREA", {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
   long reads = 0, torn = 0;
@@ -285,6 +286,139 @@ TEST_F(SharedWriters, AValueOfTheSameLengthGoesToANewSlot) {
   EXPECT_NE(static_cast<size_t>(area().fieldInfo(1, db::DBS_LXM_VAROFFSET, Item()).asInt()), at);
   EXPECT_EQ(area().getValue(1).asString(), newValue);
   EXPECT_EQ(readFile("t.var").substr(at + 1, oldValue.size() - 1), oldValue.substr(1));
+}
+
+// A writer under the file lock gives every record a new version (a tag, a
+// number and a V value that name it) and commits, which frees the old
+// slots; a reader without locks walks the table reading the number first,
+// then the V value, then the tag. A visit of a record shows one version of
+// it whichever field comes first: a value whose slot was freed after the
+// record was read is the value that record held, not the next version's.
+//
+// A writer the system holds in the middle of copying records into the file
+// can show a reader without locks two agreeing reads of a record half
+// copied, the new version up to some byte and the old one after it, which
+// no such reader can tell. Such a record (TAG, G and TEXT in that order,
+// none newer than the field before it) is not counted; a field newer than
+// the one before it in the record is what a visit that reads the record
+// again halfway shows. The records lie within the file's first page: one
+// across a page boundary stays half copied while the writer waits between
+// the pages, long enough for its V reference to be read half old.
+TEST_F(SharedWriters, AVisitOfARecordShowsOneVersionOfIt) {
+  constexpr uint32_t kRecords = 180;
+  constexpr int kGenerations = 300;
+  auto tagOf = [](int g) { return "T" + std::to_string(g); };
+  auto textOf = [](uint32_t r, int g) {
+    // Lengths change every generation, and every fiftieth value is long.
+    size_t len = r % 50 == 0 ? 70000 + static_cast<size_t>(g % 3)
+                             : 5 + static_cast<size_t>((r + static_cast<uint32_t>(g)) % 30);
+    return "R" + std::to_string(r) + "G" + std::to_string(g) + ":" +
+           std::string(len, static_cast<char>('a' + g % 26));
+  };
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TAG,C,8:G,N,6:TEXT,V,6:")}).asInt(), 0);
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  for (uint32_t r = 1; r <= kRecords; ++r)
+    ASSERT_TRUE(area().append(true) && area().putValue(1, Item::string(tagOf(0))) &&
+                area().putValue(2, Item::integer(0)) && area().putValue(3, Item::string(textOf(r, 0))));
+  areas().closeAll();
+
+  pid_t writer = startWriter([&] {
+    call("LXUSE", {xb::str(path("t.dbf"))});
+    bool ok = true;
+    for (int g = 1; g <= kGenerations && ok; ++g) {
+      bool granted = false;
+      ok = area().lock(xb::rdd::LockKind::File, 0, granted) && granted;
+      for (uint32_t r = 1; r <= kRecords && ok; ++r)
+        ok = area().goTo(r) && area().putValue(1, Item::string(tagOf(g))) &&
+             area().putValue(2, Item::integer(g)) && area().putValue(3, Item::string(textOf(r, g)));
+      // The commit that frees the old slots comes before the unlock in
+      // one generation, after it in the next.
+      ok = ok && (g % 2 ? area().flush() && area().unlock(0) : area().unlock(0) && area().flush());
+    }
+    return ok;
+  });
+  ASSERT_GE(writer, 0);
+
+  call("DBUSEAREA",
+       {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
+  long visits = 0, mixed = 0;
+  std::string firstMixed;
+  int status = 0;
+  for (bool writing = true; writing;) {
+    writing = waitpid(writer, &status, WNOHANG) == 0;
+    area().goTop();
+    for (uint32_t r = 1; r <= kRecords && !area().eof(); ++r, ++visits, area().skip(1)) {
+      const int g = static_cast<int>(area().getValue(2).asInt());
+      const std::string text = area().getValue(3).asString();
+      const std::string tag = xb::trimmedSpaces(area().getValue(1).asString());
+      const std::string textHead = "R" + std::to_string(r) + "G";
+      const int gText =
+          text.compare(0, textHead.size(), textHead) == 0 ? std::atoi(text.c_str() + textHead.size()) : -1;
+      const int gTag = tag.size() > 1 ? std::atoi(tag.c_str() + 1) : -1;
+      const bool whole = gText >= 0 && text == textOf(r, gText) && tag == tagOf(gTag);
+      if ((!whole || gTag < g || g < gText) && !mixed++)
+        firstMixed = "record " + std::to_string(r) + ": G " + std::to_string(g) + ", TAG " + tag + ", TEXT " +
+                     text.substr(0, 12);
+    }
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(mixed, 0) << "of " << visits << " visits; first: " << firstMixed;
+}
+
+// The same in one process, step by step: two areas on one table lock each
+// other out as two processes do. The reader has read the record's number
+// when the writer moves the value and frees its slot (a long slot has the
+// mark in its size prefix); the reader still gets the value its record
+// held, and the next version once it reads the record again. A writer that
+// comes before the first field is read gives the reader the next version
+// whole.
+TEST_F(SharedWriters, AValueFreedDuringAVisitIsTheOneTheRecordHeld) {
+  const std::string shortValue = std::string(1, '\xFF') + "first byte as the freed mark";
+  const std::string longValue(70000, 'l');
+  struct Case {
+    std::string before, after;
+    bool writerFirst;
+  };
+  const Case cases[] = {{"old", "new value", false},
+                        {shortValue, "new", false},
+                        {longValue, "new", false},
+                        {"old", longValue, false},
+                        {longValue, "new", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.substr(0, 8) + " -> " + c.after.substr(0, 8) +
+                 (c.writerFirst ? ", writer first" : ""));
+    areas().closeAll();
+    std::filesystem::remove(path("t.dbf"));
+    std::filesystem::remove(path("t.var"));
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("G,N,4:TEXT,V,6:")}).asInt(), 0);
+    ASSERT_TRUE(xb::rdd::useArea(true, "", path("t.dbf"), "W", true, false));
+    xb::rdd::WorkArea& writer = area();
+    ASSERT_TRUE(writer.append(true) && writer.putValue(1, Item::integer(1)) &&
+                writer.putValue(2, Item::string(c.before)) && writer.unlock(0) && writer.flush());
+    ASSERT_TRUE(xb::rdd::useArea(true, "", path("t.dbf"), "R", true, true));
+    xb::rdd::WorkArea& reader = area();
+    ASSERT_TRUE(reader.goTo(1));
+    auto write = [&] {
+      bool granted = false;
+      ASSERT_TRUE(writer.lock(xb::rdd::LockKind::File, 0, granted) && granted);
+      ASSERT_TRUE(writer.goTo(1) && writer.putValue(1, Item::integer(2)) &&
+                  writer.putValue(2, Item::string(c.after)) && writer.flush() && writer.unlock(0));
+    };
+    if (c.writerFirst) write();
+    int g = static_cast<int>(reader.getValue(1).asInt());
+    if (!c.writerFirst) write();
+    // Long values are shown by their size and ends.
+    auto brief = [](const std::string& v) {
+      return std::to_string(v.size()) + ":" + hex(v.substr(0, 12)) + ".." +
+             hex(v.substr(v.size() - std::min<size_t>(v.size(), 4)));
+    };
+    EXPECT_EQ(g, c.writerFirst ? 2 : 1);
+    EXPECT_EQ(brief(reader.getValue(2).asString()), brief(c.writerFirst ? c.after : c.before));
+    ASSERT_TRUE(reader.goTo(1));
+    EXPECT_EQ(reader.getValue(1).asInt(), 2);
+    EXPECT_EQ(brief(reader.getValue(2).asString()), brief(c.after));
+  }
 }
 
 // What only looks like a value another process moved is read as it is: a

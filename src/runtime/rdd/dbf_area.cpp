@@ -781,7 +781,8 @@ bool DbfArea::settleRecords(uint64_t off, uint32_t count) {
 }
 
 bool DbfArea::othersMayHaveWrittenCurrent() const {
-  return shared_ && !hot_ && !eof_ && recNo_ >= 1 && recNo_ <= recCount_;
+  return shared_ && !hot_ && !eof_ && recNo_ >= 1 && recNo_ <= recCount_ && !fileLocked_ && !inRun(recNo_) &&
+         std::find(locks_.begin(), locks_.end(), recNo_) == locks_.end();
 }
 
 bool DbfArea::readCurrentAgain() {

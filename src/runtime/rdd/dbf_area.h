@@ -165,7 +165,9 @@ class DbfArea : public WorkArea {
     return true;
   }
   // Whether another process may have written the current record since it
-  // was read: a shared table's record that this area has not changed.
+  // was read: a shared table's record that this area has not changed and
+  // does not hold locked (a record is read anew when its lock is taken,
+  // and only the holder of the lock writes it).
   bool othersMayHaveWrittenCurrent() const;
   // Reads the current record again from the file, with the records after
   // it, as DBGOTO of the record itself does; false (the error raised) when
