@@ -703,8 +703,26 @@ bool NtxIndex::remove(const char* key, uint32_t rec) {
       if (!next(c)) return false;
     }
   }
-  if (!exact) return true;
-  return removeAt(c);
+  if (exact) return removeAt(c);
+  // The record is not under the key its values gave: its table was changed
+  // by a program that did not keep this index up to date. The key the
+  // index holds for it goes all the same, or the record's new key would be
+  // its second. In a unique index the key may be another record's, which
+  // leaves this one out of the index as it should.
+  if (h_.unique) {
+    bool held = false;
+    if (!contains(key, &held)) return false;
+    if (held) return true;
+  }
+  return removeRecord(rec);
+}
+
+bool NtxIndex::removeRecord(uint32_t rec) {
+  Cursor c;
+  if (!first(c)) return false;
+  while (c.valid() && recAt(c) != rec)
+    if (!next(c)) return false;
+  return !c.valid() || removeAt(c);
 }
 
 bool NtxIndex::removeAt(Cursor& c) {

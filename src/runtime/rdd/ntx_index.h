@@ -136,7 +136,9 @@ class NtxIndex {
   uint32_t recAt(const Cursor& c);
 
   bool insert(const char* key, uint32_t rec);
-  // Removes (key, rec); absent pairs are no error.
+  // Removes (key, rec). When the pair is absent (the table was changed
+  // without this index), whatever key the index holds for rec goes
+  // instead, found by a walk of the whole index; none is no error.
   bool remove(const char* key, uint32_t rec);
   // Whether any record has this key.
   bool contains(const char* key, bool* found);
@@ -212,6 +214,8 @@ class NtxIndex {
   // page.
   bool insertBelow(uint32_t off, const Entry& e, int depth, bool* split, Entry* up, uint32_t* right);
   bool removeAt(Cursor& c);
+  // Removes the first key of record rec, found by a walk of every key.
+  bool removeRecord(uint32_t rec);
   bool rebalance(std::vector<std::pair<uint32_t, int>>& path);
   int compare(const char* a, uint32_t ra, const char* b, uint32_t rb) const;
 

@@ -404,5 +404,35 @@ TEST_F(NtxIndex, AWriterKilledAtAnyWriteCostsNoOtherRecordItsKey) {
   }
 }
 
+// An index that another program did not keep up to date holds a record
+// under a key its values no longer give. A change of that record through
+// the index leaves it one key, the new one, never the stale key beside it.
+TEST_F(NtxIndex, AChangeThroughAnIndexLeftBehindLeavesTheRecordOneKey) {
+  ASSERT_TRUE(rdd::createTable(path("t.dbf"), {{"NAME", "C", 8, 0}}, "DBFNTX", false, ""));
+  for (const char* n : {"delta", "alpha", "echo", "bravo", "charlie"}) {
+    area().append(true);
+    area().putValue(1, Item::string(n));
+  }
+  struct Case {
+    bool unique;
+    const char* without;  // record 3's value written without the index
+    const char* through;  // and then through it
+  };
+  for (const Case& c : {Case{false, "foxtrot", "golf"}, Case{true, "hotel", "india"}}) {
+    SCOPED_TRACE(c.unique ? "unique" : "not unique");
+    create("NAME", c.unique);
+    AreaTable::global().closeAll();
+    // Changed without the index: record 3 keeps its key there.
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
+    ASSERT_TRUE(area().goTo(3) && area().putValue(1, Item::string(c.without)));
+    AreaTable::global().closeAll();
+    ASSERT_TRUE(rdd::useArea(false, "DBFNTX", path("t.dbf"), "", false, false));
+    ASSERT_TRUE(area().orderListAdd(path("t.ntx"), ""));
+    ASSERT_TRUE(area().goTo(3) && area().putValue(1, Item::string(c.through)) && area().goCold());
+    EXPECT_EQ(area().orderInfo(rdd::DBOI_KEYCOUNT, {}, Item()).asInt(), 5);
+    EXPECT_EQ(join(orderWalk()), join(sortedByName()));
+  }
+}
+
 }  // namespace
 }  // namespace xb::rddtest
