@@ -389,6 +389,12 @@ bool LxmArea::valuesReachedFile(const uint8_t* record) {
   return true;
 }
 
+std::vector<DbFile*> LxmArea::dataFiles() {
+  std::vector<DbFile*> files = NtxArea::dataFiles();
+  if (heap_) files.push_back(&heap_->file());
+  return files;
+}
+
 bool LxmArea::freePendingSlots() {
   std::vector<uint64_t> slots;
   slots.swap(pendingFrees_);

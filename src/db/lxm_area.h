@@ -85,6 +85,8 @@ class LxmArea : public xb::rdd::NtxArea {
   // that may name them.
   bool writeReferencedData() override;
   bool valuesReachedFile(const uint8_t* record) override;
+  // The heap holds the table's data too.
+  std::vector<xb::rdd::DbFile*> dataFiles() override;
 
  private:
   // A heap of a table open exclusively is kept in memory (var_heap.h).

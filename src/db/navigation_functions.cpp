@@ -1,11 +1,14 @@
 // The script-level functions that move in the current table and name its
 // active index. (ORDFNAME, the folder of the table joined to the active
-// order's name, is the run time's own.)
+// order's name, is the run time's own.) LXSETINDEX, the way the program
+// opens an index, builds again an index file older than the table's last
+// change.
 #include <string>
 
 #include "db/table_functions.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
+#include "runtime/rdd/ntx_area.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
 #include "shell/paths.h"
@@ -61,7 +64,10 @@ Item fnLxSetIndex(Args& a) {
   std::string stem = xb::upperAscii(xb::rdd::fileStem(shell::path_slashes(file)));
   if (stem == xb::upperAscii(activeOrderName(*w))) return {};
   w->orderListClear();
-  w->orderListAdd(file, "");
+  // An index another program left behind while it changed the table is
+  // built again; one that cannot be is not used.
+  auto* ntx = dynamic_cast<xb::rdd::NtxArea*>(w);
+  if (w->orderListAdd(file, "") && ntx && !ntx->catchUpIndex()) w->orderListClear();
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/rdd/ntx_area.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,6 +14,12 @@
 #include "runtime/rdd/rdd_codes.h"
 
 namespace xb::rdd {
+
+namespace {
+bool later(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+}  // namespace
 
 // ------------------------------------------------------------- keys --
 
@@ -632,6 +640,61 @@ bool NtxArea::orderListAdd(const std::string& bag, const std::string&) {
   o->index = std::move(x);
   orders_.push_back(std::move(o));
   if (focus_ == 0) focus_ = static_cast<int>(orders_.size());
+  return true;
+}
+
+std::vector<DbFile*> NtxArea::dataFiles() {
+  std::vector<DbFile*> files{dataFile()};
+  if (memoFile()) files.push_back(&memoFile()->file());
+  return files;
+}
+
+bool NtxArea::lastDataChange(timespec& at) {
+  at = timespec{};
+  for (DbFile* f : dataFiles()) {
+    struct stat st;
+    if (!f || ::fstat(f->fd(), &st) != 0) return false;
+    if (later(st.st_mtim, at)) at = st.st_mtim;
+  }
+  return true;
+}
+
+bool NtxArea::catchUpIndex() {
+  Order* o = controlling();
+  if (!o) return true;
+  // What this area changed reaches the files first.
+  if (!flush()) return false;
+  timespec table{};
+  struct stat st;
+  if (!lastDataChange(table) || ::fstat(o->index->file().fd(), &st) != 0 || !later(table, st.st_mtim))
+    return true;
+  const std::string path = o->index->path();  // o goes with the fresh order
+  if (isReadOnly() || o->index->file().readOnly()) {
+    warn("WARNING: " + path + " is older than the last change of " + tablePath() +
+         " and is used as it is: the table is open read-only");
+    return true;
+  }
+  if (!o->index->takeAlone()) {
+    warn("WARNING: " + path + " is older than the last change of " + tablePath() +
+         " and is used as it is: another program has it open");
+    return true;
+  }
+  // However the build ends, other opens of the index do not wait for an
+  // order that is not replaced.
+  struct ShareAgain {
+    NtxIndex* index;
+    ~ShareAgain() {
+      if (index) index->shareAgain();
+    }
+  } held{o->index.get()};
+  const NtxIndex::Header h = o->index->header();
+  auto fresh = buildOrder(path, h.tag, h.keyExpr, o->keyBlock, h.forExpr, o->forBlock, h.unique, h.descend,
+                          OrderCondInfo{});
+  if (!fresh) return false;
+  held.index = nullptr;
+  fresh->name = o->name;
+  orders_[static_cast<size_t>(focus_ - 1)] = std::move(fresh);
+  warn("WARNING: " + path + " was older than the last change of " + tablePath() + " and was built again");
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the area is walked.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ class NtxArea : public DbfArea {
   bool orderCreate(const OrderCreateInfo& info) override;
   Item orderInfo(int code, const OrderRef& ref, const Item& value) override;
 
+  // An index file older than the table's last change was left behind by a
+  // program that changed the table without it: the controlling order is
+  // built again. Not when the table is open read-only or another process
+  // has the index open (the log says so); false (the error raised) when it
+  // cannot be built.
+  bool catchUpIndex();
+
  protected:
   struct Order {
     std::unique_ptr<NtxIndex> index;
@@ -80,6 +88,12 @@ class NtxArea : public DbfArea {
   // Gives up the read lock a walk holds (before a write or before the
   // orders go); the walk goes on without it.
   void dropWalkHold();
+
+  // The files that hold the table's data: the table and its memo file, and
+  // what a subclass keeps beside them.
+  virtual std::vector<DbFile*> dataFiles();
+  // When those files last changed; false when it cannot be told.
+  bool lastDataChange(timespec& at);
 
   std::vector<std::unique_ptr<Order>> orders_;
   int focus_ = 0;

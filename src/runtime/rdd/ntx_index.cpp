@@ -46,8 +46,19 @@ bool NtxIndex::fail(const std::string& why) {
 
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, bool readOnly, bool shared, int* osError,
                                          std::string* problem) {
-  auto f = DbFile::open(path, readOnly ? DbFile::Mode::ReadOnly : DbFile::Mode::ReadWrite, osError);
-  if (!f) return nullptr;
+  std::unique_ptr<DbFile> f;
+  for (;;) {
+    f = DbFile::open(path, readOnly ? DbFile::Mode::ReadOnly : DbFile::Mode::ReadWrite, osError);
+    if (!f) return nullptr;
+    if (!shared) break;
+    if (!f->lock(kOpenLockPos, 1, false, true)) {
+      if (osError) *osError = f->lastError();
+      return nullptr;
+    }
+    // Opened again when another process replaced the file while this
+    // open waited for it.
+    if (f->namedBy(path)) break;
+  }
   // An index of a table open exclusively: pages are read through a map.
   if (!shared) f->mapForReading();
   std::unique_ptr<NtxIndex> x(new NtxIndex(std::move(f), shared));
@@ -377,6 +388,12 @@ bool NtxIndex::flush() {
 }
 
 // ------------------------------------------------------------- locks --
+
+bool NtxIndex::takeAlone() { return !shared_ || file_->lock(kOpenLockPos, 1, true, false); }
+
+void NtxIndex::shareAgain() {
+  if (shared_) file_->lock(kOpenLockPos, 1, false, false);
+}
 
 bool NtxIndex::lockRead() {
   if (!shared_ || locked_) return true;
@@ -965,7 +982,9 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, Ntx
   flushChunk();
   x->h_ = h;
   x->fileSize_ = chunkStart;
-  if (!ok || !x->writeHeader() || !x->file_->commit()) {
+  // An index of a shared table is held open as every open holds it.
+  if (!ok || !x->writeHeader() || (shared && !x->file_->lock(kOpenLockPos, 1, false, true)) ||
+      !x->file_->commit()) {
     if (osError) *osError = x->file_->lastError();  // 0: the keys could not be read
     x->file_->discard();
     return nullptr;

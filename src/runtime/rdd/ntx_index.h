@@ -74,6 +74,10 @@ class NtxIndex {
  public:
   static constexpr uint32_t kPageSize = 1024;
   static constexpr uint64_t kLockPos = 1000000000ULL;
+  // Every open of an index of a shared table holds a shared lock on this
+  // byte while it has the file open (as table files do), so that an index
+  // is replaced only by the one process that has it open.
+  static constexpr uint64_t kOpenLockPos = 0x7FFFFFFF00000000ULL;
   static constexpr int kMaxKeySize = 256;
 
   struct Header {
@@ -159,6 +163,13 @@ class NtxIndex {
   void releaseHold();
   // Writes changed pages and the header.
   bool flush();
+
+  // Whether no other open has this index of a shared table (always so for
+  // an index of a table open exclusively). When so, the others' opens wait
+  // until this one is closed, and then open the file the name gives by
+  // then: the caller may replace the file. shareAgain() ends the wait.
+  bool takeAlone();
+  void shareAgain();
 
  private:
   using Page = NtxPageCache::Page;
