@@ -86,6 +86,16 @@ size_t start_tag_before(const std::string& s, size_t end, std::string_view end_t
   return std::string::npos;
 }
 
+// Whether s holds nothing but tags (text has its "<" escaped).
+bool is_tags_only(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '<') return false;
+    i = s.find('>', i);
+    if (i == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
@@ -110,6 +120,7 @@ void html_writer::init(text_reader_state& st, unsigned flags) {
   line_start_ = {};
   line_start_open_ = true;
   table_open_ = false;
+  next_cell_ = std::string::npos;
 }
 
 void html_writer::begin_document(text_reader_state& st) {
@@ -253,17 +264,26 @@ void html_writer::hyperlink(text_reader_state&, std::string_view target, std::st
   line_ += "</A>";
 }
 
-void html_writer::cell_end(text_reader_state& st) {
+void html_writer::cell_end(text_reader_state&) {
   const open_elements open = open_now();
   append_closing(line_, open);
   line_ += "</TD>\n";
-  if (st.cell_count + 1 < st.cell_edges.size()) {
-    line_ += "<TD>";
-    append_opening(line_, open);
-  }
+  // The next cell opens here, whatever number of cells the row's
+  // definition has: a row ends with the cell its last \cell ended, or with
+  // one that text after it fills.
+  next_cell_ = line_.size();
+  line_ += "<TD>";
+  append_opening(line_, open);
 }
 
 void html_writer::row_end(text_reader_state& st) {
+  if (next_cell_ != std::string::npos && is_tags_only(std::string_view(line_).substr(next_cell_))) {
+    line_.resize(next_cell_);
+  } else {
+    append_closing(line_, open_now());
+    line_ += "</TD>\n";
+  }
+  next_cell_ = std::string::npos;
   std::string& out = *st.output;
   if (!table_open_) {
     // What is open closes before the table (and before the paragraph mark
@@ -304,13 +324,19 @@ void html_writer::close_table(text_reader_state& st, std::string_view tag) {
 }
 
 void html_writer::paragraph_end(text_reader_state& st) {
+  end_open_row(st);
   close_table(st, "</TABLE>\n");
   if (st.first_line_indent != 0) *st.output += kFirstLineIndent;
   place_line(st);
   *st.output += kParagraphMark;
 }
 
+void html_writer::end_open_row(text_reader_state& st) {
+  if (next_cell_ != std::string::npos) row_end(st);
+}
+
 void html_writer::flush_line(text_reader_state& st) {
+  end_open_row(st);
   // The text ends: a table still open closes before the last line.
   close_table(st, line_.empty() ? "\n</TABLE>" : "</TABLE>\n");
   place_line(st);

@@ -65,6 +65,8 @@ class html_writer final : public text_writer {
   // table end closed them.
   void place_line(text_reader_state& st);
   void close_table(text_reader_state& st, std::string_view tag);
+  // Cells ended with no row end after them (\cell without \row) make a row.
+  void end_open_row(text_reader_state& st);
 
   std::string line_;
   std::vector<std::string> font_tags_;  // by registry font, made on first use
@@ -76,6 +78,9 @@ class html_writer final : public text_writer {
   open_elements line_start_;
   bool line_start_open_ = true;
   bool table_open_ = false;
+  // Where in line_ the cell that the last cell end opened begins; npos when
+  // no cell has ended since the last row end.
+  size_t next_cell_ = std::string::npos;
 };
 
 }  // namespace lexmere::text

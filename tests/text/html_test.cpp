@@ -78,6 +78,27 @@ TEST_F(HtmlTest, WriterClosesTablesAndFontsWhereTheyEnd) {
             f + "<B>a</B></FONT><FONT FACE = \"Lexmere IPA\"><B>b</B></FONT>");
 }
 
+// Rows with more or fewer cells than the first row (whose cell edges the
+// table keeps) are written whole: every cell opens and closes, every row
+// closes.
+TEST_F(HtmlTest, WriterWritesRowsOfAnyCellCount) {
+  const std::string f = "<FONT FACE = \"Lexmere Legacy\">";
+  auto cell = [&](const char* text) { return "<TD>" + f + text + "</FONT></TD>\n"; };
+  const RtfAndHtml cases[] = {
+      {lxm_to_rtf("\x14" "a\x14" "b\n\x14" "c\x14" "d\x14" "e\nz\n", kRtfHeader | kRtfEveryLineEndIsParagraph),
+       "<TABLE>\n<TR>\n" + cell("a  ") + cell("b") + "</TR>\n<TR>\n" + cell("c  ") + cell("d  ") + cell("e") +
+           "</TR>\n</TABLE>\n" + f + "z</FONT>"},
+      {lxm_to_rtf("\x14" "a\x14" "b\x14" "c\n\x14" "d\nz\n", kRtfHeader | kRtfEveryLineEndIsParagraph),
+       "<TABLE>\n<TR>\n" + cell("a  ") + cell("b  ") + cell("c") + "</TR>\n<TR>\n" + cell("d") + "</TR>\n</TABLE>\n" +
+           f + "z</FONT>"},
+      {"{\\rtf1\\trowd\\cellx1000\\intbl {\\b a}\\cell b\\cell\\row\\intbl c\\cell\\row\\pard z}",
+       "<TABLE>\n<TR>\n<TD><B>a</B></TD>\n<TD>b</TD>\n</TR>\n<TR>\n<TD>c</TD>\n</TR>\n</TABLE>\nz"},
+      // Cells that no row end follows make a row of their own.
+      {"{\\rtf1\\trowd\\cellx1000\\intbl a\\cell b\\cell}", "<TABLE>\n<TR>\n<TD>a</TD>\n<TD>b</TD>\n</TR>\n\n</TABLE>"},
+  };
+  for (const RtfAndHtml& c : cases) EXPECT_EQ(html(c.rtf), c.html) << c.rtf;
+}
+
 // A text whose last paragraph end is followed by nothing but a change of
 // font or style (as other programs end their RTF) ends with its last text:
 // its elements end there and no empty paragraph follows.
