@@ -7,6 +7,7 @@
 
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
+#include "text/rtf_chars.h"
 #include "text/rtf_control_words.h"
 #include "text/rtf_scan.h"
 #include "text/rtf_writer.h"
@@ -30,8 +31,6 @@ bool one_of(std::string_view w, const std::string_view (&list)[N]) {
   return std::find(std::begin(list), std::end(list), w) != std::end(list);
 }
 
-bool is_dbcs_charset(int charset) { return charset == 128 || charset == 129 || charset == 134 || charset == 136; }
-
 class normalizer {
  public:
   explicit normalizer(std::string_view rtf) : s_(rtf) { out_.reserve(rtf.size() + rtf.size() / 4); }
@@ -52,7 +51,6 @@ class normalizer {
   void add_char(char32_t code);
   void flush();
   void copy(std::string_view text, bool word_without_blank = false);
-  void skip_fallback();
   int output_font(char32_t code, int decoded_font) const;
   void open_group();
   void close_group();
@@ -168,25 +166,6 @@ void normalizer::close_group() {
   if (after_font_table_) select_font(font_);
 }
 
-void normalizer::skip_fallback() {
-  const size_t n = s_.size();
-  for (int left = fallback_; left > 0 && pos_ < n;) {
-    const char ch = s_[pos_];
-    if (ch == '\r' || ch == '\n') {
-      ++pos_;
-      continue;
-    }
-    if (ch == '\\' && pos_ + 1 < n && s_[pos_ + 1] == '\'') {
-      pos_ = std::min(n, pos_ + 4);
-    } else if (ch == '\\' || ch == '{' || ch == '}') {
-      break;
-    } else {
-      ++pos_;
-    }
-    --left;
-  }
-}
-
 std::string normalizer::run() {
   lxm_convert_begin(false);
   const size_t n = s_.size();
@@ -242,7 +221,7 @@ std::string normalizer::run() {
       pos_ += 2;
       const unsigned char byte = static_cast<unsigned char>(hi * 16 + lo);
       char32_t code = byte_char(byte);
-      if (!code && conv_.by_charset && is_dbcs_charset(conv_.charset) && pos_ + 3 < n && s_[pos_] == '\\' &&
+      if (!code && conv_.by_charset && rtf_charset_is_two_byte(conv_.charset) && pos_ + 3 < n && s_[pos_] == '\\' &&
           s_[pos_ + 1] == '\'') {
         const int h2 = rtf_hex_value(s_[pos_ + 2]), l2 = rtf_hex_value(s_[pos_ + 3]);
         if (h2 >= 0 && l2 >= 0) {
@@ -254,8 +233,7 @@ std::string normalizer::run() {
       continue;
     }
     if (w.word == "u" && w.has_param) {
-      pos_ = w.end;
-      skip_fallback();
+      pos_ = rtf_skip_fallbacks(s_, w.end, fallback_, false);
       add_char(static_cast<char32_t>((w.param < 0 ? w.param + 65536 : w.param) & 0xFFFF));
       continue;
     }

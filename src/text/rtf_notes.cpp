@@ -6,8 +6,8 @@
 
 #include <glib.h>
 
-#include "text/encoding_charset.h"
 #include "text/lxm_codec.h"
+#include "text/rtf_chars.h"
 #include "text/rtf_flatten.h"
 #include "text/rtf_scan.h"
 #include "text/text_log.h"
@@ -82,37 +82,35 @@ std::string margins_text(const rtf_out& ctx) {
 }
 
 // A note of the list written into the document: fonts renumbered to the
-// document's rows, \chftn dropped, characters in the document's encoding.
-// The note keeps its \uc words, so a character written as \u has as many
-// fallbacks as the count in force there (1 where the note sets none, as the
-// document's header does).
+// document's rows, \chftn dropped, characters in the document's encoding,
+// as the loading of the document reads them back: in the code page of
+// their font's row where it holds them, else as \u with as many fallbacks
+// as the \uc in force asks for (`fallbacks` where the note starts, then
+// the note's own \uc words).
 void append_note(std::string& out, std::string_view note, const std::map<int, int>& rows, const rtf_font_map& doc_fonts,
-                 bool utf8_document) {
+                 bool utf8_document, int fallbacks) {
   const size_t n = note.size();
-  int row = 0;
-  std::vector<int> fallbacks{1};  // by group
+  rtf_char_scope scope(fallbacks);
   for (size_t i = 0; i < n;) {
     const char c = note[i];
-    if (c == '{') {
-      fallbacks.push_back(fallbacks.back());
-    } else if (c == '}' && fallbacks.size() > 1) {
-      fallbacks.pop_back();
-    }
+    if (c == '{') scope.open();
+    if (c == '}') scope.close();
     if (c == '\\') {
       const rtf_control w = rtf_read_control(note, i);
       if (w.word == "chftn") {
         i = w.end;
         continue;
       }
-      if (w.word == "uc") fallbacks.back() = w.has_param ? std::clamp(w.param, 0, 16) : 1;
       if (w.word == "f" && w.has_param) {
         auto it = rows.find(w.param);
-        row = it == rows.end() ? 0 : it->second;
+        const int row = it == rows.end() ? 0 : it->second;
         out += "\\f" + std::to_string(row);
         if (w.blank_ended) out += ' ';
+        scope.set_row(row);
         i = w.end;
         continue;
       }
+      scope.word(w);
       const size_t end = w.word == "'" ? std::min(n, w.end + 2) : w.end;
       out.append(note.substr(i, end - i));
       i = end;
@@ -127,38 +125,18 @@ void append_note(std::string& out, std::string_view note, const std::map<int, in
     const unsigned char* p = reinterpret_cast<const unsigned char*>(note.data()) + i;
     const auto d = utf8_decode(p, reinterpret_cast<const unsigned char*>(note.data()) + n);
     const char32_t code = d ? d->code : 0xFFFD;
-    const size_t len = d ? static_cast<size_t>(d->length) : 1;
-    char buf[32];
-    auto unicode = [&] {
-      std::snprintf(buf, sizeof buf, "\\u%u", static_cast<unsigned>(code > 0xFFFF ? 0xFFFD : code));
-      out += buf;
-      for (int k = 0; k < fallbacks.back(); ++k) out += "\\'3f";
-      // Without a fallback a blank ends the number: a digit or blank after
-      // it is text.
-      if (fallbacks.back() == 0) out += ' ';
-    };
-    auto it = doc_fonts.find(row);
-    if (it != doc_fonts.end()) {
-      const std::string bytes = encoding_utf8_to_codepage(note.substr(i, len), it->second.charset);
-      if (bytes.empty() || bytes == "?") {
-        unicode();
-      } else {
-        for (unsigned char x : bytes) {
-          if (x < 0x80) {
-            out += static_cast<char>(x);
-          } else {
-            std::snprintf(buf, sizeof buf, "\\'%02x", x);
-            out += buf;
-          }
-        }
-      }
-    } else if (code <= 0xFF) {
-      std::snprintf(buf, sizeof buf, "\\'%02x", static_cast<unsigned>(code));
-      out += buf;
-    } else {
-      unicode();
+    i += d ? static_cast<size_t>(d->length) : 1;
+    const std::string bytes = rtf_row_bytes(rtf_font_row_of(&doc_fonts, scope.row()), code);
+    if (bytes.empty()) {
+      rtf_append_unicode(out, code, scope.fallbacks());
+      continue;
     }
-    i += len;
+    // Every byte escaped: a two-byte code is read as two \'xx in a row.
+    char buf[8];
+    for (unsigned char x : bytes) {
+      std::snprintf(buf, sizeof buf, "\\'%02x", x);
+      out += buf;
+    }
   }
 }
 
@@ -313,6 +291,8 @@ void rtf_footnotes_to_notes(rtf_out& ctx) {
   out.reserve(text.size());
   const std::string_view t = text;
   const size_t n = t.size();
+  // A footnote is read under the \uc count in force where it starts.
+  rtf_char_scope scope;
   for (size_t i = 0; i < n;) {
     const char c = t[i];
     if (c == '{' && word_at(t, i + 1, "\\footnote")) {
@@ -320,22 +300,30 @@ void rtf_footnotes_to_notes(rtf_out& ctx) {
       if (t.substr(body).starts_with(kFootnoteLead)) body += kFootnoteLead.size();
       const size_t end = rtf_skip_group(t, i + 1);
       const size_t body_end = end > body && t[end - 1] == '}' ? end - 1 : end;
-      ctx.notes.push_back(rtf_note_from_fragment(t.substr(body, body_end > body ? body_end - body : 0), &ctx.font_map));
+      ctx.notes.push_back(rtf_note_from_fragment(t.substr(body, body_end > body ? body_end - body : 0), &ctx.font_map,
+                                                 ctx.utf8_flavour, scope.fallbacks()));
       out += "{\\protect\\cf" + std::to_string(ctx.green) + "\\super " + std::to_string(ctx.notes.size()) + "}";
       i = end;
       continue;
     }
+    if (c == '{' || c == '}') {
+      c == '{' ? scope.open() : scope.close();
+      out += c;
+      ++i;
+      continue;
+    }
     if (c == '\\') {
       const rtf_control w = rtf_read_control(t, i);
+      scope.word(w);
       if (w.word == "cell" && (i == 0 || t[i - 1] != ' ')) out += "  ";
       const size_t end = w.word == "'" ? std::min(n, w.end + 2) : w.end;
       out.append(t.substr(i, end - i));
       i = end;
       continue;
     }
-    // Text up to the next group or control word goes over as one run.
+    // Text up to the next brace or control word goes over as one run.
     size_t run = i + 1;
-    while (run < n && t[run] != '{' && t[run] != '\\') ++run;
+    while (run < n && t[run] != '{' && t[run] != '}' && t[run] != '\\') ++run;
     out.append(t.substr(i, run - i));
     i = run;
   }
@@ -376,10 +364,15 @@ std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
   }
   out += margins_text(ctx);
 
+  // A note is written under the \uc count in force where its number stands.
+  rtf_char_scope scope;
+  scope.follow(t.substr(0, i));
   const size_t n = t.size();
   while (i < n) {
     const char c = t[i];
     if (c != '\\') {
+      if (c == '{') scope.open();
+      if (c == '}') scope.close();
       out += c;
       ++i;
       continue;
@@ -390,7 +383,8 @@ std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
       out += "\\chftn{\\footnote";
       out += kFootnoteLead;
       if (number >= 1 && static_cast<size_t>(number) <= ctx.notes.size()) {
-        append_note(out, ctx.notes[static_cast<size_t>(number - 1)], rows, doc.font_map, ctx.utf8_flavour);
+        append_note(out, ctx.notes[static_cast<size_t>(number - 1)], rows, doc.font_map, ctx.utf8_flavour,
+                    scope.fallbacks());
       } else {
         text_log("WARNING: footnote reference " + std::to_string(number) + " has no note; the text is corrupt");
         out += "Invalid footnote reference; text is corrupt\n}";
@@ -399,6 +393,7 @@ std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
       continue;
     }
     const rtf_control w = rtf_read_control(t, i);
+    scope.word(w);
     const size_t stop = w.word == "'" ? std::min(n, w.end + 2) : w.end;
     out.append(t.substr(i, stop - i));
     i = stop;
@@ -449,7 +444,8 @@ bool rtf_notes_parse(rtf_out& ctx, std::string_view t) {
   for (size_t i = 0; i < markers.size(); ++i) {
     const size_t start = markers[i].end;
     const size_t end = i + 1 < markers.size() ? markers[i + 1].start : std::max(start, text_end);
-    parsed.notes.push_back(rtf_note_from_fragment(note_body(t.substr(start, end - start)), &parsed.font_map));
+    parsed.notes.push_back(
+        rtf_note_from_fragment(note_body(t.substr(start, end - start)), &parsed.font_map, t.starts_with("{\\urtf")));
   }
   ctx = std::move(parsed);
   return true;

@@ -7,6 +7,7 @@
 
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
+#include "text/rtf_chars.h"
 #include "text/rtf_control_words.h"
 #include "text/rtf_scan.h"
 
@@ -16,8 +17,6 @@ namespace {
 // Deeper groups are counted but their state is not saved: a document of
 // nothing but braces must not exhaust memory.
 constexpr size_t kMaxSavedGroups = 4096;
-
-bool is_dbcs_charset(int charset) { return charset == 128 || charset == 129 || charset == 134 || charset == 136; }
 
 struct saved_group {
   text_group_state state;
@@ -50,7 +49,6 @@ class rtf_reader {
   void emit(char32_t code);
   void hex_byte();
   void unicode(const rtf_control& c);
-  void skip_fallback();
   void skip_group_and_pop();
 
   text_writer& w_;
@@ -112,73 +110,17 @@ void rtf_reader::marker(const rtf_control& c) {
   *st_.output += m;
 }
 
-void rtf_reader::skip_fallback() {
-  const size_t n = s_.size();
-  for (int left = fallback_; left > 0 && pos_ < n;) {
-    const char ch = s_[pos_];
-    if (ch == '\r' || ch == '\n') {
-      ++pos_;
-      continue;
-    }
-    if (ch == '\\') {
-      if (pos_ + 1 < n && s_[pos_ + 1] == '\'') {
-        pos_ = std::min(n, pos_ + 4);
-        --left;
-        continue;
-      }
-      break;  // a control word is not a fallback character
-    }
-    if (ch == '{' || ch == '}') break;
-    if (utf8_in_) {
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(s_.data()) + pos_;
-      auto d = utf8_decode(p, reinterpret_cast<const unsigned char*>(s_.data()) + n);
-      pos_ += d ? static_cast<size_t>(d->length) : 1;
-    } else {
-      ++pos_;
-    }
-    --left;
-  }
-}
-
 void rtf_reader::unicode(const rtf_control& c) {
-  // Other programs write \u as a signed 16-bit number.
-  char32_t code = static_cast<char32_t>((c.param < 0 ? c.param + 65536 : c.param) & 0xFFFF);
-  pos_ = c.end;
-  skip_fallback();
-  if (code >= 0xD800 && code <= 0xDBFF && pos_ + 2 < s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
-    rtf_control low = rtf_read_control(s_, pos_);
-    const char32_t lc = static_cast<char32_t>((low.param < 0 ? low.param + 65536 : low.param) & 0xFFFF);
-    if (low.word == "u" && low.has_param && lc >= 0xDC00 && lc <= 0xDFFF) {
-      pos_ = low.end;
-      skip_fallback();
-      code = 0x10000 + ((code - 0xD800) << 10) + (lc - 0xDC00);
-    }
-  }
-  if (code) emit(code);
+  const rtf_escaped_char u = rtf_read_unicode(s_, c, fallback_, utf8_in_);
+  pos_ = u.end;
+  if (u.code) emit(u.code);
 }
 
 void rtf_reader::hex_byte() {
-  const size_t n = s_.size();
-  const int hi = pos_ < n ? rtf_hex_value(s_[pos_]) : -1;
-  const int lo = pos_ + 1 < n ? rtf_hex_value(s_[pos_ + 1]) : -1;
-  if (hi < 0 || lo < 0) return;
-  pos_ += 2;
-  const unsigned char byte = static_cast<unsigned char>(hi * 16 + lo);
-  const rtf_font_row& row = st_.current_row();
-  if (row.codepage == 0) {
-    emit(byte);
-    return;
-  }
-  char32_t code = rtf_charset_byte(row.charset, byte);
-  // A two-byte code page writes each character as two \'xx escapes.
-  if (!code && is_dbcs_charset(row.charset) && pos_ + 3 < n && s_[pos_] == '\\' && s_[pos_ + 1] == '\'') {
-    const int h2 = rtf_hex_value(s_[pos_ + 2]), l2 = rtf_hex_value(s_[pos_ + 3]);
-    if (h2 >= 0 && l2 >= 0) {
-      code = rtf_charset_pair(row.charset, byte, static_cast<unsigned char>(h2 * 16 + l2));
-      if (code) pos_ += 4;
-    }
-  }
-  if (code) emit(code);  // a byte that does not convert is dropped
+  const std::optional<rtf_escaped_char> c = rtf_read_hex_char(s_, pos_, st_.current_row());
+  if (!c) return;
+  pos_ = c->end;
+  if (c->code) emit(c->code);  // a byte that does not convert is dropped
 }
 
 void rtf_reader::handler(int h, const rtf_control& c) {

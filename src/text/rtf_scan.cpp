@@ -288,6 +288,10 @@ char32_t rtf_charset_byte(int charset, unsigned char byte) {
   return byte_table(encoding_charset_codepage(charset).converter)[byte];
 }
 
+bool rtf_charset_is_two_byte(int charset) {
+  return charset == 128 || charset == 129 || charset == 134 || charset == 136;
+}
+
 char32_t rtf_charset_pair(int charset, unsigned char lead, unsigned char trail) {
   const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
   return convert_one(encoding_charset_codepage(charset).converter, bytes, 2);

@@ -84,6 +84,8 @@ int rtf_charset_codepage(int charset);
 // The character of one byte in a charset's code page; 0 when it does not
 // convert (a lead byte of a two-byte code page, an undefined byte).
 char32_t rtf_charset_byte(int charset, unsigned char byte);
+// Whether a charset's code page writes characters in two bytes.
+bool rtf_charset_is_two_byte(int charset);
 // The character of a two-byte code (lead, trail) in a charset's code page,
 // 0 when it does not convert.
 char32_t rtf_charset_pair(int charset, unsigned char lead, unsigned char trail);

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-#include <glib.h>
-
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 #include "text/lxm_lexer.h"
+#include "text/rtf_chars.h"
 #include "text/rtf_scan.h"
 
 namespace lexmere::text {
@@ -113,7 +112,7 @@ class rtf_sink final : public lxm_lexer_sink {
     rtf_sink inner(fragment, nullptr, flags);
     int font = 0;
     lxm_lex(body, flags, inner, font, false);
-    ctx_->notes.push_back(rtf_note_from_fragment(fragment));
+    ctx_->notes.push_back(rtf_note_from_fragment(fragment, nullptr, true));
   }
 
  private:
@@ -166,41 +165,6 @@ void rtf_sink::style(char letter) {
 
 }  // namespace
 
-namespace {
-
-void append_unsigned(std::string& out, unsigned v) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) out += digits[--n];
-}
-
-// The character a reader that skips "\u<n>" shows instead: the ASCII letter
-// the character is built on ("e" for "é"), else "?".
-char ascii_fallback(char32_t code) {
-  gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
-  const gsize n = g_unichar_fully_decompose(code, FALSE, parts, G_UNICHAR_MAX_DECOMPOSITION_LENGTH);
-  return n >= 1 && parts[0] >= 0x20 && parts[0] < 0x7F && g_ascii_isalnum(static_cast<char>(parts[0]))
-             ? static_cast<char>(parts[0])
-             : '?';
-}
-
-// "\u<n>\'xx": the fallback is written as an escape, since some readers
-// skip a whole word after "\u<n>?".
-void append_unicode_escape(std::string& out, unsigned unit, char fallback) {
-  static const char hex[] = "0123456789abcdef";
-  out += "\\u";
-  append_unsigned(out, unit);
-  out += "\\'";
-  out += hex[static_cast<unsigned char>(fallback) >> 4];
-  out += hex[fallback & 0xF];
-}
-
-}  // namespace
-
 void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour) {
   if (code == '{' || code == '}' || code == '\\') {
     buffer += '\\';
@@ -219,13 +183,7 @@ void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour) {
     buffer += "\\-";
     return;
   }
-  if (code > 0xFFFF) {
-    const char32_t v = code - 0x10000;
-    append_unicode_escape(buffer, static_cast<unsigned>(0xD800 + (v >> 10)), '?');
-    append_unicode_escape(buffer, static_cast<unsigned>(0xDC00 + (v & 0x3FF)), '?');
-  } else {
-    append_unicode_escape(buffer, static_cast<unsigned>(code), ascii_fallback(code));
-  }
+  rtf_append_unicode(buffer, code, 1);  // the header's \uc1
 }
 
 rtf_font_map rtf_registry_font_map() {
@@ -281,68 +239,44 @@ void rtf_table_row(std::string& buffer, int columns) {
   buffer += "\\intbl";
 }
 
-std::string rtf_note_from_fragment(std::string_view rtf, const rtf_font_map* map) {
+std::string rtf_note_from_fragment(std::string_view rtf, const rtf_font_map* map, bool utf8, int fallbacks) {
   std::string out;
   out.reserve(rtf.size() + 1);
-  std::vector<int> fallbacks{1};
-  int row = 0;
+  rtf_char_scope scope(fallbacks);
   const size_t n = rtf.size();
   for (size_t i = 0; i < n;) {
     const char c = rtf[i];
-    if (c == '{') {
-      fallbacks.push_back(fallbacks.back());
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c == '}') {
-      if (fallbacks.size() > 1) fallbacks.pop_back();
+    if (c == '{' || c == '}') {
+      c == '{' ? scope.open() : scope.close();
       out += c;
       ++i;
       continue;
     }
     if (c != '\\') {
-      out += c;
+      // Bytes of an ANSI text are characters of their own, as the reader
+      // takes them.
+      if (!utf8 && static_cast<unsigned char>(c) >= 0x80)
+        append_utf8(out, static_cast<unsigned char>(c));
+      else
+        out += c;
       ++i;
       continue;
     }
     const rtf_control w = rtf_read_control(rtf, i);
     if (w.word == "'") {
-      const int hi = i + 2 < n ? rtf_hex_value(rtf[i + 2]) : -1;
-      const int lo = i + 3 < n ? rtf_hex_value(rtf[i + 3]) : -1;
-      if (hi >= 0 && lo >= 0) {
-        const unsigned char byte = static_cast<unsigned char>(hi * 16 + lo);
-        char32_t code = byte;
-        if (map) {
-          auto it = map->find(row);
-          if (it != map->end() && it->second.registry < -1) code = rtf_charset_byte(it->second.charset, byte);
-        }
-        if (code) append_utf8(out, code);
-        i += 4;
+      if (auto ch = rtf_read_hex_char(rtf, w.end, rtf_font_row_of(map, scope.row()))) {
+        if (ch->code) append_utf8(out, ch->code);
+        i = ch->end;
         continue;
       }
     }
     if (w.word == "u" && w.has_param) {
-      append_utf8(out, static_cast<char32_t>((w.param < 0 ? w.param + 65536 : w.param) & 0xFFFF));
-      i = w.end;
-      for (int left = fallbacks.back(); left > 0 && i < n;) {
-        if (rtf[i] == '\r' || rtf[i] == '\n') {
-          ++i;
-          continue;
-        }
-        if (rtf[i] == '\\' && i + 1 < n && rtf[i + 1] == '\'') {
-          i = std::min(n, i + 4);
-        } else if (rtf[i] == '\\' || rtf[i] == '{' || rtf[i] == '}') {
-          break;
-        } else {
-          ++i;
-        }
-        --left;
-      }
+      const rtf_escaped_char u = rtf_read_unicode(rtf, w, scope.fallbacks(), utf8);
+      if (u.code) append_utf8(out, u.code);
+      i = u.end;
       continue;
     }
-    if (w.word == "uc" && w.has_param) fallbacks.back() = std::max(0, std::min(w.param, 16));
-    if (w.word == "f" && w.has_param) row = w.param;
+    scope.word(w);
     out.append(rtf.substr(i, w.end - i));
     i = w.end;
   }

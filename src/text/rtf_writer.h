@@ -13,9 +13,8 @@
 //   line ends           " " or \par\pard\qj\fi0 (see the flags)
 //   "\N<n>\n" notes     nothing in the text: the note goes to the context's note list
 // Characters are written "\f<font>{}" when their registry font changes, then
-// as ASCII, "\'xx" (U+00A0-U+00FF in a font of code page 1252) or
-// "\u<n>\'3f". The UTF-8 flavour, opened by "{\urtf1", writes characters as
-// UTF-8 bytes instead.
+// as ASCII or "\u<n>\'xx" (rtf_put_char). The UTF-8 flavour, opened by
+// "{\urtf1", writes characters as UTF-8 bytes instead.
 #pragma once
 
 #include <string>
@@ -75,18 +74,20 @@ void rtf_table_row(std::string& buffer, int columns);
 
 // One character: {, } and backslash escaped; in the UTF-8 flavour the
 // character's UTF-8 bytes; otherwise ASCII as itself, the soft hyphen as
-// "\-" and anything else as
-// "\u<n>" with one fallback character for readers that skip it, written
+// "\-" and anything else as "\u<n>" with one fallback character for
+// readers that skip it, written
 // "\'xx": the ASCII letter the character is built on ("e" for "é"), else
 // "?" (characters above U+FFFF as a surrogate pair). Every reader, whatever
 // code page it takes a font's "\'xx" in, reads the character right.
 void rtf_put_char(std::string& buffer, char32_t code, bool utf8_flavour);
 
-// A note as the note list keeps it (UTF-8 flavour): \'xx escapes become
-// the character of that byte (through the charset's code page when the
-// current \f row of the document's font map is known only by its charset),
-// \uN escapes their character with the fallback skipped (\ucN per group),
-// everything else is copied; "}" is appended.
-std::string rtf_note_from_fragment(std::string_view rtf, const rtf_font_map* map = nullptr);
+// A note as the note list keeps it (UTF-8 flavour), its characters read as
+// the RTF reader reads them: \'xx escapes in the code page of the current
+// \f row of the document's font map (without a map, or for a row it lacks,
+// code page 1252), \uN escapes with their fallbacks skipped (`fallbacks`,
+// the \uc count in force where the fragment starts, then \ucN per group),
+// bytes beyond ASCII as UTF-8 (utf8) or as characters of their own; the
+// rest is copied; "}" is appended.
+std::string rtf_note_from_fragment(std::string_view rtf, const rtf_font_map* map, bool utf8, int fallbacks = 1);
 
 }  // namespace lexmere::text

@@ -28,6 +28,8 @@ size_t count(std::string_view text, std::string_view part) {
 
 // What a note shows, as marked-up text.
 std::string note_text(const std::string& note) { return rtf_to_lxm("{\\urtf1 " + note); }
+// ... and in UTF-8.
+std::string note_utf8(const std::string& note) { return *rtf_read("lxm", "{\\urtf1 " + note, kReadUtf8Out); }
 
 class RtfNotesTest : public TextTest {
  protected:
@@ -99,6 +101,82 @@ TEST_F(RtfNotesTest, NotesKeepTheirTextUnderEveryFallbackCount) {
       rtf_footnotes_to_notes(again);
       ASSERT_EQ(again.notes.size(), 1u) << note;
       EXPECT_EQ(note_text(again.notes[0]), shown) << note << " saved as " << saved;
+      ctx = again;
+    }
+  }
+}
+
+// A footnote is read under the \uc in force where it starts, as the main
+// text is, and saved under the count in force where its number stands.
+TEST_F(RtfNotesTest, NotesTakeTheFallbackCountInForceAroundThem) {
+  for (const char* body : {"\\uc3\\pard Main \\u1078???w{\\super\\chftn}{\\footnote \\pard \\u1079???x}.\\par",
+                           "\\uc2{\\i{\\footnote \\u1079??x}}", "{\\uc3 a}{\\footnote \\u1079?x}",
+                           "\\uc0 a{\\footnote \\u1079 x}"}) {
+    rtf_out ctx;
+    ctx.buffer = std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}") + body + "}";
+    rtf_footnotes_to_notes(ctx);
+    ASSERT_EQ(ctx.notes.size(), 1u) << body;
+    EXPECT_EQ(note_utf8(ctx.notes[0]), "\xD0\xB7x") << body;
+    rtf_out again;
+    again.buffer = rtf_notes_to_footnotes(ctx);
+    rtf_footnotes_to_notes(again);
+    ASSERT_EQ(again.notes.size(), 1u) << body;
+    EXPECT_EQ(note_utf8(again.notes[0]), "\xD0\xB7x") << again.buffer;
+  }
+}
+
+// A note reads its bytes as the main text does: "\'xx" in its font's code
+// page (a word processor's punctuation in code page 1252, a Cyrillic font's
+// letters, a Chinese font's two-byte codes), a byte beyond ASCII unescaped
+// as the character of its number.
+TEST_F(RtfNotesTest, NotesReadBytesAsTheMainTextDoes) {
+  const struct {
+    const char* font;
+    const char* escapes;
+    const char* utf8;
+  } cases[] = {
+      {"{\\f0 Times New Roman;}", "\\'97\\'93q\\'94\\'85\\'80\\'e9",
+       "\xE2\x80\x94\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\xA6\xE2\x82\xAC\xC3\xA9"},
+      {"{\\f0\\fcharset0 Lexmere Legacy;}", "\\'97\\'95\\'96", "\xE2\x80\x94\xE2\x80\xA2\xE2\x80\x93"},
+      {"{\\f0\\fcharset204 Times New Roman Cyr;}", "\\'e6\\'97", "\xD0\xB6\xE2\x80\x94"},
+      {"{\\f0\\fcharset134 Lexmere Song;}", "\\'d6\\'d0a", "\xE4\xB8\xAD" "a"},
+      {"{\\f0 Times New Roman;}", "caf\xE9", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    const std::string head = std::string("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl") + c.font + "}\\f0 ";
+    EXPECT_EQ(*rtf_read("lxm", head + c.escapes + "}", kReadUtf8Out), c.utf8) << c.font;
+    rtf_out ctx;
+    ctx.buffer = head + "Main{\\footnote \\pard N " + c.escapes + "}.\\par}";
+    rtf_footnotes_to_notes(ctx);
+    ASSERT_EQ(ctx.notes.size(), 1u) << c.font;
+    EXPECT_EQ(note_utf8(ctx.notes[0]), std::string("N ") + c.utf8) << c.font;
+  }
+}
+
+// A note's characters come back from every save whatever its font's
+// character set: punctuation, letters of other scripts, characters beyond
+// 16 bits.
+TEST_F(RtfNotesTest, NoteCharactersSurviveSavesInEveryFont) {
+  const std::string note = "\\pard N \\u8212?\\u8220?q\\u8221?\\u8230?\\u8364?\\u8226? \\u8211? \\u233?\\u1078?\\u20013?"
+                           "\\u44032?\\u-10179?\\u-8704?.";
+  const std::string utf8 = "N \xE2\x80\x94\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\xA6\xE2\x82\xAC\xE2\x80\xA2 \xE2\x80\x93 "
+                           "\xC3\xA9\xD0\xB6\xE4\xB8\xAD\xEA\xB0\x80\xF0\x9F\x98\x80.";
+  for (const char* head : {"{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Lexmere Legacy;}}",
+                           "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Times New Roman Cyr;}}",
+                           "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset134 Lexmere Song;}}",
+                           "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset77 Geneva;}}", "{\\urtf1\\ansi{\\fonttbl{\\f0 Arial;}}"}) {
+    rtf_out ctx;
+    ctx.buffer = std::string(head) + "Main{\\footnote " + note + "}.\\par}";
+    rtf_footnotes_to_notes(ctx);
+    ASSERT_EQ(ctx.notes.size(), 1u) << head;
+    EXPECT_EQ(note_utf8(ctx.notes[0]), utf8) << head;
+    for (int round = 1; round <= 2; ++round) {
+      const std::string saved = rtf_notes_to_footnotes(ctx);
+      rtf_out again;
+      again.buffer = saved;
+      rtf_footnotes_to_notes(again);
+      ASSERT_EQ(again.notes.size(), 1u) << head;
+      EXPECT_EQ(note_utf8(again.notes[0]), utf8) << head << " saved as " << saved;
       ctx = again;
     }
   }

@@ -181,6 +181,24 @@ TEST_F(TextDocumentTest, FootnotesKeepTheirBytesThroughSaves) {
   }
 }
 
+// A word processor's footnote reads as its main text does, when opened and
+// after every save: punctuation as code page 1252 escapes, a \u under the
+// \uc count set outside the note.
+TEST_F(TextDocumentTest, FootnotesOfWordProcessorsKeepTheirCharacters) {
+  const std::string original =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\uc3\\pard\\f0 Main \\u1078???"
+      "{\\super\\chftn}{\\footnote\\pard\\plain\\f0 N \\'97\\'93q\\'94\\'85\\'80 \\u1078???x}.\\par}";
+  const std::string note = "N \xE2\x80\x94\xE2\x80\x9Cq\xE2\x80\x9D\xE2\x80\xA6\xE2\x82\xAC \xD0\xB6x";
+  std::string saved = original;
+  rtf_out doc;
+  for (int round = 1; round <= 3; ++round) {
+    saved = open_and_save("d.rtf", kKindRtf, saved, doc);
+    ASSERT_EQ(doc.notes.size(), 1u) << "round " << round;
+    EXPECT_EQ(text_note_markup(doc, 0, kReadUtf8Out), note) << "round " << round << ": " << saved;
+  }
+  EXPECT_NE(open_and_save("d.html", kKindRtf, saved, doc).find(note), std::string::npos);
+}
+
 TEST_F(TextDocumentTest, FootnotesOfAnRtfDocumentInEachSaveFormat) {
   std::string rtf = read_file(fixture("rtf/footnotes.rtf"));
   rtf_out ctx(false, true);
