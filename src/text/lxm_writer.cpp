@@ -10,6 +10,7 @@
 #include "text/encoding_registry.h"
 #include "text/encoding_state.h"
 #include "text/lxm_codec.h"
+#include "text/rtf_chars.h"
 #include "text/string_functions.h"
 
 namespace lexmere::text {
@@ -280,11 +281,13 @@ void lxm_writer::collect_record(text_reader_state& st, char32_t code) {
   line_ += head;
   line_ += row.name;
   line_ += ";}}\\fs60\\par\\qc ";
-  if (code < 256)
-    std::snprintf(head, sizeof head, "\\'%02x\\par}}", static_cast<unsigned>(code));
-  else
-    std::snprintf(head, sizeof head, "\\u%d\\'3f\\par}}", static_cast<int>(code));
-  line_ += head;
+  if (code < 256) {
+    std::snprintf(head, sizeof head, "\\'%02x", static_cast<unsigned>(code));
+    line_ += head;
+  } else {
+    rtf_append_unicode(line_, code, 1);
+  }
+  line_ += "\\par}}";
   st.stop = true;
 }
 

@@ -27,14 +27,16 @@ char ascii_fallback(char32_t code) {
 // some readers skip a whole word after "\u<n>?".
 void append_unit(std::string& out, char32_t unit, int fallbacks, char fallback) {
   static const char hex[] = "0123456789abcdef";
+  // A signed 16-bit number: units above 0x7FFF are negative.
   char digits[8];
   int n = 0;
-  unsigned v = unit;
+  unsigned v = unit > 0x7FFF ? 0x10000 - unit : unit;
   do {
     digits[n++] = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v);
   out += "\\u";
+  if (unit > 0x7FFF) out += '-';
   while (n) out += digits[--n];
   for (int k = 0; k < fallbacks; ++k) {
     out += "\\'";

@@ -46,7 +46,8 @@ const rtf_font_row& rtf_font_row_of(const rtf_font_map* map, int n);
 // them back; empty when the code page has no such character.
 std::string rtf_row_bytes(const rtf_font_row& row, char32_t code);
 
-// "\u<n>" for code (beyond U+FFFF two of them, a surrogate pair), each followed by `fallbacks` fallback characters for
+// "\u<n>" for code, n a signed 16-bit number (beyond U+FFFF two of them, a
+// surrogate pair), each followed by `fallbacks` fallback characters for
 // readers that skip it, written "\'xx": the ASCII letter the character is
 // built on ("e" for "é"), else "?". Without fallbacks a blank ends the
 // number, so that a digit after it stays text.

@@ -74,8 +74,8 @@ void rtf_table_row(std::string& buffer, int columns);
 
 // One character: {, } and backslash escaped; in the UTF-8 flavour the
 // character's UTF-8 bytes; otherwise ASCII as itself, the soft hyphen as
-// "\-" and anything else as "\u<n>" with one fallback character for
-// readers that skip it, written
+// "\-" and anything else as "\u<n>" (n a signed 16-bit number, as readers
+// expect) with one fallback character for readers that skip it, written
 // "\'xx": the ASCII letter the character is built on ("e" for "é"), else
 // "?" (characters above U+FFFF as a surrogate pair). Every reader, whatever
 // code page it takes a font's "\'xx" in, reads the character right.

@@ -8,6 +8,7 @@
 #include "text/encoding_registry.h"
 #include "text/rtf_notes.h"
 #include "text/rtf_reader.h"
+#include "text/rtf_scan.h"
 #include "text_fixture.h"
 
 namespace lexmere::text::testing {
@@ -155,7 +156,7 @@ TEST_F(RtfNotesTest, NotesReadBytesAsTheMainTextDoes) {
 
 // A note's characters come back from every save whatever its font's
 // character set: punctuation, letters of other scripts, characters beyond
-// 16 bits.
+// 16 bits. A \u number is a signed 16-bit one, as readers expect.
 TEST_F(RtfNotesTest, NoteCharactersSurviveSavesInEveryFont) {
   const std::string note = "\\pard N \\u8212?\\u8220?q\\u8221?\\u8230?\\u8364?\\u8226? \\u8211? \\u233?\\u1078?\\u20013?"
                            "\\u44032?\\u-10179?\\u-8704?.";
@@ -172,6 +173,12 @@ TEST_F(RtfNotesTest, NoteCharactersSurviveSavesInEveryFont) {
     EXPECT_EQ(note_utf8(ctx.notes[0]), utf8) << head;
     for (int round = 1; round <= 2; ++round) {
       const std::string saved = rtf_notes_to_footnotes(ctx);
+      for (size_t at = saved.find("\\u"); at != std::string::npos; at = saved.find("\\u", at + 1)) {
+        const rtf_control u = rtf_read_control(saved, at);
+        if (u.word == "u") {
+          EXPECT_TRUE(u.param >= -32768 && u.param <= 32767) << saved.substr(at, 12);
+        }
+      }
       rtf_out again;
       again.buffer = saved;
       rtf_footnotes_to_notes(again);

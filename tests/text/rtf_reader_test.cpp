@@ -132,6 +132,10 @@ TEST_F(RtfReaderTest, CollectModeStopsAtTheFirstUnmappedFontOrCharacter) {
   EXPECT_NE(record.find("] Lexmere IPA;0071{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset1 Lexmere IPA;}}\\fs60\\par\\qc \\'71\\par}}"),
             std::string::npos)
       << record;
+  // A character beyond U+7FFF shows as a signed \u number.
+  const std::string cjk = rtf_to_lxm("{\\rtf1{\\fonttbl{\\f0 Lexmere IPA;}}\\f0 \\u35821?}", kReadCollect);
+  EXPECT_NE(cjk.find(";8BED{\\rtf1"), std::string::npos) << cjk;
+  EXPECT_NE(cjk.find("\\qc \\u-29715\\'3f\\par}}"), std::string::npos) << cjk;
 }
 
 TEST_F(RtfReaderTest, ControlWordTableHasItsRows) {

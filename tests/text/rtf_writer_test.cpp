@@ -42,7 +42,7 @@ TEST_F(RtfWriterTest, WritesTheWordsOfEachCode) {
       {"\x86", 0, "\\u1046\\'3f"},
       {"\x86", kRtfUtf8Flavour, "\xD0\x96"},
       {"\x80\x01\x80", 0, "\\u1040\\'3f\\f1{}\\u593\\'3f"},
-      {"{U+D83D}{U+DE00}", 0, "\\u55357\\'3f\\u56832\\'3f"},
+      {"{U+D83D}{U+DE00}", 0, "\\u-10179\\'3f\\u-8704\\'3f"},
       {"\\X1Smith\\x", 0, "{\\cf3\\ul\\v 1\\v0 Smith}"},
       {"\\X<12.345>Smith\\x", 0, "{\\cf3\\ul\\v <12.345>\\v0 Smith}"},
       {"\\X<a{b}>c\\x", 0, "{\\cf3\\ul\\v <a\\{b\\}>\\v0 c}"},
@@ -115,10 +115,13 @@ TEST_F(RtfWriterTest, NotesGoToTheContext) {
 TEST_F(RtfWriterTest, PutCharEscapesAndEncodes) {
   std::string out;
   // Every character beyond ASCII is written "\\u<n>", its fallback the ASCII
-  // letter it is built on or "?", so that no reader depends on a code page.
-  for (char32_t c : {U'{', U'}', U'\\', U'a', U'\u00E9', U'\u00C5', U'\u00C6', U'\u0416', U'\U0001F600'})
+  // letter it is built on or "?", so that no reader depends on a code page;
+  // n is a signed 16-bit number.
+  for (char32_t c : {U'{', U'}', U'\\', U'a', U'\u00E9', U'\u00C5', U'\u00C6', U'\u0416', U'\u7FFF', U'\u8BED',
+                     U'\U0001F600'})
     rtf_put_char(out, c, false);
-  EXPECT_EQ(out, "\\{\\}\\\\a\\u233\\'65\\u197\\'41\\u198\\'3f\\u1046\\'3f\\u55357\\'3f\\u56832\\'3f");
+  EXPECT_EQ(out, "\\{\\}\\\\a\\u233\\'65\\u197\\'41\\u198\\'3f\\u1046\\'3f\\u32767\\'3f\\u-29715\\'3f"
+                 "\\u-10179\\'3f\\u-8704\\'3f");
   out.clear();
   rtf_put_char(out, U'\u0085', false);
   rtf_put_char(out, U'\u00E9', true);
