@@ -58,17 +58,25 @@ Item fnLxRecordDelete(Args&) { return xb::lgc(lx_record_delete()); }
 
 }  // namespace
 
-HeldRecord::HeldRecord(xb::rdd::WorkArea& w) : w_(w) {
+HeldRecord::HeldRecord(xb::rdd::WorkArea& w) : w_(&w) {
   uint32_t rec = w.recNo();
   held_ = lockRecord(w, rec);
   if (!held_) {
     w.unlock(0);
     held_ = lockRecord(w, rec);
   }
-  if (!held_) reportRecordInUse();
+  if (!held_) {
+    // The box runs the window system's loop, in which a view may close
+    // this area or open another table in it: the area is let go first.
+    w.unlock(0);
+    w_ = nullptr;
+    reportRecordInUse();
+  }
 }
 
-HeldRecord::~HeldRecord() { w_.unlock(0); }
+HeldRecord::~HeldRecord() {
+  if (w_) w_->unlock(0);
+}
 
 bool lx_put_logged(xb::rdd::WorkArea& w, const Item& field, int pos, const Item& value, const Item& extra) {
   if (!w.putValue(pos, value)) return false;

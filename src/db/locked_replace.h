@@ -21,8 +21,10 @@ bool lx_replace(const xb::Item& field, const xb::Item& value, const xb::Item& ex
 
 // The current record's lock held for a series of changes, taken as
 // LXREPLACE takes it; the record is read afresh under it. A record another
-// process holds is reported as LXREPLACE reports it and held() is false.
-// Every lock of the area goes with the object.
+// process holds is reported as LXREPLACE reports it and held() is false;
+// every lock of the area is released before the report, and the object
+// does not touch the area again. Otherwise every lock of the area goes
+// with the object.
 class HeldRecord {
  public:
   explicit HeldRecord(xb::rdd::WorkArea& w);
@@ -32,7 +34,7 @@ class HeldRecord {
   bool held() const { return held_; }
 
  private:
-  xb::rdd::WorkArea& w_;
+  xb::rdd::WorkArea* w_;  // nullptr once the lock was refused
   bool held_ = false;
 };
 

@@ -4,11 +4,14 @@
 #include <cairo.h>
 
 #include <fstream>
+#include <functional>
 
 #include "database_frames_fixture.h"
 #include "dbwin/progress_blocks.h"
 #include "runtime/core/registry.h"
+#include "shell/gui/command_ids.h"
 #include "shell/gui/frame_commands.h"
+#include "ui/event_loop.h"
 #include "ui/keys.h"
 
 namespace lexmere::dbwin::gui::test {
@@ -80,6 +83,70 @@ TEST_F(ViewLifetime, AFrameClosedInsideAGridCommandsMessage) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].second, "Cannot select while an index is open!");
   EXPECT_EQ(lexmere::gui::frames::count(), 0u);
+}
+
+// Another user holds record 1 (its lock taken through another open of the
+// table, in work area 11): Enter in the grid's editor is refused with a
+// box, and while the box is up the user closes the frame, closes another
+// frame of the table, opens another table in a new frame or quits.
+// Nothing is written then, into either table; a frame that stays keeps
+// the text and stores it into its own table once the record is free.
+TEST_F(ViewLifetime, WhateverHappensUnderTheRecordInUseBoxTheEditGoesNowhereElse) {
+  using lexmere::gui::ID_EXIT;
+  struct Case {
+    const char* what;
+    bool editorStays;
+    std::function<void(LxFrame* editing, LxFrame* twin, const std::string& other)> act;
+  };
+  const Case cases[] = {
+      {"closes the frame", false, [](LxFrame* editing, LxFrame*, const std::string&) { editing->destroy(); }},
+      {"closes the other frame", true,
+       [](LxFrame*, LxFrame* twin, const std::string&) { lexmere::gui::frameCommand(*twin, ID_EXIT, 1, 0); }},
+      {"opens another table", true,
+       [this](LxFrame*, LxFrame*, const std::string& other) { ASSERT_NE(open(other, MODE_BROWSE), nullptr); }},
+      {"quits", false,
+       [this](LxFrame* editing, LxFrame* twin, const std::string&) {
+         twin->destroy();
+         answerDialogs({lxtest::pressButton(GTK_RESPONSE_OK)});  // "Press OK to quit"
+         lexmere::gui::frameCommand(*editing, ID_EXIT, 1, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    std::string file = words("words.dbf"), other = words("other.dbf");
+    LxFrame* twin = open(file, MODE_BROWSE);
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(f, nullptr);
+    lexmere::gui::frames::setActive(f);
+    key(*f, ui::VK_RETURN);
+    BrowseWindow* b = browse(*f);
+    ASSERT_NE(b->editor(), nullptr);
+    b->editor()->control().setMarkup("cold");
+    b->editor()->control().setModified(true);
+    ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(1), RLOCK()").asLogical());
+    eval("DBSELECTAREA(1)");
+    answerDialogs({[&](GtkDialog* d) {
+      gtk_dialog_response(d, GTK_RESPONSE_OK);
+      c.act(f, twin, other);
+    }});
+    key(*f, ui::VK_RETURN);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, "Record in use by other process!");
+    eval("(11)->(DBCLOSEAREA())");
+    EXPECT_EQ(storedField(file, 1, 1), "kamen");
+    EXPECT_EQ(storedField(other, 1, 1), "kamen");
+    if (c.editorStays) {
+      ASSERT_NE(b->editor(), nullptr);
+      key(*f, ui::VK_RETURN);
+      EXPECT_EQ(storedField(file, 1, 1), "cold");
+      EXPECT_EQ(storedField(other, 1, 1), "kamen");
+    }
+    for (const auto& open : lexmere::gui::frames::all()) open->destroy();
+    pump();
+    if (ui::quitPosted()) ui::runMessageLoop();
+  }
 }
 
 // Paints a browse on an image at once: a repaint from inside a progress
