@@ -6,6 +6,7 @@
 #include "db/lxm_area.h"
 #include "dbwin/progress_blocks.h"
 #include "dbwin/script_calls.h"
+#include "dbwin/view_reentry.h"
 #include "runtime/core/macro.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/workarea.h"
@@ -43,6 +44,11 @@ xb::Item columnsItem(const std::vector<int>& columns) {
 
 bool used() { return call("USED").asLogical(); }
 
+// Whether the current area holds the table.
+bool holds(const std::string& file) {
+  return shell::path_same_table(shell::ansi_to_utf8(text_of(call("LXDBFNAMEEXT"))), file);
+}
+
 // The .inf key "AliasSet" as a number.
 int storedAliasSet(DbTable& t) {
   return static_cast<int>(std::strtol(t.inf_read("AliasSet").c_str(), nullptr, 10));
@@ -78,8 +84,12 @@ void append_new_fields(DbTable& t) {
 
 bool db_table_load(WorkAreaTable& t, const std::string& file, const std::optional<std::string>& field_list,
                    bool hide_numeric) {
-  call("LXDB_SAVE_PREVIOUS");
-  call("LXUSE", {xb::str(shell::utf8_to_ansi(file)), xb::num(kArea)});
+  if (reentry_active()) {
+    if (!reentry_select_table(file)) return false;
+  } else {
+    call("LXDB_SAVE_PREVIOUS");
+    call("LXUSE", {xb::str(shell::utf8_to_ansi(file)), xb::num(kArea)});
+  }
   if (!used()) return false;
   t.hide_numeric = hide_numeric;
   t.change_count = 0;
@@ -112,8 +122,11 @@ bool db_table_load(WorkAreaTable& t, const std::string& file, const std::optiona
 
 void db_table_close_area(WorkAreaTable& t) {
   // Only this table's area is closed: another view's table may have taken
-  // work area 1 since.
-  if (shell::path_same_table(shell::ansi_to_utf8(text_of(call("LXDBFNAMEEXT"))), t.file_name)) call("LXUSE");
+  // work area 1 since. While the views are re-entered no area is closed:
+  // work area 1 stays with the code interrupted, and an area of the views'
+  // own may serve that code too, from an outer loop; they close once the
+  // loop has ended.
+  if (!reentry_active() && holds(t.file_name)) call("LXUSE");
   t.index_name.reset();
   t.filter.reset();
   t.filter_from_file = false;
@@ -167,10 +180,17 @@ std::unique_ptr<DbTable> db_table_share(const std::string& file, long record) {
 
 void WorkAreaTable::establish(const std::string& file, const std::optional<std::string>& order,
                               const std::optional<std::string>& filterText, long record, int area) {
-  if (!shell::path_same_table(shell::ansi_to_utf8(text_of(call("LXDBFNAMEEXT"))), file)) {
+  if (reentry_active()) {
+    if (!reentry_select_table(file)) return;
+  } else if (!holds(file)) {
     call("LXDB_SAVE_PREVIOUS");
     call("LXUSE", {xb::str(shell::utf8_to_ansi(file)), xb::num(area)});
   }
+  settle(order, filterText, record);
+}
+
+void WorkAreaTable::settle(const std::optional<std::string>& order, const std::optional<std::string>& filterText,
+                           long record) {
   if (!used()) return;
   // Another view of the same table may have left its own index in the
   // shared area: a table shown in natural order drops it.
@@ -187,7 +207,11 @@ void WorkAreaTable::establish(const std::string& file, const std::optional<std::
 
 void WorkAreaTable::select_area() {
   if (file_name.empty()) {
-    call("LXUSE");
+    // A closed table reaches no table; re-entered, it closes none either.
+    if (reentry_active())
+      xb::rdd::AreaTable::global().select(0);
+    else
+      call("LXUSE");
     return;
   }
   establish(file_name, index_name, filter, current_record, kArea);
@@ -211,9 +235,18 @@ void WorkAreaTable::restore_area() {
   bool allowSave = call("ALLOW_LASTNUMSAVE").asLogical();
   call("ALLOW_LASTNUMSAVE", {xb::lgc(false)});
   if (saved.area > 0) call("DBSELECTAREA", {xb::num(saved.area)});
-  if (saved.file) {
-    establish(*saved.file, saved.order, saved.filter.empty() ? std::nullopt : std::optional<std::string>(saved.filter),
-              saved.record, saved.area > 0 ? saved.area : kArea);
+  std::optional<std::string> savedFilter =
+      saved.filter.empty() ? std::nullopt : std::optional<std::string>(saved.filter);
+  if (reentry_active()) {
+    // Re-entered, no area was opened or closed over the saved one: it only
+    // gets back what a view changed in it (one that reached its table
+    // there, the table being open exclusively).
+    if (saved.file && holds(*saved.file) &&
+        (text_of(call("ORDFNAME")) != saved.order || text_of(call("DBFILTER")) != saved.filter ||
+         call("RECNO").asInt() != saved.record))
+      settle(saved.order, savedFilter, saved.record);
+  } else if (saved.file) {
+    establish(*saved.file, saved.order, savedFilter, saved.record, saved.area > 0 ? saved.area : kArea);
   } else {
     call("LXUSE");
   }

@@ -2,6 +2,8 @@
 // driver. All database views share work area 1, so every operation that
 // touches the table at top level first makes it current again
 // (select_area), reopening it when another view's table took the area.
+// While the views are re-entered (view_reentry.h) the table is reached in
+// an area of their own instead.
 // Nearly every operation is a call, by name, of a script-level function of
 // the database layer; a failing call has been reported by the error handler
 // and gives an empty result.
@@ -96,9 +98,12 @@ class WorkAreaTable : public DbTable {
   friend bool db_table_load(WorkAreaTable&, const std::string&, const std::optional<std::string>&, bool);
   friend void db_table_close_area(WorkAreaTable&);
   // The steps of select_area for a given table, order, filter and record,
-  // the table opened in the given work area when it is not current.
+  // the table opened in the given work area when it is not current (in an
+  // area of the views' own while they are re-entered).
   void establish(const std::string& file, const std::optional<std::string>& order,
                  const std::optional<std::string>& filter, long record, int area);
+  // The order, filter and record given to the table of the current area.
+  void settle(const std::optional<std::string>& order, const std::optional<std::string>& filter, long record);
   void count() { ++change_count; }
 
   // The area a walk began in; ended only if it is still there (a filter

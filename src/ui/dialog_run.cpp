@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/event_loop.h"
+
 namespace ui {
 
 namespace {
@@ -43,7 +45,11 @@ int runDialog(GtkDialog* dialog) {
         dialog, nullptr);
   }
   g_running.push_back(dialog);
-  int response = gtk_dialog_run(dialog);
+  int response;
+  {
+    NestedLoop nested;
+    response = gtk_dialog_run(dialog);
+  }
   std::erase(g_running, dialog);
   if (observerSource) g_source_remove_by_user_data(dialog);
   return response;

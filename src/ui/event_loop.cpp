@@ -18,6 +18,8 @@ int g_nextModelessId = 1;
 GMainLoop* g_mainLoop = nullptr;
 std::optional<int> g_quitCode;
 std::vector<std::function<void()>> g_shutdownHooks;
+std::function<void(bool)> g_nestedObserver;
+int g_nestedDepth = 0;
 
 bool isKeyEvent(const GdkEvent* e) { return e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE; }
 
@@ -95,8 +97,21 @@ bool quitPosted() { return g_quitCode.has_value(); }
 void addShutdownHook(std::function<void()> f) { g_shutdownHooks.push_back(std::move(f)); }
 
 void dispatchPending() {
+  NestedLoop nested;
   // Bounded, so a source that is always ready cannot hold the caller.
   for (int i = 0; i < 10000 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+void setNestedLoopObserver(std::function<void(bool begins)> f) { g_nestedObserver = std::move(f); }
+
+bool insideNestedLoop() { return g_nestedDepth > 0; }
+
+NestedLoop::NestedLoop() {
+  if (g_nestedDepth++ == 0 && g_nestedObserver) g_nestedObserver(true);
+}
+
+NestedLoop::~NestedLoop() {
+  if (--g_nestedDepth == 0 && g_nestedObserver) g_nestedObserver(false);
 }
 
 }  // namespace ui

@@ -37,4 +37,19 @@ void addShutdownHook(std::function<void()> f);
 // Dispatches every pending event without waiting for more.
 void dispatchPending();
 
+// The main loop run again from inside a handler: a modal dialog's loop, or
+// the pending events that a long operation dispatches. The code that
+// started such a run has not finished. The observer hears when the
+// outermost run begins (true) and when it has ended (false).
+void setNestedLoopObserver(std::function<void(bool begins)> f);
+bool insideNestedLoop();
+// Marks a nested run of the main loop for as long as it lives.
+class NestedLoop {
+ public:
+  NestedLoop();
+  ~NestedLoop();
+  NestedLoop(const NestedLoop&) = delete;
+  NestedLoop& operator=(const NestedLoop&) = delete;
+};
+
 }  // namespace ui

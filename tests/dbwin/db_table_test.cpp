@@ -7,6 +7,7 @@
 #include "dbwin/db_table.h"
 #include "dbwin/hash_table.h"
 #include "dbwin/progress_blocks.h"
+#include "dbwin/view_reentry.h"
 #include "dbwin/work_area_table.h"
 #include "dbwin_test_env.h"
 
@@ -267,6 +268,50 @@ TEST_F(WorkAreaTableTest, SaveAndRestoreAreaAroundAPaintInAProgressBlock) {
   xb::HostScope scope(painter);
   call("APPDELIM", {xb::str(path("more.txt")), xb::str(","), xb::str(""), progress_block(kAppendDelimitedProgress)});
   EXPECT_GT(paints, 0);
+}
+
+// Re-entered (a box or a progress step of code still at work in area 1),
+// the views open, reach and close their tables in areas of their own: the
+// code's area keeps its object, record and file lock, and once the loop
+// has ended their areas are gone and the code's area is selected again. A
+// table held exclusively is reached in the area that holds it.
+TEST_F(WorkAreaTableTest, ReenteredViewsLeaveTheInterruptedAreaAsItWas) {
+  std::string file = makeWords();
+  std::string other = makeTable("other.dbf", "NAME,C,10:", {{xb::str("o1")}, {xb::str("o2")}});
+  auto shown = db_table_open(other, false, 2, std::nullopt, false);
+  ASSERT_TRUE(shown);
+  eval("LXUSE('" + file + "', 1), LXGOTO(3)");
+  ASSERT_TRUE(eval("FLOCK()").asLogical());
+  xb::rdd::WorkArea* working = areas().currentArea();
+  reentry_begin();
+  shown->select_area();
+  EXPECT_EQ(call("TRIM", {shown->field_get_short(1)}).asString(), "o2");
+  auto opened = db_table_open(file, false, 1, std::nullopt, false);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(call("TRIM", {opened->field_get_short(1)}).asString(), "word1");
+  EXPECT_NE(areas().current(), 1);
+  shown->close_table(false);
+  opened->close_table(false);
+  reentry_end();
+  EXPECT_EQ(areas().usedAreas(), std::vector<int>{1});
+  EXPECT_EQ(areas().current(), 1);
+  EXPECT_EQ(areas().currentArea(), working);
+  EXPECT_EQ(call("RECNO").asInt(), 3);
+  EXPECT_TRUE(areas().currentArea()->fileLocked());
+
+  auto exclusive = db_table_open(file, false, 2, std::nullopt, false);
+  ASSERT_TRUE(exclusive);
+  eval("LXUSE('" + file + "', '', 1, .T.), LXGOTO(4)");
+  working = areas().currentArea();
+  reentry_begin();
+  exclusive->save_area();
+  exclusive->select_area();
+  EXPECT_EQ(areas().current(), 1);
+  EXPECT_EQ(call("TRIM", {exclusive->field_get_short(1)}).asString(), "word2");
+  exclusive->restore_area();
+  reentry_end();
+  EXPECT_EQ(areas().currentArea(), working);
+  EXPECT_EQ(call("RECNO").asInt(), 4);
 }
 
 TEST_F(WorkAreaTableTest, OnlyCountedOperationsCount) {

@@ -141,7 +141,12 @@ void GuiTest::TearDown() {
   g_rmdir(dir.c_str());
 }
 
-void GuiTest::pump() { ui::dispatchPending(); }
+void GuiTest::pump() {
+  // The test stands for the program's main loop, not for a long operation
+  // that lets the loop run inside it (ui::dispatchPending): bounded in the
+  // same way, so a source that is always ready cannot hold the test.
+  for (int i = 0; i < 10000 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
 
 std::string GuiTest::makeFile(const std::string& name, const std::string& content) {
   std::string p = dir + "/" + name;

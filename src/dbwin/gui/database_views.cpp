@@ -12,6 +12,7 @@
 #include "dbwin/gui/record_window.h"
 #include "dbwin/gui/search_commands.h"
 #include "dbwin/hash_table.h"
+#include "dbwin/view_reentry.h"
 #include "dbwin/view_titles.h"
 #include "dbwin/work_area_table.h"
 #include "runtime/core/registry.h"
@@ -21,6 +22,7 @@
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
 #include "shell/paths.h"
+#include "ui/event_loop.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -37,6 +39,12 @@ ViewHooks& viewHooks() {
 
 DatabaseFrame::DatabaseFrame(LxFrame& frame, std::unique_ptr<DbTable> table)
     : frame_(frame), table_(std::move(table)) {}
+
+DatabaseFrame::~DatabaseFrame() {
+  // Closed from inside a box or a progress step, perhaps one of the
+  // table's own operations: the object outlives it.
+  if (reentry_active()) reentry_keep(std::move(table_));
+}
 
 bool DatabaseFrame::used() { return !table_->file_name.empty(); }
 
@@ -529,9 +537,31 @@ lexmere::gui::FormFieldFactory recordEditorFactory() {
   };
   return f;
 }
+
+// The views beside the code that a box, a question or a progress step
+// interrupted (view_reentry.h). The table objects of views closed
+// meanwhile are freed once the program is back in its main loop; where
+// another nested loop runs by then, its own end looks again.
+void followNestedLoops() {
+  ui::setNestedLoopObserver([](bool begins) {
+    if (begins) {
+      reentry_begin();
+      return;
+    }
+    if (!reentry_end()) return;
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          if (!ui::insideNestedLoop()) reentry_free_kept();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  });
+}
+
 }  // namespace
 
 void installDatabaseViews() {
+  followNestedLoops();
   lexmere::gui::setRecordEditorFactory(recordEditorFactory());
   installSearchCommands();
   installDatabaseCommands();

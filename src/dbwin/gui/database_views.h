@@ -41,6 +41,7 @@ ViewHooks& viewHooks();
 class DatabaseFrame : public lexmere::gui::DatabaseAccess {
  public:
   DatabaseFrame(LxFrame& frame, std::unique_ptr<DbTable> table);
+  ~DatabaseFrame() override;
   bool used() override;
   void refresh() override;
   long recno() override;

@@ -149,18 +149,86 @@ TEST_F(ViewLifetime, WhateverHappensUnderTheRecordInUseBoxTheEditGoesNowhereElse
   }
 }
 
-// Paints a browse on an image at once: a repaint from inside a progress
-// step of the delimited append.
+// Pasting a copied record writes field by field, and each field another
+// user holds is refused with its own box. While the first box is up the
+// frame closes, or another table is opened in a new frame: the next field
+// is refused in the same record again, never written into the other
+// table, and the paste outlives the closed frame's objects.
+TEST_F(ViewLifetime, APasteGoesOnIntoItsOwnTableWhateverHappensUnderItsFirstBox) {
+  struct Case {
+    const char* what;
+    std::function<void(LxFrame* pasting, const std::string& other)> act;
+  };
+  const Case cases[] = {
+      {"closes the frame", [](LxFrame* pasting, const std::string&) { pasting->destroy(); }},
+      {"opens another table",
+       [this](LxFrame*, const std::string& other) { ASSERT_NE(open(other, MODE_BROWSE), nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    std::string file = words("words.dbf"), other = words("other.dbf");
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    DbTable* t = tableOf(*f);
+    t->current_record = 2;
+    t->clipboard_copy_records();
+    t->current_record = 1;
+    t->select_area();
+    ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(1), RLOCK()").asLogical());
+    eval("DBSELECTAREA(1)");
+    answerDialogs({[&](GtkDialog* d) {
+                     gtk_dialog_response(d, GTK_RESPONSE_OK);
+                     c.act(f, other);
+                   },
+                   lxtest::pressButton(GTK_RESPONSE_OK)});
+    t->clipboard_paste_record();
+    pump();
+    EXPECT_EQ(boxes.size(), 2u);
+    eval("(11)->(DBCLOSEAREA())");
+    for (const std::string& table : {file, other}) {
+      EXPECT_EQ(storedField(table, 1, 1), "kamen") << table;
+      EXPECT_EQ(storedField(table, 1, 2), "stone") << table;
+    }
+    for (const auto& open : lexmere::gui::frames::all()) open->destroy();
+    pump();
+  }
+}
+
+// Paints a browse on an image: at once from inside a progress step of the
+// delimited append, or from the loop that a progress step lets run.
 BrowseWindow* g_painted = nullptr;
 int g_paints = 0;
-xb::Item fnTestRepaint(xb::Args&) {
-  if (!g_painted) return xb::lgc(true);
+void paintNow() {
+  if (!g_painted) return;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
   cairo_t* cr = cairo_create(s);
   gtk_widget_draw(g_painted->drawingArea(), cr);
   cairo_destroy(cr);
   cairo_surface_destroy(s);
   ++g_paints;
+}
+xb::Item fnTestRepaint(xb::Args&) {
+  paintNow();
+  return xb::lgc(true);
+}
+
+// A progress step that lets the loop run (UNSAFESTRING) while a repaint is
+// pending there, then has another user (work area 11) try to lock record 1.
+int g_lockedMeanwhile = 0;
+xb::Item fnTestStepWithRepaint(xb::Args&) {
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        paintNow();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  const xb::Item text[] = {xb::str("step")};
+  xb::callByName("UNSAFESTRING", text);
+  if (xb::macro::eval("(11)->(DBGOTO(1), RLOCK())").asLogical()) {
+    ++g_lockedMeanwhile;
+    xb::macro::eval("(11)->(DBUNLOCK())");
+  }
   return xb::lgc(true);
 }
 
@@ -193,6 +261,36 @@ TEST_F(ViewLifetime, ARepaintInsideADelimitedAppendLeavesTheWorkAreaAsItWas) {
     EXPECT_EQ(eval("ALLTRIM(FIELDGET(1))").asString(), "w" + std::to_string(r - 2));
     EXPECT_EQ(eval("ALLTRIM(FIELDGET(2))").asString(), "gloss " + std::to_string(r - 2));
   }
+}
+
+// RECALL holds the table's file lock while it walks the records, and its
+// progress steps let the loop run, where a frame of another table
+// repaints. The command's work area stays as it was, its lock with it:
+// another user cannot lock a record before RECALL has finished.
+TEST_F(ViewLifetime, ARepaintInsideARecallLeavesTheCommandsAreaAndLockAlone) {
+  std::string file = words("words.dbf"), other = words("other.dbf");
+  LxFrame* o = open(other, MODE_BROWSE);
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(f, nullptr);
+  static const xb::FuncDef defs[] = {{"TESTSTEPWITHREPAINT", fnTestStepWithRepaint, xb::kSideEffect}};
+  xb::Registry::global().add(defs);
+  ASSERT_TRUE(eval("LXUSE('" + file + "', '', 11), DBGOTO(2), RLOCK()").asLogical());
+  eval("DBDELETE(), DBUNLOCK(), DBSELECTAREA(1)");
+  DbTable* t = tableOf(*f);
+  t->select_area();
+  g_painted = browse(*o);
+  g_paints = 0;
+  g_lockedMeanwhile = 0;
+  const xb::Item args[] = {xb::str("ALL"), xb::str("{|| TESTSTEPWITHREPAINT() }")};
+  xb::Item done = xb::callByName("RECALL", args);
+  g_painted = nullptr;
+  EXPECT_TRUE(done.asLogical());
+  EXPECT_EQ(g_paints, 2);
+  EXPECT_EQ(g_lockedMeanwhile, 0);
+  EXPECT_EQ(eval("SELECT()").asInt(), 1);
+  EXPECT_FALSE(eval("(11)->(DBGOTO(2), DELETED())").asLogical());
+  eval("(11)->(DBCLOSEAREA())");
 }
 
 }  // namespace
