@@ -212,8 +212,7 @@ bool RichEdit::command(int id, bool selectWordFirst) {
     case 2304: paste(*this); break;
     case 2297: {
       if (!validate()) break;
-      const std::string word = wordAtCaret();
-      if (reHooks().morphoAnalyseWord) reHooks().morphoAnalyseWord(*this, word);
+      if (reHooks().morphoAnalyseWord) reHooks().morphoAnalyseWord(*this);
       break;
     }
     case 2298: undo(); break;

@@ -35,8 +35,9 @@ struct re_hooks {
   // "recno") goes to the table now; the control is left unmodified. False
   // when the table did not take it (the control keeps it, modified).
   std::function<bool(RichEdit&)> fieldEditCommit;
-  // morpho_analyse_word (word, control).
-  std::function<void(RichEdit&, const std::string& word)> morphoAnalyseWord;
+  // morpho_analyse_word on the word at the control's caret, which the
+  // morphology finds: letters only, none on a blank or on punctuation.
+  std::function<void(RichEdit&)> morphoAnalyseWord;
   // syntbox_create (sentence, variant 1, one second, four readings).
   std::function<void(const std::string& sentence, int variant, int seconds, int readings)> syntboxCreate;
   // ime_activate: the pinyin input band types into the control.
