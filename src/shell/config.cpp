@@ -198,12 +198,14 @@ void cfg_parse_content(xb::Item& cfg, bool applyingDefaults) {
       set(CFG_DIACRITICS, xb::str(current + text.substr(0, text.find('\x01'))), false);
     } else if (key == "DICTIONARY") set(CFG_DICTIONARY, xb::str(resolve_path(base, text)), !applyingDefaults);
     else if (key == "EXTRACT") {
+      const xb::Item bytes = fontText(value);
+      const std::string list = bytes.isString() ? bytes.asString() : std::string();
       std::vector<std::string> groups, plain;
       size_t i = 0;
-      while (i <= text.size()) {
-        size_t j = text.find(',', i);
-        if (j == std::string::npos) j = text.size();
-        std::string token = text.substr(i, j - i);
+      while (i <= list.size()) {
+        size_t j = list.find(',', i);
+        if (j == std::string::npos) j = list.size();
+        std::string token = list.substr(i, j - i);
         (isGroupToken(token) ? groups : plain).push_back(std::move(token));
         i = j + 1;
       }

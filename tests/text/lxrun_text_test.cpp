@@ -90,6 +90,21 @@ TEST_F(LxrunTextTest, TheConfigurationsOrderSortsTypedRussian) {
   }
 }
 
+// The characters EXTRACT lists are read as ORDER's are: the stress mark
+// written as the legacy byte 0xB1 or in UTF-8 (U+0301) is left out of the
+// keys, so a stressed word sorts as the word without the mark (мо́ре
+// before морс), where the mark in UTF-8 was kept as its two bytes.
+TEST_F(LxrunTextTest, TheConfigurationsExtractIsReadAsItsOrderIs) {
+  for (const std::string mark : {"\xB1", "\xCC\x81"}) {
+    const std::string config = write("config.str", "EXTRACT = -," + mark + "\n");
+    RunResult r = run({"_EXTSEQ == '-,' + CHR(177)", "ORDER(UTF8_TO_LXM('мо́ре')) == ORDER(UTF8_TO_LXM('море'))",
+                       "ORDER(UTF8_TO_LXM('мо́ре')) < ORDER(UTF8_TO_LXM('морс'))"},
+                      config);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, ".T.\n.T.\n.T.\n") << (mark.size() == 1 ? "the legacy byte" : "UTF-8");
+  }
+}
+
 // The samples' configuration sorts Russian and Latin words as a reader
 // does: capitals and ё with their small letters and е, accented Latin
 // letters with their base letters; an index of a V field built with it
