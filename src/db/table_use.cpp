@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "db/dbf_header.h"
@@ -38,10 +37,6 @@ bool onlyReadable(const std::string& path) {
 
 bool readAt(int fd, uint64_t off, void* buf, size_t n) {
   return ::pread(fd, buf, n, static_cast<off_t>(off)) == static_cast<ssize_t>(n);
-}
-
-bool writeAt(int fd, uint64_t off, const void* buf, size_t n) {
-  return ::pwrite(fd, buf, n, static_cast<off_t>(off)) == static_cast<ssize_t>(n);
 }
 
 [[noreturn]] void abandonOpen(const std::string& name) {
@@ -143,15 +138,16 @@ bool lx_use_close() {
   bool haveTime = fd > 0 && ::fstat(fd, &before) == 0;
   bool wrote = false;
   bool writeFailed = false;
-  if (fd > 0 && !readOnly) {
+  int osError = 0;
+  auto* table = dynamic_cast<xb::rdd::DbfArea*>(w);
+  if (fd > 0 && !readOnly && table) {
     char head[32];
     if (readAt(fd, 0, head, sizeof head) && keeps_saved_record(std::string_view(head, sizeof head))) {
-      std::string bytes = saved_record_bytes(w->recNo());
-      wrote = writeAt(fd, 12, bytes.data(), bytes.size());
+      // Through the area, whose indexes then count it as its own write.
+      wrote = table->writeKeptHeaderBytes(saved_record_bytes(w->recNo()), &osError);
       writeFailed = !wrote;
     }
   }
-  int osError = errno;
   int area = t.current();
   t.close(area);
   visible_fields_clear(area);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <functional>
 
 #include "db_test_env.h"
 #include "runtime/rdd/rdd_codes.h"
@@ -36,9 +37,15 @@ class IndexLeftBehind : public DbTest {
     timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
   }
-  ino_t indexFile() {
+  // A file's time of last change, in nanoseconds.
+  int64_t changedAt(const std::string& name) {
     struct stat st {};
-    ::stat(path("t.ntx").c_str(), &st);
+    ::stat(path(name).c_str(), &st);
+    return st.st_mtim.tv_sec * int64_t{1'000'000'000} + st.st_mtim.tv_nsec;
+  }
+  ino_t indexFile(const std::string& name = "t.ntx") {
+    struct stat st {};
+    ::stat(path(name).c_str(), &st);
     return st.st_ino;
   }
   // Opens the table shared in work area n with its index, as the program
@@ -47,6 +54,17 @@ class IndexLeftBehind : public DbTest {
     areas().select(n);
     ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "", true, readOnly));
     call("LXSETINDEX", {xb::str(path("t.ntx"))});
+  }
+  // Opens the table with its index in work area n through the program's
+  // own calls, as a view does.
+  void useIndexed(int n) {
+    call("LXUSE", {xb::str(path("t.dbf")), xb::num(n)});
+    call("LXSETINDEX", {xb::str(path("t.ntx"))});
+  }
+  // Changes field `pos` of record `rec` in the current work area.
+  void change(int rec, int pos, const std::string& value) {
+    call("DBGOTO", {xb::num(rec)});
+    ASSERT_TRUE(call("LXREPLACE", {xb::num(pos), xb::str(value)}).asLogical());
   }
   // The records in index order.
   std::string walk() {
@@ -107,6 +125,125 @@ TEST_F(IndexLeftBehind, AChangeOfTheHeapAloneCounts) {
   ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "", true, false));
   call("LXSETINDEX", {xb::str(path("g.ntx"))});
   EXPECT_EQ(walk(), "3 2 4 5 1 ");
+}
+
+// The program's own edits through an index it keeps up to date leave the
+// index usable at the next open, however the table is closed: the saved
+// record number that LXUSE() writes into the header, a frame switch that
+// gives work area 1 to another table, an index made after records were
+// added.
+TEST_F(IndexLeftBehind, AnIndexThisAreaKeptIsNotBuiltAgain) {
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("u.dbf")), xb::str("A,C,4:")}).asInt(), 0);
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    std::string order;
+  } cases[] = {
+      {"a gloss changed, LXUSE()", [&] { change(2, 2, "a longer gloss than before"); call("LXUSE"); }, "2 4 5 1 3 "},
+      {"a word changed, LXUSE()", [&] { change(3, 1, "able"); call("LXUSE"); }, "3 2 4 5 1 "},
+      {"a gloss changed, the area given to another table",
+       [&] {
+         change(4, 2, "x");
+         call("LXUSE", {xb::str(path("u.dbf")), xb::num(1)});
+       },
+       "3 2 4 5 1 "},
+      {"a record added, DBCOMMIT, LXUSE()",
+       [&] {
+         call("DBAPPEND");
+         ASSERT_TRUE(call("LXREPLACE", {xb::num(1), xb::str("zulu")}).asLogical());
+         call("DBCOMMIT");
+         call("LXUSE");
+       },
+       "3 2 4 5 1 6 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    useIndexed(1);
+    const ino_t before = indexFile();
+    c.edit();
+    areas().closeAll();
+    useIndexed(1);
+    EXPECT_EQ(indexFile(), before);
+    EXPECT_EQ(walk(), c.order);
+    areas().closeAll();
+  }
+}
+
+// A shared table edited through its index while the area stays open: the
+// index is not older than the edit, for another program that opens it
+// meanwhile.
+TEST_F(IndexLeftBehind, AnIndexKeptOpenIsNotOlderThanItsAreasEdits) {
+  useIndexed(1);
+  change(2, 2, "a longer gloss than before");
+  for (const char* file : {"t.dbf", "t.var"}) EXPECT_LE(changedAt(file), changedAt("t.ntx")) << file;
+}
+
+// An index made after the area added a record, the table closed a while
+// later: what the area wrote reaches the table before the index is made,
+// not at the close.
+TEST_F(IndexLeftBehind, AnIndexMadeAfterOwnWritesIsNotBuiltAgain) {
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  call("DBAPPEND");
+  ASSERT_TRUE(call("LXREPLACE", {xb::num(1), xb::str("able")}).asLogical());
+  ASSERT_TRUE(call("INDEX", {xb::str(path("w.ntx")), xb::str("WORD")}).asLogical());
+  for (const char* f : {"t.dbf", "t.var"}) age(f, 20);
+  age("w.ntx", 10);
+  areas().closeAll();
+  const ino_t made = indexFile("w.ntx");
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  call("LXSETINDEX", {xb::str(path("w.ntx"))});
+  EXPECT_EQ(indexFile("w.ntx"), made);
+  EXPECT_EQ(walk(), "6 2 4 5 1 3 ");
+}
+
+// A table open in two work areas that both keep the index: each one's
+// writes are the other's too, and the index stays usable.
+TEST_F(IndexLeftBehind, TwoAreasKeepingTheIndexLeaveItUsable) {
+  const ino_t before = indexFile();
+  useIndexed(1);
+  useIndexed(2);
+  areas().select(1);
+  change(1, 2, "a gloss of the first area");
+  areas().select(2);
+  change(3, 1, "able");
+  areas().select(1);
+  change(2, 2, "another gloss of the first area");
+  call("LXUSE");
+  areas().select(2);
+  call("LXUSE");
+  useIndexed(1);
+  EXPECT_EQ(indexFile(), before);
+  EXPECT_EQ(walk(), "3 2 4 5 1 ");
+}
+
+// A word changed by a work area without the index, before or after the
+// writes of an area that keeps it (the close's own writes among them):
+// those writes do not hide the change, and the index is built again at
+// the next open.
+TEST_F(IndexLeftBehind, OwnWritesDoNotHideAChangeMadeWithoutTheIndex) {
+  const struct {
+    int editsBefore;
+    int editsAfter;
+    const char* word;
+  } cases[] = {{0, 1, "aa"}, {1, 1, "ab"}, {2, 0, "able"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.editsBefore) + " edits before, " + std::to_string(c.editsAfter) + " after");
+    call("LXUSE", {xb::str(path("t.dbf")), xb::num(2)});
+    useIndexed(1);
+    for (int i = 0; i < c.editsBefore; ++i) change(4 + i, 2, "gloss " + std::to_string(i));
+    areas().select(2);
+    change(3, 1, c.word);
+    call("LXUSE");
+    areas().select(1);
+    for (int i = 0; i < c.editsAfter; ++i) change(2, 2, "gloss " + std::to_string(i));
+    call("LXUSE");
+    areas().closeAll();
+    const ino_t before = indexFile();
+    useIndexed(1);
+    EXPECT_NE(indexFile(), before);
+    EXPECT_EQ(walk(), "3 2 4 5 1 ");
+    areas().closeAll();
+  }
 }
 
 }  // namespace

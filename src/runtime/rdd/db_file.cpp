@@ -137,15 +137,19 @@ bool DbFile::writeAt(uint64_t off, const void* buf, size_t n) {
     if (r < 0) {
       if (errno == EINTR) continue;
       lastError_ = errno;
-      sizeKept_ = false;
-      return false;
+      break;
     }
     if (r == 0) {
       lastError_ = ENOSPC;
-      sizeKept_ = false;
-      return false;
+      break;
     }
     done += static_cast<size_t>(r);
+  }
+  // A write that failed part way changed the file all the same.
+  if (done > 0) noteWrite();
+  if (done < n) {
+    sizeKept_ = false;
+    return false;
   }
   if (sizeKept_) keptSize_ = std::max<uint64_t>(keptSize_, off + n);
   sizeSeen_ = std::max<uint64_t>(sizeSeen_, off + n);
@@ -180,6 +184,7 @@ bool DbFile::truncate(uint64_t size) {
     sizeKept_ = false;
     return false;
   }
+  noteWrite();
   keptSize_ = size;
   sizeSeen_ = size;
   return true;
@@ -233,6 +238,18 @@ bool DbFile::namedBy(const std::string& path) const {
   struct stat named, held;
   return ::stat(path.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 && named.st_dev == held.st_dev &&
          named.st_ino == held.st_ino;
+}
+
+bool DbFile::changedAt(timespec& at) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  at = st.st_mtim;
+  return true;
+}
+
+bool DbFile::setChangedNow() {
+  const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+  return ::futimens(fd_, times) == 0;
 }
 
 bool DbFile::lock(uint64_t off, uint64_t len, bool exclusive, bool wait) {

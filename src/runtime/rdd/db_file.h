@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,17 @@ class DbFile {
   // another file over the name since it was opened).
   bool namedBy(const std::string& path) const;
 
+  // When this open last wrote the file or cut it (the clock read after the
+  // write; zero: never). A change time of the file that is not later was
+  // this open's own, or made before it.
+  const timespec& lastWrite() const { return lastWrite_; }
+  // The file's change time as the system keeps it; false when it cannot be
+  // had.
+  bool changedAt(timespec& at) const;
+  // Sets the file's change time to now (without writing it); false when
+  // the system refuses.
+  bool setChangedNow();
+
   // Open-file-description locks. `exclusive` false takes a shared lock.
   // With wait, blocks until the lock is granted.
   bool lock(uint64_t off, uint64_t len, bool exclusive, bool wait = false);
@@ -117,6 +129,13 @@ class DbFile {
   // The largest size the file has been seen to have since it was opened
   // or this file truncated it.
   uint64_t sizeSeen_ = 0;
+  void noteWrite() { clock_gettime(CLOCK_REALTIME, &lastWrite_); }
+  timespec lastWrite_{};
 };
+
+// Whether time a is later than time b.
+inline bool laterThan(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
 
 }  // namespace xb::rdd

@@ -269,6 +269,16 @@ bool DbfArea::writeDBHeader() {
   return true;
 }
 
+bool DbfArea::writeKeptHeaderBytes(std::string_view bytes, int* osError) {
+  if (!file_ || readOnly_ || bytes.size() > 20) {
+    *osError = readOnly_ ? EBADF : EINVAL;
+    return false;
+  }
+  if (file_->writeAt(12, bytes.data(), bytes.size())) return true;
+  *osError = file_->lastError();
+  return false;
+}
+
 bool DbfArea::memoWriteFailed() {
   int os = memo_->lastError();
   raise(EG_WRITE, EDBF_WRITE, std::string("cannot write the memo file") + (os ? std::string(" (") + std::strerror(os) + ")" : ""),

@@ -48,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/rdd/db_file.h"
@@ -112,6 +113,11 @@ class DbfArea : public WorkArea {
   // Writes the version, last-update date and record count (bytes 0-7; a
   // shared table only bytes 0-3).
   virtual bool writeDBHeader();
+  // Writes bytes 12-31 of the header (up to 20 bytes from 12), which this
+  // driver keeps as found: the database layer saves a record number
+  // there. false with *osError set when they could not be written (not
+  // reported).
+  virtual bool writeKeptHeaderBytes(std::string_view bytes, int* osError);
 
   bool isShared() const { return shared_; }
   bool isReadOnly() const { return readOnly_; }

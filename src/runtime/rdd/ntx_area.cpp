@@ -1,7 +1,5 @@
 #include "runtime/rdd/ntx_area.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -14,12 +12,6 @@
 #include "runtime/rdd/rdd_codes.h"
 
 namespace xb::rdd {
-
-namespace {
-bool later(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-}  // namespace
 
 // ------------------------------------------------------------- keys --
 
@@ -333,6 +325,7 @@ bool NtxArea::seek(bool soft, const Item& value, bool findLast) {
 // --------------------------------------------------------- changes --
 
 bool NtxArea::goHot() {
+  if (!hot_) beginOwnWrites();
   if (!hot_ && !appended_ && !eof_) {
     for (auto& o : orders_)
       if (!keyOf(*o, o->oldKey, o->oldIn)) return false;
@@ -341,6 +334,7 @@ bool NtxArea::goHot() {
 }
 
 bool NtxArea::append(bool unlockAll) {
+  beginOwnWrites();
   if (!DbfArea::append(unlockAll)) return false;
   for (auto& o : orders_) o->cursorRec = 0;
   return true;
@@ -390,6 +384,10 @@ bool NtxArea::goCold() {
 }
 
 bool NtxArea::flush() {
+  // What others wrote to a shared table since this area last wrote it is
+  // seen before the flush's writes (the header, freed heap slots) hide it.
+  if (ownWritesSinceIndexTimes_ && isShared())
+    for (auto& o : orders_) noteUnheldChanges(*o, true);
   if (!DbfArea::flush()) return false;
   for (auto& o : orders_)
     if (!o->index->flush()) return indexFailed(*o, true);
@@ -407,6 +405,7 @@ bool NtxArea::close() {
     DbfArea::close();
     throw;
   }
+  if (ok) setIndexTimes();
   orders_.clear();
   focus_ = 0;
   return DbfArea::close() && ok;
@@ -579,7 +578,9 @@ bool NtxArea::orderCondition(const OrderCondInfo& cond) {
 }
 
 bool NtxArea::orderCreate(const OrderCreateInfo& info) {
-  if (!goCold()) return false;
+  // What this area wrote reaches the files before the index is made, so
+  // that the index is not older than the table.
+  if (!flush()) return false;
   OrderCondInfo cond = cond_.active ? cond_ : OrderCondInfo{};
   cond_ = OrderCondInfo{};
   std::string bag = info.bag.empty() ? info.tag : info.bag;
@@ -600,7 +601,9 @@ bool NtxArea::orderCreate(const OrderCreateInfo& info) {
 }
 
 bool NtxArea::orderListAdd(const std::string& bag, const std::string&) {
-  if (!goCold()) return false;
+  // What this area wrote without the index reaches the files first, where
+  // the index's time tells it apart.
+  if (!flush()) return false;
   std::string path = findExisting(withDefaultExtension(normalisePath(bag), driver().orderExt));
   std::unique_ptr<NtxIndex> x;
   for (;;) {
@@ -638,6 +641,7 @@ bool NtxArea::orderListAdd(const std::string& bag, const std::string&) {
   }
   o->name = upperAscii(h.tag.empty() ? fileStem(path) : h.tag);
   o->index = std::move(x);
+  noteUnheldChanges(*o, false);
   orders_.push_back(std::move(o));
   if (focus_ == 0) focus_ = static_cast<int>(orders_.size());
   return true;
@@ -652,9 +656,9 @@ std::vector<DbFile*> NtxArea::dataFiles() {
 bool NtxArea::lastDataChange(timespec& at) {
   at = timespec{};
   for (DbFile* f : dataFiles()) {
-    struct stat st;
-    if (!f || ::fstat(f->fd(), &st) != 0) return false;
-    if (later(st.st_mtim, at)) at = st.st_mtim;
+    timespec changed{};
+    if (!f || !f->changedAt(changed)) return false;
+    if (laterThan(changed, at)) at = changed;
   }
   return true;
 }
@@ -664,10 +668,8 @@ bool NtxArea::catchUpIndex() {
   if (!o) return true;
   // What this area changed reaches the files first.
   if (!flush()) return false;
-  timespec table{};
-  struct stat st;
-  if (!lastDataChange(table) || ::fstat(o->index->file().fd(), &st) != 0 || !later(table, st.st_mtim))
-    return true;
+  timespec table{}, index{};
+  if (!lastDataChange(table) || !o->index->file().changedAt(index) || !laterThan(table, index)) return true;
   const std::string path = o->index->path();  // o goes with the fresh order
   if (isReadOnly() || o->index->file().readOnly()) {
     warn("WARNING: " + path + " is older than the last change of " + tablePath() +
@@ -699,6 +701,12 @@ bool NtxArea::catchUpIndex() {
 }
 
 bool NtxArea::orderListClear() {
+  // The indexes' times after this area's writes are set before they go:
+  // what it writes later they do not hold.
+  if (ownWritesSinceIndexTimes_) {
+    if (!flush()) return false;
+    setIndexTimes();
+  }
   if (!goCold()) return false;
   dropWalkHold();
   bool ok = true;
@@ -719,7 +727,7 @@ bool NtxArea::orderListFocus(const OrderRef& ref) {
 }
 
 bool NtxArea::orderListRebuild() {
-  if (!goCold()) return false;
+  if (!flush()) return false;
   if (isShared()) {
     raise(EG_SHARED, EDBF_SHARED, "rebuilding the indexes needs the table opened exclusively");
     return false;

@@ -4,9 +4,12 @@
 // the area is walked.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/rdd/dbf_area.h"
@@ -32,6 +35,8 @@ class NtxArea : public DbfArea {
   bool goHot() override;
 
   bool close() override;
+  bool unlock(uint32_t recNo) override;
+  bool writeKeptHeaderBytes(std::string_view bytes, int* osError) override;
   size_t structSize() const override { return sizeof(NtxArea); }
   std::string sysName() const override { return "DBFNTX"; }
 
@@ -64,6 +69,9 @@ class NtxArea : public DbfArea {
     uint32_t cursorRec = 0;  // record the cursor stands on; 0: not placed
     std::string oldKey;      // the current record's key before its change
     bool oldIn = false;      // ... and whether it was in the order then
+    // The latest change of the table's files that this area saw and the
+    // index may not hold (zero: none; see ntx_index_times.cpp).
+    timespec unheldChange{};
   };
 
   // The order a reference names: 0 for none, else its 1-based number.
@@ -94,6 +102,24 @@ class NtxArea : public DbfArea {
   virtual std::vector<DbFile*> dataFiles();
   // When those files last changed; false when it cannot be told.
   bool lastDataChange(timespec& at);
+
+  // The index files' times, set after this area's own writes
+  // (ntx_index_times.cpp).
+  // Notes in o.unheldChange the latest change of the table's files that
+  // the index may not hold: later than the index's time and, when
+  // `ownHeld`, not this area's own write. Returns the latest change of
+  // those files.
+  timespec noteUnheldChanges(Order& o, bool ownHeld);
+  // Before this area writes the table's files: the changes others made
+  // since it last looked are noted before its writes hide them.
+  void beginOwnWrites();
+  // Sets the time of each index that holds every change of the table's
+  // files to now, after this area's writes (which have reached the files).
+  void setIndexTimes();
+  // Whether an unlock sets the index times: at most once a second.
+  bool indexTimesDue() const;
+  bool ownWritesSinceIndexTimes_ = false;
+  std::optional<std::chrono::steady_clock::time_point> indexTimesSetAt_;
 
   std::vector<std::unique_ptr<Order>> orders_;
   int focus_ = 0;
