@@ -17,6 +17,7 @@
 #include "runtime/rdd/table_ops.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "text/lxm_codec.h"
 
 namespace lexmere::dbwin {
 
@@ -28,10 +29,13 @@ using xb::rdd::WorkArea;
 const char kLayoutDriver[] = "DBFNTX";
 const char kOpenLayoutAlias[] = "TO_PR";
 
+// NEWFN is as wide as a character field of every DBF reader: it holds a
+// field's alias, the first text field's behind the heading that names the
+// database, in scripts no font holds (eight bytes a character) too.
 const std::vector<xb::rdd::FieldSpec>& layoutStructure() {
   static const std::vector<xb::rdd::FieldSpec> s = {
       {"FIELD_NAME", "C", 15, 0}, {"FIELD_TYPE", "C", 1, 0},  {"PRFD", "L", 1, 0},       {"PRFN", "L", 1, 0},
-      {"NEWFN", "C", 50, 0},      {"MINI", "L", 1, 0},        {"ITALIC", "L", 1, 0},     {"SUBSCR", "L", 1, 0},
+      {"NEWFN", "C", 254, 0},     {"MINI", "L", 1, 0},        {"ITALIC", "L", 1, 0},     {"SUBSCR", "L", 1, 0},
       {"DOUBLE", "L", 1, 0},      {"OPDELIM", "C", 4, 0},     {"CLDELIM", "C", 4, 0},    {"LNFD", "N", 2, 0},
       {"BLFD", "L", 1, 0},        {"HYPHEN", "L", 1, 0},      {"SUBORD", "C", 50, 0},    {"POLYPRINT", "L", 1, 0},
       {"AFTPRINT", "L", 1, 0},    {"PRINTTYPE", "C", 1, 0},   {"CODE_TABLE", "C", 12, 0}, {"GRAPH_MODE", "L", 1, 0},
@@ -43,6 +47,29 @@ const std::vector<xb::rdd::FieldSpec>& layoutStructure() {
   return s;
 }
 
+// The longest start of a marked-up text that fits in `width` bytes and ends
+// at a whole character: a cut never splits an escape "{U+XXXX}", a font's
+// character (its selector and bytes) or a backslash code.
+std::string wholeCharacters(std::string_view text, size_t width) {
+  if (text.size() <= width) return std::string(text);
+  text::lxm_iter it = text::lxm_iter_new(text, false);
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  size_t fits = 0;
+  while (it.pos < it.end) {
+    const auto from = static_cast<size_t>(it.pos - begin);
+    if (text[from] == '\\' && from + 1 < text.size()) {
+      it.pos += 2;
+      it.font = 0;  // an ASCII byte ends a font run
+    } else {
+      text::lxm_iter_next(it);
+      while (it.expansion_pending) text::lxm_iter_next(it);
+    }
+    const auto to = static_cast<size_t>(it.pos - begin);
+    if (to > width || to == from) break;
+    fits = to;
+  }
+  return std::string(text.substr(0, fits));
+}
 
 Item get(WorkArea& w, const char* name) {
   int pos = db::field_position_of_name(w, name);
@@ -52,6 +79,12 @@ std::string text(WorkArea& w, const char* name) { return std::string(trim_blanks
 bool flag(WorkArea& w, const char* name) { return get(w, name).asLogical(); }
 void put(WorkArea& w, const char* name, const Item& v) {
   if (int pos = db::field_position_of_name(w, name)) w.putValue(pos, v);
+}
+// A caption too long for the layout's NEWFN (older layouts have it
+// narrower) ends at its last whole character.
+void putCaption(WorkArea& w, const std::string& caption) {
+  if (int pos = db::field_position_of_name(w, "NEWFN"))
+    w.putValue(pos, xb::str(wholeCharacters(caption, w.fields()[size_t(pos - 1)].len)));
 }
 
 bool isCurrentForm(WorkArea& w) {
@@ -104,7 +137,7 @@ void newRows(const std::string& database, WorkArea& layout) {
     if (!layout.append(false)) return;
     put(layout, "FIELD_NAME", xb::str(row.name));
     put(layout, "FIELD_TYPE", xb::str(row.type));
-    put(layout, "NEWFN", xb::str(row.alias));
+    putCaption(layout, row.alias);
     put(layout, "PRFN", xb::lgc(true));
     char type = row.type[0];
     if (type == 'C' || type == 'M' || type == 'V') {
@@ -118,7 +151,8 @@ void newRows(const std::string& database, WorkArea& layout) {
       if (firstText) {
         firstText = false;
         put(layout, "LNFD", xb::num(4));
-        put(layout, "NEWFN", xb::str("\n\n\\[" + shell::path_basename(database) + "\\]\n\n" + row.alias));
+        std::string heading = "\n\n\\[" + shell::path_basename(database) + "\\]\n\n";
+        putCaption(layout, heading + row.alias);
       }
     }
   }

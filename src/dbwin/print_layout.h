@@ -9,7 +9,7 @@
 // | FIELD_TYPE | C    | 1     | its type (rows with a blank type are ignored)  |
 // | PRFD       | L    | 1     | print the field                                |
 // | PRFN       | L    | 1     | print the caption NEWFN before it              |
-// | NEWFN      | C    | 50    | caption                                        |
+// | NEWFN      | C    | 254   | caption (older layouts: 50)                    |
 // | MINI       | L    | 1     | small type (\C...\c)                           |
 // | ITALIC     | L    | 1     | italic (\I...\i)                               |
 // | SUBSCR     | L    | 1     | underlined (\U...\u)                           |

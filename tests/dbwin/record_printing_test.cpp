@@ -144,6 +144,35 @@ TEST_F(RecordPrintingTest, LayoutsAndTheirTemplates) {
   EXPECT_EQ(files, 2u);
 }
 
+// A new layout's captions are the fields' aliases whole, the first text
+// field's behind the heading that names the database, whatever script no
+// font holds they are in (each character an escape of eight bytes); an
+// alias longer than the caption can hold is cut after a whole character.
+TEST_F(RecordPrintingTest, CaptionsHoldWholeAliases) {
+  std::string file =
+      makeTable("words.dbf", "ENG,C,10:GRK,V,6:LONG,V,6:", {{xb::str("water"), xb::str(""), xb::str("")}});
+  auto lxm = [](const std::string& utf8) { return call("UTF8_TO_LXM", {xb::str(utf8)}).asString(); };
+  std::string georgian;
+  for (int i = 0; i < 4; ++i) georgian += "ინგლისური";
+  const struct {
+    const char* field;
+    std::string alias;
+  } aliases[] = {{"ENG", lxm("ინგლისური")}, {"GRK", lxm("Πρωτο")}, {"LONG", lxm(georgian)}};
+  eval("LXUSE('" + file + "', '', 1)");
+  for (const auto& a : aliases) call("LXFIELDSETALIAS", {xb::str(a.field), xb::str(a.alias)});
+  eval("LXUSE()");
+  std::string tmpl = prt2fs(file);
+  EXPECT_NE(tmpl.find("\n\n\\[words.dbf\\]\n\n" + aliases[0].alias + " :"), std::string::npos) << tmpl;
+  EXPECT_NE(tmpl.find("\n\n" + aliases[1].alias + " :"), std::string::npos) << tmpl;
+  // 288 bytes of escapes: as many whole ones as the caption holds.
+  size_t at = tmpl.find("[?LONG:\n\n");
+  ASSERT_NE(at, std::string::npos) << tmpl;
+  std::string caption = tmpl.substr(at + 9, tmpl.find(" :", at) - at - 9);
+  EXPECT_EQ(caption.size() % 8, 0u) << caption;
+  EXPECT_GE(caption.size(), 200u);
+  EXPECT_EQ(aliases[2].alias.compare(0, caption.size(), caption), 0) << caption;
+}
+
 TEST_F(RecordPrintingTest, LinkedRecordsPrintOnceAndNotTooDeep) {
   // A chain of ten tables, each record 1 naming record 1 of the next one.
   for (int i = 1; i <= 10; ++i) {
