@@ -11,6 +11,7 @@
 #include "runtime/rtl/files.h"
 #include "shell/dialog_functions.h"
 #include "shell/paths.h"
+#include "text/rtf_notes.h"
 #include "text/rtf_writer.h"
 
 namespace lexmere::dbwin {
@@ -51,6 +52,22 @@ std::string rtfHeader() {
   return header;
 }
 
+// The notes of a printed record, kept as the text editor keeps a
+// document's notes: each an RTF fragment, numbered on from those before.
+void keepNotes(text::rtf_out& doc, const std::vector<std::string>& notes) {
+  for (const std::string& body : notes)
+    doc.notes.push_back(text::rtf_note_from_fragment(text::lxm_to_rtf(body, text::kRtfUtf8Flavour), nullptr, true));
+}
+
+// The printout with its notes as footnotes at their numbers.
+std::string withFootnotes(text::rtf_out& doc, std::string rtf) {
+  if (doc.notes.empty()) return rtf;
+  doc.buffer = std::move(rtf);
+  doc.font_map = text::rtf_registry_font_map();
+  doc.has_font_map = true;
+  return text::rtf_notes_to_footnotes(doc);
+}
+
 bool writeOut(const std::string& path, const std::string& rtf) { return xb::files::replaceContents(path, rtf); }
 
 // The table's current record again after printing.
@@ -77,19 +94,22 @@ std::string print_records_rtf(DbTable& table, long first, long count, const std:
     std::snprintf(line, sizeof line, "\\qc{\\i1 %s: {\\b1\\ul1 ", "File");
     rtf += line + rtfPath(shell::path_slashes(table.file_name)) + "}}\\par\\qj \n";
   }
+  text::rtf_out doc;
   w->goTo(static_cast<uint32_t>(std::max(first, 1L)));
   for (long n = 0; n < count && !w->eof() && !xb::host().breakKeyDown(); ++n) {
     PrintExpansion ctx;
     ctx.group_by = groups;
+    ctx.note_base = doc.notes.size();
     std::string expanded = print_expand_template(tmpl, ctx);
     rtf += "{\n" + text::lxm_to_rtf(expanded, kRecordRtf) + "}";
+    keepNotes(doc, ctx.notes);
     if (ctx.consumed_through > static_cast<long>(w->recNo())) w->goTo(static_cast<uint32_t>(ctx.consumed_through));
     w->skip(1);
   }
   rtf += "}";
   restoreRecord(table, record);
   std::string path = shell::path_temp("_temp_.rtf");
-  return writeOut(path, rtf) ? path : std::string();
+  return writeOut(path, withFootnotes(doc, std::move(rtf))) ? path : std::string();
 }
 
 std::string print_records_layout(DbTable& table, const std::optional<PrintOptions>& options) {
@@ -115,6 +135,11 @@ std::string print_records_layout(DbTable& table, const std::optional<PrintOption
     path = shell::path_temp("_temp_.rtf");
   }
   auto twips = [](double inches) { return static_cast<unsigned long>(std::max(0.0, inches) * 1440 + 0.5); };
+  text::rtf_out doc;
+  // Footnotes go in with the page's own margins.
+  doc.margins[0] = static_cast<int>(twips(o.margin));
+  doc.margins[1] = static_cast<int>(twips(o.right_margin));
+  doc.margins[2] = 720;
   char page[160];
   std::snprintf(page, sizeof page, "\\margl%lu\\margr%lu\\margt720\\margb1440\\fi%lu\\qj", twips(o.margin),
                 twips(o.right_margin), static_cast<unsigned long>(std::max(0L, o.indent)) * 120);
@@ -136,13 +161,15 @@ std::string print_records_layout(DbTable& table, const std::optional<PrintOption
     if (xb::host().breakKeyDown()) break;
     PrintExpansion ctx;
     ctx.nested = true;
+    ctx.note_base = doc.notes.size();
     std::string expanded = print_expand_template(tmpl, ctx);
     rtf += "{" + text::lxm_to_rtf(expanded, kRecordRtf) + "\\par\n" + (o.line_feed ? "\\par\n" : "") + "}";
+    keepNotes(doc, ctx.notes);
     w->skip(1);
   }
   rtf += "}";
   restoreRecord(table, record);
-  return writeOut(path, rtf) ? path : std::string();
+  return writeOut(path, withFootnotes(doc, std::move(rtf))) ? path : std::string();
 }
 
 }  // namespace lexmere::dbwin

@@ -1,5 +1,7 @@
 // Printing records into RTF: each record expanded through a template,
 // converted to RTF record by record into a file that a text view opens.
+// The notes of the fields printed become footnotes at their numbers,
+// numbered on through the printout, as the text editor writes them.
 #pragma once
 
 #include <optional>

@@ -12,6 +12,7 @@
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "shell/paths.h"
+#include "text/lxm_notes.h"
 #include "text/value_text.h"
 
 namespace lexmere::dbwin {
@@ -60,9 +61,8 @@ std::string upperText(const std::string& s) {
   return out;
 }
 
-// A field's text as printed (see the header).
-std::string printedText(const Item& value, bool nested, bool upper, bool hyphen) {
-  std::string s = value.isString() ? value.asString() : text::to_text(value).asString();
+// A field's main text as printed (see the header).
+std::string printedText(std::string s, bool nested, bool upper, bool hyphen) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
   if (s.empty()) return hyphen ? "---" : "";
   if (upper) s = upperText(s);
@@ -97,6 +97,36 @@ std::string printedText(const Item& value, bool nested, bool upper, bool hyphen)
     out += '\\';
     out += static_cast<char>(*it + 32);
   }
+  return out;
+}
+
+// The footnote numbers (0x1E, digits, 0x1F) of a field's printed text with
+// `count` notes made the printout's: the field's number n becomes first + n.
+// A number without a note of the field is printed as a plain superscript;
+// a note that no number refers to gets one at the end, so that it prints.
+std::string printoutFootnotes(std::string_view text, size_t count, size_t first) {
+  std::string out;
+  std::vector<bool> referred(count);
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t end = i + 1;
+    if (text[i] == '\x1e')
+      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == i + 1 || end == text.size() || text[end] != '\x1f') {
+      out += text[i];
+      continue;
+    }
+    const std::string_view digits = text.substr(i + 1, end - i - 1);
+    const size_t n = digits.size() < 10 ? std::stoul(std::string(digits)) : 0;
+    if (n >= 1 && n <= count) {
+      referred[n - 1] = true;
+      out += "\x1e" + std::to_string(first + n) + "\x1f";
+    } else {
+      out += "\\H" + std::string(digits) + "\\h";
+    }
+    i = end;
+  }
+  for (size_t k = 0; k < count; ++k)
+    if (!referred[k]) out += "\x1e" + std::to_string(first + k + 1) + "\x1f";
   return out;
 }
 
@@ -187,9 +217,21 @@ class Expander {
         return close + 1;
       }
       default:
-        if (!name.empty()) out += printedText(value(name), ctx_.nested, upper, hyphen);
+        if (!name.empty()) out += printedField(value(name), upper, hyphen);
         return j;
     }
+  }
+
+  // A field's text as printed, its notes taken into the expansion's list.
+  std::string printedField(const Item& value, bool upper, bool hyphen) {
+    std::string s = value.isString() ? value.asString() : text::to_text(value).asString();
+    const text::lxm_notes notes =
+        s.find("\\N") == std::string::npos ? text::lxm_notes{s.size(), {}} : text::lxm_split_notes(s, false);
+    if (notes.bodies.empty()) return printedText(std::move(s), ctx_.nested, upper, hyphen);
+    const size_t first = ctx_.note_base + ctx_.notes.size();
+    ctx_.notes.insert(ctx_.notes.end(), notes.bodies.begin(), notes.bodies.end());
+    return printoutFootnotes(printedText(s.substr(0, notes.start), ctx_.nested, upper, hyphen),
+                             notes.bodies.size(), first);
   }
 
   // The following records with the same grouping values: the text again for
@@ -240,7 +282,9 @@ class Expander {
     inner.nested = true;
     inner.depth = ctx_.depth + 1;
     inner.open_tables = open;
+    inner.note_base = ctx_.note_base + ctx_.notes.size();
     out += print_expand_template(tmpl, inner);
+    ctx_.notes.insert(ctx_.notes.end(), inner.notes.begin(), inner.notes.end());
   }
 
   PrintExpansion& ctx_;

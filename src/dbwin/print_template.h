@@ -23,7 +23,9 @@
 // A field's text is trimmed at its end; a line feed becomes the paragraph
 // string and a byte 0x15 the forced-paragraph string (0x12 0x09 0x09 and
 // 0x12 0x09; in the nested form a line feed and a blank for both); the
-// style codes \B \C \H \I \L \U \X left on are closed at its end.
+// style codes \B \C \H \I \L \U \X left on are closed at its end. Its
+// notes (the "\N<n>" blocks after its main text) go to the expansion's
+// note list and its footnote numbers become their places in the printout.
 #pragma once
 
 #include <string>
@@ -37,6 +39,11 @@ struct PrintExpansion {
   long consumed_through = 0;          // the last record [@...] took in (0: none)
   int depth = 0;                      // linked records expanded around this one
   std::vector<std::string> open_tables;  // the tables being expanded around this one
+  // The notes of the fields expanded, each its marked-up body: a field's
+  // footnote number n is printed as note_base + the place of its note n
+  // here (from 1), so that numbers run on through a printout.
+  std::vector<std::string> notes;
+  size_t note_base = 0;  // notes of the printout before this expansion
 };
 
 // Linked records are expanded at most this deep.

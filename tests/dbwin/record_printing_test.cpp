@@ -9,6 +9,7 @@
 #include "dbwin/script_calls.h"
 #include "dbwin/work_area_table.h"
 #include "dbwin_test_env.h"
+#include "text/rtf_notes.h"
 #include "../runtime/core/lxrun_process.h"
 
 namespace lexmere::dbwin::test {
@@ -241,6 +242,45 @@ TEST_F(RecordPrintingTest, RtfFiles) {
   std::string txt = readFile("_temp_.txt");
   EXPECT_NE(txt.find("house (en)"), std::string::npos) << txt;
   EXPECT_NE(txt.find("home (en)"), std::string::npos) << txt;
+}
+
+// A text's notes print as footnotes at their numbers, numbered on through
+// the printout, as the text editor reads them back; never as the "\N1\n"
+// blocks they are kept in.
+TEST_F(RecordPrintingTest, NotesPrintAsFootnotes) {
+  const std::string first = "water\x1e" "1\x1f and stone\x1e" "2\x1f\r\n\\N1\\n first note\r\n\\N2\\n second \\Inote\\i";
+  const std::string second = "ice\x1e" "1\x1f\r\n\\N1\\n third note";
+  // A number without its note, and a note no number refers to.
+  const std::string third = "snow\x1e" "7\x1f\r\n\\N1\\n unreferred note";
+  std::string file = makeTable(
+      "notes.dbf", "WORD,C,10:COMMENT,V,6:",
+      {{xb::str("voda"), xb::str(first)}, {xb::str("led"), xb::str(second)}, {xb::str("sneg"), xb::str(third)}});
+  auto t = db_table_open(file, false, 1, std::nullopt, false);
+  ASSERT_TRUE(t);
+  PrintOptions o;
+  o.record_count = 3;
+  const std::pair<const char*, std::string> printouts[] = {
+      {"template", print_records_rtf(*t, 1, 3, "[WORD]: [COMMENT]\n", std::nullopt)},
+      {"layout", print_records_layout(*t, o)}};
+  for (const auto& [how, out] : printouts) {
+    SCOPED_TRACE(how);
+    ASSERT_FALSE(out.empty());
+    std::ifstream in(out, std::ios::binary);
+    text::rtf_out doc;
+    doc.buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(doc.buffer.find("\\N1"), std::string::npos) << doc.buffer;
+    text::rtf_footnotes_to_notes(doc);
+    ASSERT_EQ(doc.notes.size(), 4u) << doc.buffer;
+    EXPECT_NE(doc.notes[0].find("first note"), std::string::npos) << doc.notes[0];
+    EXPECT_NE(doc.notes[1].find("second"), std::string::npos) << doc.notes[1];
+    EXPECT_NE(doc.notes[2].find("third note"), std::string::npos) << doc.notes[2];
+    size_t water = doc.buffer.find("water"), ice = doc.buffer.find("ice");
+    EXPECT_LT(water, doc.buffer.find("\\super 1}")) << doc.buffer;
+    EXPECT_LT(doc.buffer.find("\\super 2}"), ice) << doc.buffer;
+    EXPECT_LT(ice, doc.buffer.find("\\super 3}")) << doc.buffer;
+    EXPECT_NE(doc.notes[3].find("unreferred note"), std::string::npos) << doc.notes[3];
+    EXPECT_LT(doc.buffer.find("snow\\super{}7\\nosupersub{}"), doc.buffer.find("\\super 4}")) << doc.buffer;
+  }
 }
 
 TEST_F(RecordPrintingTest, ThroughLxrun) {

@@ -16,7 +16,6 @@
 #include "shell/gui/shell_services.h"
 #include "shell/gui/view_links.h"
 #include "shell/paths.h"
-#include "text/gui/text_window.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -135,11 +134,9 @@ void printDialog(LxFrame& owner) {
   std::string rtf = print_records_layout(*t, o);
   if (rtf.empty()) return;
   if (shellServices().historySkipNext) shellServices().historySkipNext();
-  if (LxFrame* f = frameOpenFile(&owner, rtf, MODE_TEXT, 1, 0)) {
-    // A printout not saved yet under the database's name.
-    auto v = f->view.lock();
-    if (v && v->className() == textgui::kTextClass) static_cast<textgui::TextWindow*>(v.get())->control().setModified(true);
-  }
+  // The printout is on disk under the database's name already: it opens
+  // unchanged, and closing it asks nothing.
+  frameOpenFile(&owner, rtf, MODE_TEXT, 1, 0);
 }
 
 void childClosed(LxFrame& owner, int kind, const std::string& path) {
