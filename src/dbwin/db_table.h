@@ -120,9 +120,9 @@ class DbTable {
   // The title of a field: its name, or its alias of the active alias set.
   virtual std::string field_alias_part(int field, bool convert, bool utf8) { return {}; }
   virtual void set_field_name(int field, const std::string& name, const std::string& alias, int alias_set) {}
-  // The fields' aliases and the alias set read again from the table's
-  // metadata, after it was written outside this object.
-  virtual void reread_aliases() {}
+  // The fields' names and aliases and the alias set read again from the
+  // table and its metadata, after another view changed them.
+  virtual void reread_field_titles() {}
   // The whole value for editing as text, and its type letter in type
   // ('C', 'N', 'D', 'L'). Nothing when no value may be edited.
   virtual std::optional<std::string> field_get_edit(int field, char& type) { return std::nullopt; }

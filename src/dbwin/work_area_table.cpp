@@ -457,9 +457,12 @@ void WorkAreaTable::set_field_name(int field, const std::string& name, const std
   alias_set = set;
 }
 
-void WorkAreaTable::reread_aliases() {
+void WorkAreaTable::reread_field_titles() {
   select_area();
-  for (DbField& f : fields) f.alias = text_of(call("LXFIELDALIAS", {xb::num(f.number)}));
+  for (DbField& f : fields) {
+    f.name = text_of(call("FIELDNAME", {xb::num(f.number)}));
+    f.alias = text_of(call("LXFIELDALIAS", {xb::num(f.number)}));
+  }
   alias_set = storedAliasSet(*this);
 }
 

@@ -41,7 +41,7 @@ class WorkAreaTable : public DbTable {
   xb::Item eval_block(const std::string& text) override;
   std::string field_alias_part(int field, bool convert, bool utf8) override;
   void set_field_name(int field, const std::string& name, const std::string& alias, int alias_set) override;
-  void reread_aliases() override;
+  void reread_field_titles() override;
   std::optional<std::string> field_get_edit(int field, char& type) override;
   xb::Item field_get_short(int field) override;
   int field_pos(const std::string& name) override;

@@ -51,6 +51,17 @@ void refreshRows(LxFrame& f) {
   ui::send(f.view, ui::kMsgAppTableChanged, 0, 0);
 }
 
+// Every view of a table shows its fields' names and aliases anew, after
+// one view or the table's configuration changed them.
+void refreshFieldTitles(const std::string& file) {
+  for (auto& f : frames::all()) {
+    DbTable* shown = f->isDatabase() ? tableOf(*f) : nullptr;
+    if (!shown || !shell::path_same_table(shown->file_name, file)) continue;
+    shown->reread_field_titles();
+    db_view_refresh_fields(*f);
+  }
+}
+
 // Opens a generated RTF file in a text frame kept out of the history.
 LxFrame* openPrintout(LxFrame& frame, const std::string& path) {
   if (path.empty()) return nullptr;
@@ -347,14 +358,7 @@ GtkWidget* db_info_dialog(LxFrame& frame, size_t page, ui::WindowPtr dataWindow)
     if (auto f = ref.lock()) frameCommand(*static_cast<LxFrame*>(f.get()), ID_FILE_DESCRIPTION, 0, 0);
   };
   // Applied aliases show at once in every view of the table.
-  model->onApplied = [file = t->file_name] {
-    for (auto& f : frames::all()) {
-      DbTable* shown = f->isDatabase() ? tableOf(*f) : nullptr;
-      if (!shown || !shell::path_same_table(shown->file_name, file)) continue;
-      shown->reread_aliases();
-      db_view_refresh_fields(*f);
-    }
-  };
+  model->onApplied = [file = t->file_name] { refreshFieldTitles(file); };
   return cfgDialogShow(std::move(model), &frame, std::move(dataWindow), page);
 }
 
@@ -449,7 +453,11 @@ void installDatabaseCommands() {
     refreshRows(f);
   });
   on(2281, [](LxFrame& f, DbTable& t) { field_chooser_run(t, GTK_WINDOW(f.widget())); });
-  on(2283, [](LxFrame& f, DbTable& t) { field_rename_dialog(t, viewSideOf(f), db_view_current_field(f)); });
+  on(2283, [](LxFrame& f, DbTable& t) {
+    ViewSide v = viewSideOf(f);
+    v.fields_changed = [file = t.file_name] { refreshFieldTitles(file); };
+    field_rename_dialog(t, v, db_view_current_field(f));
+  });
   on(2289, [](LxFrame&, DbTable& t) {
     t.select_area();
     std::string n = edit_text(call("MAXNUMBER"));

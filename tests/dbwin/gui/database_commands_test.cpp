@@ -483,5 +483,32 @@ TEST_F(DatabaseCommands, ARenamedFieldKeepsTheAliasItHad) {
   }
 }
 
+// A name or alias changed through "Change field name or alias" in one view
+// shows at once in every other view of the table, as after the Database
+// info page.
+TEST_F(DatabaseCommands, ARenamedFieldShowsInEveryViewOfTheTable) {
+  struct Case {
+    int item;  // 0 the name, 1 the alias
+    const char* typed;
+    const char* title;
+  } cases[] = {{0, "lemma", "LEMMA"}, {1, "Lemma", "Lemma"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'voda'", "'water'"}});
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    LxFrame* other = open(file, lexmere::gui::MODE_RECORD);
+    ASSERT_NE(other, nullptr);
+    renameField(*f, c.item, GDK_KEY_a, GDK_CONTROL_MASK, c.typed);
+    auto* r = dynamic_cast<RecordWindow*>(other->view.lock().get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->rowTitle(0), c.title);
+    EXPECT_EQ(tableOf(*other)->fields[0].name, c.item == 0 ? "LEMMA" : "WORD");
+    other->destroy();
+    f->destroy();
+    pump();
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui::test
