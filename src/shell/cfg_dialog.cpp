@@ -1,6 +1,7 @@
 #include "shell/cfg_dialog.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "runtime/core/host.h"
@@ -129,6 +130,37 @@ std::vector<std::string> splitLines(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// A .inf line that holds marked-up text: a field's alias.
+bool isAliasLine(std::string_view line) {
+  const size_t key = line.find_first_not_of(" \t");
+  return key != std::string_view::npos && xb::upperAscii(std::string(line.substr(key, 12))) == "FIELD_ALIAS[";
+}
+
+// A .inf line as the content box shows it: an alias as the views show it
+// (one an earlier version wrote as UTF-8 as it is); other lines, file names
+// among them, as they are.
+std::string shownInfLine(const std::string& line) { return isAliasLine(line) ? utf8_text(line) : line; }
+
+std::string shownInfLines(const std::string& stored) {
+  std::string out;
+  for (const std::string& line : splitLines(stored)) out += shownInfLine(line) + "\n";
+  return out;
+}
+
+// The .inf lines of what the content box holds: a line the user left as it
+// was keeps its stored bytes; an alias line typed is stored as marked-up
+// text.
+std::string infLinesOf(const std::string& typed, const std::string& stored) {
+  std::map<std::string, std::string> storedOf;
+  for (std::string& line : splitLines(stored)) storedOf.emplace(shownInfLine(line), line);
+  std::string out;
+  for (const std::string& line : splitLines(typed)) {
+    auto kept = storedOf.find(line);
+    out += (kept != storedOf.end() ? kept->second : isAliasLine(line) ? marked_up_of_utf8(line) : line) + "\n";
+  }
+  return out;
 }
 
 }  // namespace
@@ -467,6 +499,8 @@ void CfgDialog::refresh(CfgControl& c) {
     c.shown = v.isNumeric() ? v : xb::num(0);
   else if (c.markedUp)
     c.shown = xb::str(utf8_text(itemText(v)));
+  else if (!isCfg_ && c.key == "_CONTENT")
+    c.shown = xb::str(shownInfLines(itemText(v)));
   else
     c.shown = xb::str(itemText(v));
 }
@@ -490,9 +524,17 @@ void CfgDialog::flush(CfgControl& c) {
       }
       store(c.key, c.shown);
       return;
+    case CfgClass::RichBox:
+      if (!isCfg_ && c.key == "_CONTENT") {
+        const std::string stored = itemText(value(c.key));
+        const std::string typed = itemText(c.shown);
+        if (typed != shownInfLines(stored)) store(c.key, xb::str(infLinesOf(typed, stored)));
+        return;
+      }
+      store(c.key, c.shown);
+      return;
     case CfgClass::Button:
-    case CfgClass::FontBox:
-    case CfgClass::RichBox: store(c.key, c.shown); return;
+    case CfgClass::FontBox: store(c.key, c.shown); return;
     default:
       xb::host().messageBox("cfg_control_flush: unsupported control " + c.key, "Lexmere error message",
                             xb::Buttons::Ok, xb::Icon::Error);

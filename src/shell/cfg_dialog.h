@@ -8,7 +8,9 @@
 // Key paths:
 //   "_NAME"       the whole slot (the configuration file name, slot 34)
 //   "_CONTENT"    the whole data as text: the configuration file's lines
-//                 (cfg_content_text) or the .inf lines joined by LF
+//                 (cfg_content_text) or the .inf lines joined by LF (its
+//                 box shows a field alias as its UTF-8; a line left as it
+//                 was keeps its bytes)
 //   "key"         configuration: the value of the content pair whose key
 //                 matches without case; .inf: INF_GET(lines, key)
 //   "key[i][j]"   an element inside that value; in a .inf the list kept

@@ -335,5 +335,46 @@ TEST_F(CfgDialogTest, AliasesAreEditedAsTextAndStoredMarkedUp) {
   EXPECT_EQ(contents(inf), legacy + "\r\nfield_alias[RUS] = " + lxm("Немецкий") + "\r\n");
 }
 
+// The ".inf file content" page shows the .inf as the program's text: its
+// aliases (marked-up text) as the views show them, file names (UTF-8) as
+// they are. Apply keeps the bytes of every line the user left as it was,
+// stores an alias typed as marked-up text and a file name as typed.
+TEST_F(CfgDialogTest, InfContentShowsAliasesAsTheViewsDo) {
+  auto lxm = [](const std::string& utf8) {
+    xb::Item arg[] = {xb::str(utf8)};
+    return xb::callByName("UTF8_TO_LXM", arg).asString();
+  };
+  const std::string earlier = "field_alias[ENG] = Английский";  // an earlier version's UTF-8
+  // The .inf's text, its Russian and Georgian aliases and its lookup table
+  // as given, its lines ended by eol.
+  auto inf = [&](const std::string& rus, const std::string& kat, const std::string& lookup, const char* eol) {
+    return "AliasSet = 1" + std::string(eol) + earlier + eol + "field_alias[RUS] = " + rus + eol +
+           "field_alias[KAT] = " + kat + eol + "lookup[1] = /data/словари/" + lookup + eol;
+  };
+  const std::string file = inf(lxm("Русский"), lxm("ქართული"), "roots.dbf", "\r\n");
+  const std::string shown = inf("Русский", "ქართული", "roots.dbf", "\n");
+  const struct {
+    const char* edit;
+    std::string typed;
+    std::string written;
+  } cases[] = {
+      {"left as it was", shown, file},
+      {"an alias and a file name typed", inf("Немецкий", "ქართული", "stems.dbf", "\n"),
+       inf(lxm("Немецкий"), lxm("ქართული"), "stems.dbf", "\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit);
+    std::string path = write("words.inf", file);
+    xb::Item args[] = {xb::str(path)};
+    xb::memvar::declarePublic("INF_WORK")->value = xb::makeArray({xb::callByName("INF_LOAD", args), xb::str(path)});
+    CfgDialog d("File configuration", "INF_WORK");
+    ASSERT_NE(d.controlByKey("_CONTENT"), nullptr);
+    EXPECT_EQ(d.controlByKey("_CONTENT")->shown.asString(), shown);
+    d.controlByKey("_CONTENT")->shown = xb::str(c.typed);
+    d.apply();
+    EXPECT_EQ(contents(path), c.written);
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::shell

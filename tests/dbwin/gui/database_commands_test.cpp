@@ -306,8 +306,13 @@ TEST_F(DatabaseCommands, PrintAsksBeforeReplacingTheTablesRtf) {
   EXPECT_NE(readRtf().find("kamen"), std::string::npos);
 }
 
+// The dialog over the table's .inf; its first page shows the .inf as the
+// program's text, a field's alias (marked-up text) as the views show it.
 TEST_F(DatabaseCommands, FileConfigurationEditsTheTablesInf) {
   std::string file = makeTable("words.dbf", "WORD,C,12", {{"'kamen'"}});
+  eval("LXUSE('" + file + "', '', 1)");
+  eval("LXFIELDSETALIAS('WORD', UTF8_TO_LXM('Камень'))");
+  eval("LXUSE()");
   LxFrame* f = open(file, MODE_BROWSE);
   ASSERT_NE(f, nullptr);
   GtkWidget* w = db_info_dialog(*f, 2);
@@ -318,6 +323,14 @@ TEST_F(DatabaseCommands, FileConfigurationEditsTheTablesInf) {
   EXPECT_EQ(m->pages()[1].title, "Database info");
   EXPECT_EQ(m->pages()[2].title, "Lookup databases");
   EXPECT_NE(m->infPath().find("words.inf"), std::string::npos);
+  GtkWidget* content = lexmere::gui::cfgDialogWidget(w, m->controlByKey("_CONTENT")->id);
+  ASSERT_TRUE(content && GTK_IS_TEXT_VIEW(content));
+  GtkTextIter from, to;
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(content));
+  gtk_text_buffer_get_bounds(b, &from, &to);
+  gchar* shown = gtk_text_buffer_get_text(b, &from, &to, FALSE);
+  EXPECT_NE(std::string(shown).find("field_alias[WORD] = Камень\n"), std::string::npos) << shown;
+  g_free(shown);
   pump();
   lxtest::screenshot(w, "file_configuration");
   gtk_widget_destroy(w);
