@@ -62,7 +62,9 @@ std::string wholeCharacters(std::string_view text, size_t width) {
       it.font = 0;  // an ASCII byte ends a font run
     } else {
       text::lxm_iter_next(it);
-      while (it.expansion_pending) text::lxm_iter_next(it);
+      // The bytes of a multi-character entry are read whole at once; the
+      // rest of its letters would read on into the next character.
+      it.expansion_pending = false;
     }
     const auto to = static_cast<size_t>(it.pos - begin);
     if (to > width || to == from) break;

@@ -9,6 +9,7 @@
 #include "dbwin/script_calls.h"
 #include "dbwin/work_area_table.h"
 #include "dbwin_test_env.h"
+#include "text/encoding_config.h"
 #include "text/rtf_notes.h"
 #include "../runtime/core/lxrun_process.h"
 
@@ -172,6 +173,24 @@ TEST_F(RecordPrintingTest, CaptionsHoldWholeAliases) {
   EXPECT_EQ(caption.size() % 8, 0u) << caption;
   EXPECT_GE(caption.size(), 200u);
   EXPECT_EQ(aliases[2].alias.compare(0, caption.size(), caption), 0) << caption;
+}
+
+// A caption cut after a character of several bytes that the font reads as
+// several letters (a multi-character entry) ends there, before the style
+// code that follows it, never between the code's backslash and its letter.
+TEST_F(RecordPrintingTest, ACaptionCutAfterAMultiCharacterEntryKeepsTheCodeAfterItWhole) {
+  text::encoding_registry_rebuild(
+      xb::makeArray({xb::makeArray({xb::str(std::string(LEXMERE_FIXTURES) + "/text/legacy.lst"), xb::str("Sans")})}));
+  std::string file = makeTable("words.dbf", "ENG,C,10:GRK,V,6:", {{xb::str("water"), xb::str("")}});
+  // 251 letters, the entry DE DF ("\x1da\x1de") and "\B": the 254-byte
+  // caption ends at the entry.
+  const std::string alias = std::string(251, 'x') + "\xDE\xDF\\By";
+  eval("LXUSE('" + file + "', '', 1)");
+  call("LXFIELDSETALIAS", {xb::str("GRK"), xb::str(alias)});
+  eval("LXUSE()");
+  std::string tmpl = prt2fs(file);
+  text::encoding_registry_rebuild(xb::Item::array());
+  EXPECT_NE(tmpl.find("\n" + alias.substr(0, 253) + " :"), std::string::npos) << tmpl;
 }
 
 TEST_F(RecordPrintingTest, LinkedRecordsPrintOnceAndNotTooDeep) {
