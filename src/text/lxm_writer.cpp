@@ -292,16 +292,17 @@ void lxm_writer::collect_record(text_reader_state& st, char32_t code) {
 }
 
 void lxm_writer::put_char(text_reader_state& st, char32_t code) {
-  if (utf8_) {
-    append_utf8(line_, code);
-    return;
-  }
   const bool text_mode = st.text_mode();
-  // A backslash of the text is written "\\": alone it would start a code.
+  // A backslash of the text is written "\\": alone it would start a code,
+  // in UTF-8 text as well, which is read with its codes.
   if (code == '\\' && !text_mode) {
     line_ += "\\\\";
     selector_ = 0;
     wrap(st);
+    return;
+  }
+  if (utf8_) {
+    append_utf8(line_, code);
     return;
   }
   // Fast path: printable ASCII in font 0 stands for itself.

@@ -130,8 +130,9 @@ TEST_F(TextDocumentTest, NotesOfATextAreAppendedAndReadBack) {
   EXPECT_EQ(again.notes.size(), 2u);
 }
 
-// A text with notes that the editor saved comes back as it was, however
-// often it is opened and saved: the line end before the notes is no text.
+// A text that the editor saved comes back as it was, however often it is
+// opened and saved: the line end before the notes is no text, and a
+// backslash stays "\\" in UTF-8 text too.
 TEST_F(TextDocumentTest, ATextWithNotesKeepsItsBytesThroughSaves) {
   struct Case {
     int kind;
@@ -140,6 +141,8 @@ TEST_F(TextDocumentTest, ATextWithNotesKeepsItsBytesThroughSaves) {
       {kKindMarkup, "Alpha\x1E" "1\x1F beta.\r\n\\N1\\n \\Bfirst\\b note\r\n"},
       {kKindMarkup, "Alpha\x1E" "1\x1F\x1E" "2\x1F.\r\n\r\n\\N1\\n one\r\n\r\n\\N2\\n two\r\n"},
       {kKindUtf8, "\xD0\xB6\x1E" "1\x1F.\r\n\\N1\\n \xD0\xB6 note\r\n"},
+      // A backslash of a UTF-8 text is written as it is read, "\\".
+      {kKindUtf8, "\xD0\xB6 \\\\ \\\\B \\Bbold\\b\r\n"},
   };
   for (const Case& c : cases) {
     std::string file = c.file;
