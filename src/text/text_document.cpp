@@ -11,7 +11,10 @@
 #include <sstream>
 #include <vector>
 
+#include <glib.h>
+
 #include "runtime/core/file_ops.h"
+#include "text/ascii_span.h"
 #include "text/rtf_notes.h"
 #include "text/rtf_reader.h"
 #include "text/text_writer.h"
@@ -37,6 +40,10 @@ std::string folderOf(const std::string& file) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : file.substr(0, slash);
 }
+
+bool isUtf8(std::string_view s) { return g_utf8_validate(s.data(), gssize(s.size()), nullptr); }
+
+bool isAscii(std::string_view s) { return ascii_span(s, 0, 0x7F) == s.size(); }
 
 long plainWrite(int fd, const void* data, unsigned long size) { return long(xb::io::ops().write(fd, data, size)); }
 
@@ -120,11 +127,17 @@ int text_kind_for_name(std::string_view path, int requested) {
   return requested;
 }
 
-int text_kind_for_load(std::string_view path, std::string_view content, int kind) {
+int text_kind_for_load(std::string_view path, std::string_view content, int kind, bool* notUtf8) {
+  if (notUtf8) *notUtf8 = false;
   const bool rtfAsked = kind == kKindRtf || (kind == kKindDecide && endsWithNoCase(path, ".rtf"));
   if (rtfAsked && has_rtf_signature(content)) return kKindRtf;
   if (has_byte_order_mark(content)) return kKindUtf8Bom;
-  return kind == kKindRtf || kind == kKindDecide ? kKindRaw : kind;
+  if (kind == kKindRtf || kind == kKindDecide) return isUtf8(content) && !isAscii(content) ? kKindUtf8 : kKindRaw;
+  if ((kind == kKindUtf8 || kind == kKindUtf8Bom) && !isUtf8(content)) {
+    if (notUtf8) *notUtf8 = true;
+    return kKindRaw;
+  }
+  return kind;
 }
 
 unsigned text_load_flags(int kind) {

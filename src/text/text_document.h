@@ -3,8 +3,9 @@
 // replacing a file safely with a backup copy.
 //
 // Kinds (the frame's text kind):
-//   0 decide: RTF for a ".rtf" name whose text starts "{\rtf" or "{\urtf", else 3
-//   1 RTF (a text without the RTF signature is read as 3)
+//   0 decide: RTF for a ".rtf" name whose text starts "{\rtf" or "{\urtf",
+//     else 5 for UTF-8 text beyond ASCII, else 3
+//   1 RTF (a text without the RTF signature is read as 0 is)
 //   2 the program's own marked-up text
 //   3 raw text (line ends are paragraph ends)
 //   4 HTML (saving only)
@@ -45,9 +46,12 @@ bool has_byte_order_mark(std::string_view content);
 int text_kind_for_name(std::string_view path, int requested);
 // By content, once read: an RTF document (kind 1, or 0 with an ".rtf" name)
 // is RTF when it has the signature; any other text that starts with the
-// byte-order mark is UTF-8 with the mark (6); kinds 0 and 1 are otherwise
-// raw text.
-int text_kind_for_load(std::string_view path, std::string_view content, int kind);
+// byte-order mark is UTF-8 with the mark (6). A text whose kind is left to
+// its content (0, or 1 without the signature) is UTF-8 (5) when it is valid
+// UTF-8 with characters beyond ASCII (a legacy text practically never is),
+// else raw text (3). A text asked for as UTF-8 that is not valid UTF-8 is
+// read as raw text, and *notUtf8 says so.
+int text_kind_for_load(std::string_view path, std::string_view content, int kind, bool* notUtf8 = nullptr);
 // lxm_to_rtf flags a kind is read with (before the text-mode and UTF-8
 // flavour bits).
 unsigned text_load_flags(int kind);

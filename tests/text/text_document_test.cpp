@@ -73,6 +73,28 @@ TEST_F(TextDocumentTest, KindOfALoadedFile) {
       {"a.txt", "x", kKindMarkup, kKindMarkup},
   };
   for (const auto& c : cases) EXPECT_EQ(text_kind_for_load(c.path, c.content, c.kind), c.expected) << c.path << " " << c.kind;
+  // A text left to its content is UTF-8 when it is valid UTF-8 beyond
+  // ASCII; a legacy text is not. A kind the user chose stays, except UTF-8
+  // for a text that is not: that one is read as raw text, and said so.
+  struct ByContent {
+    const char* content;
+    int kind, expected;
+    bool notUtf8;
+  } byContent[] = {
+      {"\xD0\xBC\xD0\xB0\xD0\xBC\xD0\xB0\n", kKindDecide, kKindUtf8, false},
+      {"\xD0\xBC\xD0\xB0\xD0\xBC\xD0\xB0\n", kKindRtf, kKindUtf8, false},
+      {"plain\n", kKindDecide, kKindRaw, false},
+      {"\xAC\xA0\xAC\xA0\n", kKindDecide, kKindRaw, false},
+      {"\xD0\xBC\xD0\xB0\n", kKindRaw, kKindRaw, false},
+      {"\xD0\xBC\xD0\xB0\n", kKindMarkup, kKindMarkup, false},
+      {"\xD0\xBC\xD0\xB0\n", kKindUtf8, kKindUtf8, false},
+      {"\xA6\xE3\xAA \xAC\xA5\xA4\r\n", kKindUtf8, kKindRaw, true},
+  };
+  for (const auto& c : byContent) {
+    bool notUtf8 = !c.notUtf8;
+    EXPECT_EQ(text_kind_for_load("a.txt", c.content, c.kind, &notUtf8), c.expected) << hex(c.content) << " " << c.kind;
+    EXPECT_EQ(notUtf8, c.notUtf8) << hex(c.content) << " " << c.kind;
+  }
   // The byte-order mark makes UTF-8 whatever kind was asked for.
   for (int asked : {kKindDecide, kKindRtf, kKindMarkup, kKindRaw, kKindUtf8, kKindUtf8Bom}) {
     EXPECT_EQ(text_kind_for_load("a.txt", "\xEF\xBB\xBFx\r\n", asked), kKindUtf8Bom) << asked;

@@ -160,7 +160,7 @@ TEST_F(DispatchTest, DroppedFilesListedInEveryWindowMenu) {
   std::vector<std::string> files = {makeFile("one.txt"), makeFile("two.rtf"), makeFile("three.dbf")};
   openDroppedFiles(*f, files);
   ASSERT_EQ(frames::count(), 3u);
-  EXPECT_EQ(frames::at(0)->textKind, 3);
+  EXPECT_EQ(frames::at(0)->textKind, 0);  // its content decides when it is read
   EXPECT_EQ(frames::at(1)->textKind, 1);
   EXPECT_EQ(frames::at(2)->mode, unsigned(MODE_BROWSE));
   for (size_t i = 0; i < 3; ++i) {

@@ -265,8 +265,8 @@ void openDroppedFiles(LxFrame& frame, const std::vector<std::string>& paths) {
   for (const std::string& p : paths) {
     if (endsWithNoCase(p, ".dbf"))
       frameOpenFile(&frame, p, MODE_BROWSE, 0, 0);
-    else  // as raw text unless its name or content says otherwise
-      frameOpenFile(&frame, p, MODE_TEXT, text::kKindRaw, 0);
+    else  // a text as its name and content say
+      frameOpenFile(&frame, p, MODE_TEXT, text::kKindDecide, 0);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "shell/gui/frame_table.h"
 #include "shell/gui/reform_command.h"
 #include "shell/gui/script_calls.h"
+#include "text/text_document.h"
 #include "ui/event_loop.h"
 #include "ui/ui_functions.h"
 
@@ -25,8 +26,8 @@ xb::Item cLxOpenFile(xb::Args& a) {
   std::string info = mode == MODE_INFORMATION ? std::string(a.strAt(3)) : std::string();
   // The command line's file name arrives with its terminating NUL.
   std::string path(a.strAt(0).substr(0, a.strAt(0).find('\0')));
-  int kind = mode == MODE_TEXT ? 3 : 0;
-  return xb::Item::logical(frameOpenFile(nullptr, path, mode, kind, record, info) != nullptr);
+  // A text (the command line's) is read as its name and content say.
+  return xb::Item::logical(frameOpenFile(nullptr, path, mode, text::kKindDecide, record, info) != nullptr);
 }
 
 xb::Item lxOpenFile(xb::Args& a) {

@@ -305,9 +305,13 @@ bool TextWindow::openFile(const std::string& path, int& kind) {
     }
     return false;
   }
+  bool notUtf8 = false;
+  kind = text::text_kind_for_load(readPath, content, kind, &notUtf8);
+  if (notUtf8)
+    ui::messageBox(path + " is not a valid UTF-8 text: it is read, and will be saved, as a legacy text.", "Warning",
+                   xb::Buttons::Ok, xb::Icon::Warning);
   control_->setLimit(std::max<long>(kDefaultLimit, long(content.size() + content.size() / 2)));
   lineEnd_ = text::text_line_end(content);
-  kind = text::text_kind_for_load(readPath, content, kind);
   text::text_document_load(content, kind, doc_);
   control_->setRtf(doc_.buffer);
   return true;

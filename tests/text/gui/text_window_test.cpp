@@ -159,6 +159,51 @@ TEST_F(TextWindowTest, AUtf8TextWithItsMarkStaysUtf8HoweverItWasOpened) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// A UTF-8 text without the mark is UTF-8 when its kind is left to its
+// content (the dialog's RTF filter or a typed name, a drop): a letter typed
+// and saved leaves it UTF-8, where it was saved in the legacy code page.
+TEST_F(TextWindowTest, AUtf8TextWithoutTheMarkLeftToItsContentStaysUtf8) {
+  const std::string line = "\xD0\xBC\xD0\xB0\xD0\xBC\xD0\xB0 \xD0\xBC\xD1\x8B\xD0\xBB\xD0\xB0";
+  for (int kind : {int(kKindDecide), int(kKindRtf), -1}) {  // -1: dropped
+    const std::string path = write("ru.txt", line + "\n");
+    if (kind < 0) {
+      ASSERT_NE(open(temp("other.txt"), kKindRaw), nullptr);  // keeps the frame of the drop empty
+      gui::openDroppedFiles(*keep_, {path});
+      pump();
+      frame_->destroy();
+      frame_ = keep_;
+      keep_.reset();
+      ASSERT_EQ(frame_->file, path);
+    } else {
+      ASSERT_NE(open(path, kind), nullptr);
+    }
+    EXPECT_EQ(frame_->textKind, kKindUtf8) << kind;
+    lxtest::pressKey(frame_->widget(), GDK_KEY_End);
+    lxtest::typeKeys(frame_->widget(), "x");
+    gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+    EXPECT_EQ(read_file(path), line + "x\n") << kind;
+    frame_->destroy();
+    pump();
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// A legacy text asked for as UTF-8 is read as the legacy text it is, and
+// the user is told: its letters are shown and saved as they were, where
+// every one of them became "?".
+TEST_F(TextWindowTest, ALegacyTextAskedForAsUtf8IsReadAsLegacyText) {
+  const std::string path = write("legacy.txt", "\xA6\xE3\xAA \xAC\xA5\xA4\r\n");
+  auto* w = open(path, kKindUtf8);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(frame_->textKind, kKindRaw);
+  EXPECT_EQ(w->control().chars(0, 7), "\xD0\xB6\xD1\x83\xD0\xBA \xD0\xBC\xD0\xB5\xD0\xB4");
+  lxtest::pressKey(frame_->widget(), GDK_KEY_End);
+  lxtest::typeKeys(frame_->widget(), "x");
+  gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+  EXPECT_EQ(hex(read_file(path)), hex("\xA6\xE3\xAA \xAC\xA5\xA4x\r\n"));
+  EXPECT_EQ(boxes_, std::vector<std::string>{path + " is not a valid UTF-8 text: it is read, and will be saved, as a legacy text."});
+}
+
 // Save as writes the kind of the name typed: text_walk.html is HTML with
 // the RTF filter chosen, and text_walk.rtf beside it is not asked about.
 // The autosave copy of the old name is removed.

@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "text/gui/rich_edit_wiring.h"
 #include "text/gui/text_window.h"
+#include "text/text_document.h"
 #include "ui/colors.h"
 
 using namespace lexmere::gui;
@@ -46,11 +47,9 @@ int main(int argc, char** argv) {
   FramePtr first = createFirstFrame(rect);
   if (!first) return 1;
   // The files of the command line: the first in the first frame, the others
-  // each in a new one.
-  for (const lexmere::shell::StartFile& f : start.files) {
-    unsigned mode = unsigned(f.mode);
-    frameOpenFile(first.get(), f.name, mode, mode == MODE_TEXT ? 3 : 0, 0);
-  }
+  // each in a new one; a text is read as its name and content say.
+  for (const lexmere::shell::StartFile& f : start.files)
+    frameOpenFile(first.get(), f.name, unsigned(f.mode), lexmere::text::kKindDecide, 0);
   int status = messageLoop();
   // The tables still open are closed while the run time is whole; the error
   // handler has shown an error raised there, which ends the program with

@@ -1,0 +1,53 @@
+#!/bin/sh
+# The program itself, driven by real keys, on texts whose encoding a save
+# must keep: a UTF-8 text without the byte-order mark, its name typed into
+# File > Edit text file and given on the command line, a letter typed at
+# its end and Ctrl+Q: still the same UTF-8.
+# Arguments: the program, the screenshot folder.
+# Exit status 77: skipped (no display or no xdotool).
+program=$1 shots=$2
+[ -n "$DISPLAY" ] || { echo "no display"; exit 77; }
+command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
+
+work=$(mktemp -d) || exit 1
+trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+line='мама мыла раму'
+printf '%s\n' "$line" >"$work/ru.txt"
+printf '%s\n' "$line" >"$work/cmd.txt"
+
+# Returns once file $1 holds the line with $2 typed at its end; otherwise
+# shows what it holds and fails with $3.
+holds() {
+  printf '%s%s\n' "$line" "$2" >"$work/expected"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    cmp -s "$1" "$work/expected" && return
+    sleep 0.5
+  done
+  echo "$3: $1 holds"
+  od -c "$1" | head -8
+  exit 1
+}
+stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+
+. "$(dirname "$0")/open_by_typed_name.sh"
+open_by_typed_name "$program" "$work/ru.txt"
+step ctrl+End Left
+xdotool type --delay 50 z
+step ctrl+q
+holds "$work/ru.txt" z "typed name, z typed, Ctrl+Q"
+stop
+
+HOME="$work" GSETTINGS_BACKEND=memory "$program" "$work/cmd.txt" &
+pid=$!
+editor=$(timeout 20 xdotool search --sync --name '^cmd\.txt in ' | head -1)
+[ -n "$editor" ] || { echo "cmd.txt given on the command line did not open"; exit 1; }
+xdotool windowfocus --sync "$editor" 2>/dev/null
+sleep 1
+step ctrl+End Left
+xdotool type --delay 50 z
+step ctrl+q
+holds "$work/cmd.txt" z "command line, z typed, Ctrl+Q"
+mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$editor" -out "$shots/real_program_text_encodings.xwd"
+stop
+exit 0
