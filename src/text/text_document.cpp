@@ -140,6 +140,19 @@ int text_kind_for_load(std::string_view path, std::string_view content, int kind
   return kind;
 }
 
+std::string text_refusal(std::string_view content) {
+  if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF"))
+    return "it is a UTF-16 text (it starts with the byte-order mark " +
+           std::string(content[0] == '\xFF' ? "FF FE" : "FE FF") +
+           "), which the editor does not read; save it as UTF-8 text first";
+  if (const size_t nul = content.find('\0'); nul != std::string_view::npos)
+    return "it holds a NUL byte (at byte " + std::to_string(nul) +
+           "), which a text cannot hold: it is not a text, or a UTF-16 text without its byte-order mark";
+  if (has_byte_order_mark(content) && !isUtf8(content.substr(kByteOrderMark.size())))
+    return "it starts with the UTF-8 byte-order mark but is not valid UTF-8 text";
+  return {};
+}
+
 unsigned text_load_flags(int kind) {
   switch (kind) {
     case kKindMarkup: return 0;

@@ -52,6 +52,11 @@ int text_kind_for_name(std::string_view path, int requested);
 // else raw text (3). A text asked for as UTF-8 that is not valid UTF-8 is
 // read as raw text, and *notUtf8 says so.
 int text_kind_for_load(std::string_view path, std::string_view content, int kind, bool* notUtf8 = nullptr);
+// Why a file's content cannot be edited as a text, "" when it can: the
+// marked-up text ends at a NUL byte, so a text holding one (UTF-16, a
+// binary file) would be cut there, and a text with the UTF-8 byte-order
+// mark that is not UTF-8 would lose its other bytes.
+std::string text_refusal(std::string_view content);
 // lxm_to_rtf flags a kind is read with (before the text-mode and UTF-8
 // flavour bits).
 unsigned text_load_flags(int kind);

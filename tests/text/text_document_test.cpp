@@ -111,6 +111,32 @@ TEST_F(TextDocumentTest, KindOfALoadedFile) {
   for (const auto& n : named) EXPECT_EQ(text_kind_for_name(n.path, n.asked), n.expected) << n.path;
 }
 
+// A text the marked-up text cannot hold whole is refused with the reason,
+// never cut at its first NUL or read with its bytes turned into "?".
+TEST_F(TextDocumentTest, TextsThatCannotBeReadAreRefused) {
+  struct Case {
+    std::string content;
+    const char* reason;  // a part of it; "" when the text is read
+  } cases[] = {
+      {unhex("FF FE 36 04 43 04 3A 04 20 00 61 00 62 00 0D 00 0A 00"),
+       "UTF-16 text (it starts with the byte-order mark FF FE)"},
+      {unhex("FE FF 04 36 04 43"), "UTF-16 text (it starts with the byte-order mark FE FF)"},
+      {unhex("FF FE 36 04"), "UTF-16"},  // no NUL, still UTF-16
+      {std::string("ab\0cd", 5), "NUL byte (at byte 2)"},
+      {"\xEF\xBB\xBF\xD0\xB6\xAC\n", "byte-order mark but is not valid UTF-8"},
+      {"\xEF\xBB\xBF\xD0\xB6\n", ""},
+      {"\xAC\xA0\xAC\xA0\xFF\xFE\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string why = text_refusal(c.content);
+    if (*c.reason == 0)
+      EXPECT_EQ(why, "") << hex(c.content);
+    else
+      EXPECT_NE(why.find(c.reason), std::string::npos) << hex(c.content) << ": " << why;
+  }
+}
+
 TEST_F(TextDocumentTest, SaveFlagsOfEachKind) {
   EXPECT_EQ(text_save_flags(kKindMarkup, false), 8u);
   EXPECT_EQ(text_save_flags(kKindRaw, false), 0u);

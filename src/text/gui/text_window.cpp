@@ -307,6 +307,11 @@ bool TextWindow::openFile(const std::string& path, int& kind) {
   }
   bool notUtf8 = false;
   kind = text::text_kind_for_load(readPath, content, kind, &notUtf8);
+  if (const std::string why = kind == text::kKindRtf ? "" : text::text_refusal(content); !why.empty()) {
+    mustSaveAs_ = true;  // an empty text must not go over the file
+    ui::lxErrorMessage("Cannot read %s: %s", path.c_str(), why.c_str());
+    return false;
+  }
   if (notUtf8)
     ui::messageBox(path + " is not a valid UTF-8 text: it is read, and will be saved, as a legacy text.", "Warning",
                    xb::Buttons::Ok, xb::Icon::Warning);

@@ -2,7 +2,8 @@
 # The program itself, driven by real keys, on texts whose encoding a save
 # must keep: a UTF-8 text without the byte-order mark, its name typed into
 # File > Edit text file and given on the command line, a letter typed at
-# its end and Ctrl+Q: still the same UTF-8.
+# its end and Ctrl+Q: still the same UTF-8. A UTF-16 text: refused with a
+# message, and Ctrl+Q (Save As, left with Esc) leaves it as it was.
 # Arguments: the program, the screenshot folder.
 # Exit status 77: skipped (no display or no xdotool).
 program=$1 shots=$2
@@ -15,6 +16,8 @@ cd "$work" || exit 1
 line='мама мыла раму'
 printf '%s\n' "$line" >"$work/ru.txt"
 printf '%s\n' "$line" >"$work/cmd.txt"
+printf '\377\376\066\004\103\004\072\004\040\000\141\000\142\000\015\000\012\000' >"$work/utf16.txt"
+cp "$work/utf16.txt" "$work/utf16.orig"
 
 # Returns once file $1 holds the line with $2 typed at its end; otherwise
 # shows what it holds and fails with $3.
@@ -48,6 +51,16 @@ step ctrl+End Left
 xdotool type --delay 50 z
 step ctrl+q
 holds "$work/cmd.txt" z "command line, z typed, Ctrl+Q"
-mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$editor" -out "$shots/real_program_text_encodings.xwd"
 stop
+
+open_by_typed_name "$program" "$work/utf16.txt"
+timeout 10 xdotool search --sync --name '^Lexmere error message$' >/dev/null || { echo "the UTF-16 text was not refused"; exit 1; }
+step Return
+xdotool windowfocus --sync "$editor" 2>/dev/null
+xdotool type --delay 50 z
+step ctrl+q
+timeout 10 xdotool search --sync --name '^Save file as' >/dev/null || { echo "Ctrl+Q on the refused text did not ask for a name"; exit 1; }
+step Escape
+cmp -s "$work/utf16.txt" "$work/utf16.orig" || { echo "the UTF-16 text was changed:"; od -An -tx1 "$work/utf16.txt"; exit 1; }
+mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$editor" -out "$shots/real_program_text_encodings.xwd"
 exit 0

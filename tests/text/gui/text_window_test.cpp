@@ -204,6 +204,29 @@ TEST_F(TextWindowTest, ALegacyTextAskedForAsUtf8IsReadAsLegacyText) {
   EXPECT_EQ(boxes_, std::vector<std::string>{path + " is not a valid UTF-8 text: it is read, and will be saved, as a legacy text."});
 }
 
+// A UTF-16 text is refused with the reason, however it is asked for, and
+// a save cannot put the empty editor over it, where the text stopped at
+// its first NUL and a save wrote what was left of it.
+TEST_F(TextWindowTest, AUtf16TextIsRefusedAndKeptAsItIs) {
+  const std::string utf16 = unhex("FF FE 36 04 43 04 3A 04 20 00 61 00 62 00 0D 00 0A 00");
+  for (int kind : {kKindDecide, kKindRaw, kKindUtf8}) {
+    const std::string path = write("utf16.txt", utf16);
+    ASSERT_NE(open(path, kind), nullptr);
+    const std::string refused = "Cannot read " + path +
+                                ": it is a UTF-16 text (it starts with the byte-order mark FF FE), which the editor "
+                                "does not read; save it as UTF-8 text first";
+    lxtest::typeKeys(frame_->widget(), "Z");
+    answer_ = GTK_RESPONSE_CANCEL;  // Save as is asked: no name given
+    gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+    EXPECT_EQ(hex(read_file(path)), hex(utf16)) << kind;
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_[0], refused) << kind;
+    boxes_.clear();
+    frame_->destroy();
+    pump();
+  }
+}
+
 // Save as writes the kind of the name typed: text_walk.html is HTML with
 // the RTF filter chosen, and text_walk.rtf beside it is not asked about.
 // The autosave copy of the old name is removed.
