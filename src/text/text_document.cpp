@@ -223,15 +223,19 @@ int text_save_as_kind(std::string_view path, int filter_kind) {
   return filter_kind;
 }
 
+std::string_view text_kind_extension(int kind) {
+  switch (kind) {
+    case kKindRtf: return ".rtf";
+    case kKindMarkup: return ".txt";
+    case kKindHtml: return ".html";
+    default: return "";
+  }
+}
+
 std::string path_for_save_as(std::string path, int kind) {
   const size_t slash = path.rfind('/');
   if (path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos) return path;
-  switch (kind) {
-    case kKindRtf: return path + ".rtf";
-    case kKindMarkup: return path + ".txt";
-    case kKindHtml: return path + ".html";
-    default: return path;
-  }
+  return path.append(text_kind_extension(kind));
 }
 
 std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags) {

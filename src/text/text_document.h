@@ -79,9 +79,12 @@ save_format save_format_for(std::string_view path);
 // The kind Save As gives a file: the one its typed name asks for (".rtf"
 // RTF, ".html" HTML, ".txt" formatted text unless the chosen filter is
 // another text kind), else the chosen filter's. `path_for_save_as` adds
-// the kind's extension (".rtf", ".txt", ".html") to a name that has none.
+// the kind's extension (text_kind_extension) to a name that has none.
 int text_save_as_kind(std::string_view path, int filter_kind);
 std::string path_for_save_as(std::string path, int kind);
+// ".rtf", ".txt" or ".html" for the kinds that have an extension of their
+// own (RTF, formatted text, HTML), else "".
+std::string_view text_kind_extension(int kind);
 
 // The line end a text file uses: LF when its first line ends in a bare
 // LF, else CR LF (also for a text of one line).

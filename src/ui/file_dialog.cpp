@@ -106,7 +106,7 @@ int FileDialog::show(std::string& path, int filterIndex, const std::string& init
     made.push_back(f);
     if (int(i) + 1 == filterIndex) gtk_file_chooser_set_filter(fc, f);
   }
-  std::string proposed = stripProposedExtension(path, filters_, filterIndex);
+  std::string proposed = keepExtension_ ? path : stripProposedExtension(path, filters_, filterIndex);
   if (!initialDir.empty()) gtk_file_chooser_set_current_folder(fc, initialDir.c_str());
   if (!proposed.empty()) {
     gchar* dir = g_path_get_dirname(proposed.c_str());

@@ -33,6 +33,10 @@ class FileDialog {
   // The chosen file must exist (open dialogs only).
   void setMustExist(bool on = true) { mustExist_ = on; }
   bool mustExist() const { return mustExist_; }
+  // The proposed name is offered with its extension, where the filters'
+  // extensions would be removed from it (for a caller that would not add
+  // them back).
+  void setKeepExtension(bool on = true) { keepExtension_ = on; }
   const std::vector<FileFilter>& filters() const { return filters_; }
   // Shows the dialog with `path` as the proposed name; on OK stores the
   // chosen path there and answers the 1-based index of the filter in use,
@@ -44,6 +48,7 @@ class FileDialog {
   std::string title_;
   bool save_;
   bool mustExist_ = false;
+  bool keepExtension_ = false;
   std::vector<FileFilter> filters_;
 };
 

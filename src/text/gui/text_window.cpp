@@ -437,8 +437,13 @@ bool TextWindow::saveAs() {
   LxFrame* f = frame();
   if (!f || memoField_ != 0) return false;
   std::string path = converted_ ? withExtension(f->file, ".rtf") : f->file;
-  int chosen = ui::fileDialogRun("Save file as...", kSaveAsFilters, path, true,
-                                 converted_ ? int(text::kKindRtf) : std::clamp(f->textKind, 1, 6), f->directory);
+  const int offered = converted_ ? int(text::kKindRtf) : std::clamp(f->textKind, 1, 6);
+  ui::FileDialog dialog("Save file as...", true);
+  for (ui::FileFilter& filter : ui::parseFilterSpec(kSaveAsFilters)) dialog.addFilter(std::move(filter));
+  // A kind without an extension of its own gets none back: its name is
+  // offered whole.
+  dialog.setKeepExtension(text::text_kind_extension(offered).empty());
+  int chosen = dialog.show(path, offered, f->directory);
   if (chosen == 0 || path.empty()) return false;
   // The name typed decides the kind; the filter only where the name does not.
   chosen = text::text_save_as_kind(path, chosen);

@@ -2,8 +2,10 @@
 # The program itself, driven by real keys, on texts whose encoding a save
 # must keep: a UTF-8 text without the byte-order mark, its name typed into
 # File > Edit text file and given on the command line, a letter typed at
-# its end and Ctrl+Q: still the same UTF-8. A UTF-16 text: refused with a
-# message, and Ctrl+Q (Save As, left with Esc) leaves it as it was.
+# its end and Ctrl+Q: still the same UTF-8. Save As and Return on the name
+# offered: the text is saved under its own name, no file without ".txt" is
+# made. A UTF-16 text: refused with a message, and Ctrl+Q (Save As, left
+# with Esc) leaves it as it was.
 # Arguments: the program, the screenshot folder.
 # Exit status 77: skipped (no display or no xdotool).
 program=$1 shots=$2
@@ -39,6 +41,17 @@ step ctrl+End Left
 xdotool type --delay 50 z
 step ctrl+q
 holds "$work/ru.txt" z "typed name, z typed, Ctrl+Q"
+
+# File > Save As, Return on the name offered, OK to overwrite.
+step alt+f
+step a
+timeout 10 xdotool search --sync --name '^Save file as' >/dev/null || { echo "Save As showed no dialog"; exit 1; }
+sleep 0.5
+step Return
+timeout 10 xdotool search --sync --name '^Warning$' >/dev/null || { echo "Save As did not ask to overwrite ru.txt"; exit 1; }
+step Return
+holds "$work/ru.txt" z "Save As, Return on the name offered"
+[ ! -e "$work/ru" ] || { echo "Save As wrote a file without the extension"; exit 1; }
 stop
 
 HOME="$work" GSETTINGS_BACKEND=memory "$program" "$work/cmd.txt" &

@@ -259,6 +259,34 @@ TEST_F(TextWindowTest, SaveAsTakesTheKindOfTheTypedName) {
   EXPECT_NE(read_file(temp("plain.txt")).find("xa walk"), std::string::npos);
 }
 
+// Save as offers a raw or UTF-8 text's name with its extension, which no
+// filter of theirs gives back, so that Return on it saves the text under
+// its name: the name was offered without ".txt" and Return wrote a new
+// file without an extension. A formatted text's ".txt" comes back anyway.
+TEST_F(TextWindowTest, SaveAsOffersTheNameWithItsExtension) {
+  for (int kind : {kKindRaw, kKindUtf8, kKindMarkup}) {
+    const std::string path = write("bom_as.txt", "words\n");
+    ASSERT_NE(open(path, kind), nullptr);
+    std::string offered;
+    fileAnswer_ = [&](GtkDialog* d) {
+      gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(d));
+      offered = name ? name : "";
+      g_free(name);
+      for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+      if (GtkWidget* entry = lxtest::nameEntryOf(GTK_WIDGET(d))) gtk_widget_grab_focus(entry);
+      lxtest::pressKey(GTK_WIDGET(d), GDK_KEY_Return);
+    };
+    gui::frameCommand(*frame_, gui::ID_SAVE_AS, 0, 0);
+    EXPECT_EQ(offered, kind == kKindMarkup ? "bom_as" : "bom_as.txt") << kind;
+    EXPECT_EQ(frame_->file, path) << kind;
+    EXPECT_EQ(boxes_, std::vector<std::string>{"File " + path + " exists. Overwrite it?"}) << kind;
+    EXPECT_FALSE(g_file_test(temp("bom_as").c_str(), G_FILE_TEST_EXISTS)) << kind;
+    boxes_.clear();
+    frame_->destroy();
+    pump();
+  }
+}
+
 TEST_F(TextWindowTest, AFailedSaveKeepsTheChangeAndTheFiles) {
   std::string path = write("doc.rtf", "{\\rtf1\\ansi plain words}");
   auto* w = open(path, 0);
