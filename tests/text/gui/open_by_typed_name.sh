@@ -3,8 +3,22 @@
 # File > Edit text file with its name typed into the dialog, whose first
 # filter (RTF) is the one chosen at start.
 # Sets $pid, $window (the first frame) and $editor (the frame of the text).
+# Also gives `step` (keys, then a pause) and `same_bytes`.
 
 step() { xdotool key "$@"; sleep 0.7; }
+
+# same_bytes FILE EXPECTED WHAT: returns once FILE holds the bytes of the
+# file EXPECTED (a save may take a moment); otherwise shows what it holds
+# and fails with WHAT.
+same_bytes() {
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    cmp -s "$1" "$2" && return
+    sleep 0.5
+  done
+  echo "$3: $1 holds"
+  od -c "$1" | head -8
+  exit 1
+}
 
 # open_by_typed_name PROGRAM FILE [SECONDS to wait for the text to open]
 open_by_typed_name() {

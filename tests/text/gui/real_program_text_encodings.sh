@@ -25,13 +25,7 @@ cp "$work/utf16.txt" "$work/utf16.orig"
 # shows what it holds and fails with $3.
 holds() {
   printf '%s%s\n' "$line" "$2" >"$work/expected"
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    cmp -s "$1" "$work/expected" && return
-    sleep 0.5
-  done
-  echo "$3: $1 holds"
-  od -c "$1" | head -8
-  exit 1
+  same_bytes "$1" "$work/expected" "$3"
 }
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
 

@@ -23,13 +23,7 @@ printf '\357\273\277%s\r\n' "$line" >"$text"
 # it holds and fails with $3.
 holds() {
   printf '\357\273\277%s%s\r\n' "$line" "$2" >"$work/expected"
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    cmp -s "$1" "$work/expected" && return
-    sleep 0.5
-  done
-  echo "$3: $1 holds"
-  od -c "$1" | head -8
-  exit 1
+  same_bytes "$1" "$work/expected" "$3"
 }
 
 . "$(dirname "$0")/open_by_typed_name.sh"
