@@ -252,7 +252,9 @@ bool LxmArea::putValue(int pos, const Item& v) {
     return true;
   }
   lastRead_.pos = 0;
-  VarHeap::PutResult r = heap_->put(VarRef::decode(p), v.asString(), recNo());
+  // A record that waits in the block reaches the file only after the
+  // heap's flush(): its value may wait with it.
+  VarHeap::PutResult r = heap_->put(VarRef::decode(p), v.asString(), recNo(), currentWaitsInBlock());
   valueWritten(pos, r.status == VarHeap::PutStatus::Stored || r.status == VarHeap::PutStatus::Untouched);
   switch (r.status) {
     case VarHeap::PutStatus::IoError: return raiseHeapIo(true, "the value of field " + f.name);
@@ -263,7 +265,7 @@ bool LxmArea::putValue(int pos, const Item& v) {
     case VarHeap::PutStatus::Untouched: break;
     case VarHeap::PutStatus::Stored:
       r.ref.encode(p);
-      if (r.slotToFree) pendingFrees_.push_back(r.slotToFree);
+      if (r.slotToFree) pendingFrees_.push_back({r.slotToFree, r.slotToFreeBytes});
       break;
   }
   dirty_ = true;
@@ -396,11 +398,12 @@ std::vector<DbFile*> LxmArea::dataFiles() {
 }
 
 bool LxmArea::freePendingSlots() {
-  std::vector<uint64_t> slots;
+  std::vector<VarHeap::SlotExtent> slots;
   slots.swap(pendingFrees_);
   if (!heap_ || slots.empty()) return true;
-  // Nobody else writes the heap's slots while the table is this area's
-  // alone or its file lock is held: marks close together go in one write.
+  // Marks of slots that lie end to end go in one write; nobody else writes
+  // the heap's slots while the table is this area's alone or its file lock
+  // is held, so marks close together go in one write then too.
   if (!heap_->markFree(std::move(slots), !isShared() || fileLocked()))
     return raiseHeapIo(true, "the mark of a freed slot");
   return true;
@@ -411,6 +414,11 @@ bool LxmArea::flush() {
   if (!freePendingSlots() || !writeReferencedData()) return false;
   if (heap_ && dirty_ && xb::sets().hardCommit) heap_->file().sync();
   return true;
+}
+
+bool LxmArea::unlock(uint32_t rec) {
+  if (!NtxArea::unlock(rec)) return false;
+  return rec != 0 || !isShared() || freePendingSlots();
 }
 
 bool LxmArea::close() {

@@ -71,6 +71,10 @@ class LxmArea : public xb::rdd::NtxArea {
   // Writes the buffered records, then marks free the slots of values that
   // moved: an old slot is given up only once no written record names it.
   bool flush() override;
+  // Every lock of a shared table going, the records changed under them
+  // reach the file first: the slots their values left are marked free
+  // then, a run's in one write.
+  bool unlock(uint32_t recNo) override;
 
   // The type string: one letter per field, 'V' for the variable fields.
   const std::string& typeString() const { return types_; }
@@ -118,7 +122,7 @@ class LxmArea : public xb::rdd::NtxArea {
   std::string heapName_;
   bool dirty_ = false;
   xb::Item cargo_;
-  std::vector<uint64_t> pendingFrees_;
+  std::vector<VarHeap::SlotExtent> pendingFrees_;
   // Whether lastRead_ holds the value of field `pos`, whose reference in
   // the record buffer is `stored`.
   bool valueKnown(int pos, const uint8_t* stored) const;

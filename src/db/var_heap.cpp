@@ -31,10 +31,18 @@ constexpr uint64_t kPageBytes = 4096;
 // half way by a killed process.
 bool withinOnePage(uint64_t offset, uint64_t bytes) { return offset / kPageBytes == (offset + bytes - 1) / kPageBytes; }
 
-// Holds heap byte 0 of a shared table for one write. The lock is waited
-// for; an unlock that fails is tried again, since a lock left behind would
-// stop every other writer.
-class HeapLock {
+// The heaps of this process that hold their lock while they gather values.
+std::vector<VarHeap*>& gatheringHeaps() {
+  static std::vector<VarHeap*> heaps;
+  return heaps;
+}
+
+}  // namespace
+
+// Holds heap byte 0 of a shared table. The lock is waited for; an unlock
+// that fails is tried again, since a lock left behind would stop every
+// other writer.
+class VarHeap::HeapLock {
  public:
   HeapLock(DbFile& f, bool shared) : f_(f) {
     if (!shared) return;
@@ -61,8 +69,6 @@ class HeapLock {
   bool held_ = false;
   bool failed_ = false;
 };
-
-}  // namespace
 
 // ------------------------------------------------------------------ VarRef --
 
@@ -129,6 +135,10 @@ std::unique_ptr<VarHeap> VarHeap::create(const std::string& path, int* osError) 
   return h;
 }
 
+VarHeap::VarHeap(std::unique_ptr<DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
+
+VarHeap::~VarHeap() { stopGathering(); }
+
 bool VarHeap::read(const VarRef& ref, std::string& out, uint32_t recNo, std::optional<uint8_t> first) {
   // A read that met the heap's end before the value's end, or zeros where
   // its trailer belongs, while the file holds the value's place again when
@@ -147,7 +157,7 @@ bool VarHeap::readFirstByte(const VarRef& ref, uint8_t& first) {
   if (ref.isEmpty() || !readBytes(ref.offset, &first, 1)) return false;
   // A map shows zeros past the end of a file cut short within its last
   // page: a zero stands only where the file reaches.
-  if (first != 0 || !file_->lastReadMapped()) return true;
+  if (first != 0 || !lastReadMapped()) return true;
   const int64_t now = file_->sizeOnDisk();
   return now >= 0 && static_cast<uint64_t>(now) > ref.offset;
 }
@@ -222,7 +232,7 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo, std:
     // A map shows zeros past the end of a file cut short within its last
     // page: the file's size tells whether it was (or was cut and put back
     // since the read, which endFoundBefore() notes for read()).
-    if (file_->lastReadMapped() && !endFoundBefore(start + out.size())) {
+    if (lastReadMapped() && !endFoundBefore(start + out.size())) {
       out.clear();
       return false;
     }
@@ -232,7 +242,7 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo, std:
   // that another program put back while the bytes were copied, the
   // trailer copied after the file came back whole: such a value is read
   // again, and read() reads it afresh until two copies agree.
-  if (file_->lastReadMapped() && std::memchr(out.data(), 0, n) != nullptr) {
+  if (lastReadMapped() && std::memchr(out.data(), 0, n) != nullptr) {
     std::string again(out.size(), '\0');
     if (!readBytes(start, again.data(), again.size()) || again != out) {
       out.clear();
@@ -306,7 +316,7 @@ bool VarHeap::slotExtent(const VarRef& ref, uint64_t end, uint32_t recNo, uint64
   return trailer[4] == kTrailerMark && codec::le32(trailer) == recNo;
 }
 
-VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint32_t recNo) {
+VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint32_t recNo, bool gather) {
   PutResult r;
   // The old slot, when there is one this write may free or reuse.
   bool reusable = false;
@@ -331,7 +341,10 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
   }
   if (value.empty()) {
     r.ref = VarRef::empty();
-    if (reusable) r.slotToFree = old.offset;
+    if (reusable) {
+      r.slotToFree = old.offset;
+      r.slotToFreeBytes = oldBytes;
+    }
     return r;
   }
 
@@ -355,7 +368,7 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
   }
 
   uint64_t at;
-  std::optional<HeapLock> lock;
+  std::unique_ptr<HeapLock> lock;
   // A reader of a shared table takes no lock and copies a slot while it
   // may be written: there a value always goes to a new slot, which no
   // reader has yet, and the old one is freed once the record names the
@@ -364,9 +377,15 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
   if (!shared_ && reusable && slotBytes == oldBytes && needed == capacity && withinOnePage(old.offset, slotBytes)) {
     at = old.offset;  // rewritten in its own place: nothing to free
   } else {
-    // Appended at the heap's real end, which another writer may have moved.
-    lock.emplace(*file_, shared_);
-    int64_t heapSize = lock->failed() ? -1 : size();
+    // Appended at the heap's real end, which another writer may have moved
+    // unless this heap holds the lock already. A value that may wait keeps
+    // the lock, taken now, until flush().
+    if (gather && shared_ && !gatherLock_ && !startGathering()) {
+      r.status = PutStatus::IoError;
+      return r;
+    }
+    if (!gatherLock_) lock = takeLock();
+    int64_t heapSize = !gatherLock_ && !lock ? -1 : size();
     if (heapSize < 0) {
       r.status = PutStatus::IoError;
       return r;
@@ -389,11 +408,14 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
       return r;
     }
     at = end;
-    if (reusable) r.slotToFree = old.offset;
+    if (reusable) {
+      r.slotToFree = old.offset;
+      r.slotToFreeBytes = oldBytes;
+    }
   }
   if (!writeBytes(at, slot.data(), slot.size())) {
     r.status = PutStatus::IoError;
-    r.slotToFree = 0;
+    r.slotToFree = r.slotToFreeBytes = 0;
     return r;
   }
   knownEnd_ = std::max<uint64_t>(knownEnd_, at + slot.size());
@@ -406,27 +428,62 @@ bool VarHeap::markFree(uint64_t offset) {
   return writeBytes(offset, &mark, 1);
 }
 
-bool VarHeap::markFree(std::vector<uint64_t> offsets, bool inRuns) {
-  if (!inRuns) {
-    for (uint64_t o : offsets)
-      if (!markFree(o)) return false;
-    return true;
-  }
-  std::sort(offsets.begin(), offsets.end());
+bool VarHeap::markFree(std::vector<SlotExtent> slots, bool inRuns) {
+  std::sort(slots.begin(), slots.end(), [](const SlotExtent& a, const SlotExtent& b) { return a.offset < b.offset; });
+  // Whether slot k joins the run of marks that slot `first` begins: it
+  // follows the slot before it end to end, or (inRuns) within a page; the
+  // run stays within one block.
+  auto joins = [&](size_t first, size_t k) {
+    const SlotExtent& before = slots[k - 1];
+    const bool endToEnd = before.offset + before.bytes == slots[k].offset;
+    return (endToEnd || (inRuns && slots[k].offset - before.offset <= kPageBytes)) &&
+           slots[k].offset - slots[first].offset < kBlockBytes;
+  };
   std::string run;
-  for (size_t i = 0; i < offsets.size();) {
-    // A run: marks at most a page apart, within one block.
+  for (size_t i = 0; i < slots.size();) {
     size_t j = i + 1;
-    while (j < offsets.size() && offsets[j] - offsets[j - 1] <= kPageBytes && offsets[j] - offsets[i] < kBlockBytes)
-      ++j;
-    const uint64_t from = offsets[i];
-    run.resize(static_cast<size_t>(offsets[j - 1] - from + 1));
+    while (j < slots.size() && joins(i, j)) ++j;
+    const uint64_t from = slots[i].offset;
+    run.resize(static_cast<size_t>(slots[j - 1].offset - from + 1));
     if (j - i > 1 && !readBytes(from, run.data(), run.size())) return false;
-    for (size_t k = i; k < j; ++k) run[static_cast<size_t>(offsets[k] - from)] = static_cast<char>(kFreedMark);
+    for (size_t k = i; k < j; ++k) run[static_cast<size_t>(slots[k].offset - from)] = static_cast<char>(kFreedMark);
     if (!writeBytes(from, run.data(), run.size())) return false;
     i = j;
   }
   return true;
+}
+
+// ------------------------------------------------------------- the lock --
+
+std::unique_ptr<VarHeap::HeapLock> VarHeap::takeLock() {
+  // Another heap of this process that gathers values on this file holds
+  // the lock: its values go to the file and the lock goes first.
+  const std::vector<VarHeap*> holders = shared_ ? gatheringHeaps() : std::vector<VarHeap*>();
+  for (VarHeap* other : holders)
+    if (other != this && other->file_->sameFileAs(*file_) && !other->flush()) return nullptr;
+  auto lock = std::make_unique<HeapLock>(*file_, shared_);
+  if (lock->failed()) return nullptr;
+  return lock;
+}
+
+bool VarHeap::startGathering() {
+  gatherLock_ = takeLock();
+  if (!gatherLock_) return false;
+  int64_t end = file_->size();
+  if (end < 0) {
+    gatherLock_.reset();
+    return false;
+  }
+  knownEnd_ = static_cast<uint64_t>(end);
+  gatheringHeaps().push_back(this);
+  return true;
+}
+
+void VarHeap::stopGathering() {
+  if (!gatherLock_) return;
+  gatherLock_.reset();
+  auto& heaps = gatheringHeaps();
+  heaps.erase(std::remove(heaps.begin(), heaps.end(), this), heaps.end());
 }
 
 // ------------------------------------------------------ blocks in memory --
@@ -448,6 +505,12 @@ bool VarHeap::keepInMemory(bool on) {
 }
 
 bool VarHeap::flush() {
+  if (!writeAppended()) return false;
+  stopGathering();
+  return true;
+}
+
+bool VarHeap::writeAppended() {
   if (appended_.empty()) return true;
   if (!file_->writeAt(appendedAt_, appended_.data(), appended_.size())) return false;
   appended_.clear();
@@ -468,19 +531,21 @@ bool VarHeap::reachedFile(const VarRef& ref) {
 }
 
 int64_t VarHeap::size() {
-  if (inMemory_) return static_cast<int64_t>(knownEnd_);
+  if (inMemory_ || gatherLock_) return static_cast<int64_t>(knownEnd_);
   return file_->size();
 }
 
 bool VarHeap::readBytes(uint64_t off, void* buf, size_t n) {
-  if (!inMemory_) return file_->readAt(off, buf, n);
+  lastReadWaiting_ = false;
   if (!appended_.empty() && off + n > appendedAt_) {
     if (off >= appendedAt_ && off + n <= appendedAt_ + appended_.size()) {
       std::memcpy(buf, appended_.data() + (off - appendedAt_), n);
+      lastReadWaiting_ = true;
       return true;
     }
-    if (!flush()) return false;
+    if (!writeAppended()) return false;
   }
+  if (!inMemory_) return file_->readAt(off, buf, n);
   // A read that starts where the one before ended (give or take freed
   // slots) walks the heap in order: a block is read ahead. Any other
   // jumps, and reads only what it asks for.
@@ -506,19 +571,19 @@ bool VarHeap::readBytes(uint64_t off, void* buf, size_t n) {
 }
 
 bool VarHeap::writeBytes(uint64_t off, const void* buf, size_t n) {
-  if (!inMemory_) return file_->writeAt(off, buf, n);
   uint64_t waitingEnd = appendedAt_ + appended_.size();
   bool appends = appended_.empty() ? off == knownEnd_ : off >= appendedAt_ && off <= waitingEnd;
-  if (appends) {
+  if ((inMemory_ || gatherLock_) && appends) {
     if (appended_.empty()) appendedAt_ = off;
     size_t at = static_cast<size_t>(off - appendedAt_);
     if (at + n > appended_.size()) appended_.resize(at + n);
     std::memcpy(appended_.data() + at, buf, n);
     knownEnd_ = std::max<uint64_t>(knownEnd_, appendedAt_ + appended_.size());
-    return appended_.size() < kBlockBytes || flush();
+    return appended_.size() < kBlockBytes || writeAppended();
   }
-  if (!appended_.empty() && off + n > appendedAt_ && !flush()) return false;
+  if (!appended_.empty() && off + n > appendedAt_ && !writeAppended()) return false;
   if (!file_->writeAt(off, buf, n)) return false;
+  if (!inMemory_) return true;
   // The block read ahead keeps what the file now holds.
   uint64_t from = std::max<uint64_t>(off, readBlockAt_);
   uint64_t to = std::min<uint64_t>(off + n, readBlockAt_ + readBlock_.size());

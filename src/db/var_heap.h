@@ -52,6 +52,13 @@
 //
 // Writers of a shared table serialise their appends with an exclusive lock
 // on heap byte 0, held for the duration of one append; readers take none.
+// The values of records that wait in their table's block (a run of locked
+// records, or the file lock) are gathered instead: the lock is taken at
+// the first of them and held, the heap's end known meanwhile, until
+// flush() writes them in one piece, before the records that name them.
+// Another heap of the same process that wants the lock has them written
+// and the lock given up first (the lock of one open file description
+// shuts out another of the same process too).
 // A shared heap of the new format is read through a guarded
 // map of the file (runtime/rdd/db_file.h), whose pages are the file's own:
 // a read sees every write made before it, as a read call would.
@@ -67,7 +74,8 @@
 // short within its last page).
 //
 // A heap that is the process's alone (its table open exclusively) is kept
-// in memory in two blocks:
+// in memory in two blocks (a shared heap only in the appended one, while
+// it gathers):
 // | block    | holds                          | written or dropped            |
 // |----------|--------------------------------|-------------------------------|
 // | read     | heap bytes read ahead from the | kept up to date by every write|
@@ -127,7 +135,7 @@ class VarHeap {
   // that name); nullptr with *osError set when the folder does not take it.
   static std::unique_ptr<VarHeap> create(const std::string& path, int* osError);
 
-  ~VarHeap() = default;
+  ~VarHeap();
   VarHeap(const VarHeap&) = delete;
   VarHeap& operator=(const VarHeap&) = delete;
 
@@ -178,33 +186,45 @@ class VarHeap {
     IoError,    // a read or write failed: file().lastError()
     TooLarge,   // the slot would pass offset 2^32 - 1
   };
+  // The bytes a slot takes in the file.
+  struct SlotExtent {
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+  };
   struct PutResult {
     PutStatus status = PutStatus::Stored;
     VarRef ref;
     // The old slot, which must be marked free once the record no longer
-    // points at it (0: none).
+    // points at it (0: none), and the bytes it takes.
     uint64_t slotToFree = 0;
+    uint64_t slotToFreeBytes = 0;
   };
   // Writes a value that replaces the one `old` names, for record `recNo`.
   // The value is wholly written before the result names it; the old slot
-  // is left intact unless the value was rewritten in its place.
-  PutResult put(const VarRef& old, std::string_view value, uint32_t recNo);
+  // is left intact unless the value was rewritten in its place. `gather`:
+  // the record waits in its table's block until this heap's flush(), so
+  // the value of a shared heap may wait in memory until then too.
+  PutResult put(const VarRef& old, std::string_view value, uint32_t recNo, bool gather = false);
   // Marks a slot free (0xFF in its first byte).
   bool markFree(uint64_t offset);
-  // Marks slots free. With `inRuns`, marks that lie close together are set
-  // by one write of the bytes from the first to the last, the bytes
-  // between written back as they were read: only while no other process
-  // may write the heap's slots (the table is open exclusively, or its file
-  // lock is held).
-  bool markFree(std::vector<uint64_t> offsets, bool inRuns);
+  // Marks slots free. Marks of slots that lie end to end are set by one
+  // write of those slots, the bytes after each mark written back as they
+  // were read: no record names a freed slot, so nobody else writes its
+  // bytes. With `inRuns` marks that lie close together are set so too,
+  // the bytes between them written back as they were read: only while no
+  // other process may write the heap's slots (the table is open
+  // exclusively, or its file lock is held).
+  bool markFree(std::vector<SlotExtent> slots, bool inRuns);
 
   // Keeps the heap in memory as the table above describes; only for a heap
   // no other process or area writes. Turning it off writes the appended
   // slots first.
   bool keepInMemory(bool on);
-  // Writes the appended slots that wait in memory; false when the write
-  // failed (they stay waiting). A heap dropped without it loses them: its
-  // table writes no record that names them.
+  // Writes the appended slots that wait in memory and gives up the lock
+  // held while gathering; false when the write failed (they stay waiting,
+  // the lock held, since part of them may have reached the file). A heap
+  // dropped without it loses them: its table writes no record that names
+  // them.
   bool flush();
   // Whether the slot a reference names lies wholly in the file (it always
   // does unless it waits in memory; after a failed flush() part of what
@@ -212,7 +232,7 @@ class VarHeap {
   bool reachedFile(const VarRef& ref);
 
  private:
-  VarHeap(std::unique_ptr<xb::rdd::DbFile> f, bool shared) : file_(std::move(f)), shared_(shared) {}
+  VarHeap(std::unique_ptr<xb::rdd::DbFile> f, bool shared);
   // The bytes an existing slot occupies and the size a new value may have
   // to be written in its place; false when the slot is not one that
   // record `recNo` may free or reuse (a damaged reference, a slot whose
@@ -233,6 +253,20 @@ class VarHeap {
   bool writeBytes(uint64_t off, const void* buf, size_t n);
   // The heap's size, the appended slots included; -1 on an error.
   int64_t size();
+  // Writes the appended slots that wait in memory (flush() without giving
+  // up the lock).
+  bool writeAppended();
+  // Whether the last readBytes() came from the map of the file (not from
+  // the slots waiting in memory).
+  bool lastReadMapped() const { return !lastReadWaiting_ && file_->lastReadMapped(); }
+
+  // The lock on heap byte 0 (nothing for a heap not shared); nullptr when
+  // it cannot be taken.
+  class HeapLock;
+  std::unique_ptr<HeapLock> takeLock();
+  // Takes the lock for the values gathered and reads the heap's end.
+  bool startGathering();
+  void stopGathering();
 
   std::unique_ptr<xb::rdd::DbFile> file_;
   bool shared_;
@@ -267,6 +301,9 @@ class VarHeap {
   uint64_t lastReadEnd_ = 0;  // where the last read ended, to tell walks from jumps
   std::string appended_;
   uint64_t appendedAt_ = 0;  // the file's end when the first waiting slot was appended
+  bool lastReadWaiting_ = false;  // the last readBytes() copied slots waiting in memory
+  // Held while a shared heap gathers values (knownEnd_ is its end then).
+  std::unique_ptr<HeapLock> gatherLock_;
 };
 
 }  // namespace lexmere::db

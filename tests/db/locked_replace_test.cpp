@@ -224,5 +224,84 @@ TEST_F(LockedReplace, ReplaceAllWritesEachRunOnceAndReadersGetWholeRecords) {
   EXPECT_LE(writes, kPasses * (kRecords / 64 + 2));
 }
 
+// REPLACE ALL of a V field on a shared table writes the values of each run
+// it holds in one write to the heap, and marks the slots they leave free
+// in one more (two writes a record before). Another process reading all
+// the while without locks gets only whole values, each one the record
+// held, and every new value once REPLACE has returned.
+TEST_F(LockedReplace, ReplaceAllOfHeapValuesWritesEachRunsValuesOnceAndReadersGetWholeValues) {
+  constexpr uint32_t kRecords = 3000;
+  constexpr size_t kPasses = 4;
+  const std::string table = path("v.dbf");
+  auto first = [](uint32_t r) { return "R" + std::to_string(r) + ":" + std::string(r % 50, 'a'); };
+  eval("LXDBCREATE('" + table + "', 'NUM,N,10:TEXT,V,6:')");
+  eval("LXUSE('" + table + "', '', 1, .T.)");
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    eval("DBAPPEND()");
+    ASSERT_TRUE(area().putValue(1, xb::num(r)));
+    ASSERT_TRUE(area().putValue(2, xb::str(first(r))));
+  }
+  eval("LXUSE()");
+  eval("LXUSE('" + table + "', 1)");
+
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    alarm(60);
+    close(done[1]);
+    int status = 0;
+    try {
+      areas().select(2);
+      if (!xb::rdd::useArea(false, "", table, "", true, true)) _exit(3);
+      for (bool replacing = true; replacing;) {
+        pollfd p{done[0], POLLIN, 0};
+        replacing = poll(&p, 1, 0) == 0;  // one pass more once REPLACE has returned
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+          if (!area().goTo(r)) _exit(5);
+          // The number is read first: the value is the one the record held
+          // when it was read.
+          const auto num = static_cast<uint32_t>(area().getValue(1).asInt());
+          const std::string v = area().getValue(2).asString();
+          const size_t head = first(num).size();
+          const bool whole = num == r && v.compare(0, head, first(r)) == 0 && v.size() - head <= kPasses &&
+                             v.find_first_not_of('+', head) == std::string::npos;
+          if (!whole) status = 1;
+          else if (!replacing && v.size() - head != kPasses && status == 0) status = 2;
+        }
+      }
+    } catch (...) {
+      status = 4;
+    }
+    _exit(status);
+  }
+  close(done[0]);
+  long writes = 0;
+  {
+    xb::ScriptedHost quiet;  // REPLACE shows its field list in a box
+    xb::HostScope scope(quiet);
+    xb::iotest::CountedWrites counted(path("v.var"), 0, UINT64_MAX);
+    for (size_t p = 0; p < kPasses; ++p)
+      EXPECT_TRUE(eval("REPLACE('TEXT', 'ALL', '', .F., \"TEXT + '+'\")").asLogical());
+    writes = counted.count();
+  }
+  close(done[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a value read half written or not the record's; 2: a new value missed";
+  // A run is 64 records: its values in one write, its freed slots, which
+  // lie end to end, in another; the first run of a REPLACE may be split.
+  EXPECT_LE(writes, static_cast<long>(kPasses * 2 * (kRecords / 64 + 2)));
+  eval("LXUSE('" + table + "', 1)");
+  for (uint32_t r = 1; r <= kRecords; r += 997) {
+    area().goTo(r);
+    EXPECT_EQ(area().getValue(2).asString(), first(r) + std::string(kPasses, '+')) << r;
+  }
+  eval("LXUSE()");
+  EXPECT_EQ(eval("LXMRDD_CHECK_VAR('" + table + "', '')").arrayLen(), 0u);
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest

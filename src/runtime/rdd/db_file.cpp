@@ -252,6 +252,12 @@ bool DbFile::setChangedNow() {
   return ::futimens(fd_, times) == 0;
 }
 
+bool DbFile::sameFileAs(const DbFile& other) const {
+  struct stat mine, theirs;
+  return ::fstat(fd_, &mine) == 0 && ::fstat(other.fd_, &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+         mine.st_ino == theirs.st_ino;
+}
+
 bool DbFile::lock(uint64_t off, uint64_t len, bool exclusive, bool wait) {
   struct flock fl {};
   fl.l_type = exclusive ? F_WRLCK : F_RDLCK;

@@ -92,6 +92,8 @@ class DbFile {
   // Whether `path` names this file still (another process may have renamed
   // another file over the name since it was opened).
   bool namedBy(const std::string& path) const;
+  // Whether `other` is an open file description of the same file.
+  bool sameFileAs(const DbFile& other) const;
 
   // When this open last wrote the file or cut it (the clock read after the
   // write; zero: never). A change time of the file that is not later was

@@ -1523,7 +1523,7 @@ bool DbfArea::unlockAll() {
   if (!file_) return true;
   if (!goCold()) return false;
   // Records written back under the file lock reach the file before it goes.
-  if (shared_ && !flushCache()) return false;
+  if (shared_ && !flushWaiting()) return false;
   if (shared_) {
     if (run_.first) file_->unlock(kLockBase + run_.first, run_.last - run_.first + 1);
     for (uint32_t r : locks_)
@@ -1546,7 +1546,7 @@ bool DbfArea::lock(LockKind kind, uint32_t rec, bool& granted) {
   // after the flush would wait in the block with no lock at all).
   if (kind != LockKind::RecordAdd && !goCold()) return false;
   if (shared_) {
-    if (!flushCache()) return false;
+    if (!flushWaiting()) return false;
     dropCache();
   }
   if (kind == LockKind::File) {
@@ -1627,7 +1627,7 @@ bool DbfArea::unlock(uint32_t rec) {
   if (!goCold()) return false;
   // Records of the run written back reach the file before one of its
   // locks goes.
-  if (inRun(rec) && !flushCache()) return false;
+  if (inRun(rec) && !flushWaiting()) return false;
   auto it = std::find(locks_.begin(), locks_.end(), rec);
   if (it == locks_.end()) return true;
   if (shared_) file_->unlock(kLockBase + rec, 1);

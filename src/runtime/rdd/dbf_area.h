@@ -170,6 +170,9 @@ class DbfArea : public WorkArea {
     dropCache();
     return true;
   }
+  // Whether the current record, once changed, waits in the block until
+  // the area flushes it (see writesBack()).
+  bool currentWaitsInBlock() const { return writesBack(recNo_); }
   // Whether another process may have written the current record since it
   // was read: a shared table's record that this area has not changed and
   // does not hold locked (a record is read anew when its lock is taken,
@@ -263,6 +266,11 @@ class DbfArea : public WorkArea {
   // Writes the memo values waiting in memory.
   bool flushMemo();
   bool memoWriteFailed();
+  // Before locks of a shared table go: writes the records waiting in the
+  // block, and what they or records to come under those locks name that
+  // waits in memory (values written for a record that then went back
+  // unwritten too, since waiting values may hold the heap's lock).
+  bool flushWaiting() { return flushCache() && writeWaitingData(); }
   void dropCache();
   bool unlockAll();
   // The memo block a record names in field f (0: no value); none when the
