@@ -94,25 +94,41 @@ class KilledWriters : public DbTest {
     generations_.assign(kRecords + 1, 0);
   }
 
+  // How a writer holds what it writes.
+  enum class Writes {
+    Exclusive,    // the table open exclusively, committed every 500 records
+    RecordLocks,  // shared, each record locked and committed alone
+    RunLocks,     // shared, a run of 64 records locked at a time, as REPLACE does
+    FileLock,     // shared, each pass under the file lock
+  };
+
   // Rewrites every record's value, generation after generation from
-  // `firstGen`, in the mode given; `passes` bounds the run (0: until
-  // killed). Each shared write is a locked record committed at once; an
-  // exclusive table is committed every 500 records.
-  [[noreturn]] void writeInChild(bool shared, int firstGen, int passes, int startedPipe) {
+  // `firstGen`, held as `writes` says; `passes` bounds the run (0: until
+  // killed).
+  [[noreturn]] void writeInChild(Writes writes, int firstGen, int passes, int startedPipe) {
+    constexpr uint32_t kRun = 64;
+    const bool shared = writes != Writes::Exclusive;
     int status = 1;
     try {
       if (!db::open_in_current_area(path("t.dbf"), shared, false)) _exit(2);
       char c = 1;
       if (write(startedPipe, &c, 1) != 1) _exit(3);
       for (int gen = firstGen; passes == 0 || gen < firstGen + passes; ++gen) {
+        bool granted = true;
+        if (writes == Writes::FileLock && (!area().lock(xb::rdd::LockKind::File, 0, granted) || !granted)) _exit(4);
         for (uint32_t r = 1; r <= kRecords; ++r) {
-          bool granted = true;
+          if (writes == Writes::RunLocks && r % kRun == 1 &&
+              (!area().lockRun(r, std::min(kRecords, r + kRun - 1), granted) || !granted))
+            _exit(4);
           if (!area().goTo(r)) _exit(4);
-          if (shared && (!area().lock(xb::rdd::LockKind::Record, r, granted) || !granted)) _exit(5);
+          if (writes == Writes::RecordLocks && (!area().lock(xb::rdd::LockKind::Record, r, granted) || !granted))
+            _exit(5);
           if (!area().putValue(2, Item::integer(gen)) || !area().putValue(3, Item::string(valueFor(r, gen)))) _exit(6);
-          if (shared && (!area().flush() || !area().unlock(r))) _exit(7);
-          if (!shared && r % 500 == 0 && !area().flush()) _exit(8);
+          if (writes == Writes::RecordLocks && (!area().flush() || !area().unlock(r))) _exit(7);
+          if (writes == Writes::RunLocks && (r % kRun == 0 || r == kRecords) && !area().unlock(0)) _exit(7);
+          if (writes == Writes::Exclusive && r % 500 == 0 && !area().flush()) _exit(8);
         }
+        if (writes == Writes::FileLock && !area().unlock(0)) _exit(7);
       }
       call("LXUSE");
       status = 0;
@@ -124,9 +140,9 @@ class KilledWriters : public DbTest {
 
   // Starts a writer and kills it after `delay` (never, when zero: it then
   // runs `passes` generations to their end). Answers how long it ran.
-  std::chrono::microseconds runWriter(bool shared, int passes, std::chrono::microseconds delay) {
+  std::chrono::microseconds runWriter(Writes writes, int passes, std::chrono::microseconds delay) {
     int firstGen = *std::max_element(generations_.begin(), generations_.end()) + 1;
-    return runKilledAfter([&](int started) { writeInChild(shared, firstGen, passes, started); }, delay);
+    return runKilledAfter([&](int started) { writeInChild(writes, firstGen, passes, started); }, delay);
   }
 
   // Every record reads a whole value of a generation no older than the one
@@ -154,15 +170,15 @@ class KilledWriters : public DbTest {
     EXPECT_EQ(found.arrayLen(), 0u) << when << ": " << (found.arrayLen() ? found.asArray()->items[0].asString() : "");
   }
 
-  void killAtRandom(bool shared, int kills) {
+  void killAtRandom(Writes writes, int kills, unsigned seed) {
     makeTable();
     // One run to its end shows how long a run takes; the kills fall within.
-    auto whole = runWriter(shared, 2, std::chrono::microseconds(0));
+    auto whole = runWriter(writes, 2, std::chrono::microseconds(0));
     checkEveryValue("after a whole run");
-    std::mt19937 rng(shared ? 17 : 71);
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<long> at(1, std::max<long>(2, whole.count()));
     for (int k = 1; k <= kills && !HasFailure(); ++k) {
-      runWriter(shared, 2, std::chrono::microseconds(at(rng)));
+      runWriter(writes, 2, std::chrono::microseconds(at(rng)));
       checkEveryValue("after kill " + std::to_string(k));
     }
   }
@@ -170,9 +186,20 @@ class KilledWriters : public DbTest {
   std::vector<int> generations_;
 };
 
-TEST_F(KilledWriters, ExclusiveWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(false, 12); }
+TEST_F(KilledWriters, ExclusiveWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(Writes::Exclusive, 12, 71); }
 
-TEST_F(KilledWriters, SharedWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(true, 24); }
+TEST_F(KilledWriters, SharedWriterKilledAnywhereLeavesOldOrNewValues) { killAtRandom(Writes::RecordLocks, 24, 17); }
+
+// The values of a run of locked records, or of records under the file
+// lock, wait in memory and go to the heap together, before the records
+// that name them; the slots they leave are marked free together after.
+TEST_F(KilledWriters, SharedWriterOfRunsKilledAnywhereLeavesOldOrNewValues) {
+  killAtRandom(Writes::RunLocks, 24, 29);
+}
+
+TEST_F(KilledWriters, SharedWriterUnderTheFileLockKilledAnywhereLeavesOldOrNewValues) {
+  killAtRandom(Writes::FileLock, 24, 37);
+}
 
 // A writer that changes the key of every record under the file lock of a
 // shared table with its index open, killed at any instant: every record
