@@ -154,6 +154,54 @@ TEST_F(SharedWriters, ReplacesOfTwoProcessesLoseNoUpdate) {
   EXPECT_EQ(total, applied) << "updates lost";
 }
 
+// REPLACE ALL of the V values of one process's records, whose new values
+// wait in memory for each run of records it locks and hold the heap's
+// lock meanwhile, while the other process appends records with values of
+// their own: no slot of one overlaps a slot of the other, and every record
+// ends with its last value.
+TEST_F(SharedWriters, ReplaceOfHeapValuesAndAnAppenderLoseNoValue) {
+  constexpr int kPasses = 4;
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("WRITER,N,2:SEQ,N,6:TEXT,V,6:")}).asInt(), 0);
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  for (int n = 1; n <= kRecordsEach; ++n) {
+    ASSERT_TRUE(area().append(true));
+    ASSERT_TRUE(area().putValue(1, Item::integer(1)) && area().putValue(2, Item::integer(n)));
+    ASSERT_TRUE(area().putValue(3, Item::string(valueFor(1, n, true))));
+  }
+  areas().closeAll();
+  runWriters([&](int w) {
+    call("LXUSE", {xb::str(path("t.dbf"))});
+    bool ok = true;
+    if (w == 1) {
+      xb::ScriptedHost quiet;  // REPLACE shows its field list in a box
+      xb::HostScope scope(quiet);
+      for (int p = 0; p < kPasses && ok; ++p)
+        ok = call("REPLACE", {xb::str("TEXT"), xb::str("1-" + std::to_string(kRecordsEach)), xb::str(""),
+                              xb::lgc(false), xb::str("TEXT + '+'")})
+                 .asLogical();
+    }
+    for (int n = 1; w == 2 && n <= kRecordsEach && ok; ++n) {
+      ok = area().append(true) && area().putValue(1, Item::integer(w)) && area().putValue(2, Item::integer(n)) &&
+           area().putValue(3, Item::string(valueFor(w, n, true))) && area().flush();
+    }
+    call("LXUSE");
+    return ok;
+  });
+
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  ASSERT_EQ(area().recCount(), static_cast<uint32_t>(kWriters * kRecordsEach));
+  for (uint32_t r = 1; r <= area().recCount(); ++r) {
+    area().goTo(r);
+    const int w = static_cast<int>(area().getValue(1).asInt());
+    const int n = static_cast<int>(area().getValue(2).asInt());
+    const std::string want = valueFor(w, n, true) + std::string(w == 1 ? kPasses : 0, '+');
+    ASSERT_EQ(area().getValue(3).asString(), want) << "record " << r;
+  }
+  call("LXUSE");
+  Item found = call("LXMRDD_CHECK_VAR", {xb::str(path("t.dbf")), xb::str("")});
+  EXPECT_EQ(found.arrayLen(), 0u) << (found.arrayLen() ? found.asArray()->items[0].asString() : "");
+}
+
 // One process rewrites the V values of a shared table under record locks
 // while this one reads them without locks, as the browse grid does. The
 // reader walks on records read ahead, whose references may name slots the
