@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "dblayer_test_env.h"
@@ -74,6 +75,46 @@ class LockedReplace : public DbLayerTest {
       for (const auto& e : std::filesystem::directory_iterator(path("logs"))) text += readFile("logs/" + e.path().filename().string());
     return text;
   }
+
+  // Starts a process that reads `table` without locks, pass after pass,
+  // until stopReader() and one pass more then; `pass(replacing, status)`
+  // reads the records once and sets the process's exit status.
+  void startReader(const std::string& table, const std::function<void(bool replacing, int& status)>& pass) {
+    ASSERT_EQ(pipe(readerDone_), 0);
+    reader_ = fork();
+    ASSERT_GE(reader_, 0);
+    if (reader_ > 0) {
+      close(readerDone_[0]);
+      return;
+    }
+    alarm(60);
+    close(readerDone_[1]);
+    int status = 0;
+    try {
+      areas().select(2);
+      if (!xb::rdd::useArea(false, "", table, "", true, true)) _exit(3);
+      for (bool replacing = true; replacing;) {
+        pollfd p{readerDone_[0], POLLIN, 0};
+        replacing = poll(&p, 1, 0) == 0;  // one pass more once REPLACE has returned
+        pass(replacing, status);
+      }
+    } catch (...) {
+      status = 4;
+    }
+    _exit(status);
+  }
+  // Tells the reader that REPLACE has returned; answers its exit status
+  // (-1: it did not exit).
+  int stopReader() {
+    close(readerDone_[1]);
+    int status = 0;
+    if (waitpid(reader_, &status, 0) != reader_ || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  int readerDone_[2] = {-1, -1};
+  pid_t reader_ = -1;
 };
 
 TEST_F(LockedReplace, ARecordAnotherProcessHoldsIsNotWritten) {
@@ -166,46 +207,27 @@ TEST_F(LockedReplace, ReplaceAllWritesEachRunOnceAndReadersGetWholeRecords) {
   eval("LXUSE('" + table + "', 1)");
   const auto headerSize = static_cast<uint64_t>(area().info(xb::rdd::DBI_GETHEADERSIZE, xb::Item()).asInt());
 
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  pid_t reader = fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    alarm(60);
-    close(done[1]);
-    int status = 0;
-    try {
-      areas().select(2);
-      if (!xb::rdd::useArea(false, "", table, "", true, true)) _exit(3);
-      for (bool replacing = true; replacing;) {
-        pollfd p{done[0], POLLIN, 0};
-        replacing = poll(&p, 1, 0) == 0;  // one pass more once REPLACE has returned
-        // A record that reads half written is read again a moment later: a
-        // writer the system stopped in the middle of copying a record into
-        // the file can show two agreeing reads of it half copied, which no
-        // unlocked reader can tell; a record that stays half written was
-        // written so.
-        auto steps = [&](uint32_t r) {
-          if (!area().goTo(r)) _exit(5);
-          return static_cast<long>(area().getValue(1).asInt()) - static_cast<long>(r);
-        };
-        auto whole = [](long v) { return v % kStep == 0 && v / kStep >= 0 && v / kStep <= kPasses; };
-        for (uint32_t r = 1; r <= kRecords; ++r) {
-          long v = steps(r);
-          if (!whole(v)) {
-            usleep(20000);
-            v = steps(r);
-          }
-          if (!whole(v)) status = 1;
-          else if (!replacing && v / kStep != kPasses && status == 0) status = 2;
-        }
+  startReader(table, [&](bool replacing, int& status) {
+    // A record that reads half written is read again a moment later: a
+    // writer the system stopped in the middle of copying a record into
+    // the file can show two agreeing reads of it half copied, which no
+    // unlocked reader can tell; a record that stays half written was
+    // written so.
+    auto steps = [&](uint32_t r) {
+      if (!area().goTo(r)) _exit(5);
+      return static_cast<long>(area().getValue(1).asInt()) - static_cast<long>(r);
+    };
+    auto whole = [](long v) { return v % kStep == 0 && v / kStep >= 0 && v / kStep <= kPasses; };
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      long v = steps(r);
+      if (!whole(v)) {
+        usleep(20000);
+        v = steps(r);
       }
-    } catch (...) {
-      status = 4;
+      if (!whole(v)) status = 1;
+      else if (!replacing && v / kStep != kPasses && status == 0) status = 2;
     }
-    _exit(status);
-  }
-  close(done[0]);
+  });
   long writes = 0;
   {
     xb::ScriptedHost quiet;  // REPLACE shows its field list in a box
@@ -215,11 +237,7 @@ TEST_F(LockedReplace, ReplaceAllWritesEachRunOnceAndReadersGetWholeRecords) {
       EXPECT_TRUE(eval("REPLACE('NUM', 'ALL', '', .F., 'NUM + " + std::to_string(kStep) + "')").asLogical());
     writes = counted.count();
   }
-  close(done[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(reader, &status, 0), reader);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a record read half written; 2: a new value missed after REPLACE";
+  EXPECT_EQ(stopReader(), 0) << "1: a record read half written; 2: a new value missed after REPLACE";
   // A run is 64 records; the first of a REPLACE may take two writes.
   EXPECT_LE(writes, kPasses * (kRecords / 64 + 2));
 }
@@ -244,39 +262,20 @@ TEST_F(LockedReplace, ReplaceAllOfHeapValuesWritesEachRunsValuesOnceAndReadersGe
   eval("LXUSE()");
   eval("LXUSE('" + table + "', 1)");
 
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  pid_t reader = fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    alarm(60);
-    close(done[1]);
-    int status = 0;
-    try {
-      areas().select(2);
-      if (!xb::rdd::useArea(false, "", table, "", true, true)) _exit(3);
-      for (bool replacing = true; replacing;) {
-        pollfd p{done[0], POLLIN, 0};
-        replacing = poll(&p, 1, 0) == 0;  // one pass more once REPLACE has returned
-        for (uint32_t r = 1; r <= kRecords; ++r) {
-          if (!area().goTo(r)) _exit(5);
-          // The number is read first: the value is the one the record held
-          // when it was read.
-          const auto num = static_cast<uint32_t>(area().getValue(1).asInt());
-          const std::string v = area().getValue(2).asString();
-          const size_t head = first(num).size();
-          const bool whole = num == r && v.compare(0, head, first(r)) == 0 && v.size() - head <= kPasses &&
-                             v.find_first_not_of('+', head) == std::string::npos;
-          if (!whole) status = 1;
-          else if (!replacing && v.size() - head != kPasses && status == 0) status = 2;
-        }
-      }
-    } catch (...) {
-      status = 4;
+  startReader(table, [&](bool replacing, int& status) {
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      if (!area().goTo(r)) _exit(5);
+      // The number is read first: the value is the one the record held
+      // when it was read.
+      const auto num = static_cast<uint32_t>(area().getValue(1).asInt());
+      const std::string v = area().getValue(2).asString();
+      const size_t head = first(num).size();
+      const bool whole = num == r && v.compare(0, head, first(r)) == 0 && v.size() - head <= kPasses &&
+                         v.find_first_not_of('+', head) == std::string::npos;
+      if (!whole) status = 1;
+      else if (!replacing && v.size() - head != kPasses && status == 0) status = 2;
     }
-    _exit(status);
-  }
-  close(done[0]);
+  });
   long writes = 0;
   {
     xb::ScriptedHost quiet;  // REPLACE shows its field list in a box
@@ -286,11 +285,7 @@ TEST_F(LockedReplace, ReplaceAllOfHeapValuesWritesEachRunsValuesOnceAndReadersGe
       EXPECT_TRUE(eval("REPLACE('TEXT', 'ALL', '', .F., \"TEXT + '+'\")").asLogical());
     writes = counted.count();
   }
-  close(done[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(reader, &status, 0), reader);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a value read half written or not the record's; 2: a new value missed";
+  EXPECT_EQ(stopReader(), 0) << "1: a value read half written or not the record's; 2: a new value missed";
   // A run is 64 records: its values in one write, its freed slots, which
   // lie end to end, in another; the first run of a REPLACE may be split.
   EXPECT_LE(writes, static_cast<long>(kPasses * 2 * (kRecords / 64 + 2)));
