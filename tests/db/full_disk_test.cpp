@@ -80,5 +80,52 @@ TEST_F(SharedFullDisk, ARecordIsCountedOnlyWithEveryValue) {
   }
 }
 
+// The new values of a run of locked records wait in memory and go to the
+// heap together: when the disk takes only part of them, the failure is
+// reported, and every record keeps a whole value, its old one or its new
+// one, in a heap the check finds whole.
+TEST_F(SharedFullDisk, ARunOfRecordsKeepsWholeValuesWhenTheDiskFills) {
+  constexpr uint32_t kRecords = 256;
+  constexpr uint32_t kRun = 64;
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("NAME,C,10:TEXT,V,6:")}).asInt(), 0);
+  areas().closeAll();
+  ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", true, false));
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    ASSERT_TRUE(area().append(true));
+    ASSERT_TRUE(area().putValue(2, Item::string(textOf(static_cast<int>(r)))));
+  }
+  ASSERT_TRUE(area().flush());
+  // Each pass moves every value to the heap's end, one '+' longer.
+  xb::Ref<xb::ErrorObj> failure;
+  for (int pass = 1; pass <= 20 && !failure; ++pass) {
+    for (uint32_t first = 1; first <= kRecords && !failure; first += kRun) {
+      failure = errorOf([&] {
+        bool granted = false;
+        if (!area().lockRun(first, first + kRun - 1, granted) || !granted) return;
+        for (uint32_t r = first; r < first + kRun; ++r)
+          if (!area().goTo(r) || !area().putValue(2, Item::string(area().getValue(2).asString() + "+"))) return;
+        area().unlock(0);
+      });
+    }
+  }
+  ASSERT_TRUE(failure) << "the disk never filled";
+  EXPECT_EQ(failure->genCode, xb::EG_WRITE) << failure->description;
+  errorOf([&] { areas().closeAll(); });
+
+  ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", true, true));
+  ASSERT_EQ(area().recCount(), kRecords);
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    SCOPED_TRACE("record " + std::to_string(r));
+    ASSERT_TRUE(area().goTo(r));
+    const std::string v = area().getValue(2).asString();
+    const std::string head = textOf(static_cast<int>(r));
+    ASSERT_EQ(v.substr(0, head.size()), head);
+    ASSERT_EQ(v.find_first_not_of('+', head.size()), std::string::npos);
+  }
+  areas().closeAll();
+  Item found = call("LXMRDD_CHECK_VAR", {xb::str(path("t.dbf")), xb::str("")});
+  EXPECT_EQ(found.arrayLen(), 0u) << (found.arrayLen() ? found.asArray()->items[0].asString() : "");
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest
