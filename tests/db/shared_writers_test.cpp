@@ -202,6 +202,45 @@ TEST_F(SharedWriters, ReplaceOfHeapValuesAndAnAppenderLoseNoValue) {
   EXPECT_EQ(found.arrayLen(), 0u) << (found.arrayLen() ? found.asArray()->items[0].asString() : "");
 }
 
+// Two areas of one process on one shared table: one holds the heap's lock
+// while the new values of its run of records wait in memory, the other
+// appends a value of a record it holds. The lock of one open file shuts
+// out the process's other open files too: the waiting values go to the
+// heap and the lock goes first, so neither area waits for the other, and
+// no slot of one overlaps a slot of the other.
+TEST_F(SharedWriters, TwoAreasOfOneProcessShareTheHeapWhileOneHoldsARun) {
+  constexpr uint32_t kRecords = 20;
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TEXT,V,6:")}).asInt(), 0);
+  ASSERT_TRUE(xb::rdd::useArea(true, "", path("t.dbf"), "A", true, false));
+  xb::rdd::WorkArea& a = area();
+  for (uint32_t r = 1; r <= kRecords; ++r)
+    ASSERT_TRUE(a.append(true) && a.putValue(1, Item::string("old " + std::to_string(r))));
+  ASSERT_TRUE(a.unlock(0) && a.flush());
+  ASSERT_TRUE(xb::rdd::useArea(true, "", path("t.dbf"), "B", true, false));
+  xb::rdd::WorkArea& b = area();
+  alarm(60);  // a wait for the lock would never end
+  bool granted = false;
+  ASSERT_TRUE(a.lockRun(1, 10, granted) && granted);
+  ASSERT_TRUE(b.lock(xb::rdd::LockKind::Record, 20, granted) && granted);
+  for (uint32_t r = 1; r <= 10; ++r) {
+    ASSERT_TRUE(a.goTo(r) && a.putValue(1, Item::string("run " + std::to_string(r))));
+    if (r == 5) ASSERT_TRUE(b.goTo(20) && b.putValue(1, Item::string("other area")) && b.flush());
+  }
+  ASSERT_TRUE(a.unlock(0) && b.unlock(0));
+  alarm(0);
+  areas().closeAll();
+
+  ASSERT_TRUE(xb::rdd::useArea(false, "", path("t.dbf"), "T", true, true));
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    ASSERT_TRUE(area().goTo(r));
+    const std::string want = r <= 10 ? "run " + std::to_string(r) : r == 20 ? "other area" : "old " + std::to_string(r);
+    EXPECT_EQ(area().getValue(1).asString(), want) << "record " << r;
+  }
+  areas().closeAll();
+  Item found = call("LXMRDD_CHECK_VAR", {xb::str(path("t.dbf")), xb::str("")});
+  EXPECT_EQ(found.arrayLen(), 0u) << (found.arrayLen() ? found.asArray()->items[0].asString() : "");
+}
+
 // One process rewrites the V values of a shared table under record locks
 // while this one reads them without locks, as the browse grid does. The
 // reader walks on records read ahead, whose references may name slots the
