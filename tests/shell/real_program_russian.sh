@@ -9,12 +9,7 @@
 # dictionary are copied: the analysis writes its user dictionary beside them).
 # Exit status 77: skipped (no display or no xdotool).
 program=$1 lxrun=$2 samples=$3
-[ -n "$DISPLAY" ] || { echo "no display"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
-
-work=$(mktemp -d) || exit 1
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$0")/../support/real_program.sh"
 cp "$samples/config.str" "$work/" && cp -r "$samples/dictionary" "$work/" || exit 1
 rm -f "$work/dictionary/user.dic" "$work/dictionary/user.ntx"
 table="$work/words.dbf"

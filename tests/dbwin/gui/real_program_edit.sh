@@ -5,13 +5,8 @@
 # python3-dbfread. Arguments: the program, lxrun, the screenshot folder.
 # Exit status 77: skipped (no display, xdotool or dbfread).
 program=$1 lxrun=$2 shots=$3
-[ -n "$DISPLAY" ] || { echo "no display"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
+. "$(dirname "$0")/../../support/real_program.sh"
 /usr/bin/python3 -c 'import dbfread' 2>/dev/null || { echo "python3-dbfread is not installed"; exit 77; }
-
-work=$(mktemp -d) || exit 1
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
 table="$work/words.dbf"
 "$lxrun" -e "LXDBCREATE('$table', 'WORD,C,12:GLOSS,C,16'), LXUSE('$table', '', 1, .T.), \
 DBAPPEND(), FIELDPUT(1, 'kamen'), FIELDPUT(2, 'stone'), \

@@ -6,12 +6,7 @@
 # Arguments: the program, lxrun, the screenshot folder.
 # Exit status 77: skipped (no display or no xdotool).
 program=$1 lxrun=$2 shots=$3
-[ -n "$DISPLAY" ] || { echo "no display"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
-
-work=$(mktemp -d) || exit 1
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$0")/../../support/real_program.sh"
 table="$work/fruit.dbf"
 "$lxrun" -e "LXDBCREATE('$table', 'RU,V,10:EN,C,10'), LXUSE('$table', '', 1, .T.), \
 DBAPPEND(), FIELDPUT(1, UTF8_TO_LXM('абрикос')), FIELDPUT(2, 'apricot'), DBGOTO(1), LXUSE()" >/dev/null || exit 1

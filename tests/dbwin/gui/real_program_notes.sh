@@ -8,12 +8,7 @@
 # Arguments: the program, lxrun, the screenshot folder.
 # Exit status 77: skipped (no display or no xdotool).
 program=$1 lxrun=$2 shots=$3
-[ -n "$DISPLAY" ] || { echo "no display"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
-
-work=$(mktemp -d) || exit 1
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$0")/../../support/real_program.sh"
 table="$work/entries.dbf"
 # COMMENT: the main text, a link, the footnote number 0x1E 1 0x1F, CR LF,
 # then note 1 with italics.

@@ -9,12 +9,7 @@
 # Arguments: the program, the screenshot folder.
 # Exit status 77: skipped (no display or no xdotool).
 program=$1 shots=$2
-[ -n "$DISPLAY" ] || { echo "no display"; exit 77; }
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
-
-work=$(mktemp -d) || exit 1
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$0")/../../support/real_program.sh"
 line='мама мыла раму'
 printf '%s\n' "$line" >"$work/ru.txt"
 printf '%s\n' "$line" >"$work/cmd.txt"
