@@ -294,7 +294,7 @@ void RecordWindow::openEditor() {
   gtk_widget_set_valign(w, GTK_ALIGN_START);
   editor_->setOwner(ref());
   editor_->control().onLink = [this](const textgui::re_link_notice& n) { return field_link_follow(table_, n); };
-  editor_->setOnChange([this] { editorChanged(); });
+  editor_->setOnChange([this] { recountEditorLater(); });
   g_signal_connect(editor_->control().view(), "popup-menu", G_CALLBACK(onPopupMenu), this);
   g_signal_connect(editor_->control().view(), "size-allocate", G_CALLBACK(onEditorAllocated), this);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), w);
@@ -311,16 +311,27 @@ void RecordWindow::onEditorAllocated(GtkWidget*, GdkRectangle* a, gpointer self)
   auto* v = static_cast<RecordWindow*>(self);
   if (!v->editor_ || a->width == v->countedWidth_) return;
   v->countedWidth_ = a->width;
-  // Counted once the allocation is over: a new height lays the view out
-  // again, which must not happen inside it.
+  // A new height lays the view out again, which must not happen inside
+  // the allocation.
+  v->recountEditorLater();
+}
+
+void RecordWindow::recountEditorLater() {
+  if (recountPending_) return;
+  recountPending_ = true;
+  // At idle priority, after GTK has laid the changed text out: its display
+  // lines cannot be walked from inside the signal that tells of a change.
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer p) -> gboolean {
         auto view = static_cast<ui::WindowRef*>(p)->lock();
-        if (view && !view->destroyed()) static_cast<RecordWindow*>(view.get())->editorChanged();
+        if (!view || view->destroyed()) return G_SOURCE_REMOVE;
+        auto* v = static_cast<RecordWindow*>(view.get());
+        v->recountPending_ = false;
+        v->editorChanged();
         return G_SOURCE_REMOVE;
       },
-      new ui::WindowRef(v->ref()), [](gpointer p) { delete static_cast<ui::WindowRef*>(p); });
+      new ui::WindowRef(ref()), [](gpointer p) { delete static_cast<ui::WindowRef*>(p); });
 }
 
 void RecordWindow::editorChanged() {

@@ -73,6 +73,9 @@ class RecordWindow : public ui::Window {
   // The editor's text got its place: its lines are counted again when its
   // width changed, since wrapped lines count.
   static void onEditorAllocated(GtkWidget*, GdkRectangle* a, gpointer self);
+  // editorChanged once the program is idle again (a change of the text,
+  // a new width), once for any number of calls before.
+  void recountEditorLater();
   // The context menu: at the pointer of a click (on a row or below the
   // rows), or from the keyboard (event null) at the caret or current row.
   void contextMenu(const GdkEvent* event, bool onRow);
@@ -109,6 +112,7 @@ class RecordWindow : public ui::Window {
   int lineHeight_ = 20;
   int editorHeight_ = 20;
   int countedWidth_ = 0;  // the editor text's width its lines were counted at
+  bool recountPending_ = false;
   bool textMode_ = false;
   int zoom_ = 10;
   GtkWidget* box_ = nullptr;
