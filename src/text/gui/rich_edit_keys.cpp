@@ -399,7 +399,10 @@ void onDeleteRange(GtkTextBuffer* b, GtkTextIter* start, GtkTextIter* end, gpoin
 void onChanged(GtkTextBuffer*, gpointer self) {
   auto& c = *static_cast<RichEdit*>(self);
   c.impl().modified = true;
-  c.impl().notifyChange();
+  // A whole new text goes in while the view is without its buffer: the
+  // owner, which may ask the view about the text's lines, hears of the
+  // change once, when the view shows the text again.
+  if (!c.impl().viewless) c.impl().notifyChange();
 }
 
 void onBeginUserAction(GtkTextBuffer*, gpointer self) {

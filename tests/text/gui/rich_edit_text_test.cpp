@@ -221,6 +221,26 @@ TEST_F(RichEditTest, AnUnholdableCharacterLeavesTheTextAroundIt) {
   }
 }
 
+// The owner hears of a change when the view shows the changed text: a
+// whole new text is made while the view is without its buffer, and an owner
+// that counted the view's lines then walked a layout the text was not in.
+TEST_F(RichEditTest, AChangeIsToldWhileTheViewShowsTheText) {
+  auto c = make();
+  c->setMarkup("stone");
+  pump();
+  c->notifyEvents(textgui::RE_ENM_CHANGE);
+  int told = 0, withoutText = 0;
+  c->onChange = [&](textgui::RichEdit& e) {
+    ++told;
+    if (gtk_text_view_get_buffer(e.view()) != e.buffer()) ++withoutText;
+  };
+  c->setMarkup("pebble\\Band\\b a second line");
+  c->setRtf("{\\rtf1 gravel {\\b sand}}");
+  EXPECT_GT(told, 0);
+  EXPECT_EQ(withoutText, 0);
+  c->onChange = nullptr;
+}
+
 TEST_F(RichEditTest, BrokenInputGivesSomeText) {
   auto c = make();
   for (const char* rtf : {"{\\rtf1{\\fonttbl{\\f0 x;}}{{{{{{", "{\\rtf1\\u-3\\'zz\\bin9999 abc}", "}}}}{\\*\\x", "\\", "{\\urtf1 \xff\xfe}"}) {
