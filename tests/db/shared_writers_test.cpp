@@ -8,6 +8,7 @@
 #include "db/lxm_area.h"
 #include "db_test_env.h"
 #include "runtime/core/blanks.h"
+#include "runtime/core/file_ops.h"
 #include "runtime/core/host.h"
 
 namespace lexmere::dbtest {
@@ -447,6 +448,67 @@ TEST_F(SharedWriters, AVisitOfARecordShowsOneVersionOfIt) {
         firstMixed = "record " + std::to_string(r) + ": G " + std::to_string(g) + ", TAG " + tag + ", TEXT " +
                      text.substr(0, 12);
     }
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(mixed, 0) << "of " << visits << " visits; first: " << firstMixed;
+}
+
+// A record that crosses a page boundary of the file reaches it a page at a
+// time, and the writer may stop between the pages for as long as the
+// scheduler likes (here it always does): a reader without locks jumping
+// from record to record never takes one whose start is of one version and
+// whose end is of the other, however often it would read it again.
+TEST_F(SharedWriters, ARecordAcrossAPageBoundaryIsReadWhole) {
+  constexpr uint32_t kRecords = 40;  // 1,507-byte records: most cross a boundary
+  constexpr int kGenerations = 150;
+  auto tagOf = [](int g) { return std::string(1500, static_cast<char>('a' + g % 26)); };
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TAG,C,1500:G,N,6:")}).asInt(), 0);
+  call("LXUSE", {xb::str(path("t.dbf"))});
+  for (uint32_t r = 1; r <= kRecords; ++r)
+    ASSERT_TRUE(area().append(true) && area().putValue(1, Item::string(tagOf(0))) &&
+                area().putValue(2, Item::integer(0)));
+  areas().closeAll();
+
+  struct PageAtATime : xb::io::FileOps {
+    ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) override {
+      const size_t toBoundary = 4096 - static_cast<size_t>(off % 4096);
+      if (n <= toBoundary) return FileOps::pwrite(fd, buf, n, off);
+      const ssize_t done = FileOps::pwrite(fd, buf, toBoundary, off);
+      usleep(300);
+      return done;
+    }
+  };
+  pid_t writer = startWriter([&] {
+    PageAtATime pages;
+    xb::io::setOps(&pages);
+    call("LXUSE", {xb::str(path("t.dbf"))});
+    bool ok = true;
+    for (int g = 1; g <= kGenerations && ok; ++g) {
+      bool granted = false;
+      ok = area().lock(xb::rdd::LockKind::File, 0, granted) && granted;
+      for (uint32_t r = 1; r <= kRecords && ok; ++r)
+        ok = area().goTo(r) && area().putValue(1, Item::string(tagOf(g))) && area().putValue(2, Item::integer(g));
+      ok = ok && area().flush() && area().unlock(0);
+    }
+    return ok;
+  });
+  ASSERT_GE(writer, 0);
+
+  call("DBUSEAREA",
+       {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
+  long visits = 0, mixed = 0;
+  std::string firstMixed;
+  int status = 0;
+  for (bool writing = true; writing; ++visits) {
+    writing = waitpid(writer, &status, WNOHANG) == 0;
+    const uint32_t r = 1 + static_cast<uint32_t>(visits * 7) % kRecords;
+    ASSERT_TRUE(area().goTo(r));
+    const int g = static_cast<int>(area().getValue(2).asInt());
+    const std::string tag = area().getValue(1).asString();
+    if (tag != tagOf(g) && !mixed++)
+      firstMixed = "record " + std::to_string(r) + ": G " + std::to_string(g) + ", TAG " + tag.substr(0, 1) +
+                   ".." + tag.substr(tag.size() - 1);
   }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -590,6 +590,35 @@ bool DbfArea::close() {
 
 // ---------------------------------------------------------- record I/O --
 
+// Holds, for its lifetime, bytes kRecordCopyLockBase + [off, off + n) of
+// a shared table's file while its records there are copied: exclusively
+// for a write, shared for a read. A copy that crosses no page boundary,
+// or one of a table that is not shared, holds nothing. A lock the system
+// does not grant leaves the copy as it was without one.
+class DbfArea::RecordCopyHold {
+ public:
+  RecordCopyHold(DbFile& file, bool shared, uint64_t off, size_t n, bool writing) : file_(file), off_(off), n_(n) {
+    // Every system's page boundaries lie at multiples of 4 KiB.
+    constexpr uint64_t kFilePageBytes = 4096;
+    held_ = shared && n > 0 && off / kFilePageBytes != (off + n - 1) / kFilePageBytes &&
+            file_.lock(kRecordCopyLockBase + off, n, writing, true);
+  }
+  ~RecordCopyHold() { release(); }
+  // Before an error is raised: its handler may wait for the user.
+  void release() {
+    if (held_) file_.unlock(kRecordCopyLockBase + off_, n_);
+    held_ = false;
+  }
+  RecordCopyHold(const RecordCopyHold&) = delete;
+  RecordCopyHold& operator=(const RecordCopyHold&) = delete;
+
+ private:
+  DbFile& file_;
+  uint64_t off_;
+  size_t n_;
+  bool held_;
+};
+
 void DbfArea::dropCache() {
   ahead_ = kFirstAhead;
   cacheFirst_ = cacheCount_ = 0;
@@ -621,7 +650,7 @@ bool DbfArea::writeCachedRecords(uint32_t first, uint32_t end, std::string* fail
   uint64_t off = headerLen_ + static_cast<uint64_t>(first - 1) * recordLen_;
   size_t from = static_cast<size_t>(first - cacheFirst_) * recordLen_;
   size_t n = static_cast<size_t>(end - first) * recordLen_;
-  if (!file_->writeAt(off, cache_.data() + from, n)) {
+  if (!writeRecordsAt(off, cache_.data() + from, n)) {
     // A full disk may have taken some of the records: those that reached
     // the file whole are counted.
     int64_t size = file_->size();
@@ -733,11 +762,13 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   constexpr int kReadsOfRestoredEnd = 8;
   bool whole = false;
   const uint32_t wanted = count;
+  RecordCopyHold hold(*file_, shared_ && !fileLocked_, boff, bytes, false);
   for (int attempt = 1;; ++attempt) {
     count = wanted;
     whole = file_->readAt(boff, cache_.data(), bytes);
     if (!whole && file_->lastError()) {
       dropCache();
+      hold.release();
       return ioFailed(false, "record " + std::to_string(rec));
     }
     bool restored = false;
@@ -747,10 +778,11 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   }
   if (!whole || rec >= first + count) {
     dropCache();
+    hold.release();
     raise(EG_CORRUPTION, EDBF_CORRUPT, "record " + std::to_string(rec) + " lies past the end of the file");
     return false;
   }
-  if (shared_ && !fileLocked_ && !settleRecords(boff, count)) {
+  if (shared_ && !fileLocked_ && !settleRecords(boff, count, hold)) {
     dropCache();
     return false;
   }
@@ -761,21 +793,27 @@ bool DbfArea::readRecord(uint32_t rec, uint8_t* out) {
   return true;
 }
 
-bool DbfArea::settleRecords(uint64_t off, uint32_t count) {
+bool DbfArea::settleRecords(uint64_t off, uint32_t count, RecordCopyHold& hold) {
   // A reader takes no lock, and the system copies a record another process
   // writes meanwhile byte by byte: a copy taken during the write holds the
   // start of one value and the end of the other. Each record is read again
-  // until two reads agree (a write takes an instant: the second read almost
-  // always agrees).
+  // until two reads agree (a write within a page takes an instant: the
+  // second read almost always agrees; `hold` keeps out the writes of
+  // records that cross a page boundary).
   constexpr int kReadsOfChangingRecord = 64;
   const size_t bytes = static_cast<size_t>(count) * recordLen_;
   check_.resize(bytes);
-  if (!file_->readAt(off, check_.data(), bytes)) return ioFailed(false, "records read again");
+  auto failed = [&](const std::string& what) {
+    hold.release();
+    return ioFailed(false, what);
+  };
+  if (!file_->readAt(off, check_.data(), bytes)) return failed("records read again");
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t* read = cache_.data() + static_cast<size_t>(i) * recordLen_;
     uint8_t* again = check_.data() + static_cast<size_t>(i) * recordLen_;
     for (int reads = 2; std::memcmp(read, again, recordLen_) != 0; ++reads) {
       if (reads == kReadsOfChangingRecord) {
+        hold.release();
         raise(EG_READ, EDBF_READ,
               "record " + std::to_string((off - headerLen_) / recordLen_ + 1 + i) +
                   " was being written every time it was read",
@@ -784,7 +822,7 @@ bool DbfArea::settleRecords(uint64_t off, uint32_t count) {
       }
       std::memcpy(read, again, recordLen_);
       if (!file_->readAt(off + static_cast<uint64_t>(i) * recordLen_, again, recordLen_))
-        return ioFailed(false, "a record read again");
+        return failed("a record read again");
     }
   }
   return true;
@@ -827,6 +865,11 @@ uint32_t DbfArea::recordsBeforeCut(uint64_t off, uint32_t count, bool& restored)
   return static_cast<uint64_t>(now) <= off ? 0 : static_cast<uint32_t>((static_cast<uint64_t>(now) - off) / recordLen_);
 }
 
+bool DbfArea::writeRecordsAt(uint64_t off, const uint8_t* data, size_t n) {
+  RecordCopyHold hold(*file_, shared_, off, n, true);
+  return file_->writeAt(off, data, n);
+}
+
 bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
   if (!writesBack(rec)) {
     // Straight to the file, where other processes see it; a copy read
@@ -841,7 +884,7 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
     // a record that comes back as it was read is what the file holds.
     if (copy && recordWritable(rec) && std::memcmp(copy, data, recordLen_) == 0) return true;
     uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
-    if (!file_->writeAt(off, data, recordLen_)) {
+    if (!writeRecordsAt(off, data, recordLen_)) {
       // Part of the record may have reached the file: the copy no longer
       // says what it holds.
       dropCache();

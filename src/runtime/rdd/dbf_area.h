@@ -61,6 +61,15 @@ class DbfArea : public WorkArea {
  public:
   static constexpr uint64_t kLockBase = 1000000000ULL;
   static constexpr uint64_t kOpenLockPos = 0x7FFFFFFF00000000ULL;
+  // The system copies a write into a file, and a read out of it, a page at
+  // a time, and a writer may stop between two pages for as long as the
+  // scheduler likes: a reader without locks that copies a record crossing
+  // a page boundary meanwhile gets the start of one version and the end of
+  // the other, however often it reads it again. So on a shared table a
+  // write of records that crosses a page boundary holds the bytes
+  // kRecordCopyLockBase + its file offsets exclusively, and a reader
+  // without locks holds them shared while it copies such records.
+  static constexpr uint64_t kRecordCopyLockBase = 0x4000000000000000ULL;
 
   explicit DbfArea(Driver& d) : WorkArea(d) {}
   ~DbfArea() override;
@@ -208,12 +217,18 @@ class DbfArea : public WorkArea {
   // exclusive, through the error handler's retries; false when given up.
   bool openLockedDataFile();
   bool readRecord(uint32_t rec, uint8_t* out);
+  // Holds the span of kRecordCopyLockBase of a copy of records.
+  class RecordCopyHold;
   // The `count` records just read into the block from file offset `off`
-  // of a table others may write: each is read again until two reads
-  // agree, so that none is taken half written. false (the error raised)
-  // when the file cannot be read.
-  bool settleRecords(uint64_t off, uint32_t count);
+  // of a table others may write, under `hold`: each is read again until
+  // two reads agree, so that none is taken half written. false (the error
+  // raised, `hold` released first) when the file cannot be read.
+  bool settleRecords(uint64_t off, uint32_t count, RecordCopyHold& hold);
   bool writeRecord(uint32_t rec, const uint8_t* data);
+  // Writes `n` bytes of whole records at file offset `off` (see
+  // kRecordCopyLockBase); false (not reported) when any byte was not
+  // written.
+  bool writeRecordsAt(uint64_t off, const uint8_t* data, size_t n);
   // How many of the `count` records just read into the block at file
   // offset `off` the file holds. A map shows zeros past the end of a file
   // cut short by another program within its last page: when a deletion
