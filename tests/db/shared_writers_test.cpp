@@ -43,6 +43,49 @@ class SharedWriters : public DbTest {
     }
     return pid;
   }
+  // Starts a process that gives every one of the first `records` records
+  // of t.dbf a new generation `generations` times, each generation under
+  // the file lock: `put(r, g)` puts generation g into record r (current),
+  // `finish(g)` commits and unlocks.
+  pid_t startGenerations(int generations, uint32_t records, const std::function<bool(uint32_t, int)>& put,
+                                const std::function<bool(int)>& finish) {
+    return startWriter([&] {
+      call("LXUSE", {xb::str(path("t.dbf"))});
+      bool ok = true;
+      for (int g = 1; g <= generations && ok; ++g) {
+        bool granted = false;
+        ok = area().lock(xb::rdd::LockKind::File, 0, granted) && granted;
+        for (uint32_t r = 1; r <= records && ok; ++r) ok = area().goTo(r) && put(r, g);
+        ok = ok && finish(g);
+      }
+      return ok;
+    });
+  }
+  // The visits of a reader: `mixed(what)` counts one that mixed two
+  // versions of a record, described by `what`.
+  struct Visits {
+    long count = 0;
+    long mixedCount = 0;
+    std::string firstMixed;
+    void mixed(const std::string& what) {
+      if (!mixedCount++) firstMixed = what;
+    }
+  };
+  // Opens t.dbf shared and read-only, and runs `pass` until `writer` has
+  // exited (once more after): no visit may mix two versions.
+  void visitWhileWriting(pid_t writer, const std::function<void(Visits&)>& pass) {
+    call("DBUSEAREA",
+         {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
+    Visits visits;
+    int status = 0;
+    for (bool writing = true; writing;) {
+      writing = waitpid(writer, &status, WNOHANG) == 0;
+      pass(visits);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(visits.mixedCount, 0) << "of " << visits.count << " visits; first: " << visits.firstMixed;
+  }
   // Runs `write` in kWriters processes started at the same instant, each
   // with its writer number; true from `write` is a clean exit.
   void runWriters(const std::function<bool(int)>& write) {
@@ -410,32 +453,20 @@ TEST_F(SharedWriters, AVisitOfARecordShowsOneVersionOfIt) {
                 area().putValue(2, Item::integer(0)) && area().putValue(3, Item::string(textOf(r, 0))));
   areas().closeAll();
 
-  pid_t writer = startWriter([&] {
-    call("LXUSE", {xb::str(path("t.dbf"))});
-    bool ok = true;
-    for (int g = 1; g <= kGenerations && ok; ++g) {
-      bool granted = false;
-      ok = area().lock(xb::rdd::LockKind::File, 0, granted) && granted;
-      for (uint32_t r = 1; r <= kRecords && ok; ++r)
-        ok = area().goTo(r) && area().putValue(1, Item::string(tagOf(g))) &&
-             area().putValue(2, Item::integer(g)) && area().putValue(3, Item::string(textOf(r, g)));
+  pid_t writer = startGenerations(
+      kGenerations, kRecords,
+      [&](uint32_t r, int g) {
+        return area().putValue(1, Item::string(tagOf(g))) && area().putValue(2, Item::integer(g)) &&
+               area().putValue(3, Item::string(textOf(r, g)));
+      },
       // The commit that frees the old slots comes before the unlock in
       // one generation, after it in the next.
-      ok = ok && (g % 2 ? area().flush() && area().unlock(0) : area().unlock(0) && area().flush());
-    }
-    return ok;
-  });
+      [&](int g) { return g % 2 ? area().flush() && area().unlock(0) : area().unlock(0) && area().flush(); });
   ASSERT_GE(writer, 0);
 
-  call("DBUSEAREA",
-       {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
-  long visits = 0, mixed = 0;
-  std::string firstMixed;
-  int status = 0;
-  for (bool writing = true; writing;) {
-    writing = waitpid(writer, &status, WNOHANG) == 0;
+  visitWhileWriting(writer, [&](Visits& visits) {
     area().goTop();
-    for (uint32_t r = 1; r <= kRecords && !area().eof(); ++r, ++visits, area().skip(1)) {
+    for (uint32_t r = 1; r <= kRecords && !area().eof(); ++r, ++visits.count, area().skip(1)) {
       const int g = static_cast<int>(area().getValue(2).asInt());
       const std::string text = area().getValue(3).asString();
       const std::string tag = xb::trimmedSpaces(area().getValue(1).asString());
@@ -444,14 +475,11 @@ TEST_F(SharedWriters, AVisitOfARecordShowsOneVersionOfIt) {
           text.compare(0, textHead.size(), textHead) == 0 ? std::atoi(text.c_str() + textHead.size()) : -1;
       const int gTag = tag.size() > 1 ? std::atoi(tag.c_str() + 1) : -1;
       const bool whole = gText >= 0 && text == textOf(r, gText) && tag == tagOf(gTag);
-      if ((!whole || gTag < g || g < gText) && !mixed++)
-        firstMixed = "record " + std::to_string(r) + ": G " + std::to_string(g) + ", TAG " + tag + ", TEXT " +
-                     text.substr(0, 12);
+      if (!whole || gTag < g || g < gText)
+        visits.mixed("record " + std::to_string(r) + ": G " + std::to_string(g) + ", TAG " + tag + ", TEXT " +
+                     text.substr(0, 12));
     }
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(mixed, 0) << "of " << visits << " visits; first: " << firstMixed;
+  });
 }
 
 // A record that crosses a page boundary of the file reaches it a page at a
@@ -479,40 +507,28 @@ TEST_F(SharedWriters, ARecordAcrossAPageBoundaryIsReadWhole) {
       return done;
     }
   };
-  pid_t writer = startWriter([&] {
-    PageAtATime pages;
-    xb::io::setOps(&pages);
-    call("LXUSE", {xb::str(path("t.dbf"))});
-    bool ok = true;
-    for (int g = 1; g <= kGenerations && ok; ++g) {
-      bool granted = false;
-      ok = area().lock(xb::rdd::LockKind::File, 0, granted) && granted;
-      for (uint32_t r = 1; r <= kRecords && ok; ++r)
-        ok = area().goTo(r) && area().putValue(1, Item::string(tagOf(g))) && area().putValue(2, Item::integer(g));
-      ok = ok && area().flush() && area().unlock(0);
-    }
-    return ok;
-  });
+  // Only the writer's process, which starts with them, writes a page at a
+  // time.
+  PageAtATime pages;
+  xb::io::FileOps* former = xb::io::setOps(&pages);
+  pid_t writer = startGenerations(
+      kGenerations, kRecords,
+      [&](uint32_t, int g) {
+        return area().putValue(1, Item::string(tagOf(g))) && area().putValue(2, Item::integer(g));
+      },
+      [&](int) { return area().flush() && area().unlock(0); });
+  xb::io::setOps(former);
   ASSERT_GE(writer, 0);
 
-  call("DBUSEAREA",
-       {xb::lgc(true), Item(), xb::str(path("t.dbf")), xb::str("T"), xb::lgc(true), xb::lgc(true)});
-  long visits = 0, mixed = 0;
-  std::string firstMixed;
-  int status = 0;
-  for (bool writing = true; writing; ++visits) {
-    writing = waitpid(writer, &status, WNOHANG) == 0;
-    const uint32_t r = 1 + static_cast<uint32_t>(visits * 7) % kRecords;
+  visitWhileWriting(writer, [&](Visits& visits) {
+    const uint32_t r = 1 + static_cast<uint32_t>(visits.count++ * 7) % kRecords;
     ASSERT_TRUE(area().goTo(r));
     const int g = static_cast<int>(area().getValue(2).asInt());
     const std::string tag = area().getValue(1).asString();
-    if (tag != tagOf(g) && !mixed++)
-      firstMixed = "record " + std::to_string(r) + ": G " + std::to_string(g) + ", TAG " + tag.substr(0, 1) +
-                   ".." + tag.substr(tag.size() - 1);
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(mixed, 0) << "of " << visits << " visits; first: " << firstMixed;
+    if (tag != tagOf(g))
+      visits.mixed("record " + std::to_string(r) + ": G " + std::to_string(g) + ", TAG " + tag.substr(0, 1) + ".." +
+                   tag.substr(tag.size() - 1));
+  });
 }
 
 // The same in one process, step by step: two areas on one table lock each
