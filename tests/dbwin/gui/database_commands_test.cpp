@@ -476,14 +476,16 @@ TEST_F(DatabaseCommands, ARenamedFieldKeepsTheAliasItHad) {
   } cases[] = {{"", "LEMMA"}, {"\\1:Word\\2:Slovo", "Word"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alias);
-    std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'voda'", "'water'"}});
+    // A table for each case: the program may still hold the one before.
+    const std::string name = "words" + std::to_string(&c - cases);
+    std::string file = makeTable(name + ".dbf", "WORD,C,12:GLOSS,C,20", {{"'voda'", "'water'"}});
     eval("LXUSE('" + file + "', '', 1), INFWRITE('', 'field_alias[WORD]', '" + c.alias + "'), LXUSE()");
     LxFrame* f = open(file, MODE_BROWSE);
     ASSERT_NE(f, nullptr);
     renameField(*f, 0, GDK_KEY_a, GDK_CONTROL_MASK, "lemma");
     EXPECT_EQ(eval("LXUSE('" + file + "', '', 11), (11)->(FIELDNAME(1))").asString(), "LEMMA");
     eval("(11)->(DBCLOSEAREA())");
-    const std::string inf = fileText("words.inf");
+    const std::string inf = fileText(name + ".inf");
     if (*c.alias)
       EXPECT_NE(inf.find(std::string("field_alias[LEMMA] = ") + c.alias + "\r\n"), std::string::npos) << inf;
     else

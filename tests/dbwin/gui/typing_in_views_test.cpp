@@ -348,7 +348,8 @@ TEST_F(TypingInViews, ATooLongEditIsNotCheckedAgainByRefreshes) {
   for (unsigned mode : {lexmere::gui::MODE_BROWSE, lexmere::gui::MODE_RECORD}) {
     SCOPED_TRACE(mode);
     boxes.clear();
-    std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
+    // A table for each view: the one before stays open.
+    std::string file = makeWords(mode == lexmere::gui::MODE_BROWSE ? "grid.dbf" : "record.dbf", "WORD,C,5:GLOSS,C,5");
     LxFrame* f = open(file, mode);
     ASSERT_NE(f, nullptr);
     if (mode == lexmere::gui::MODE_BROWSE) {
@@ -392,7 +393,8 @@ TEST_F(TypingInViews, ARefusedEditStaysInItsEditorForAnotherTry) {
   for (unsigned mode : {lexmere::gui::MODE_BROWSE, lexmere::gui::MODE_RECORD}) {
     SCOPED_TRACE(mode);
     boxes.clear();
-    std::string file = makeWords();
+    // A table for each view: the one before stays open.
+    std::string file = makeWords(mode == lexmere::gui::MODE_BROWSE ? "grid.dbf" : "record.dbf");
     LxFrame* f = open(file, mode);
     ASSERT_NE(f, nullptr);
     const guint store = mode == lexmere::gui::MODE_BROWSE ? GDK_KEY_Return : GDK_KEY_Down;

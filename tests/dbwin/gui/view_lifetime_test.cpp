@@ -114,7 +114,10 @@ TEST_F(ViewLifetime, WhateverHappensUnderTheRecordInUseBoxTheEditGoesNowhereElse
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();
-    std::string file = words("words.dbf"), other = words("other.dbf");
+    // A table of its own for each case: the cases before may have left
+    // theirs open.
+    const std::string name = std::to_string(&c - cases);
+    std::string file = words("words" + name + ".dbf"), other = words("other" + name + ".dbf");
     LxFrame* twin = open(file, MODE_BROWSE);
     LxFrame* f = open(file, MODE_BROWSE);
     ASSERT_NE(twin, nullptr);
@@ -167,7 +170,10 @@ TEST_F(ViewLifetime, APasteGoesOnIntoItsOwnTableWhateverHappensUnderItsFirstBox)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();
-    std::string file = words("words.dbf"), other = words("other.dbf");
+    // A table of its own for each case: the cases before may have left
+    // theirs open.
+    const std::string name = std::to_string(&c - cases);
+    std::string file = words("words" + name + ".dbf"), other = words("other" + name + ".dbf");
     LxFrame* f = open(file, MODE_BROWSE);
     ASSERT_NE(f, nullptr);
     DbTable* t = tableOf(*f);
