@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/dbf_header.h"
+#include "db/table_in_use.h"
 #include "db/table_structure.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
@@ -92,6 +93,8 @@ xb::Item lx_db_create(std::span<const xb::Item> args) {
     if (f.type == 'V') hasVar = true;
   uint8_t version = static_cast<uint8_t>(header[0]);
 
+  xb::rdd::TableHold alone;
+  if (!hold_for_replacement(path, alone)) return xb::num(-1);
   NewFiles files;
   bool ok = files.add(path, header + '\x1A');
   if (ok && version == 0x83) ok = files.add(xb::rdd::replaceExtension(path, ".dbt"), dbtHeader());

@@ -6,10 +6,16 @@
 namespace lexmere::db {
 
 void report_table_in_use(const std::string& table) {
-  std::string text =
-      "Could not open " + table + " for exclusive access! Please check if the file is open in another application.";
+  std::string text = xb::rdd::tableInUseText(table);
   shell::log_text("ERROR: " + text);
   xb::host().messageBox(text, "Error", xb::Buttons::Ok, xb::Icon::Error);
+}
+
+bool hold_for_replacement(const std::string& path, xb::rdd::TableHold& hold) {
+  hold = xb::rdd::TableHold(path);
+  if (!hold.refused()) return true;
+  report_table_in_use(hold.path());
+  return false;
 }
 
 }  // namespace lexmere::db

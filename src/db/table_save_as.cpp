@@ -8,6 +8,7 @@
 
 #include "db/file_replace.h"
 #include "db/lxm_area.h"
+#include "db/table_in_use.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
 #include "db/script_call.h"
@@ -68,14 +69,18 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
     if (replace.has_value() ? !*replace : !askToReplace(existing)) return false;
   }
 
-  lx_use_close();
   int osError = 0;
   std::string failed;
-  for (const Target& tg : targets) {
-    if (tg.from.empty()) continue;
-    if (!copy_file(tg.from, tg.to, &osError)) {
-      failed = tg.to;
-      break;
+  {
+    xb::rdd::TableHold alone;
+    if (!hold_for_replacement(newPath, alone)) return false;
+    lx_use_close();
+    for (const Target& tg : targets) {
+      if (tg.from.empty()) continue;
+      if (!copy_file(tg.from, tg.to, &osError)) {
+        failed = tg.to;
+        break;
+      }
     }
   }
   if (!failed.empty()) {

@@ -20,6 +20,7 @@
 #include "runtime/core/file_ops.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/table_hold.h"
 #include "runtime/rdd/table_ops.h"
 #include "runtime/rdd/workarea.h"
 
@@ -124,6 +125,11 @@ bool dbf_copy(const DbfCopyArgs& args) {
       &error);
   source.reset();
   if (!ok) return fail();
+  xb::rdd::TableHold alone(target);
+  if (alone.refused()) {
+    error = xb::rdd::tableInUseText(alone.path());
+    return fail();
+  }
   if (xb::io::ops().rename(written.c_str(), target.c_str()) != 0) {
     error = "Cannot replace " + target + ": " + std::strerror(errno);
     return fail();

@@ -14,6 +14,7 @@
 #include "runtime/core/sets.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/table_hold.h"
 #include "runtime/rdd/table_ops.h"
 
 namespace lexmere::procs {
@@ -89,6 +90,13 @@ bool NewTable::close(std::string* error) {
 
 bool NewTable::commit(std::string* error) {
   if (!close(error)) return false;
+  // Not under another open of the table, which would go on with the old
+  // files; held, no open begins until the new ones are in place.
+  xb::rdd::TableHold alone(target_);
+  if (alone.refused()) {
+    *error = xb::rdd::tableInUseText(alone.path());
+    return false;
+  }
   // All files or none: until the .dbf is in place an older table stays as
   // it was.
   int osError = 0;

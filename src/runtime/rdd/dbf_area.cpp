@@ -15,6 +15,7 @@
 #include "runtime/rdd/fpt_memo.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
+#include "runtime/rdd/table_hold.h"
 #include "runtime/rtl/dates.h"
 
 namespace xb::rdd {
@@ -453,6 +454,15 @@ bool DbfArea::create(const CreateInfo& ci) {
   }
   hdr[32 + 32 * nf] = 0x0D;
   hdr[hlen] = 0x1A;
+  // A table of that name that another open has goes on being used there:
+  // it is not replaced under it. Held, it stays out of reach of new opens
+  // until the new files are in its place.
+  TableHold alone(path_);
+  while (alone.refused()) {
+    if (raise(EG_CREATE, EDBF_CREATE_DBF, tableInUseText(alone.path()), path_, 32, true) != ErrorAnswer::Retry)
+      return false;
+    alone = TableHold(path_);
+  }
   for (;;) {
     int os = 0;
     auto tmp = DbFile::createTemp(path_, &os);
