@@ -33,6 +33,7 @@
 #include "procs/trapped.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/table_hold.h"
 #include "runtime/rdd/workarea.h"
 
 namespace lexmere::procs {
@@ -163,10 +164,17 @@ class Renumbering {
 
   // The working copy of a table (with its heap and memo file), made in the
   // private folder before the table is first opened: the changes are made
-  // there, and the copies replace the tables only once all are done.
+  // there, and the copies replace the tables only once all are done. The
+  // table is held from then on, so that no other open writes what its copy
+  // would not have or goes on with the files the copy replaces.
   std::optional<std::string> working_copy(const std::string& table, std::string* error) {
     if (const auto known = copies_.find(table); known != copies_.end()) return known->second;
     if (!folder_made_ && !(folder_made_ = work_folder_.create(path_, error))) return std::nullopt;
+    xb::rdd::TableHold& hold = holds_.emplace_back(table);
+    if (hold.refused()) {
+      fail(xb::rdd::tableInUseText(hold.path()), error);
+      return std::nullopt;
+    }
     const std::string copy = work_folder_.folder() + "/" + std::to_string(copies_.size()) + ".dbf";
     for (const char* ext : {".var", ".dbt", ".fpt", ".dbf"}) {
       const std::string from = xb::rdd::findExisting(xb::rdd::replaceExtension(table, ext));
@@ -321,6 +329,7 @@ class Renumbering {
   TempFolderBeside work_folder_;
   bool folder_made_ = false;
   std::map<std::string, std::string> copies_;  // table -> its working copy
+  std::vector<xb::rdd::TableHold> holds_;      // of the tables copied
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Commands that put new files in a table's place (a copy, a sort or a
-// conversion onto it, a new table of its name) while another program has
+// conversion onto it, a new table of its name, a renumbering) while another program has
 // the table open: each is refused with the message a structure change
 // gives, the table keeps its file, and the edit the other program makes
 // afterwards reaches it. Once nobody else has the table open, the same
@@ -57,6 +57,7 @@ TEST_F(SharedReplace, ACommandThatReplacesATableAnotherProgramHasOpenIsRefused) 
       {"MERGE_MANY", {"MERGE_MANY({'src.dbf', 'src2.dbf'}, 'slavet.dbf', {||.T.})"}},
       {"REVER", {"REVER('pairs.dbf', 'slavet.dbf', {||.T.}, {||.T.})"}},
       {"RECOVERY", {"RECOVERY('src.var', 'slavet.dbf', {||.T.})"}},
+      {"RENUMBER", {"RENUMBER('slavet.dbf', {|s| .T.})"}},
   };
   const std::string refusal =
       "Could not open slavet.dbf for exclusive access! Please check if the file is open in another application.";
