@@ -84,4 +84,24 @@ class AssistTest : public DbTest {
 
 using Strings = std::vector<std::string>;
 
+// Tables of names (NAME C, GLOSS V), closed once made, for the tests that
+// read a table before and after another program's turn.
+class NamesTest : public AssistTest {
+ protected:
+  // `count` names in descending order.
+  void makeNames(const std::string& name, int count) {
+    std::vector<std::vector<xb::Item>> rows;
+    for (int i = count; i >= 1; --i)
+      rows.push_back({xb::str("n" + std::to_string(100 + i)), xb::str("gloss of " + std::to_string(i))});
+    makeTable(name, "NAME,C,10:GLOSS,V,6:", rows);
+    call("LXUSE");
+  }
+  Strings names(const std::string& table) {
+    openTable(table);
+    Strings out = column(1);
+    call("LXUSE");
+    return out;
+  }
+};
+
 }  // namespace lexmere::dbtest

@@ -1,7 +1,7 @@
 // Commands that put new files in a table's place (a copy, a sort or a
-// conversion onto it, a new table of its name, a renumbering) while another program has
-// the table open: each is refused with the message a structure change
-// gives, the table keeps its file, and the edit the other program makes
+// conversion onto it, a new table of its name, a renumbering) while
+// another program has the table open: each is refused with the message a
+// structure change gives, the table keeps its file, and the edit the other program makes
 // afterwards reaches it. Once nobody else has the table open, the same
 // command replaces it as before. The commands run in a script (lxrun), a
 // program of their own.
@@ -15,24 +15,8 @@
 namespace lexmere::dbtest {
 namespace {
 
-using xb::Item;
-
-class SharedReplace : public AssistTest {
+class SharedReplace : public NamesTest {
  protected:
-  // NAME C, GLOSS V.
-  void makeNames(const std::string& name, int count) {
-    std::vector<std::vector<Item>> rows;
-    for (int i = count; i >= 1; --i)
-      rows.push_back({xb::str("n" + std::to_string(100 + i)), xb::str("gloss of " + std::to_string(i))});
-    makeTable(name, "NAME,C,10:GLOSS,V,6:", rows);
-    call("LXUSE");
-  }
-  Strings names(const std::string& table) {
-    openTable(table);
-    Strings out = column(1);
-    call("LXUSE");
-    return out;
-  }
   ino_t inode(const std::string& name) const {
     struct stat st {};
     return ::stat(path(name).c_str(), &st) == 0 ? st.st_ino : 0;

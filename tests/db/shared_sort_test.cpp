@@ -14,23 +14,7 @@ namespace {
 
 using xb::Item;
 
-class SharedSort : public AssistTest {
- protected:
-  // NAME C, GLOSS V: the names in descending order.
-  void makeNames(const std::string& name, int count) {
-    std::vector<std::vector<Item>> rows;
-    for (int i = count; i >= 1; --i)
-      rows.push_back({xb::str("n" + std::to_string(100 + i)), xb::str("gloss of " + std::to_string(i))});
-    makeTable(name, "NAME,C,10:GLOSS,V,6:", rows);
-    call("LXUSE");
-  }
-  Strings names(const std::string& table) {
-    openTable(table);
-    Strings out = column(1);
-    call("LXUSE");
-    return out;
-  }
-};
+using SharedSort = NamesTest;
 
 TEST_F(SharedSort, ATargetAnotherProgramHasOpenIsRefusedAndItsEditsReachTheTable) {
   struct Case {
