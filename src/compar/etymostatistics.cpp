@@ -11,6 +11,7 @@
 #include "compar/file_kinds.h"
 #include "compar/pair_dating.h"
 #include "compar/table_access.h"
+#include "db/table_in_use.h"
 #include "db/temp_names.h"
 #include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
@@ -99,7 +100,10 @@ bool writeTable(const std::string& table, const std::vector<std::string>& column
       closeArea(area);
     }
   }
-  ok = ok && db::copy_file_safely(made, table);
+  // Not under another open of the table, which would go on with the file
+  // the copy replaces.
+  xb::rdd::TableHold alone;
+  ok = ok && db::hold_for_replacement(table, alone) && db::copy_file_safely(made, table);
   for (const std::string& f : {stem + ".dbf", made, stripExtension(made) + ".inf"}) std::remove(f.c_str());
   return ok;
 }

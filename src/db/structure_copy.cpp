@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 
 #include "db/dbf_header.h"
+#include "db/table_in_use.h"
 #include "db/table_layout.h"
 #include "db/var_heap.h"
 #include "runtime/core/registry.h"
@@ -433,6 +435,13 @@ xb::Item fnFastModifyStructure(xb::Args& a) {
   }
   auto file = open_table_exclusively(oldPath);
   if (!file) return xb::lgc(false);
+  // The records are written straight into the new table: not while another
+  // open has it, which would go on with records and a header that are no
+  // longer there. The old table, when it is the same file, is held already.
+  xb::rdd::TableHold alone;
+  std::error_code sameError;
+  if (!std::filesystem::equivalent(oldPath, newPath, sameError) && !hold_for_replacement(newPath, alone))
+    return xb::lgc(false);
   StructureCopyResult r = copy_into_structure(*file, oldPath, newPath, rows);
   for (const std::string& report : r.reports) shell::log_text("WARNING: " + oldPath + ": " + report);
   if (!r.done) shell::log_text("ERROR: " + r.error);

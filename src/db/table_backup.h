@@ -15,7 +15,8 @@ bool back_up_table(const std::string& table);
 
 // Puts the ".bak" (and the ".vbk" when the table has a heap) back in place
 // of the table; the backup stays. The table must be closed. false when the
-// backup is missing or a copy could not be written.
+// backup is missing, another open of the table stands in the way (which is
+// reported) or a copy could not be written.
 bool restore_table_backup(const std::string& table);
 
 }  // namespace lexmere::db
