@@ -1,8 +1,10 @@
 #include "db/table_sort.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "db/progress_blocks.h"
 #include "db/table_in_use.h"
 #include "db/table_layout.h"
+#include "db/table_switch.h"
 #include "db/table_use.h"
 #include "db/temp_names.h"
 #include "runtime/core/file_ops.h"
@@ -38,8 +41,6 @@ constexpr size_t kDescriptorSize = 32;
 // Descriptor bytes 12-15: the V mark and the displacement bytes beside it.
 constexpr size_t kMarkOffset = 12;
 constexpr size_t kMarkSize = 4;
-
-const char* const kCompanions[] = {".dbt", ".fpt", ".var", ".vdx", ".ntx"};
 
 bool readAll(const std::string& path, size_t offset, size_t size, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -74,18 +75,59 @@ bool restoreVarMarks(const std::string& copy, const std::string& originalHeader,
   return xb::io::ops().close(fd) == 0 && ok;
 }
 
-void removeTable(const std::string& stem) {
-  std::remove((stem + ".dbf").c_str());
-  for (const char* ext : kCompanions) std::remove((stem + ext).c_str());
+// The name a target file keeps while the sorted copy's files are switched
+// in; it goes once the switch is done.
+std::string backupOf(const std::string& file) {
+  const std::string folder = xb::rdd::folderOf(file);
+  return folder + "." + file.substr(folder.size()) + ".before-sort";
 }
 
-// The sorted copy's files take the target's names, all or none; a
-// companion the copy does not have is then no longer the target's either.
-bool moveIntoPlace(const std::string& tempStem, const std::string& target, bool keepTargetHeap) {
+// The sorted copy's files take the target's names. Over a table that
+// exists they are switched in together (table_switch.h), so that a kill at
+// any instant leaves the target's former files or the copy's, and never
+// the one table beside the other's memo or heap file. A companion the
+// target does not have yet goes in first (no file of the former table is
+// touched by that), and one the copy does not have is no longer the
+// target's afterwards, except those in `keep`.
+bool moveIntoPlace(const std::string& copyStem, const std::string& target, bool keepTargetHeap) {
+  const std::vector<std::string> companions = {".dbt", ".fpt", ".var", ".vdx"};
+  const std::vector<std::string> keep =
+      keepTargetHeap ? std::vector<std::string>{".var", ".vdx"} : std::vector<std::string>{};
+  const std::string targetDbf = xb::rdd::findExisting(target + ".dbf");
   int osError = 0;
-  return move_table_into_place(tempStem + ".dbf", target + ".dbf", {".dbt", ".fpt", ".var", ".vdx"},
-                               keepTargetHeap ? std::vector<std::string>{".var", ".vdx"} : std::vector<std::string>{},
-                               &osError);
+  if (!xb::rdd::fileExists(targetDbf))
+    return move_table_into_place(copyStem + ".dbf", targetDbf, companions, keep, &osError);
+  std::vector<FileSwap> swaps;
+  std::vector<std::string> placed, stale;
+  // On a failure the targets hold their former files: a backup that is
+  // still its target's file goes, one that is not may be the only copy.
+  auto fail = [&] {
+    for (const FileSwap& swap : swaps) {
+      struct stat b, t;
+      if (::stat(swap.backup.c_str(), &b) == 0 && ::stat(swap.target.c_str(), &t) == 0 && b.st_dev == t.st_dev &&
+          b.st_ino == t.st_ino)
+        ::unlink(swap.backup.c_str());
+    }
+    for (const std::string& file : placed) ::unlink(file.c_str());
+    return false;
+  };
+  for (const std::string& ext : companions) {
+    const std::string from = copyStem + ext, to = xb::rdd::findExisting(target + ext);
+    const bool copyHas = xb::rdd::fileExists(from), targetHas = xb::rdd::fileExists(to);
+    if (copyHas && targetHas) {
+      swaps.push_back({from, to, backupOf(to)});
+    } else if (copyHas) {
+      if (xb::io::ops().rename(from.c_str(), to.c_str()) != 0) return fail();
+      placed.push_back(to);
+    } else if (targetHas && std::find(keep.begin(), keep.end(), ext) == keep.end()) {
+      stale.push_back(to);
+    }
+  }
+  swaps.push_back({copyStem + ".dbf", targetDbf, backupOf(targetDbf)});
+  if (!switch_table_files(targetDbf, swaps, &osError)) return fail();
+  for (const FileSwap& swap : swaps) ::unlink(swap.backup.c_str());
+  for (const std::string& file : stale) ::unlink(file.c_str());
+  return true;
 }
 
 // Whether the order lists every record of the table (no condition, keys
@@ -193,14 +235,16 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
     if (sameTable) targetHeld.reset();
   }
 
-  std::vector<std::string> companions(std::begin(kCompanions), std::end(kCompanions));
-  std::string tempStem =
-      create_unique_table(xb::rdd::folderOf(target), xb::rdd::fileStem(target) + "_lx_temp_", companions);
+  // The copy is made in a work folder beside the target, which goes with
+  // whatever of the copy is still in it (one a killed sort left goes at a
+  // later cleaning of the folder).
+  remove_abandoned_work_files(xb::rdd::folderOf(target).empty() ? "." : xb::rdd::folderOf(target));
+  SideFolder side(target + ".dbf");
+  std::string tempStem = side.ok() ? side.file(xb::rdd::fileStem(target)) : std::string();
   // Whatever stops the sort (a cancel, a failure, an error the handler
   // breaks on) leaves the table as it was and open again.
   auto abandon = [&] {
     targetHeld.reset();
-    if (!tempStem.empty()) removeTable(tempStem);
     reopenInCurrentArea(table);
   };
   bool done = false;

@@ -12,12 +12,13 @@
 // | 12              | 1    | 'V', taken from the original                   |
 // | 13              | 3    | the displacement bytes, taken from the original|
 //
-// The sorted copy is written under a unique temporary name in the target's
-// folder; only when it is complete (not cancelled, written, readable, and,
-// sorting the whole table by an index that lists every record, holding
-// every record the table shows) do its files take the target's names, so a
-// cancelled or failed sort leaves the target, even when it is the table
-// itself, as it was.
+// The sorted copy is written in a work folder beside the target; only when
+// it is complete (not cancelled, written, readable, and, sorting the whole
+// table by an index that lists every record, holding every record the
+// table shows) do its files take the target's names, so a cancelled or
+// failed sort leaves the target, even when it is the table itself, as it
+// was. Over a table that exists they are switched in as one step that a
+// killed sort cannot leave half done (table_switch.h).
 //
 // A target that exists is replaced only while no other open of it lives,
 // in this program or in another: it is held against every other open from

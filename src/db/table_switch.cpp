@@ -35,12 +35,17 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Makes the renames in a folder durable before the journal goes.
-void syncFolder(const std::string& folder) {
+// Makes the renames in a folder durable before the journal goes; false
+// with errno set when the folder could not be flushed (a file system that
+// cannot flush folders at all counts as done).
+bool syncFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  xb::io::ops().sync(fd, false);
+  if (fd < 0) return true;
+  bool ok = xb::io::ops().sync(fd, false) == 0 || errno == EINVAL || errno == EROFS;
+  int error = errno;
   ::close(fd);
+  errno = error;
+  return ok;
 }
 
 // What tells a file from any other and shows that it was written: its
@@ -234,18 +239,21 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
     ::unlink(draft.c_str());
     return false;
   }
-  for (size_t i = 0; i < swaps.size(); ++i) {
-    if (xb::io::ops().rename(swaps[i].replacement.c_str(), swaps[i].target.c_str()) == 0) continue;
+  size_t moved = 0;
+  while (moved < swaps.size() &&
+         xb::io::ops().rename(swaps[moved].replacement.c_str(), swaps[moved].target.c_str()) == 0)
+    ++moved;
+  // A switch whose moves the folder does not hold for sure is undone, so
+  // that a failure always leaves the old files.
+  const bool done = moved == swaps.size() && syncFolder(folderOf(table));
+  if (!done) {
     *osError = errno;
     // Back as before: only names move, which needs no room on the disk.
-    for (size_t j = 0; j < i; ++j) ::rename(swaps[j].backup.c_str(), swaps[j].target.c_str());
+    for (size_t j = 0; j < moved; ++j) ::rename(swaps[j].backup.c_str(), swaps[j].target.c_str());
     syncFolder(folderOf(table));
-    ::unlink(journalPath.c_str());
-    return false;
   }
-  syncFolder(folderOf(table));
   ::unlink(journalPath.c_str());
-  return true;
+  return done;
 }
 
 bool settle_table_switch(const std::string& table, std::string* problem) {

@@ -23,6 +23,16 @@ class Assist : public AssistTest {
                {xb::str("x"), xb::str("x"), xb::str("x"), xb::num(7)},
                {xb::str("bird"), xb::str("flyer"), xb::str(std::string(300, 'b')), xb::num(2)}});
   }
+  // What a sort may leave in the folder only while it runs: its copy, work
+  // folder, backups and journal.
+  Strings sortLeftovers() const {
+    Strings found;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      std::string name = e.path().filename().string();
+      if (name[0] == '.' || name.find("_lx_temp") != std::string::npos) found.push_back(name);
+    }
+    return found;
+  }
   bool replace(const std::string& fields, const std::string& scope, const std::string& cond, const std::string& value,
                bool suppress = false, Item step = Item()) {
     return call("REPLACE", {xb::str(fields), xb::str(scope), xb::str(cond), xb::lgc(suppress), xb::str(value), Item(),
@@ -316,8 +326,7 @@ TEST_F(Assist, SortOfATableWithVFields) {
   EXPECT_EQ(call("SORT", {xb::str(path("words")), xb::lgc(false)}).asString(), path("words.dbf"));
   EXPECT_EQ(column(4), (Strings{"2", "3", "5", "7"}));
   EXPECT_EQ(column(3), (Strings{std::string(300, 'b'), "pet", "x", "x"}));
-  for (const auto& e : std::filesystem::directory_iterator(dir_))
-    EXPECT_EQ(e.path().filename().string().find("_lx_temp"), std::string::npos) << e.path();
+  EXPECT_EQ(sortLeftovers(), Strings{});
 }
 
 TEST_F(Assist, ACancelledOrFailedSortLosesNothing) {
@@ -337,8 +346,7 @@ TEST_F(Assist, ACancelledOrFailedSortLosesNothing) {
   EXPECT_TRUE(errorOf([&] { call("SORT", {xb::str("words")}); })) << "no index of that name";
   ASSERT_NE(areas().currentArea(), nullptr) << "the table is open again";
   EXPECT_EQ(column(2), (Strings{"x", "friend", "x", "flyer"}));
-  for (const auto& e : std::filesystem::directory_iterator(dir_))
-    EXPECT_EQ(e.path().filename().string().find("_lx_temp"), std::string::npos) << e.path();
+  EXPECT_EQ(sortLeftovers(), Strings{});
 }
 
 // An index that misses records of the table (appended while it was not

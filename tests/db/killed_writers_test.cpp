@@ -13,6 +13,7 @@
 
 #include "db/lxm_area.h"
 #include "db/table_use.h"
+#include "assist_test_env.h"
 #include "db_test_env.h"
 #include "failing_file_ops.h"
 
@@ -437,6 +438,76 @@ TEST_F(KilledPack, APackKilledAtRandomLeavesTheTableWhole) {
   for (int k = 1; k <= 8 && !HasFailure(); ++k) {
     packInChild(0, std::chrono::microseconds(at(rng)));
     checkTable("after kill " + std::to_string(k));
+  }
+}
+
+// SORT killed at each of its file calls in turn (the switch of the sorted
+// copy's table, memo and heap files into the target's places among them),
+// onto the table itself and onto another table: the target opens
+// afterwards as its former table or as the sorted one, each record with
+// its own memo and V values, never the one table beside the other's memo
+// or heap file.
+class KilledSort : public AssistTest {
+ protected:
+  // NAME C (falling, so that the sort moves every memo), TEXT V, NOTE M.
+  void makeNames(const std::string& file, const std::string& prefix, int records) {
+    std::vector<std::vector<Item>> rows;
+    for (int i = records; i >= 1; --i) {
+      std::string name = prefix + std::to_string(100 + i);
+      rows.push_back({xb::str(name), xb::str("text " + name), xb::str("note " + name)});
+    }
+    makeTable(file, "NAME,C,10:TEXT,V,6:NOTE,M,10:", rows);
+    call("LXUSE");
+  }
+  // The names of the table in record order; each record's values must be
+  // its own.
+  Strings wholeNames(const std::string& file) {
+    openTable(file);
+    Strings names = column(1), texts = column(2), notes = column(3);
+    call("LXUSE");
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(texts[i], "text " + names[i]) << "record " << i + 1;
+      EXPECT_EQ(notes[i], "note " + names[i]) << "record " << i + 1;
+    }
+    return names;
+  }
+};
+
+TEST_F(KilledSort, ASortKilledAtAnyFileCallLeavesTheTargetWhole) {
+  for (const std::string target : {"t", "other"}) {
+    for (long n = 1;; ++n) {
+      ASSERT_LT(n, 2000) << "the sort never ends";
+      SCOPED_TRACE("onto " + target + ", killed at call " + std::to_string(n));
+      for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+      makeNames("t.dbf", "n", 20);
+      makeNames("other.dbf", "o", 3);
+      const Strings before = wholeNames(target + ".dbf");
+      Strings sorted = wholeNames("t.dbf");
+      std::sort(sorted.begin(), sorted.end());
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int status = 1;
+        try {
+          openTable("t.dbf");
+          if (call("INDEX", {xb::str(path(target + ".ntx")), xb::str("NAME")}).asLogical()) {
+            xb::iotest::DyingFileOps dying(n);
+            if (str("SORT", {xb::str(target)}) == path(target + ".dbf")) status = 0;
+          }
+        } catch (...) {
+          status = 2;
+        }
+        _exit(status);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      const bool ended = WIFEXITED(status);
+      ASSERT_TRUE(ended ? WEXITSTATUS(status) == 0 : WIFSIGNALED(status)) << status;
+      const Strings after = wholeNames(target + ".dbf");
+      EXPECT_TRUE(after == before || after == sorted) << "neither the former table nor the sorted one";
+      EXPECT_FALSE(exists("." + target + ".dbf.lxswitch"));
+      if (HasFailure() || ended) break;
+    }
   }
 }
 
