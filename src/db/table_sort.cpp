@@ -150,16 +150,74 @@ uint32_t recordsShown(WorkArea& w) {
   return shown;
 }
 
-// The copy in index order into the temporary table; false when it failed
-// or the step block cancelled it.
-bool copySorted(WorkArea& src, const std::string& tempStem, bool rest, const ProgressBlocks& progress) {
+// Whether the keys of a walk of the order come in its order: a key that
+// changed while the index was not open leaves its record in its old place.
+class KeyOrderCheck {
+ public:
+  explicit KeyOrderCheck(WorkArea& w)
+      : w_(w),
+        descend_(w.orderInfo(xb::rdd::DBOI_ISDESC, {}, Item()).asLogical()),
+        keySize_(static_cast<size_t>(w.orderInfo(xb::rdd::DBOI_KEYSIZE, {}, Item()).asInt())) {}
+
+  // Takes the key of the record the walk stands on; false once a key came
+  // before the one of the record visited before it.
+  bool next() {
+    Item key = w_.orderInfo(xb::rdd::DBOI_KEYVAL, {}, Item());
+    bool inOrder = last_.isNil() || (descend_ ? compare(last_, key) >= 0 : compare(key, last_) >= 0);
+    last_ = key;
+    return inOrder;
+  }
+
+ private:
+  // As the index compares keys: text as its bytes padded to the key's size.
+  int compare(const Item& a, const Item& b) const {
+    if (a.isString() && b.isString()) {
+      std::string x = a.asString().substr(0, keySize_), y = b.asString().substr(0, keySize_);
+      x.resize(keySize_, ' ');
+      y.resize(keySize_, ' ');
+      return x.compare(y);
+    }
+    double x = a.isDate() ? a.asDate() : a.isLogical() ? a.asLogical() : a.asDouble();
+    double y = b.isDate() ? b.asDate() : b.isLogical() ? b.asLogical() : b.asDouble();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+
+  WorkArea& w_;
+  bool descend_;
+  size_t keySize_;
+  Item last_;
+};
+
+// Whether a walk of the index, from the top or from the record `from`,
+// meets the records' keys in its order. The table is read through its own
+// driver, which gives V fields their values (the copy's plain driver reads
+// their references). An index that does not open here is left to the
+// copy's open to report.
+bool keysComeInOrder(const std::string& table, const std::string& index, std::optional<uint32_t> from) {
+  assist::CommandArea walk(table, "", "", true);
+  if (!walk.ok() || !walk.area().orderListAdd(index, "")) return true;
+  WorkArea& w = walk.area();
+  if (from) w.goTo(*from);
+  else w.goTop();
+  KeyOrderCheck order(w);
+  for (; !w.eof(); w.skip(1))
+    if (!order.next()) return false;
+  return true;
+}
+
+// The copy in index order into the temporary table, of every record or of
+// those from `from` on (rest); false when it failed or the step block
+// cancelled it.
+bool copySorted(WorkArea& src, const std::string& tempStem, std::optional<uint32_t> from,
+                const ProgressBlocks& progress) {
   progress.start(static_cast<long>(src.recCount()));
-  if (!rest) src.goTop();
+  if (from) src.goTo(*from);
+  else src.goTop();
   bool cancelled = false;
   xb::rdd::TransferSpec spec;
   spec.path = tempStem + ".dbf";
   spec.driver = "DBFNTX";
-  spec.scope.rest = rest;
+  spec.scope.rest = true;
   spec.scope.whileBlock = shell::make_native_block([&](std::span<const Item>) -> Item {
     cancelled = cancelled || !progress.step(static_cast<long>(src.recNo()));
     return xb::lgc(!cancelled);
@@ -174,10 +232,7 @@ std::optional<uint32_t> recordsIn(const std::string& path) {
   return check.area().recCount();
 }
 
-void reportIncompleteCopy(const std::string& table, const std::string& index, uint32_t copied, uint32_t records) {
-  std::string text = "The index " + index + " does not match " + table + ": sorting by it gave " +
-                     std::to_string(copied) + " of its " + std::to_string(records) +
-                     " records. Nothing was replaced; build the index again and sort once more.";
+void reportNothingReplaced(const std::string& text) {
   shell::log_text("ERROR: " + text);
   assist::error_box(text);
 }
@@ -211,6 +266,8 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   for (size_t i = 0; i < w->fields().size(); ++i)
     if (w->fields()[i].type == 'V') varFields.push_back(i);
   std::string heap = w->info(DBI_LXM_VARNAME, Item()).asString();
+  // The rest begins at the current record (none past the end).
+  const uint32_t from = w->eof() ? w->recCount() + 1 : w->recNo();
   bool sameTable = shell::path_same_table(shell::path_get_full(table), shell::path_get_full(target + ".dbf"));
   ProgressBlocks progress(start, step);
   assist::BusyTable busy(table);
@@ -247,19 +304,30 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
     targetHeld.reset();
     reopenInCurrentArea(table);
   };
+  const std::optional<uint32_t> scopeFrom = rest ? std::optional<uint32_t>(from) : std::nullopt;
+  const std::string mismatch = "The index " + index + " does not match " + table + ": ";
+  const std::string rebuild = " Nothing was replaced; build the index again and sort once more.";
   bool done = false;
   try {
+    // An index whose keys changed while it was not open lists records in
+    // their former places: a copy in its order would not be sorted.
+    const bool inOrder = keysComeInOrder(table, index, scopeFrom);
+    if (!inOrder)
+      reportNothingReplaced(mismatch + "its keys do not come in the order of the records' values." + rebuild);
     // Read-write, as an exclusive open must be, when the table itself is
     // replaced; nothing is written through it.
     assist::CommandArea source(table, "DBFNTX", "", !sameTable, sameTable);
     WorkArea* src = source.ok() ? &source.area() : nullptr;
-    done = src && !tempStem.empty() && !header.empty() && src->orderListAdd(index, "");
+    done = inOrder && src && !tempStem.empty() && !header.empty() && src->orderListAdd(index, "");
     // An index out of date with the table (records added while it was not
     // open) would leave records out of the copy: the copy of an index that
-    // lists every record must hold every record the table shows.
+    // lists every record must hold every record the table shows. A copy
+    // put in the table's own place must hold them all, whatever the index
+    // lists and wherever the copy begins.
+    const bool everyRecord = done && listsEveryRecord(*src);
     std::optional<uint32_t> shown;
-    if (done && !rest && listsEveryRecord(*src)) shown = recordsShown(*src);
-    done = done && copySorted(*src, tempStem, rest, progress);
+    if (done && (sameTable || (!rest && everyRecord))) shown = recordsShown(*src);
+    done = done && copySorted(*src, tempStem, scopeFrom, progress);
     if (done && !varFields.empty()) {
       done = restoreVarMarks(tempStem + ".dbf", header, varFields) &&
              (sameTable || heap.empty() || copy_file_safely(heap, tempStem + ".var"));
@@ -267,7 +335,16 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
     std::optional<uint32_t> copied = done ? recordsIn(tempStem + ".dbf") : std::nullopt;
     done = copied.has_value();
     if (copied && shown && *copied != *shown) {
-      reportIncompleteCopy(table, index, *copied, *shown);
+      const std::string gave = std::to_string(*copied) + " of its " + std::to_string(*shown) + " records.";
+      const std::string elsewhere = " Nothing was replaced; sort onto another table, or ";
+      if (rest)
+        reportNothingReplaced("Sorting " + table + " onto itself from the current record gave " + gave + elsewhere +
+                              "the whole table.");
+      else if (!everyRecord)
+        reportNothingReplaced("The index " + index + " does not list every record of " + table +
+                              ": sorting by it gave " + gave + elsewhere + "by an index of every record.");
+      else
+        reportNothingReplaced(mismatch + "sorting by it gave " + gave + rebuild);
       done = false;
     }
     done = done && moveIntoPlace(tempStem, target, sameTable && !varFields.empty());

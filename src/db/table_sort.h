@@ -13,11 +13,13 @@
 // | 13              | 3    | the displacement bytes, taken from the original|
 //
 // The sorted copy is written in a work folder beside the target; only when
-// it is complete (not cancelled, written, readable, and, sorting the whole
-// table by an index that lists every record, holding every record the
-// table shows) do its files take the target's names, so a cancelled or
-// failed sort leaves the target, even when it is the table itself, as it
-// was. Over a table that exists they are switched in as one step that a
+// it is complete (not cancelled, written, readable, made by an index whose
+// keys come in the order of the records' values, and holding every record
+// the table shows where the whole table is sorted by an index that lists
+// every record, or where the target is the table itself) do its files take
+// the target's names, so a cancelled or failed sort leaves the target, even
+// when it is the table itself, as it was. With the rest flag the copy
+// begins at the current record, in index order. Over a table that exists they are switched in as one step that a
 // killed sort cannot leave half done (table_switch.h).
 //
 // A target that exists is replaced only while no other open of it lives,
@@ -39,7 +41,8 @@ namespace lexmere::db {
 
 // SORT(target, rest, start, step): the sorted table's path, "" when the
 // sort was cancelled, failed or refused (a target open elsewhere, an index
-// that misses records of the table: both told in an error box). The index
+// out of date with the table, a copy onto the table itself that would lack
+// records: each told in an error box). The index
 // is the target's name + ".ntx" (made by INDEX on the table); it is erased
 // afterwards. The target is left open in the current area.
 std::string sort_table(const std::string& target, bool rest, const xb::Item& start, const xb::Item& step);

@@ -376,6 +376,64 @@ TEST_F(Assist, ASortByAnIndexThatMissesRecordsLosesNone) {
   EXPECT_EQ(column(3), (Strings{"", std::string(300, 'b'), "pet", "x"}));
 }
 
+// SORT onto the table itself by an index that lists only some records (a
+// FOR condition, unique keys), by one whose keys changed while it was not
+// open, or from the current record on: the copy lacks records or is out
+// of order, so the table stays as it was and the user is told why. Onto
+// another table the rest flag copies from the current record on.
+TEST_F(Assist, ASortOntoItselfThatWouldLoseRecordsOrOrderReplacesNothing) {
+  const std::string index = path("words.ntx"), table = path("words.dbf");
+  const std::string elsewhere = " Nothing was replaced; sort onto another table, or ";
+  struct Case {
+    const char* what;
+    std::string prepare;  // run with the table open in natural order
+    bool rest;
+    std::string told;
+  } cases[] = {
+      {"FOR index",
+       "ORDCONDSET('NUM > 2', {|| FIELDGET(4) > 2}), ORDCREATE('" + index + "', 'words', 'WORD'), ORDLISTCLEAR()",
+       false,
+       "The index " + index + " does not list every record of " + table + ": sorting by it gave 3 of its 4 records." +
+           elsewhere + "by an index of every record."},
+      {"UNIQUE index",
+       "DBGOTO(3), RLOCK(), FIELDPUT(1, 'cat'), DBUNLOCK(), ORDCREATE('" + index +
+           "', 'words', 'WORD', {|| FIELDGET(1)}, .T.), ORDLISTCLEAR()",
+       false,
+       "The index " + index + " does not list every record of " + table + ": sorting by it gave 3 of its 4 records." +
+           elsewhere + "by an index of every record."},
+      {"a key changed without the index",
+       "INDEX('" + index + "', 'WORD'), DBGOTO(4), RLOCK(), FIELDPUT(1, 'zebra'), DBUNLOCK()", false,
+       "The index " + index + " does not match " + table +
+           ": its keys do not come in the order of the records' values. Nothing was replaced; build the index again "
+           "and sort once more."},
+      {"rest from the current record", "INDEX('" + index + "', 'WORD'), DBGOTO(1)", true,
+       "Sorting " + table + " onto itself from the current record gave 3 of its 4 records." + elsewhere +
+           "the whole table."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    call("LXUSE");
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    makeWords();
+    eval(c.prepare);
+    const Strings words = column(1), notes = column(3);
+    host_.shown.clear();
+    EXPECT_EQ(call("SORT", {xb::str("words"), xb::lgc(c.rest)}).asString(), "");
+    EXPECT_EQ(host_.shown.empty() ? "nothing" : host_.shown.back().text, c.told);
+    EXPECT_EQ(column(1), words);
+    EXPECT_EQ(column(3), notes);
+  }
+
+  // Onto another table: dog and x, the rest from dog in WORD order.
+  call("LXUSE");
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+  makeWords();
+  eval("INDEX('" + path("sorted.ntx") + "', 'WORD'), DBGOTO(2)");
+  EXPECT_EQ(call("SORT", {xb::str("sorted"), xb::lgc(true)}).asString(), path("sorted.dbf"));
+  EXPECT_EQ(column(1), (Strings{"dog", "x"}));
+  EXPECT_EQ(column(2), (Strings{"friend", "x"}));
+}
+
 // The temporary files of the commands get names of their own: files of the
 // user that bear the names the commands once used are left alone.
 TEST_F(Assist, TemporaryNamesNeverTakeAUsersFile) {
