@@ -8,7 +8,9 @@
 // every record's value, beside UPDATE without WHERE: NUM (a number in the
 // record) and MEAN (a value in the heap), whose case flips at each pass.
 // The ratios to SQLite are printed at the end (below 1: faster than
-// SQLite).
+// SQLite). Last, SORT of the table onto itself by an index built just
+// before (not timed), by WORD and by falling NUM in turn, so that every
+// sort moves the records.
 #include <benchmark/benchmark.h>
 
 #include "bench_size.h"
@@ -144,12 +146,30 @@ void BM_ReplaceEveryHeapValue_Sqlite(benchmark::State& st) {
   updateEvery(st, "UPDATE t SET mean = CASE WHEN substr(mean, 1, 1) = 'm' THEN upper(mean) ELSE lower(mean) END");
 }
 
+void BM_SortOntoItself_Lexmere(benchmark::State& st) {
+  xb::ScriptedHost quiet;
+  xb::HostScope scope(quiet);
+  const std::string index = g_dir + "/words.ntx";
+  bool byWord = true;
+  for (auto _ : st) {
+    st.PauseTiming();
+    AreaTable::global().closeAll();
+    call("LXUSE", {xb::str(table())});
+    call("INDEX", {xb::str(index), xb::str(byWord ? "WORD" : "-NUM")});
+    byWord = !byWord;
+    st.ResumeTiming();
+    if (call("SORT", {xb::str("words"), xb::lgc(false)}).asString().empty()) st.SkipWithError("the sort failed");
+  }
+  AreaTable::global().closeAll();
+}
+
 BENCHMARK(BM_Replace_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Replace_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReplaceEveryNumber_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReplaceEveryNumber_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReplaceEveryHeapValue_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReplaceEveryHeapValue_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SortOntoItself_Lexmere)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 
 }  // namespace

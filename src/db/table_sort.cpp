@@ -191,10 +191,12 @@ class KeyOrderCheck {
 // Whether a walk of the index, from the top or from the record `from`,
 // meets the records' keys in its order. The table is read through its own
 // driver, which gives V fields their values (the copy's plain driver reads
-// their references). An index that does not open here is left to the
-// copy's open to report.
-bool keysComeInOrder(const std::string& table, const std::string& index, std::optional<uint32_t> from) {
-  assist::CommandArea walk(table, "", "", true);
+// their references), in the mode of the copy's open (exclusive when the
+// table itself is replaced). An index that does not open here is left to
+// the copy's open to report.
+bool keysComeInOrder(const std::string& table, const std::string& index, std::optional<uint32_t> from,
+                     bool exclusive) {
+  assist::CommandArea walk(table, "", "", !exclusive, exclusive);
   if (!walk.ok() || !walk.area().orderListAdd(index, "")) return true;
   WorkArea& w = walk.area();
   if (from) w.goTo(*from);
@@ -311,7 +313,7 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   try {
     // An index whose keys changed while it was not open lists records in
     // their former places: a copy in its order would not be sorted.
-    const bool inOrder = keysComeInOrder(table, index, scopeFrom);
+    const bool inOrder = keysComeInOrder(table, index, scopeFrom, sameTable);
     if (!inOrder)
       reportNothingReplaced(mismatch + "its keys do not come in the order of the records' values." + rebuild);
     // Read-write, as an exclusive open must be, when the table itself is
