@@ -48,8 +48,9 @@ namespace lexmere::db {
 std::string switch_journal_path(const std::string& table);
 
 // Runs the switch for `table`; every swap needs a backup name. false with
-// *osError set when it could not be made: the targets then hold their old
-// files. Refused (EEXIST) while an unsettled switch of the table is
+// *osError set when it could not be made, or its moves could not be
+// flushed to the folder (they are then undone): the targets then hold
+// their old files. Refused (EEXIST) while an unsettled switch of the table is
 // pending, since its backups may be the only copies of files it needs.
 bool switch_table_files(const std::string& table, const std::vector<FileSwap>& swaps, int* osError);
 
