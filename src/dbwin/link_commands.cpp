@@ -207,8 +207,7 @@ std::string strip_for_lookup(std::string_view text, std::string_view bytes) {
   while (pos < it.end) {
     // One character: everything the iterator reads for it, expansion and
     // font bytes included.
-    text::lxm_iter_next(it);
-    while (it.expansion_pending) text::lxm_iter_next(it);
+    text::lxm_iter_skip_character(it);
     size_t from = static_cast<size_t>(pos - begin), len = static_cast<size_t>(it.pos - pos);
     if (len == 0) break;
     pos = it.pos;

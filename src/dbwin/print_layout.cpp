@@ -61,10 +61,7 @@ std::string wholeCharacters(std::string_view text, size_t width) {
       it.pos += 2;
       it.font = 0;  // an ASCII byte ends a font run
     } else {
-      text::lxm_iter_next(it);
-      // The bytes of a multi-character entry are read whole at once; the
-      // rest of its letters would read on into the next character.
-      it.expansion_pending = false;
+      text::lxm_iter_skip_character(it);
     }
     const auto to = static_cast<size_t>(it.pos - begin);
     if (to > width || to == from) break;

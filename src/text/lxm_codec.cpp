@@ -365,6 +365,11 @@ char32_t lxm_iter_next(lxm_iter& it) {
   }
 }
 
+void lxm_iter_skip_character(lxm_iter& it) {
+  lxm_iter_next(it);
+  it.expansion_pending = false;
+}
+
 bool lxm_reads_as_itself(std::string_view text) {
   const EncodingState& st = encoding_state();
   for (char c : text)

@@ -64,6 +64,10 @@ void lxm_iter_reset(lxm_iter& it, std::string_view text);
 // The next code point, 0 at the end. Characters written as a surrogate pair
 // of escapes come back whole.
 char32_t lxm_iter_next(lxm_iter& it);
+// Steps over one character of the main text: the bytes that stand for it,
+// a multi-character entry's whole, without reading the entry's letters one
+// by one (read on, they would take in the character after it).
+void lxm_iter_skip_character(lxm_iter& it);
 
 // Whether every byte of the text is plain ASCII that reads as itself (no
 // name, multi-character entry, escape, selector or control byte starts

@@ -8,6 +8,7 @@
 #include "dbwin/search_state.h"
 #include "dbwin_test_env.h"
 #include "runtime/core/registry.h"
+#include "text/encoding_config.h"
 #include "../runtime/core/lxrun_process.h"
 
 namespace lexmere::dbwin::test {
@@ -137,6 +138,17 @@ TEST_F(LinkResolverTest, ConsultTheDictionaries) {
   EXPECT_NE(eval("LXCONSULTBARS('\\Bhouse\\b.')").asString().find("house"), std::string::npos);
   EXPECT_NE(eval("LXCONSULT('(\xA4\xAE\xAC)', -1)").asString().find("\xA4\xAE\xAC"), std::string::npos);
   EXPECT_EQ(strip_for_lookup("\\Ba (b)\\b, c\\\\d", " .()"), "ab,c\\\\d");
+}
+
+// A style code right after a character the font reads as several letters
+// is still a style code to leave out of the looked-up word.
+TEST_F(LinkResolverTest, AStyleCodeAfterAMultiCharacterEntryIsLeftOut) {
+  text::encoding_registry_rebuild(
+      xb::makeArray({xb::makeArray({xb::str(std::string(LEXMERE_FIXTURES) + "/text/legacy.lst"), xb::str("Sans")})}));
+  // DE DF is one entry of the fixture's font ("\x1da\x1de").
+  const std::string stripped = strip_for_lookup("\xDE\xDF\\By\\b.", " .");
+  text::encoding_registry_rebuild(xb::Item::array());
+  EXPECT_EQ(stripped, "\xDE\xDFy");
 }
 
 TEST_F(LinkResolverTest, FollowingLinks) {
