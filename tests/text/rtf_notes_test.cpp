@@ -32,6 +32,14 @@ std::string note_text(const std::string& note) { return rtf_to_lxm("{\\urtf1 " +
 // ... and in UTF-8.
 std::string note_utf8(const std::string& note) { return *rtf_read("lxm", "{\\urtf1 " + note, kReadUtf8Out); }
 
+// An RTF document with its footnotes taken out as notes.
+rtf_out notes_of(std::string rtf) {
+  rtf_out doc;
+  doc.buffer = std::move(rtf);
+  rtf_footnotes_to_notes(doc);
+  return doc;
+}
+
 class RtfNotesTest : public TextTest {
  protected:
   void SetUp() override {
@@ -42,9 +50,7 @@ class RtfNotesTest : public TextTest {
 };
 
 TEST_F(RtfNotesTest, TwoFootnotesSurviveLoadAndSave) {
-  rtf_out ctx;
-  ctx.buffer = read_fixture("footnotes.rtf");
-  rtf_footnotes_to_notes(ctx);
+  rtf_out ctx = notes_of(read_fixture("footnotes.rtf"));
   ASSERT_EQ(ctx.notes.size(), 2u);
   // The document had no green: it is added to its colour table.
   EXPECT_NE(ctx.buffer.find("{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green255\\blue0;}"), std::string::npos);
@@ -64,9 +70,7 @@ TEST_F(RtfNotesTest, TwoFootnotesSurviveLoadAndSave) {
   EXPECT_NE(saved.find("A note with caf\\'e9."), std::string::npos);
   EXPECT_NE(saved.find("\\f1\\fs20{\\super} \\'cf\\'f0\\'e8\\'ec\\'e5\\'f0 \\'c6."), std::string::npos) << saved;
 
-  rtf_out again;
-  again.buffer = saved;
-  rtf_footnotes_to_notes(again);
+  rtf_out again = notes_of(saved);
   ASSERT_EQ(again.notes.size(), 2u);
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(note_text(again.notes[i]), note_text(ctx.notes[i]));
   EXPECT_EQ(rtf_to_lxm(again.buffer), text);
@@ -89,17 +93,13 @@ TEST_F(RtfNotesTest, NotesKeepTheirTextUnderEveryFallbackCount) {
       {"{\\uc2 a}\\u1078?x", "a\xD0\xB6x"},
   };
   for (const auto& [note, utf8] : cases) {
-    rtf_out ctx;
-    ctx.buffer = std::string("{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}a{\\footnote ") + note + "}b}";
-    rtf_footnotes_to_notes(ctx);
+    rtf_out ctx = notes_of(std::string("{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}a{\\footnote ") + note + "}b}");
     ASSERT_EQ(ctx.notes.size(), 1u) << note;
     const std::string shown = note_text(ctx.notes[0]);
     EXPECT_EQ(shown, note_text(utf8 + "}")) << note;
     for (int round = 1; round <= 2; ++round) {
       const std::string saved = rtf_notes_to_footnotes(ctx);
-      rtf_out again;
-      again.buffer = saved;
-      rtf_footnotes_to_notes(again);
+      rtf_out again = notes_of(saved);
       ASSERT_EQ(again.notes.size(), 1u) << note;
       EXPECT_EQ(note_text(again.notes[0]), shown) << note << " saved as " << saved;
       ctx = again;
@@ -113,14 +113,10 @@ TEST_F(RtfNotesTest, NotesTakeTheFallbackCountInForceAroundThem) {
   for (const char* body : {"\\uc3\\pard Main \\u1078???w{\\super\\chftn}{\\footnote \\pard \\u1079???x}.\\par",
                            "\\uc2{\\i{\\footnote \\u1079??x}}", "{\\uc3 a}{\\footnote \\u1079?x}",
                            "\\uc0 a{\\footnote \\u1079 x}"}) {
-    rtf_out ctx;
-    ctx.buffer = std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}") + body + "}";
-    rtf_footnotes_to_notes(ctx);
+    rtf_out ctx = notes_of(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}") + body + "}");
     ASSERT_EQ(ctx.notes.size(), 1u) << body;
     EXPECT_EQ(note_utf8(ctx.notes[0]), "\xD0\xB7x") << body;
-    rtf_out again;
-    again.buffer = rtf_notes_to_footnotes(ctx);
-    rtf_footnotes_to_notes(again);
+    rtf_out again = notes_of(rtf_notes_to_footnotes(ctx));
     ASSERT_EQ(again.notes.size(), 1u) << body;
     EXPECT_EQ(note_utf8(again.notes[0]), "\xD0\xB7x") << again.buffer;
   }
@@ -146,9 +142,7 @@ TEST_F(RtfNotesTest, NotesReadBytesAsTheMainTextDoes) {
   for (const auto& c : cases) {
     const std::string head = std::string("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl") + c.font + "}\\f0 ";
     EXPECT_EQ(*rtf_read("lxm", head + c.escapes + "}", kReadUtf8Out), c.utf8) << c.font;
-    rtf_out ctx;
-    ctx.buffer = head + "Main{\\footnote \\pard N " + c.escapes + "}.\\par}";
-    rtf_footnotes_to_notes(ctx);
+    rtf_out ctx = notes_of(head + "Main{\\footnote \\pard N " + c.escapes + "}.\\par}");
     ASSERT_EQ(ctx.notes.size(), 1u) << c.font;
     EXPECT_EQ(note_utf8(ctx.notes[0]), std::string("N ") + c.utf8) << c.font;
   }
@@ -166,9 +160,7 @@ TEST_F(RtfNotesTest, NoteCharactersSurviveSavesInEveryFont) {
                            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Times New Roman Cyr;}}",
                            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset134 Lexmere Song;}}",
                            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset77 Geneva;}}", "{\\urtf1\\ansi{\\fonttbl{\\f0 Arial;}}"}) {
-    rtf_out ctx;
-    ctx.buffer = std::string(head) + "Main{\\footnote " + note + "}.\\par}";
-    rtf_footnotes_to_notes(ctx);
+    rtf_out ctx = notes_of(std::string(head) + "Main{\\footnote " + note + "}.\\par}");
     ASSERT_EQ(ctx.notes.size(), 1u) << head;
     EXPECT_EQ(note_utf8(ctx.notes[0]), utf8) << head;
     for (int round = 1; round <= 2; ++round) {
@@ -179,9 +171,7 @@ TEST_F(RtfNotesTest, NoteCharactersSurviveSavesInEveryFont) {
           EXPECT_TRUE(u.param >= -32768 && u.param <= 32767) << saved.substr(at, 12);
         }
       }
-      rtf_out again;
-      again.buffer = saved;
-      rtf_footnotes_to_notes(again);
+      rtf_out again = notes_of(saved);
       ASSERT_EQ(again.notes.size(), 1u) << head;
       EXPECT_EQ(note_utf8(again.notes[0]), utf8) << head << " saved as " << saved;
       ctx = again;
@@ -190,9 +180,7 @@ TEST_F(RtfNotesTest, NoteCharactersSurviveSavesInEveryFont) {
 }
 
 TEST_F(RtfNotesTest, NotesDocumentIsParsedBack) {
-  rtf_out ctx;
-  ctx.buffer = read_fixture("footnotes.rtf");
-  rtf_footnotes_to_notes(ctx);
+  rtf_out ctx = notes_of(read_fixture("footnotes.rtf"));
   const std::vector<std::string> before = ctx.notes;
   const std::string doc = rtf_notes_document(ctx);
   EXPECT_TRUE(doc.starts_with("{\\urtf1\\ansi{\\fonttbl")) << doc;
@@ -234,9 +222,7 @@ TEST_F(RtfNotesTest, NotesDocumentIsParsedBack) {
 }
 
 TEST_F(RtfNotesTest, CorruptReferencesAndDocumentsWithoutColours) {
-  rtf_out ctx;
-  ctx.buffer = "{\\rtf1{\\fonttbl{\\f0 Arial;}}x{\\footnote one}\\cell y}";
-  rtf_footnotes_to_notes(ctx);
+  rtf_out ctx = notes_of("{\\rtf1{\\fonttbl{\\f0 Arial;}}x{\\footnote one}\\cell y}");
   EXPECT_EQ(ctx.buffer, "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green255\\blue0;}x{\\protect\\cf1\\super 1}  \\cell y}");
   ASSERT_EQ(ctx.notes.size(), 1u);
   ctx.buffer = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green255\\blue0;}a{\\protect\\cf1\\super 1} b{\\protect\\cf1\\super 7}"
