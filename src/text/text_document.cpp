@@ -132,7 +132,7 @@ int text_kind_for_load(std::string_view path, std::string_view content, int kind
   const bool rtfAsked = kind == kKindRtf || (kind == kKindDecide && endsWithNoCase(path, ".rtf"));
   if (rtfAsked && has_rtf_signature(content)) return kKindRtf;
   if (has_byte_order_mark(content)) return kKindUtf8Bom;
-  if (kind == kKindRtf || kind == kKindDecide) return isUtf8(content) && !isAscii(content) ? kKindUtf8 : kKindRaw;
+  if (kind == kKindRtf || kind == kKindDecide) return !isAscii(content) && isUtf8(content) ? kKindUtf8 : kKindRaw;
   if ((kind == kKindUtf8 || kind == kKindUtf8Bom) && !isUtf8(content)) {
     if (notUtf8) *notUtf8 = true;
     return kKindRaw;
