@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "db/lxm_area.h"
 #include "db_test_env.h"
 #include "runtime/core/blanks.h"
@@ -488,7 +490,7 @@ TEST_F(SharedWriters, AVisitOfARecordShowsOneVersionOfIt) {
 // from record to record never takes one whose start is of one version and
 // whose end is of the other, however often it would read it again.
 TEST_F(SharedWriters, ARecordAcrossAPageBoundaryIsReadWhole) {
-  constexpr uint32_t kRecords = 40;  // 1,507-byte records: most cross a boundary
+  constexpr uint32_t kRecords = 40;  // 1,507-byte records: a third cross a boundary
   constexpr int kGenerations = 150;
   auto tagOf = [](int g) { return std::string(1500, static_cast<char>('a' + g % 26)); };
   ASSERT_GT(call("LXDBCREATE", {xb::str(path("t.dbf")), xb::str("TAG,C,1500:G,N,6:")}).asInt(), 0);
@@ -497,6 +499,20 @@ TEST_F(SharedWriters, ARecordAcrossAPageBoundaryIsReadWhole) {
     ASSERT_TRUE(area().append(true) && area().putValue(1, Item::string(tagOf(0))) &&
                 area().putValue(2, Item::integer(0)));
   areas().closeAll();
+  // The records that cross a page boundary, from the header's sizes (a copy
+  // inside one page is the reads' agreement's to settle, not the hold's).
+  std::vector<uint32_t> crossing;
+  {
+    std::ifstream dbf(path("t.dbf"), std::ios::binary);
+    unsigned char head[12] = {};
+    ASSERT_TRUE(dbf.read(reinterpret_cast<char*>(head), sizeof head));
+    const uint32_t start = head[8] | head[9] << 8, size = head[10] | head[11] << 8;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      const uint32_t from = start + (r - 1) * size;
+      if (from / 4096 != (from + size - 1) / 4096) crossing.push_back(r);
+    }
+  }
+  ASSERT_GE(crossing.size(), kRecords / 4);
 
   struct PageAtATime : xb::io::FileOps {
     ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) override {
@@ -521,7 +537,7 @@ TEST_F(SharedWriters, ARecordAcrossAPageBoundaryIsReadWhole) {
   ASSERT_GE(writer, 0);
 
   visitWhileWriting(writer, [&](Visits& visits) {
-    const uint32_t r = 1 + static_cast<uint32_t>(visits.count++ * 7) % kRecords;
+    const uint32_t r = crossing[static_cast<size_t>(visits.count++ * 7) % crossing.size()];
     ASSERT_TRUE(area().goTo(r));
     const int g = static_cast<int>(area().getValue(2).asInt());
     const std::string tag = area().getValue(1).asString();
