@@ -47,15 +47,34 @@ struct Paragraph {
   }
 };
 
+// The places where a format starts or ends, met once in one walk over the
+// whole text. Looking for the next one afresh in each paragraph would read
+// line after line up to it: in a text of few formats, to the text's end
+// from every paragraph.
+class FormatEdges {
+ public:
+  explicit FormatEdges(const GtkTextIter& start) : next_(start) {}
+  // The first edge after `a`, or the text's end when there is none.
+  const GtkTextIter& after(const GtkTextIter& a) {
+    while (more_ && gtk_text_iter_compare(&next_, &a) <= 0) more_ = gtk_text_iter_forward_to_tag_toggle(&next_, nullptr);
+    return next_;
+  }
+
+ private:
+  GtkTextIter next_;
+  bool more_ = true;
+};
+
 // The runs of [a, stop) with their formats as the text and attributes of
 // a paragraph's layout.
-void fillParagraph(Paragraph& p, RichEdit::Impl& d, GtkTextIter a, const GtkTextIter& stop, bool textMode) {
+void fillParagraph(Paragraph& p, RichEdit::Impl& d, FormatEdges& edges, GtkTextIter a, const GtkTextIter& stop,
+                   bool textMode) {
   std::string text;
   PangoAttrList* attrs = pango_attr_list_new();
   p.pieces.emplace_back(0, long(gtk_text_iter_get_offset(&a)));
   while (gtk_text_iter_compare(&a, &stop) < 0) {
-    GtkTextIter b = a;
-    if (!gtk_text_iter_forward_to_tag_toggle(&b, nullptr) || gtk_text_iter_compare(&b, &stop) > 0) b = stop;
+    GtkTextIter b = edges.after(a);
+    if (gtk_text_iter_compare(&b, &stop) > 0) b = stop;
     const char_format f = d.formats.format_at(a);
     if (!f.hidden) {
       const unsigned startByte = unsigned(text.size());
@@ -145,6 +164,7 @@ struct PrintJob {
     pango_font_description_set_size(base, int(text::encoding_default_size() / 2.0 * PANGO_SCALE));
     GtkTextIter a, end;
     gtk_text_buffer_get_bounds(control->buffer(), &a, &end);
+    FormatEdges edges(a);
     double y = 0;
     for (;;) {
       GtkTextIter lineEnd = a;
@@ -154,7 +174,7 @@ struct PrintJob {
       pango_layout_set_font_description(p.layout, base);
       pango_layout_set_width(p.layout, int(width * PANGO_SCALE));
       pango_layout_set_wrap(p.layout, PANGO_WRAP_WORD_CHAR);
-      fillParagraph(p, d, a, lineEnd, textMode);
+      fillParagraph(p, d, edges, a, lineEnd, textMode);
       PangoLayoutIter* it = pango_layout_get_iter(p.layout);
       int index = 0;
       do {
