@@ -39,36 +39,25 @@ std::vector<VarHeap*>& gatheringHeaps() {
 
 }  // namespace
 
-// Holds heap byte 0 of a shared table. The lock is waited for; an unlock
-// that fails is tried again, since a lock left behind would stop every
-// other writer.
-class VarHeap::HeapLock {
- public:
-  HeapLock(DbFile& f, bool shared) : f_(f) {
-    if (!shared) return;
-    while (!f_.lock(0, 1, true, true)) {
-      int e = f_.lastError();
-      if (e != EINTR && e != EAGAIN && e != EACCES && e != EDEADLK) {
-        failed_ = true;
-        return;
-      }
-      sched_yield();
+// The lock is waited for; an unlock that fails is tried again, since a
+// lock left behind would stop every other writer.
+VarHeap::HeapLock::HeapLock(DbFile& f, bool shared) : f_(f) {
+  if (!shared) return;
+  while (!f_.lock(0, 1, true, true)) {
+    int e = f_.lastError();
+    if (e != EINTR && e != EAGAIN && e != EACCES && e != EDEADLK) {
+      failed_ = true;
+      return;
     }
-    held_ = true;
+    sched_yield();
   }
-  bool failed() const { return failed_; }
-  ~HeapLock() {
-    if (!held_) return;
-    for (int i = 0; i < 100 && !f_.unlock(0, 1); ++i) sched_yield();
-  }
-  HeapLock(const HeapLock&) = delete;
-  HeapLock& operator=(const HeapLock&) = delete;
+  held_ = true;
+}
 
- private:
-  DbFile& f_;
-  bool held_ = false;
-  bool failed_ = false;
-};
+VarHeap::HeapLock::~HeapLock() {
+  if (!held_) return;
+  for (int i = 0; i < 100 && !f_.unlock(0, 1); ++i) sched_yield();
+}
 
 // ------------------------------------------------------------------ VarRef --
 
@@ -353,7 +342,8 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
   bool isLong = needed > kShortSlotLimit;
   uint64_t slotBytes = isLong ? kPrefixSize + uint64_t{len} + kTrailerSize : needed;
 
-  std::string slot;
+  std::string& slot = slot_;
+  slot.clear();
   slot.reserve(static_cast<size_t>(slotBytes));
   uint8_t num[4];
   if (isLong) {
@@ -368,7 +358,7 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
   }
 
   uint64_t at;
-  std::unique_ptr<HeapLock> lock;
+  std::optional<HeapLock> lock;
   // A reader of a shared table takes no lock and copies a slot while it
   // may be written: there a value always goes to a new slot, which no
   // reader has yet, and the old one is freed once the record names the
@@ -384,7 +374,7 @@ VarHeap::PutResult VarHeap::put(const VarRef& old, std::string_view value, uint3
       r.status = PutStatus::IoError;
       return r;
     }
-    if (!gatherLock_) lock = takeLock();
+    if (!gatherLock_) takeLock(lock);
     int64_t heapSize = !gatherLock_ && !lock ? -1 : size();
     if (heapSize < 0) {
       r.status = PutStatus::IoError;
@@ -455,20 +445,20 @@ bool VarHeap::markFree(std::vector<SlotExtent> slots, bool inRuns) {
 
 // ------------------------------------------------------------- the lock --
 
-std::unique_ptr<VarHeap::HeapLock> VarHeap::takeLock() {
+bool VarHeap::takeLock(std::optional<HeapLock>& lock) {
   // Another heap of this process that gathers values on this file holds
   // the lock: its values go to the file and the lock goes first.
   const std::vector<VarHeap*> holders = shared_ ? gatheringHeaps() : std::vector<VarHeap*>();
   for (VarHeap* other : holders)
-    if (other != this && other->file_->sameFileAs(*file_) && !other->flush()) return nullptr;
-  auto lock = std::make_unique<HeapLock>(*file_, shared_);
-  if (lock->failed()) return nullptr;
-  return lock;
+    if (other != this && other->file_->sameFileAs(*file_) && !other->flush()) return false;
+  lock.emplace(*file_, shared_);
+  if (!lock->failed()) return true;
+  lock.reset();
+  return false;
 }
 
 bool VarHeap::startGathering() {
-  gatherLock_ = takeLock();
-  if (!gatherLock_) return false;
+  if (!takeLock(gatherLock_)) return false;
   int64_t end = file_->size();
   if (end < 0) {
     gatherLock_.reset();

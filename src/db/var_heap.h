@@ -260,10 +260,24 @@ class VarHeap {
   // the slots waiting in memory).
   bool lastReadMapped() const { return !lastReadWaiting_ && file_->lastReadMapped(); }
 
-  // The lock on heap byte 0 (nothing for a heap not shared); nullptr when
-  // it cannot be taken.
-  class HeapLock;
-  std::unique_ptr<HeapLock> takeLock();
+  // Holds heap byte 0 of a shared table; nothing for a heap not shared.
+  class HeapLock {
+   public:
+    HeapLock(xb::rdd::DbFile& f, bool shared);
+    ~HeapLock();
+    HeapLock(const HeapLock&) = delete;
+    HeapLock& operator=(const HeapLock&) = delete;
+    bool failed() const { return failed_; }
+
+   private:
+    xb::rdd::DbFile& f_;
+    bool held_ = false;
+    bool failed_ = false;
+  };
+  // Takes the lock into `lock`, a value in place (a put takes it for every
+  // value it appends, so it allocates nothing); false when it cannot be
+  // taken.
+  bool takeLock(std::optional<HeapLock>& lock);
   // Takes the lock for the values gathered and reads the heap's end.
   bool startGathering();
   void stopGathering();
@@ -303,7 +317,9 @@ class VarHeap {
   uint64_t appendedAt_ = 0;  // the file's end when the first waiting slot was appended
   bool lastReadWaiting_ = false;  // the last readBytes() copied slots waiting in memory
   // Held while a shared heap gathers values (knownEnd_ is its end then).
-  std::unique_ptr<HeapLock> gatherLock_;
+  std::optional<HeapLock> gatherLock_;
+  // The slot put() assembles, kept between puts for its room.
+  std::string slot_;
 };
 
 }  // namespace lexmere::db
