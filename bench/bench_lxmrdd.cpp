@@ -1,7 +1,7 @@
 // The table driver LXMRDD beside SQLite: 100,000 texts of 10 to 10,000
 // bytes written into a V field (the heap beside the table) and read back
 // in record order (and opened shared: each record's number, then its text;
-// the numbers alone), and the same texts in a TEXT column of a SQLite
+// the numbers alone, shared and exclusive), and the same texts in a TEXT column of a SQLite
 // table (one transaction, prepared statements) written and read in rowid
 // order; then 100,000 jumps to random records, each reading the length of
 // the record's text, beside the same lookups by rowid.
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/db.h"
+#include "ratio_reporter.h"
 #include "scratch_dir.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/item.h"
@@ -117,14 +118,14 @@ void BM_LxmrddRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * texts().bytes));
 }
 
-// The table opened shared, as the program's views open it, walked as the
-// browse grid walks it: each record's number, then (unless `numbersOnly`)
-// the length of its text.
-void sharedWalk(benchmark::State& state, bool numbersOnly) {
+// The table opened shared (as the program's views open it) or
+// exclusively, walked as the browse grid walks it: each record's number,
+// then (unless `numbersOnly`) the length of its text.
+void walk(benchmark::State& state, bool shared, bool numbersOnly) {
   setUpRuntime();
   writeTable();
   for (auto _ : state) {
-    if (!xb::rdd::useArea(false, "LXMRDD", tablePath(), "", true, true)) std::abort();
+    if (!xb::rdd::useArea(false, "LXMRDD", tablePath(), "", shared, true)) std::abort();
     uint64_t total = 0, numbers = 0;
     for (area().goTop(); !area().eof(); area().skip(1)) {
       numbers += static_cast<uint64_t>(area().getValue(1).asInt());
@@ -137,8 +138,9 @@ void sharedWalk(benchmark::State& state, bool numbersOnly) {
   state.SetItemsProcessed(state.iterations() * kValues);
 }
 
-void BM_LxmrddSharedRead(benchmark::State& state) { sharedWalk(state, false); }
-void BM_LxmrddSharedNumbers(benchmark::State& state) { sharedWalk(state, true); }
+void BM_LxmrddSharedRead(benchmark::State& state) { walk(state, true, false); }
+void BM_LxmrddSharedNumbers(benchmark::State& state) { walk(state, true, true); }
+void BM_LxmrddExclusiveNumbers(benchmark::State& state) { walk(state, false, true); }
 
 // The records the seeks go to, the same for both stores.
 const std::vector<int>& seekTargets() {
@@ -249,9 +251,18 @@ BENCHMARK(BM_LxmrddRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LxmrddSharedRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LxmrddSharedNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LxmrddExclusiveNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LxmrddSeek)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteSeek)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("walk of the numbers, shared / exclusive (goal 1.05 or less)", "BM_LxmrddSharedNumbers",
+                      "BM_LxmrddExclusiveNumbers");
+  benchmark::Shutdown();
+  return 0;
+}

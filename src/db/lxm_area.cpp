@@ -129,7 +129,7 @@ bool LxmArea::beginVisit() {
     if (visitsTakingSlotStarts_ > 0) {
       --visitsTakingSlotStarts_;
       if (!takeSlotStarts()) return false;
-    } else if (!currentAsOnFile() && !readCurrentAgain()) {
+    } else if (hasType('M') && !currentAsOnFile() && !readCurrentAgain()) {
       return false;
     }
   }

@@ -147,9 +147,15 @@ class LxmArea : public xb::rdd::NtxArea {
   // then would mix the fields already read with the next version's.
   // Taking them touches the heap, which a walk that reads no V value would
   // not: they are taken while the area's recent visits read a V value
-  // after another field. Other visits begin by reading the record again
-  // when the table file no longer holds it as it was read, so that only a
-  // value moved between two reads of one visit can be seen freed there.
+  // after another field. Other visits of a table without memo fields touch
+  // nothing beyond the record: the first of them to read a V value after
+  // another field reads the slot its record names, which still holds that
+  // record's value unless another process has written the record and freed
+  // the slot since the record was read (in a walk, with the records read
+  // ahead of it), and the visits after it take the first bytes again. A
+  // memo block has no such mark: in a table with memo fields each visit
+  // begins by reading the record again when the table file no longer holds
+  // it as it was read, so that its memo blocks are the ones the file names.
   struct SlotStart {
     uint8_t ref[VarRef::kSize] = {};  // the reference the byte was taken for
     uint8_t first = 0;
