@@ -121,6 +121,8 @@ void html_writer::init(text_reader_state& st, unsigned flags) {
   line_start_open_ = true;
   table_open_ = false;
   next_cell_ = std::string::npos;
+  link_start_ = std::string::npos;
+  link_target_.clear();
 }
 
 void html_writer::begin_document(text_reader_state& st) {
@@ -192,8 +194,14 @@ void html_writer::set_property(text_reader_state& st, int property, int value) {
     case kPropSubscript: set_style(st, kStyleSub, value != 0); break;
     case kPropSuperscript: set_style(st, kStyleSuper, value != 0); break;
     case kPropSmallCaps: set_style(st, kStyleSmallCaps, value != 0); break;
-    case kPropColour: st.colour = value; break;
+    case kPropColour:
+      if (value == st.colour) break;
+      close_link(st);
+      if (value != 0 && value == st.blue) link_start_ = line_.size();
+      st.colour = value;
+      break;
     case kPropProtected: st.protect = value != 0; break;
+    case kPropHidden: st.hidden = value != 0; break;
     case kPropFont: {
       if (st.text_mode() || st.colour != 0) break;
       const int font = rtf_row_font(st.font_map[value]);
@@ -226,7 +234,21 @@ void html_writer::pop_style(text_reader_state& st, unsigned saved_styles) {
     if (!(st.styles & t.bit) && (saved_styles & t.bit)) set_style(st, t.bit, true);
 }
 
+void html_writer::close_link(text_reader_state& st) {
+  if (link_start_ != std::string::npos && !link_target_.empty()) {
+    const std::string text = line_.substr(link_start_);
+    line_.resize(link_start_);
+    hyperlink(st, link_target_, text);
+  }
+  link_start_ = std::string::npos;
+  link_target_.clear();
+}
+
 void html_writer::put_char(text_reader_state& st, char32_t code) {
+  if (st.hidden) {
+    if (link_start_ != std::string::npos) append_utf8(link_target_, code);
+    return;
+  }
   switch (code) {
     case '"': line_ += "&quot;"; break;
     case '&': line_ += "&amp;"; break;
@@ -265,6 +287,7 @@ void html_writer::hyperlink(text_reader_state&, std::string_view target, std::st
 }
 
 void html_writer::cell_end(text_reader_state&) {
+  link_start_ = std::string::npos;
   const open_elements open = open_now();
   append_closing(line_, open);
   line_ += "</TD>\n";
@@ -277,6 +300,7 @@ void html_writer::cell_end(text_reader_state&) {
 }
 
 void html_writer::row_end(text_reader_state& st) {
+  link_start_ = std::string::npos;
   if (next_cell_ != std::string::npos && is_tags_only(std::string_view(line_).substr(next_cell_))) {
     line_.resize(next_cell_);
   } else {
@@ -308,6 +332,7 @@ void html_writer::row_end(text_reader_state& st) {
 }
 
 void html_writer::place_line(text_reader_state& st) {
+  link_start_ = std::string::npos;
   if (!line_.empty()) {
     if (!line_start_open_) append_opening(*st.output, line_start_);
     *st.output += line_;

@@ -3,6 +3,10 @@
 // FACE, tables TABLE/TR/TD, paragraphs "<P>". With kReadHtmlDocument the
 // result is a whole document with its header.
 //
+// Hidden text is left out of the page, but for a link's: a blue run that
+// starts with hidden text is the program's link, written as an anchor
+// whose address is the hidden target.
+//
 // The elements nest: a FONT holds the styles open in it, and neither is
 // left open across a table's boundaries. What is open when a table starts
 // is closed before it and opened again inside each cell and after the
@@ -67,6 +71,8 @@ class html_writer final : public text_writer {
   void close_table(text_reader_state& st, std::string_view tag);
   // Cells ended with no row end after them (\cell without \row) make a row.
   void end_open_row(text_reader_state& st);
+  // The link run that ends: its text becomes an anchor when it had a target.
+  void close_link(text_reader_state& st);
 
   std::string line_;
   std::vector<std::string> font_tags_;  // by registry font, made on first use
@@ -81,6 +87,10 @@ class html_writer final : public text_writer {
   // Where in line_ the cell that the last cell end opened begins; npos when
   // no cell has ended since the last row end.
   size_t next_cell_ = std::string::npos;
+  // Where in line_ the open link run begins (npos when none is open, or
+  // when a line or cell end came inside it), and its hidden target.
+  size_t link_start_ = std::string::npos;
+  std::string link_target_;
 };
 
 }  // namespace lexmere::text

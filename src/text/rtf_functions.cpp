@@ -1,14 +1,14 @@
 #include "text/rtf_functions.h"
 
 #include "runtime/core/registry.h"
-#include "text/rtf_reader.h"
+#include "text/text_document.h"
 
 namespace lexmere::text {
 namespace {
 
 xb::Item fnRtfToLxm(xb::Args& a) {
   if (!a.isString(0)) return xb::str("");
-  return xb::str(rtf_to_lxm(a.strAt(0)));
+  return xb::str(rtf_document_to_lxm(a.strAt(0)));
 }
 
 }  // namespace

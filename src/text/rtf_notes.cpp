@@ -1,6 +1,7 @@
 #include "text/rtf_notes.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -140,6 +141,92 @@ void append_note(std::string& out, std::string_view note, const std::map<int, in
   }
 }
 
+// Where the word "\footnote" of a footnote group that opens at i stands;
+// npos when no footnote group opens there. Other programs write the group
+// as a destination, "{\*\footnote", which readers that do not know the
+// word skip: it is the same footnote.
+size_t footnote_word(std::string_view t, size_t i) {
+  if (t[i] != '{') return std::string_view::npos;
+  size_t at = i + 1;
+  if (t.compare(at, 2, "\\*") == 0) {
+    at += 2;
+    while (at < t.size() && (t[at] == ' ' || t[at] == '\r' || t[at] == '\n')) ++at;
+  }
+  return word_at(t, at, "\\footnote") ? at : std::string_view::npos;
+}
+
+// Word writes a footnote's mark as a group of its own before the footnote
+// and again at the start of its text: "{\super\chftn}" ("{\cs16\super
+// \chftn }") for a number it counts, "{\super 1}" or "{\super *}" for one
+// typed in. The footnote number takes the first one's place and the note
+// is its text: left there, the first would stand beside the number (or
+// read as an empty superscript) and the second would begin the note.
+constexpr std::string_view kCountedMark = "\\chftn";
+
+// The mark a group's inside holds: kCountedMark, or a superscript of a few
+// characters that are no letters; nothing for any other group.
+std::optional<std::string> number_mark(std::string_view inside) {
+  std::string typed;
+  bool counted = false, super = false;
+  for (size_t k = 0; k < inside.size();) {
+    const char c = inside[k];
+    if (c == ' ' || c == '\r' || c == '\n') {
+      ++k;
+    } else if (c == '\\' && k + 1 < inside.size() && g_ascii_isalpha(inside[k + 1])) {
+      const rtf_control w = rtf_read_control(inside, k);
+      counted = counted || w.word == "chftn";
+      super = super || w.word == "super" || w.word == "up";
+      k = w.end;
+    } else if (c == '{' || c == '}' || c == '\\' || g_ascii_isalpha(c) || static_cast<unsigned char>(c) >= 0x80) {
+      return std::nullopt;
+    } else {
+      typed += c;
+      ++k;
+    }
+  }
+  if (counted && typed.empty()) return std::string(kCountedMark);
+  if (!counted && super && !typed.empty() && typed.size() <= 4) return typed;
+  return std::nullopt;
+}
+
+// The mark group that ends `out`, dropped; its mark, or nothing when `out`
+// does not end with one.
+std::optional<std::string> drop_number_group(std::string& out) {
+  if (out.empty() || out.back() != '}') return std::nullopt;
+  const size_t open = out.rfind('{');
+  if (open == std::string::npos) return std::nullopt;
+  std::optional<std::string> mark = number_mark(std::string_view(out).substr(open + 1, out.size() - open - 2));
+  if (mark) out.resize(open);
+  return mark;
+}
+
+// A note's text without the mark before its first character: a counted
+// mark's group, or the mark that stood before the footnote, in a group or
+// as it is.
+std::string without_number_group(std::string_view body, const std::optional<std::string>& mark_before) {
+  size_t k = 0;
+  while (k < body.size() && body[k] == '\\' && k + 1 < body.size() && g_ascii_isalpha(body[k + 1]))
+    k = rtf_read_control(body, k).end;
+  size_t end = k;  // after the mark
+  if (k < body.size() && body[k] == '{') {
+    const size_t close = body.find('}', k);
+    if (close == std::string_view::npos) return std::string(body);
+    const std::optional<std::string> mark = number_mark(body.substr(k + 1, close - k - 1));
+    if (!mark || (*mark != kCountedMark && mark != mark_before)) return std::string(body);
+    end = close + 1;
+  } else if (mark_before && *mark_before != kCountedMark && body.substr(k).starts_with(*mark_before)) {
+    end = k + mark_before->size();
+  } else {
+    return std::string(body);
+  }
+  // The blank after the mark parted it from the text; a control word
+  // before it keeps its own end.
+  if (end < body.size() && body[end] == ' ') ++end;
+  std::string note(body.substr(0, k));
+  if (k > 0 && g_ascii_isalnum(body[k - 1])) note += ' ';
+  return note.append(body.substr(end));
+}
+
 // A reference "\cf<green>\super <n>" at i: its number and where it ends.
 bool footnote_reference(std::string_view t, size_t i, int green, long* number, size_t* end) {
   const rtf_control cf = rtf_read_control(t, i);
@@ -274,7 +361,11 @@ size_t rtf_parse_fonttbl_into(std::string_view rtf, rtf_out& ctx) {
   return end;
 }
 
-void rtf_footnotes_to_notes(rtf_out& ctx) {
+namespace {
+
+// cell_blanks: a cell end after text gets the two blanks before it that
+// the editor's control ends its cells with.
+void lift_footnotes(rtf_out& ctx, bool cell_blanks) {
   std::string text = ctx.buffer;
   rtf_preprocess_flat(text);
   const size_t after_fonts = rtf_parse_fonttbl_into(text, ctx);
@@ -295,13 +386,15 @@ void rtf_footnotes_to_notes(rtf_out& ctx) {
   rtf_char_scope scope;
   for (size_t i = 0; i < n;) {
     const char c = t[i];
-    if (c == '{' && word_at(t, i + 1, "\\footnote")) {
-      size_t body = rtf_read_control(t, i + 1).end;
+    if (const size_t word = footnote_word(t, i); word != std::string_view::npos) {
+      size_t body = rtf_read_control(t, word).end;
       if (t.substr(body).starts_with(kFootnoteLead)) body += kFootnoteLead.size();
       const size_t end = rtf_skip_group(t, i + 1);
       const size_t body_end = end > body && t[end - 1] == '}' ? end - 1 : end;
-      ctx.notes.push_back(rtf_note_from_fragment(t.substr(body, body_end > body ? body_end - body : 0), &ctx.font_map,
-                                                 ctx.utf8_flavour, scope.fallbacks()));
+      const std::optional<std::string> mark = drop_number_group(out);
+      ctx.notes.push_back(rtf_note_from_fragment(
+          without_number_group(t.substr(body, body_end > body ? body_end - body : 0), mark), &ctx.font_map,
+          ctx.utf8_flavour, scope.fallbacks()));
       out += "{\\protect\\cf" + std::to_string(ctx.green) + "\\super " + std::to_string(ctx.notes.size()) + "}";
       i = end;
       continue;
@@ -315,7 +408,7 @@ void rtf_footnotes_to_notes(rtf_out& ctx) {
     if (c == '\\') {
       const rtf_control w = rtf_read_control(t, i);
       scope.word(w);
-      if (w.word == "cell" && (i == 0 || t[i - 1] != ' ')) out += "  ";
+      if (cell_blanks && w.word == "cell" && (i == 0 || t[i - 1] != ' ')) out += "  ";
       const size_t end = w.word == "'" ? std::min(n, w.end + 2) : w.end;
       out.append(t.substr(i, end - i));
       i = end;
@@ -329,6 +422,12 @@ void rtf_footnotes_to_notes(rtf_out& ctx) {
   }
   ctx.buffer = std::move(out);
 }
+
+}  // namespace
+
+void rtf_footnotes_to_notes(rtf_out& ctx) { lift_footnotes(ctx, true); }
+
+void rtf_take_footnotes(rtf_out& ctx) { lift_footnotes(ctx, false); }
 
 std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
   const std::string_view t = ctx.buffer;

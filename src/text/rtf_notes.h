@@ -1,5 +1,6 @@
 // Footnotes of RTF documents in the text editor. The editor's text view
-// cannot show footnotes, so on loading each "{\footnote ...}" group is lifted
+// cannot show footnotes, so on loading each "{\footnote ...}" group (or
+// "{\*\footnote ...}", as other programs write it) is lifted
 // into the note list of the rtf_out context (rtf_writer.h) and replaced by a
 // green protected superscript number "{\protect\cf<green>\super <n>}"; the
 // notes are edited in a notes document of their own; on saving the numbers
@@ -24,6 +25,9 @@ namespace lexmere::text {
 // On loading: ctx.buffer holds the document and is replaced by the rewritten
 // RTF; the notes, margins, font map and colours of the document land in ctx.
 void rtf_footnotes_to_notes(rtf_out& ctx);
+// The same for a reading of the document that is not the editor's: its
+// cell ends stay as they are.
+void rtf_take_footnotes(rtf_out& ctx);
 // On saving: the RTF of ctx.buffer with the footnotes restored.
 std::string rtf_notes_to_footnotes(const rtf_out& ctx);
 

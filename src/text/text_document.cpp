@@ -238,7 +238,10 @@ std::string path_for_save_as(std::string path, int kind) {
   return path.append(text_kind_extension(kind));
 }
 
-std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags) {
+namespace {
+
+// The RTF document of one note of the list.
+std::string note_document(const rtf_out& ctx, size_t index) {
   std::string note;
   // Carriage returns, and a line feed directly before a backslash, are
   // layout of the stored RTF, not text.
@@ -249,10 +252,53 @@ std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags) {
     if (c == '\n' && i + 1 < stored.size() && stored[i + 1] == '\\') continue;
     note += c;
   }
-  std::string rtf = rtf_header_new(ctx.text_mode, ctx.has_font_map ? &ctx.font_map : nullptr, true) + note + "}";
-  std::string text = rtf_to_lxm(rtf, flags & ~unsigned(kReadByteOrderMark), "\r\n");
+  return rtf_header_new(ctx.text_mode, ctx.has_font_map ? &ctx.font_map : nullptr, true) + note + "}";
+}
+
+// The marked-up text of the document RTF `rtf` whose footnote numbers stand
+// for ctx.notes, the notes appended as "\N<n>\n <note>".
+std::string markup_with_notes(std::string_view rtf, const rtf_out& ctx, unsigned flags, std::string_view line_end) {
+  std::string out = rtf_to_lxm(rtf, flags, line_end);
+  for (size_t i = 0; i < ctx.notes.size(); ++i) {
+    out.append(line_end).append("\\N" + std::to_string(i + 1) + "\\n ");
+    out += text_note_markup(ctx, i, flags);
+    out.append(line_end);
+  }
+  return out;
+}
+
+// The HTML page of the document RTF `rtf`: its footnote numbers stay
+// superscripts, and the notes they stand for follow the text, each headed
+// by its number, as a printed page has them.
+std::string html_with_notes(std::string_view rtf, const rtf_out& ctx, bool text_mode) {
+  const unsigned mode = text_mode ? unsigned(kReadTextMode) : 0u;
+  std::string page = rtf_read("html", rtf, kReadHtmlDocument | mode, "\n").value_or("");
+  if (ctx.notes.empty()) return page;
+  std::string notes = "\n<HR>";
+  for (size_t i = 0; i < ctx.notes.size(); ++i) {
+    notes += "\n<P><SUP>" + std::to_string(i + 1) + "</SUP> ";
+    notes += rtf_read("html", note_document(ctx, i), mode, "\n").value_or("");
+  }
+  constexpr std::string_view kBodyEnd = "\n</BODY>";
+  const size_t end = page.rfind(kBodyEnd);
+  page.insert(end == std::string::npos ? page.size() : end, notes);
+  return page;
+}
+
+}  // namespace
+
+std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags) {
+  std::string text = rtf_to_lxm(note_document(ctx, index), flags & ~unsigned(kReadByteOrderMark), "\r\n");
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+std::string rtf_document_to_lxm(std::string_view rtf, unsigned flags, std::string_view line_end) {
+  if (rtf.find("\\footnote") == std::string_view::npos) return rtf_to_lxm(rtf, flags, line_end);
+  rtf_out ctx;
+  ctx.buffer.assign(rtf);
+  rtf_take_footnotes(ctx);
+  return markup_with_notes(ctx.buffer, ctx, flags, line_end);
 }
 
 std::string_view text_line_end(std::string_view content) {
@@ -262,24 +308,18 @@ std::string_view text_line_end(std::string_view content) {
 
 std::string text_save_bytes(std::string_view path, std::string_view control_rtf, const rtf_out& ctx, int kind,
                             bool text_mode, std::string_view line_end) {
-  save_format format = save_format_for(path);
-  if (format != save_format::Text) {
-    rtf_out doc = ctx;
-    doc.buffer.assign(control_rtf);
-    // The notes are written in the flavour of the document they go into.
-    doc.utf8_flavour = control_rtf.substr(0, 6) == "{\\urtf";
-    std::string rtf = rtf_notes_to_footnotes(doc);
-    if (format == save_format::Rtf) return rtf;
-    return rtf_read("html", rtf, kReadHtmlDocument | (text_mode ? unsigned(kReadTextMode) : 0u), "\n").value_or("");
+  switch (save_format_for(path)) {
+    case save_format::Rtf: {
+      rtf_out doc = ctx;
+      doc.buffer.assign(control_rtf);
+      // The notes are written in the flavour of the document they go into.
+      doc.utf8_flavour = control_rtf.substr(0, 6) == "{\\urtf";
+      return rtf_notes_to_footnotes(doc);
+    }
+    case save_format::Html: return html_with_notes(control_rtf, ctx, text_mode);
+    case save_format::Text: break;
   }
-  unsigned flags = text_save_flags(kind, text_mode);
-  std::string out = rtf_to_lxm(control_rtf, flags, line_end);
-  for (size_t i = 0; i < ctx.notes.size(); ++i) {
-    out.append(line_end).append("\\N" + std::to_string(i + 1) + "\\n ");
-    out += text_note_markup(ctx, i, flags);
-    out.append(line_end);
-  }
-  return out;
+  return markup_with_notes(control_rtf, ctx, text_save_flags(kind, text_mode), line_end);
 }
 
 bool text_file_replace(const std::string& path, std::string_view bytes, const std::string& backup,

@@ -98,6 +98,11 @@ std::string text_save_bytes(std::string_view path, std::string_view control_rtf,
 // The lxm text of a note as a text save appends it.
 std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags);
 
+// An RTF document as marked-up text (rtf_to_lxm's flags and line end), its
+// footnotes kept as the editor's load and text save keep them: a footnote
+// number in the text and the notes appended as "\N<n>\n <note>".
+std::string rtf_document_to_lxm(std::string_view rtf, unsigned flags = 0, std::string_view line_end = "\n");
+
 // Writes `bytes` to a fresh temporary file beside `path` (flushed, with the
 // old file's permissions), keeps the old file as `backup` (when not empty)
 // and renames the new file into place. On failure nothing changed, and the

@@ -17,6 +17,7 @@ void text_group_state::restore(text_writer& w, text_reader_state& st) const {
   st.saved_font = saved_font;
   st.size = size;
   st.protect = protect;
+  st.hidden = hidden;
   st.font_row = font_row;
 }
 

@@ -42,7 +42,7 @@ enum text_property : int {
   kPropProtected = 9,
   kPropSmallCaps = 10,
   kPropCentred = 11,    // the paragraph is centred (once per paragraph)
-  kPropHidden = 12,     // hidden text (a link's target); the text writers keep it
+  kPropHidden = 12,     // hidden text (a link's target); the marked-up-text writer keeps it
 };
 
 // Style bits (the letters of the marked-up text's style codes).
@@ -92,6 +92,7 @@ struct text_reader_state {
   unsigned styles = 0;
   int colour = 0;      // colour of the open colour run, 0 when none
   bool protect = false;
+  bool hidden = false;  // \v: a writer that leaves hidden text out reads it here
 
   int first_line_indent = 0;
   bool centred = false;
@@ -148,10 +149,11 @@ struct text_group_state {
   unsigned styles;
   int size, colour;
   bool protect;
+  bool hidden;
   int font_row;
 
   static text_group_state save(const text_reader_state& st) {
-    return {st.font, st.saved_font, st.styles, st.size, st.colour, st.protect, st.font_row};
+    return {st.font, st.saved_font, st.styles, st.size, st.colour, st.protect, st.hidden, st.font_row};
   }
   void restore(text_writer& w, text_reader_state& st) const;
 };

@@ -21,12 +21,16 @@ namespace {
 struct Sample {
   const char* lxm;
   const char* visible;  // UTF-8, white space collapsed
+  // What the HTML shows, where it is not `visible`.
+  const char* html_visible = nullptr;
+  const char* in_html() const { return html_visible ? html_visible : visible; }
 };
 
-// Links show their hidden part too: every reader prints hidden text.
+// Links show their hidden part too in RTF: every reader prints hidden
+// text. The HTML writes a link as an anchor, its target the address.
 const Sample kSamples[] = {
     {"Caf\xB2 \x80\xA0\xE0 \\Bbold\\b \\X1Smith\\x note\x1E" "12\x1F a\\\\b {x} soft\\-hyphen",
-     "Café Аар bold 1Smith note12 a\\b {x} softhyphen"},
+     "Café Аар bold 1Smith note12 a\\b {x} softhyphen", "Café Аар bold Smith note12 a\\b {x} softhyphen"},
     {"ipa \x01\x80\x81\x7F\x80 cjk \x01\xB0\xA1\xB0\xA2 {U+2603}{U+D83D}{U+DE00} \x86\xA0 {U+03B1}{U+03B2} a\xCD" "b",
      "ipa ɑəА cjk 一丁 ☃😀 Жа αβ a\u2011b"},
     {"First paragraph.\n\nSecond with \\Iitalic\\i, \\Csmall\\c and \\Hsup\\h text.\n\ttabbed",
@@ -152,7 +156,7 @@ class IndependentReadersTest : public TextTest {
 
 TEST_F(IndependentReadersTest, OwnHtmlShowsTheText) {
   for (const Sample& s : kSamples)
-    EXPECT_EQ(visible_text(*rtf_read("html", lxm_to_rtf(s.lxm, kRtfHeader), kReadHtmlDocument)), s.visible);
+    EXPECT_EQ(visible_text(*rtf_read("html", lxm_to_rtf(s.lxm, kRtfHeader), kReadHtmlDocument)), s.in_html());
 }
 
 TEST_F(IndependentReadersTest, Unrtf) {
@@ -178,7 +182,8 @@ TEST_F(IndependentReadersTest, LibreOffice) {
   for (size_t i = 0; i < std::size(kSamples); ++i) {
     for (const char* kind : {"rtf", "html"}) {
       const std::string txt = slurp(temp("txt/sample" + std::to_string(i) + "-" + kind + ".txt"));
-      EXPECT_EQ(visible_text(txt), kSamples[i].visible) << kind << " sample " << i;
+      EXPECT_EQ(visible_text(txt), std::string_view(kind) == "html" ? kSamples[i].in_html() : kSamples[i].visible)
+          << kind << " sample " << i;
     }
   }
 }

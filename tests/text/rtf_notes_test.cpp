@@ -58,8 +58,8 @@ TEST_F(RtfNotesTest, TwoFootnotesSurviveLoadAndSave) {
   EXPECT_NE(ctx.buffer.find("{\\protect\\cf2\\super 1}"), std::string::npos);
   EXPECT_NE(ctx.buffer.find("{\\protect\\cf2\\super 2}"), std::string::npos);
   EXPECT_EQ(ctx.buffer.find("\\footnote"), std::string::npos);
-  EXPECT_EQ(ctx.notes[0], "\\pard\\plain\\f0\\fs20{\\super\\chftn} A note with caf\xC3\xA9.}");
-  EXPECT_EQ(ctx.notes[1], "\\pard\\plain\\f1\\fs20{\\super\\chftn} \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 \xD0\x96.}");
+  EXPECT_EQ(ctx.notes[0], "\\pard\\plain\\f0\\fs20 A note with caf\xC3\xA9.}");
+  EXPECT_EQ(ctx.notes[1], "\\pard\\plain\\f1\\fs20 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80 \xD0\x96.}");
   const std::string text = rtf_to_lxm(ctx.buffer);
   EXPECT_NE(text.find("First claim\x1E" "1\x1F"), std::string::npos) << hex(text);
   EXPECT_NE(text.find("second one\x1E" "2\x1F"), std::string::npos) << hex(text);
@@ -68,7 +68,7 @@ TEST_F(RtfNotesTest, TwoFootnotesSurviveLoadAndSave) {
   EXPECT_EQ(count(saved, "{\\footnote"), 2u);
   EXPECT_NE(saved.find("\\margl1440\\margr1440\\margt1440\\margb1440\n\\viewkind4"), std::string::npos) << saved;
   EXPECT_NE(saved.find("A note with caf\\'e9."), std::string::npos);
-  EXPECT_NE(saved.find("\\f1\\fs20{\\super} \\'cf\\'f0\\'e8\\'ec\\'e5\\'f0 \\'c6."), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\f1\\fs20 \\'cf\\'f0\\'e8\\'ec\\'e5\\'f0 \\'c6."), std::string::npos) << saved;
 
   rtf_out again = notes_of(saved);
   ASSERT_EQ(again.notes.size(), 2u);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <dirent.h>
 
+#include <glib.h>
+
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -264,6 +266,97 @@ TEST_F(TextDocumentTest, FootnotesOfAnRtfDocumentInEachSaveFormat) {
   std::string asHtml = text_save_bytes("d.HTML", ctx.buffer, ctx, kKindRtf, false);
   EXPECT_NE(asHtml.find("<HTML>"), std::string::npos) << asHtml;
   EXPECT_NE(asHtml.find("A note with caf\xC3\xA9."), std::string::npos) << asHtml;
+}
+
+// A footnote is kept however its group is written: as Word writes it, as a
+// destination "{\*\footnote" (LibreOffice), with its number as \chftn or
+// as text. RTF_TO_LXM's reading gives what the editor's load and text save
+// give: the footnote number in the text and the note after it.
+TEST_F(TextDocumentTest, EveryFormOfFootnoteIsKeptOnEveryReading) {
+  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\uc1\\pard\\f0 water.";
+  const std::string note = "\\u1057?\\u1085?\\u1086?\\u1089?\\u1082?\\u1072?: \\u171\\'ab\\u1082?\\u1072?\\u187\\'bb.";
+  const std::string forms[] = {
+      "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} " + note + "}",
+      "{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} " + note + "}",
+      // LibreOffice: the group inside the number's superscript.
+      "{{\\super \\loch \\chftn{\\*\\footnote \\chftn\\pard\\plain \\s24\\fs20{\\loch\n" + note + "}\n}}}",
+      "{\\*\n\\footnote " + note + "}",
+      // A number typed in, not counted.
+      "{\\super 1}{\\footnote\\pard\\plain{\\super 1} " + note + "}",
+      "{\\super 1}{\\footnote 1 " + note + "}",
+  };
+  const std::string shown = "\xD0\xA1\xD0\xBD\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB0: \xC2\xAB\xD0\xBA\xD0\xB0\xC2\xBB.";
+  for (const std::string& form : forms) {
+    const std::string rtf = head + form + " After.\\par}";
+    rtf_out doc(false, true);
+    text_document_load(rtf, kKindRtf, doc);
+    ASSERT_EQ(doc.notes.size(), 1u) << form;
+    // The note is its text, without the mark; it keeps its own small type.
+    std::string shown_note = text_note_markup(doc, 0, kReadUtf8Out);
+    if (shown_note.starts_with("\\C")) shown_note.erase(0, 2);
+    EXPECT_TRUE(shown_note.starts_with(shown)) << form << ": " << shown_note;
+
+    const std::string text = rtf_document_to_lxm(rtf, kReadUtf8Out);
+    EXPECT_NE(text.find("water.\x1E" "1\x1F After.\n\\N1\\n "), std::string::npos) << form << ": " << hex(text);
+    EXPECT_NE(text.find(shown), std::string::npos) << form << ": " << text;
+    EXPECT_EQ(text, text_save_bytes("d.txt", doc.buffer, doc, kKindUtf8, false, "\n")) << form;
+  }
+  // Without a footnote the reading is RTF_TO_LXM's as it always was, and
+  // a footnote leaves the table before it as it was.
+  const std::string table = "\\par\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row\\pard ";
+  EXPECT_EQ(rtf_document_to_lxm(head + table + "\\par}"), rtf_to_lxm(head + table + "\\par}"));
+  std::string cells = rtf_to_lxm(head + table + "\\par}");
+  while (cells.ends_with('\n')) cells.pop_back();
+  EXPECT_TRUE(rtf_document_to_lxm(head + table + forms[0] + "\\par}").starts_with(cells)) << cells;
+}
+
+// The program's own RTF, saved by the editor, reads back with its note
+// where the editor's load has it, not run into the sentence.
+TEST_F(TextDocumentTest, OwnRtfReadsBackWithItsNotes) {
+  rtf_out doc;
+  const std::string rtf =
+      open_and_save("d.rtf", kKindMarkup, "of water.\x1E" "1\x1F The next.\r\n\\N1\\n The nasal of \\ILith\\i.\r\n", doc);
+  const std::string text = rtf_document_to_lxm(rtf, 0, "\r\n");
+  EXPECT_NE(text.find("water.\x1E" "1\x1F The next."), std::string::npos) << hex(text);
+  EXPECT_NE(text.find("\r\n\\N1\\n The nasal of \\ILith\\i.\r\n"), std::string::npos) << text;
+  rtf_out loaded(false, true);
+  text_document_load(rtf, kKindRtf, loaded);
+  EXPECT_EQ(text, text_save_bytes("d.txt", loaded.buffer, loaded, kKindMarkup, false));
+}
+
+// Save as .html: a link is an anchor (its hidden target the address, not
+// text), other hidden text is left out, a note's number stays in the text
+// and the note follows the text, headed by its number. Read by a real
+// HTML parser.
+TEST_F(TextDocumentTest, HtmlSaveWritesLinksAndNotes) {
+  rtf_out doc;
+  const std::string page = open_and_save(
+      "d.html", kKindMarkup,
+      "See \\X<wordlist>water\\x and \\X1Smith\\x.\x1E" "1\x1F Then \\Bbold\\b.\r\n\\N1\\n The \\Inote\\i.\r\n", doc);
+  const std::string hidden = "{\\rtf1\\ansi a{\\v secret}b\\par}";
+  EXPECT_EQ(*rtf_read("html", hidden, 0), "ab");
+  const std::string path = write("d.html", page);
+  const std::string script =
+      "import sys, html.parser\n"
+      "class P(html.parser.HTMLParser):\n"
+      "  def __init__(s):\n"
+      "    super().__init__(); s.text = ''; s.links = []\n"
+      "  def handle_starttag(s, tag, attrs):\n"
+      "    if tag == 'a': s.links.append(dict(attrs)['href'])\n"
+      "    if tag == 'sup': s.text += '^'\n"
+      "    if tag == 'hr': s.text += '|'\n"
+      "  def handle_data(s, d):\n"
+      "    if s.lasttag != 'style': s.text += d\n"
+      "p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
+      "print(' '.join(p.text.split())); print(' '.join(p.links))\n";
+  gchar* out = nullptr;
+  gint status = -1;
+  const gchar* argv[] = {"python3", "-c", script.c_str(), path.c_str(), nullptr};
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                           nullptr, &status, nullptr));
+  const std::string read = out ? out : "";
+  g_free(out);
+  EXPECT_EQ(read, "See water and Smith.^1 Then bold. | ^1 The note.\n<wordlist> 1\n") << page;
 }
 
 TEST_F(TextDocumentTest, ReplaceKeepsABackupAndTheMode) {
