@@ -7,6 +7,7 @@
 #include "procs/convert_folder.h"
 #include "procs/export_values.h"
 #include "procs/export_run.h"
+#include "procs/html_line_text.h"
 #include "procs/new_table.h"
 #include "procs/target_file.h"
 #include "procs/text_lines.h"
@@ -17,6 +18,7 @@
 #include "runtime/rdd/path_util.h"
 #include "shell/line_reader.h"
 #include "shell/paths.h"
+#include "text/lxm_codec.h"
 #include "text/string_functions.h"
 
 namespace lexmere::procs {
@@ -112,7 +114,7 @@ class HtmlConverter {
  private:
   // The next source line converted, after its table tag, appended to out.
   void append_converted(std::string& out, std::vector<size_t>& line_starts) {
-    std::string line = escaped(trim_right_blanks(in_.next()));
+    std::string line = cv_proc(trim_right_blanks(in_.next()), replacements_, html_line_text);
     std::string prefix;
     const bool cells = line.find(kCell) != std::string::npos;
     if (cells) {
@@ -126,7 +128,6 @@ class HtmlConverter {
       prefix = "</table>\r\n";
       state_.table_open = false;
     }
-    line = text::transcr(cv_proc(line, replacements_), true);
 
     if (line.find("\\R") != std::string::npos) state_.breaking = false;
     if (line.find("\\r") != std::string::npos) state_.breaking = true;
@@ -160,19 +161,6 @@ class HtmlConverter {
     out += prefix;
     line_starts.push_back(out.size());
     out += line;
-  }
-
-  // The text's own "&", "<" and ">", before any tag is put in.
-  static std::string escaped(const std::string& line) {
-    if (line.find_first_of("&<>") == std::string::npos) return line;
-    std::string out;
-    for (char c : line) {
-      if (c == '&') out += "&amp;";
-      else if (c == '<') out += "&lt;";
-      else if (c == '>') out += "&gt;";
-      else out += c;
-    }
-    return out;
   }
 
   TextLines& in_;
@@ -209,7 +197,10 @@ bool HtmlReplacements::read(const std::string& folder) {
       const int number = std::atoi(entry.c_str() + eq + 1);
       codes.push_back(code);
       fonts.push_back(font);
-      replacements.push_back(number == '<' ? "&lt;" : std::string(1, static_cast<char>(number)));
+      std::string replacement;
+      if (number == '<') replacement = "&lt;";
+      else if (number > 0) text::append_utf8(replacement, static_cast<char32_t>(number));
+      replacements.push_back(replacement);
     }
   }
   return true;
@@ -221,18 +212,28 @@ int HtmlReplacements::find(std::string_view code) const {
   return -1;
 }
 
-std::string cv_proc(std::string_view line, const HtmlReplacements& r) {
-  if (line.find(static_cast<char>(kCjkFont)) == std::string_view::npos) return std::string(line);
+std::string cv_proc(std::string_view line, const HtmlReplacements& r, const PlainText& plain) {
+  if (line.find(static_cast<char>(kCjkFont)) == std::string_view::npos)
+    return plain ? plain(line) : std::string(line);
   const std::string s = text::cvtran(line);
   const size_t n = s.size();
   auto at = [&](size_t i) { return i < n ? static_cast<unsigned char>(s[i]) : 0; };
   std::string out;
   FontSwitch font(out, r.cjk_font);
+  // The text between the characters of font 1, converted as one piece.
+  std::string pending;
+  auto flush = [&] {
+    out += plain ? plain(pending) : pending;
+    pending.clear();
+  };
   for (size_t i = 0; i < n;) {
     if (at(i) == kCjkFont && i + 2 < n) {
+      flush();
       if (at(i + 1) > 0xA0) {
         font.to(r.cjk_font);
-        out.append(s, i + 1, 2);
+        // Converted, the code is read with its selector, as the CJK table
+        // of font 1 names it.
+        out += plain ? plain(s.substr(i, 3)) : s.substr(i + 1, 2);
         i += 3;
         continue;
       }
@@ -265,11 +266,13 @@ std::string cv_proc(std::string_view line, const HtmlReplacements& r) {
       i += length;
       continue;
     }
-    font.close_before_text();
-    // The return to font 0 is no character of the page.
-    if (at(i) != kFontZero) out += s[i];
+    if (pending.empty()) font.close_before_text();
+    // The return to font 0 is no character of the page; converted, it
+    // tells the font of the bytes after it.
+    if (at(i) != kFontZero || plain) pending += s[i];
     ++i;
   }
+  flush();
   font.close();
   return out;
 }
@@ -278,7 +281,8 @@ bool to_html(const ToHtmlArgs& args) {
   if (args.source.empty()) return false;
   const std::string source = xb::rdd::findExisting(xb::rdd::normalisePath(args.source));
   TextLines in;
-  if (!xb::rdd::fileExists(source) || !in.open(source)) {
+  // A UTF-8 text is read as the marked-up text it stands for.
+  if (!xb::rdd::fileExists(source) || !in.open_internal(source)) {
     tell_user("File " + args.source + " not found!");
     return false;
   }
@@ -295,7 +299,7 @@ bool to_html(const ToHtmlArgs& args) {
   TargetFile out;
   bool ok = out.create(target, &error) &&
             out.write("<HTML>\r\n<HEAD>\r\n   <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
-                      "charset=windows-1251\">\r\n</HEAD>\r\n<BODY>\r\n",
+                      "charset=UTF-8\">\r\n</HEAD>\r\n<BODY>\r\n",
                       &error);
   HtmlConverter converter(in, replacements);
   for (long number = 1; ok && !in.at_end(); ++number) {

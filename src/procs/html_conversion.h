@@ -1,11 +1,13 @@
-// TOHTML: a text file of the internal marked-up text as a simple HTML page
-// beside it (the same name with the extension .htm), in Windows-1251.
+// TOHTML: a text file of the internal marked-up text (or a UTF-8 text) as a
+// simple HTML page beside it (the same name with the extension .htm), in
+// UTF-8, every character as the font registry reads it.
 // Style codes become tags, lines holding the cell byte 0x14 become table
 // rows, line-end hyphens are joined, runs of blanks survive as
 // non-breaking spaces, and characters of font 1 are replaced through the
 // conversion tables that "l2w.cfg" of the convert folder names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,8 @@ namespace lexmere::procs {
 //   <table>.lst <font>,...         a table (relative to the convert folder)
 //                                  whose characters are shown in <font>
 // and each non-empty line of a table: one character (not read), the code
-// (trimmed, every "*" removed), "=", the decimal code of the replacement
-// character in the page's code page.
+// (trimmed, every "*" removed), "=", the decimal code point of the
+// replacement character.
 struct HtmlReplacements {
   std::string cjk_font;
   std::vector<std::string> codes, fonts, replacements;
@@ -30,9 +32,13 @@ struct HtmlReplacements {
   int find(std::string_view code) const;
 };
 
+// What the text between the characters of font 1 (and a CJK code with its
+// selector) becomes; empty: it stays as it is.
+using PlainText = std::function<std::string(std::string_view)>;
 // CVPROC: a line with its font-1 characters replaced (other lines come back
-// unchanged); font switches are written as FONT tags.
-std::string cv_proc(std::string_view line, const HtmlReplacements& replacements);
+// unchanged, or converted by `plain`); font switches are written as FONT
+// tags.
+std::string cv_proc(std::string_view line, const HtmlReplacements& replacements, const PlainText& plain = {});
 
 struct ToHtmlArgs {
   std::string source;

@@ -96,7 +96,9 @@ bool is_tags_only(std::string_view s) {
   return true;
 }
 
-void append_escaped(std::string& out, std::string_view text) {
+}  // namespace
+
+void html_append_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '"': out += "&quot;"; break;
@@ -107,8 +109,6 @@ void append_escaped(std::string& out, std::string_view text) {
     }
   }
 }
-
-}  // namespace
 
 void html_writer::init(text_reader_state& st, unsigned flags) {
   line_.clear();
@@ -147,7 +147,7 @@ const std::string& html_writer::font_tag(int font) {
   if (tag.empty())
     if (const std::optional<std::string> face = encoding_font_name(font, false)) {
       tag = "<FONT FACE = \"";
-      append_escaped(tag, *face);
+      html_append_escaped(tag, *face);
       tag += "\">";
     }
   return tag;
@@ -280,7 +280,7 @@ void html_writer::special_string(text_reader_state&, std::string_view bytes) {
 
 void html_writer::hyperlink(text_reader_state&, std::string_view target, std::string_view text) {
   line_ += "<A href=\"";
-  append_escaped(line_, target);
+  html_append_escaped(line_, target);
   line_ += "\">";
   line_ += text;
   line_ += "</A>";

@@ -21,6 +21,10 @@
 
 namespace lexmere::text {
 
+// Appends text with the markup's four characters ("&", "<", ">", '"')
+// written as entities.
+void html_append_escaped(std::string& out, std::string_view text);
+
 class html_writer final : public text_writer {
  public:
   std::string_view name() const override { return "html"; }

@@ -5,6 +5,7 @@
 #include "child_deadline.h"
 #include "export_test_env.h"
 #include "procs/html_conversion.h"
+#include "text/lxm_codec.h"
 
 namespace lexmere::procs::test {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(HtmlTest, EveryRule) {
   });
   ASSERT_TRUE(to_html(args));
   const std::string expected =
-      "<HTML>\r\n<HEAD>\r\n   <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1251\">\r\n"
+      "<HTML>\r\n<HEAD>\r\n   <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
       "</HEAD>\r\n<BODY>\r\n"
       "Title &amp; &lt;tag&gt;\r\n"
       "<I>italic start\r\n"
@@ -70,10 +71,10 @@ TEST_F(HtmlTest, EveryRule) {
       "not joined -\r\n"
       "dash-123\r\n"
       "<table BORDER=3 CELLSPACING=3 CELLPADDING=3 >\r\n<tr>\r\n<td>one</td>\r\n<td>two\r\n</td>\r\n</tr>\r\n\r\n"
-      "<tr>\r\n<td>three</td>\r\n<td>\xC0\xE0\r\n</td>\r\n</tr>\r\n\r\n"
+      "<tr>\r\n<td>three</td>\r\n<td>\u0410\u0430\r\n</td>\r\n</tr>\r\n\r\n"
       "<tr>\r\n<td>five</td>\r\n<td>six\r\n</td>\r\n</tr>\r\n\r\n"
       "</table>\r\nafter\r\n"
-      "x<FONT FACE=\"Symbol\">a</FONT><FONT FACE=\"SimSun\">\xD6\xD0</FONT>&nbsp;y\r\n"
+      "x<FONT FACE=\"Symbol\">a</FONT><FONT FACE=\"SimSun\">\u4E2D</FONT>&nbsp;y\r\n"
       "<FONT FACE=\"Symbol\">&lt;b?</FONT> z\r\n"
       "<BR>on\r\n"
       "<BR>plain\r\n"
@@ -137,6 +138,33 @@ TEST_F(HtmlTest, LongHyphenRunIsOneLine) {
   for (int i = 0; i < 50000; ++i) joined += "ab";
   const std::string page = read_file(path("long.htm"));
   EXPECT_NE(page.find("<BODY>\r\n" + joined + "end\r\n</BODY>"), std::string::npos);
+}
+
+// Every character comes out as itself in a UTF-8 page that says so: the
+// Cyrillic letters outside а-я, a stress mark, an escaped character; a link
+// is an anchor, a footnote number and a note's number superscripts. A
+// UTF-8 text with its byte-order mark reads as UTF-8. Read by a real HTML
+// parser, with the charset the page names.
+TEST_F(HtmlTest, EveryCharacterComesOutAsItself) {
+  const std::string words = "тёплая ёЁ ўЎ єЄ їЇ № мо\u0301ре ó \u0250 & <x>";
+  const std::string legacy = text::utf8_to_lxm_new(words);
+  ASSERT_EQ(text::lxm_to_utf8(legacy), words);
+  write_file(path("ru.txt"), legacy + "\r\nSee \\X<wordlist>water\\x.\x1E" "1\x1F\r\n\\N1\\n The \\Bnote\\b.\r\n");
+  write_file(path("utf8.txt"), "\xEF\xBB\xBF" + words + "\r\n");
+  for (const char* name : {"ru", "utf8"}) {
+    ToHtmlArgs args;
+    args.source = path(std::string(name) + ".txt");
+    args.convert_folder = make_convert_folder();
+    ASSERT_TRUE(to_html(args)) << name;
+    int status = -1;
+    const std::string read = run(
+        {kPython, LEXMERE_SOURCE_DIR "/tests/support/html_page_text.py", path(std::string(name) + ".htm")}, &status);
+    ASSERT_EQ(status, 0) << read;
+    const std::string expected = std::string(name) == "ru"
+                                     ? "UTF-8\n" + words + " See water.^1 ^1 The note.\n<wordlist>\n"
+                                     : "UTF-8\n" + words + "\n\n";
+    EXPECT_EQ(read, expected) << name << ": " << read_file(path(std::string(name) + ".htm"));
+  }
 }
 
 TEST_F(HtmlTest, RefusedSources) {

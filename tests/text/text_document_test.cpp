@@ -336,27 +336,15 @@ TEST_F(TextDocumentTest, HtmlSaveWritesLinksAndNotes) {
   const std::string hidden = "{\\rtf1\\ansi a{\\v secret}b\\par}";
   EXPECT_EQ(*rtf_read("html", hidden, 0), "ab");
   const std::string path = write("d.html", page);
-  const std::string script =
-      "import sys, html.parser\n"
-      "class P(html.parser.HTMLParser):\n"
-      "  def __init__(s):\n"
-      "    super().__init__(); s.text = ''; s.links = []\n"
-      "  def handle_starttag(s, tag, attrs):\n"
-      "    if tag == 'a': s.links.append(dict(attrs)['href'])\n"
-      "    if tag == 'sup': s.text += '^'\n"
-      "    if tag == 'hr': s.text += '|'\n"
-      "  def handle_data(s, d):\n"
-      "    if s.lasttag != 'style': s.text += d\n"
-      "p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
-      "print(' '.join(p.text.split())); print(' '.join(p.links))\n";
+  const std::string script = LEXMERE_SOURCE_DIR "/tests/support/html_page_text.py";
   gchar* out = nullptr;
   gint status = -1;
-  const gchar* argv[] = {"python3", "-c", script.c_str(), path.c_str(), nullptr};
+  const gchar* argv[] = {"python3", script.c_str(), path.c_str(), nullptr};
   ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
                            nullptr, &status, nullptr));
   const std::string read = out ? out : "";
   g_free(out);
-  EXPECT_EQ(read, "See water and Smith.^1 Then bold. | ^1 The note.\n<wordlist> 1\n") << page;
+  EXPECT_EQ(read, "UTF-8\nSee water and Smith.^1 Then bold. | ^1 The note.\n<wordlist> 1\n") << page;
 }
 
 TEST_F(TextDocumentTest, ReplaceKeepsABackupAndTheMode) {
