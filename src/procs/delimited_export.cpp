@@ -34,24 +34,6 @@ std::string encoded(const std::string& line, TextEncoding encoding) {
   return line;
 }
 
-// Every CR LF, then every remaining LF or CR, made one blank: the import
-// ends a line at a lone CR too, so none may stay in a line meant as one.
-std::string on_one_line(std::string line) {
-  std::string out;
-  out.reserve(line.size());
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
-      out += ' ';
-      ++i;
-    } else if (line[i] == '\n' || line[i] == '\r') {
-      out += ' ';
-    } else {
-      out += line[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool dlm_copy(const DlmCopyArgs& args) {
@@ -84,7 +66,7 @@ bool dlm_copy(const DlmCopyArgs& args) {
         for (uint32_t i = 1; i <= count; ++i) {
           source->go_to(i);
           std::string line = delimited_record(source->work_area(), args.delimiter, args.quote);
-          if (args.one_line && line.find_first_of("\r\n") != std::string::npos) line = on_one_line(std::move(line));
+          if (args.one_line && line.find_first_of("\r\n") != std::string::npos) line = on_one_line(line);
           if (i < count) line += "\r\n";
           if (unicode) {
             if (args.escape_marks) line = escape_ascii_marks(line);

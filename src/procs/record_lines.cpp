@@ -23,6 +23,7 @@ xb::Item fnEscapeAsciiMarks(xb::Args& a) { return xb::str(escape_ascii_marks(a.s
 }  // namespace
 
 std::string field_text(const xb::Item& value, char type) {
+  if (value.isDate()) return iso_date(value.asDate());
   xb::Item t = text::to_text(value, type);
   if (!t.isString()) t = text::to_text(value);
   return t.isString() ? t.asString() : std::string();
@@ -45,6 +46,33 @@ std::string delimited_record(xb::rdd::WorkArea& area, std::string_view delimiter
       line += trim_right_blanks(field_text(value, type));
   }
   return line;
+}
+
+std::string spaced_record(xb::rdd::WorkArea& area, bool names) {
+  std::string line;
+  const std::vector<xb::rdd::FieldDesc>& fields = area.fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (names) line += trim_blanks(fields[i].name) + ' ';
+    line += field_text(field_value(area, static_cast<int>(i + 1)), fields[i].type);
+    line += ' ';
+  }
+  return trim_right_blanks(line);
+}
+
+std::string on_one_line(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
+      out += ' ';
+      ++i;
+    } else if (line[i] == '\n' || line[i] == '\r') {
+      out += ' ';
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
 }
 
 void register_record_line_functions() {

@@ -1,10 +1,13 @@
-// SDFCOPY: one line of text per record (the internal 8-bit text, as RECORD
-// gives it), for record numbers 1 to the record count, lines separated by
-// CR LF and none after the last. The table is read in a work area of its
-// own, so the table a view has open in the current work area stays open.
-#include "db/record_text.h"
+// SDFCOPY: one line of text per record (the internal 8-bit text, each
+// field's text and a blank, as RECORD gives it but with dates written
+// yyyy-mm-dd), for record numbers 1 to the record count, lines separated by
+// CR LF and none after the last. A line break inside a value is written as
+// a blank, so that every line is one record. The table is read in a work
+// area of its own, so the table a view has open in the current work area
+// stays open.
 #include "procs/export_functions.h"
 #include "procs/export_report.h"
+#include "procs/record_lines.h"
 #include "procs/source_table.h"
 #include "procs/target_file.h"
 #include "procs/trapped.h"
@@ -33,11 +36,9 @@ bool sdf_copy(const SdfCopyArgs& args) {
         const uint32_t count = source->record_count();
         args.progress.start(count);
         for (uint32_t i = 1; i <= count; ++i) {
-          // RECORD: each field's text and a blank, after its name when the
-          // record is given as a number; as text, the values alone.
-          source->select();
-          const xb::Item record = args.names ? xb::num(i) : xb::str(std::to_string(i));
-          std::string line = db::lx_record_get(record, xb::Item(), xb::Item(), xb::Item()).asString();
+          source->go_to(i);
+          std::string line = spaced_record(source->work_area(), args.names);
+          if (line.find_first_of("\r\n") != std::string::npos) line = on_one_line(line);
           if (i < count) line += "\r\n";
           if (!file.write(line, &error)) return false;
           args.progress.advance(i);

@@ -223,8 +223,8 @@ TEST_F(ImportTest, DelimitedRoundTrip) {
         xb::Item::date(2451544), xb::lgc(false)},
        {xb::str("a, b"), xb::str(""), xb::str("two\r\nlines\rthree\nfour"), xb::Item::number(0, 8, 2), xb::num(0), xb::Item::date(0),
         xb::lgc(false)}});
-  const Rows common = {{"\x80\xA0", "\\Bbold\\b", "\x01\xD6\xD0 end", "3.25", "-7", "01/02/24", "Y"},
-                       {"plain", "^_~", "say \"hi\"", "-0.50", "42", "12/31/99", "N"}};
+  const Rows common = {{"\x80\xA0", "\\Bbold\\b", "\x01\xD6\xD0 end", "3.25", "-7", "2024-01-02", "Y"},
+                       {"plain", "^_~", "say \"hi\"", "-0.50", "42", "1999-12-31", "N"}};
   struct Case {
     const char* what;
     TextEncoding encoding;
@@ -232,10 +232,10 @@ TEST_F(ImportTest, DelimitedRoundTrip) {
     bool one_line;
     Row last;
   } cases[] = {
-      {"CSV, the defaults", TextEncoding::Legacy, ",", "\"", false, {"a, b", "", "two\r\nlines\rthree\nfour", "0.00", "0", "  /  /", "N"}},
-      {"CSV in UTF-8", TextEncoding::Utf8, ",", "\"", false, {"a, b", "", "two\r\nlines\rthree\nfour", "0.00", "0", "  /  /", "N"}},
+      {"CSV, the defaults", TextEncoding::Legacy, ",", "\"", false, {"a, b", "", "two\r\nlines\rthree\nfour", "0.00", "0", "", "N"}},
+      {"CSV in UTF-8", TextEncoding::Utf8, ",", "\"", false, {"a, b", "", "two\r\nlines\rthree\nfour", "0.00", "0", "", "N"}},
       {"TSV without quotes, on one line", TextEncoding::Utf8, "\t", "", true,
-       {"a, b", "", "two lines three four", "0.00", "0", "  /  /", "N"}},
+       {"a, b", "", "two lines three four", "0.00", "0", "", "N"}},
   };
   for (const Case& c : cases) {
     DlmCopyArgs out;

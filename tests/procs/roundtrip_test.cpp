@@ -106,7 +106,9 @@ TEST_F(ExportTest, Utf8DelimitedTextReadByCsvModule) {
     rows.push_back(row);
   }
   const char* nums[] = {"3.25", "-0.50", "0.00", "12345.67"};
-  const char* dates[] = {"01/02/24", "  /  /", "12/31/99", "02/29/00"};
+  // Dates with their century, as EXPORT_SQLITE writes them; nothing for
+  // the blank date.
+  const char* dates[] = {"2024-01-02", "", "1999-12-31", "2000-02-29"};
   Rows expected = {{"NAME", "GLOSS", "NOTE", "NUM", "CNT", "WHEN", "FLAG"}};
   for (size_t i = 0; i < fixture_records().size(); ++i) {
     const FixtureRecord& r = fixture_records()[i];

@@ -6,6 +6,7 @@
 #include "procs/export_functions.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
+#include "runtime/rtl/dates.h"
 
 namespace lexmere::procs::test {
 namespace {
@@ -90,17 +91,37 @@ TEST_F(TextExportTest, LinePerRecordKeepsTheViewsTable) {
     init.push_back(static_cast<long>(a[0].asInt()));
     return Item();
   });
+  // One line per record: the line breaks inside a value become blanks.
   ASSERT_TRUE(sdf_copy(args));
-  EXPECT_EQ(read_file(path("out.txt")), "a\"b    x^y\r\nz\nw\rv 1.5\r\nc      \x80 -2.0");
+  EXPECT_EQ(read_file(path("out.txt")), "a\"b    x^y z w v 1.5\r\nc      \x80 -2.0");
   args.names = true;
   ASSERT_TRUE(sdf_copy(args));
-  EXPECT_EQ(read_file(path("out.txt")), "NAME a\"b    GLOSS x^y\r\nz\nw\rv N 1.5\r\nNAME c      GLOSS \x80 N -2.0");
+  EXPECT_EQ(read_file(path("out.txt")), "NAME a\"b    GLOSS x^y z w v N 1.5\r\nNAME c      GLOSS \x80 N -2.0");
   EXPECT_EQ(init, (std::vector<long>{2, 2}));
 
   EXPECT_EQ(t.current(), 1);
   ASSERT_NE(t.currentArea(), nullptr) << "the view's table is still open";
   EXPECT_EQ(t.currentArea()->recNo(), 2u);
   EXPECT_EQ(t.usedAreas(), std::vector<int>{1});
+}
+
+// Dates keep their century in the text exports: the date format's two
+// digits would read 1900 back as 2000. A blank date is written as nothing.
+TEST_F(TextExportTest, DatesWithTheirCentury) {
+  const std::string source = make_table(
+      "dates.dbf", {{xb::str("D"), xb::str("D"), xb::num(8), xb::num(0)}, {xb::str("T"), xb::str("C"), xb::num(1), xb::num(0)}},
+      {{Item::date(xb::julianFromDtos("20241231")), xb::str("a")},
+       {Item::date(xb::julianFromDtos("19000101")), xb::str("b")},
+       {Item::date(0), xb::str("c")}});
+  DlmCopyArgs dlm_args;
+  dlm_args.source = source;
+  EXPECT_EQ(dlm(dlm_args), "\"D\",\"T\"\r\n2024-12-31,\"a\"\r\n1900-01-01,\"b\"\r\n,\"c\"");
+  SdfCopyArgs sdf_args;
+  sdf_args.source = source;
+  sdf_args.target = path("out.txt");
+  sdf_args.names = true;
+  ASSERT_TRUE(sdf_copy(sdf_args));
+  EXPECT_EQ(read_file(path("out.txt")), "D 2024-12-31 T a\r\nD 1900-01-01 T b\r\nD  T c");
 }
 
 TEST_F(TextExportTest, PlainDbfWidths) {
