@@ -10,8 +10,8 @@
 // |----------|-------|--------|------------------------------|
 // | INT      | I     | 4      | 0                            |
 // | INTEGER  | I     | 4      | 0                            |
-// | SMALLINT | I     | 2      | 0                            |
-// | BIGINT   | I     | 8      | 0                            |
+// | SMALLINT | I     | 4      | 0                            |
+// | BIGINT   | I     | 4      | 0                            |
 // | NUMERIC  | N     | 6      | the number after "," or 0    |
 // | CHAR     | C     | n of CHAR(n), else 6 | 0              |
 // | VARCHAR  | M     | 4      | 0                            |
@@ -22,8 +22,11 @@
 // NUMERIC(10,2) any number), so before the table is made the rows are read
 // once and each field is widened to its values: a C field to its longest
 // text (beyond kCharLimit it becomes a memo field), an N field to its
-// widest number and the decimals its values need, an I field to the bytes
-// its largest number needs. Only these sizes are kept, never the rows: the
+// widest number and the decimals its values need. A binary integer (I)
+// field is 4 bytes wide, the only width other readers of DBF files take:
+// a column with a value beyond 32 bits becomes an N field as wide as its
+// widest value, which holds every digit. Only these sizes are kept, never
+// the rows: the
 // rows are read again to be written. A value that still cannot be stored (a
 // text that is no number in a number field, a fraction in an integer field,
 // a number too wide for any N field or with digits too small for its most
@@ -72,7 +75,7 @@ FieldType mapped_type(const std::string& key) {
     const char* name;
     FieldType field;
   } kMap[] = {
-      {"INT", {'I', 4}},     {"INTEGER", {'I', 4}}, {"SMALLINT", {'I', 2}}, {"BIGINT", {'I', 8}},
+      {"INT", {'I', 4}},     {"INTEGER", {'I', 4}}, {"SMALLINT", {'I', 4}}, {"BIGINT", {'I', 4}},
       {"NUMERIC", {'N', 6}}, {"CHAR", {'C', 6}},    {"VARCHAR", {'M', 4}},  {"TEXT", {'M', 4}},
   };
   for (const auto& entry : kMap)
@@ -183,19 +186,15 @@ std::optional<double> number_of(const SqliteStatement& st, int column, int stora
   return number_in(st.column_view(column));
 }
 
-// The bytes of the smallest binary integer field that holds n.
-int integer_bytes(int64_t n) {
-  if (n >= -(int64_t{1} << 15) && n < (int64_t{1} << 15)) return 2;
-  if (n >= -(int64_t{1} << 31) && n < (int64_t{1} << 31)) return 4;
-  return 8;
-}
+// Whether a whole number fits a binary integer field of 4 bytes.
+bool fits_32_bits(double n) { return n >= -2147483648.0 && n < 2147483648.0; }
 
 // What the values of one column need of their field.
 struct ColumnNeeds {
   size_t text_length = 0;  // the longest value as internal text
   int whole = 0;           // the widest whole part of a number, sign included
   int decimals = 0;        // the most decimals a number needs
-  int bytes = 0;           // the bytes of the largest whole number
+  bool beyond_32_bits = false;  // a number too large for an I field
 };
 
 // Reads every row the import will take and widens each field to what its
@@ -228,11 +227,14 @@ bool fit_to_values(SqliteStatement& rows, std::vector<Column>& columns, std::str
           if (const std::optional<double> d = number_of(rows, column, storage)) {
             const FixedDecimals fixed(*d);
             if (fixed.keeps(kMostDecimals)) {
-              need.whole = std::max(need.whole, fixed.whole_width());
+              // A whole number stored as one is measured by its own digits,
+              // which a double may not hold.
+              const int whole = storage == SQLITE_INTEGER
+                                    ? static_cast<int>(std::to_string(rows.column_int(column)).size())
+                                    : fixed.whole_width();
+              need.whole = std::max(need.whole, whole);
               need.decimals = std::max(need.decimals, fixed.needed());
-              if (storage == SQLITE_INTEGER) need.bytes = std::max(need.bytes, integer_bytes(rows.column_int(column)));
-              else if (std::fabs(*d) < 9.2e18) need.bytes = std::max(need.bytes, integer_bytes(static_cast<int64_t>(*d)));
-              else need.bytes = 9;  // beyond any binary integer field
+              if (!fits_32_bits(*d)) need.beyond_32_bits = true;
             }
           }
           break;
@@ -256,8 +258,8 @@ bool fit_to_values(SqliteStatement& rows, std::vector<Column>& columns, std::str
       const int width = need.whole + (decimals > 0 ? decimals + 1 : 0);
       c.decimals = decimals;
       c.type.length = std::min(kNumberLimit, std::max({c.type.length, width, decimals > 0 ? decimals + 2 : 1}));
-    } else if (c.type.type == 'I' && need.bytes > c.type.length && need.bytes <= 8) {
-      c.type.length = need.bytes <= 4 ? 4 : 8;
+    } else if (c.type.type == 'I' && need.beyond_32_bits && need.whole <= kNumberLimit) {
+      c.type = {'N', need.whole};
     }
   }
   return true;

@@ -313,7 +313,7 @@ TEST_F(ImportTest, SqliteValuesWiderThanDeclared) {
   EXPECT_TRUE(sqlite_to_dbf(in)) << (messages().empty() ? "" : messages()[0]);
   std::vector<std::string> structure;
   Rows rows = read_table(path("wide.dbf"), &structure);
-  EXPECT_EQ(structure, (std::vector<std::string>{"C C 10 0", "N N 12 2", "D N 6 3", "S I 4 0", "I I 8 0", "L M 4 0"}));
+  EXPECT_EQ(structure, (std::vector<std::string>{"C C 10 0", "N N 12 2", "D N 6 3", "S I 4 0", "I N 10 0", "L M 4 0"}));
   expect_rows(rows,
               {{"abcdefghij", "123456.78", "2.125", "100000", "3000000000", "ab"},
                {"ab", "-99999999.99", "-7.000", "1", "2", long_text}},
@@ -410,7 +410,7 @@ TEST_F(ImportTest, SqliteShellDatabase) {
   const std::vector<std::string> lines = split(out, '\n');
   ASSERT_GE(lines.size(), 17u) << out;
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 14),
-            (std::vector<std::string>{"I I 4 0", "N I 4 0", "S I 2 0", "BIG I 8 0", "NUM N 10 2", "C C 6 0",
+            (std::vector<std::string>{"I I 4 0", "N I 4 0", "S I 4 0", "BIG N 13 0", "NUM N 10 2", "C C 6 0",
                                       "V M 4 0", "T M 4 0", "R M 4 0", "B M 4 0", "D M 4 0", "U M 4 0",
                                       "LONGCOLUMN M 4 0", "LONGCOLUM1 M 4 0"}));
   // As the shell prints them (the C(4) as wide as its longest value, the
