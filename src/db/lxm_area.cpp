@@ -1,5 +1,6 @@
 #include "db/lxm_area.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -95,7 +96,19 @@ Item LxmArea::fieldInfo(int pos, int code, const Item& value) {
   return NtxArea::fieldInfo(pos, code, value);
 }
 
+bool LxmArea::holdsCodePageText(int pos) const {
+  if (pos < 1 || pos > static_cast<int>(fields().size())) return false;
+  const FieldDesc& f = fields()[static_cast<size_t>(pos - 1)];
+  return !f.unicode && (f.type == 'C' || f.type == 'M' || f.type == 'V');
+}
+
 Item LxmArea::getValue(int pos) {
+  Item v = storedValue(pos);
+  if (codePage_ && v.isString() && holdsCodePageText(pos)) return Item::string(codePage_->marked_up(v.str()));
+  return v;
+}
+
+Item LxmArea::storedValue(int pos) {
   if (!beginVisit()) return isVarField(pos) ? Item::string("") : Item();
   const bool afterOther = visitGaveOut_;
   visitGaveOut_ = true;
@@ -277,6 +290,7 @@ bool LxmArea::putValue(int pos, const Item& v) {
 void LxmArea::newarea() {
   NtxArea::newarea();
   types_.clear();
+  codePage_.reset();
   heap_.reset();
   heapName_.clear();
   dirty_ = false;
@@ -291,8 +305,40 @@ void LxmArea::newarea() {
 
 bool LxmArea::open(const OpenInfo& oi) {
   dirty_ = false;
-  if (!NtxArea::open(oi)) return false;
+  std::string readOnlyWhy;
+  if (!takeCodePage(oi, readOnlyWhy)) return false;
+  OpenInfo info = oi;
+  if (codePage_) info.readOnly = true;
+  if (!NtxArea::open(info)) {
+    codePage_.reset();
+    return false;
+  }
+  if (codePage_) setReadOnlyReason(readOnlyWhy);
   if (hasType('V') && !heap_ && !openMemFile()) return false;
+  return true;
+}
+
+bool LxmArea::takeCodePage(const OpenInfo& oi, std::string& why) {
+  codePage_.reset();
+  const std::string path = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
+  char head[kDescriptorSize];
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // the open that follows tells why
+  const bool read = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+  ::close(fd);
+  if (!read) return true;
+  const TableCodePage cp = table_code_page(path, std::string_view(head, sizeof head));
+  const std::string namedBy = cp.from == "header" ? "its header" : cp.from;
+  if (cp.kind == TableCodePage::Kind::Legacy) return true;
+  if (cp.kind == TableCodePage::Kind::Foreign) codePage_ = CodePageReader::open(cp.name);
+  if (!codePage_) {
+    raise(xb::EG_OPEN, EDBF_OPEN_DBF,
+          "the table's text is in the code page " + cp.name + " (named by " + namedBy + "), which Lexmere cannot read",
+          path);
+    return false;
+  }
+  why = "its text is in the code page " + cp.name + " (named by " + namedBy +
+        "), which Lexmere reads but does not write";
   return true;
 }
 
@@ -442,6 +488,7 @@ bool LxmArea::close() {
 
 void LxmArea::releaseHeap() {
   heap_.reset();
+  codePage_.reset();
   types_.clear();
   heapName_.clear();
   cargo_ = Item();
@@ -476,8 +523,9 @@ Item LxmArea::info(int code, const Item& value) {
 bool LxmArea::transRec(TransInfo& ti) {
   // Whole records would carry references into this table's heap: copies
   // move values field by field, so each V value is written anew into the
-  // destination's own heap.
-  if (heap_) ti.flags &= ~DBTF_PUTREC;
+  // destination's own heap. Text in another code page is converted as it
+  // is read, so it is copied field by field too.
+  if (heap_ || codePage_) ti.flags &= ~DBTF_PUTREC;
   return NtxArea::transRec(ti);
 }
 

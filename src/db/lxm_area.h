@@ -14,7 +14,14 @@
 // The descriptors are read up to their 0x0D terminator, so headers with
 // extra bytes after it (as some programs write them) are read right.
 //
-// Values of V fields are byte strings; no code-page translation is done.
+// Values of V fields are byte strings; no code-page translation is done
+// for the system's own tables. A table from another program whose .cpg file
+// or header names a code page other than CP866 (table_code_page.h) has the
+// values of its text fields converted to marked-up text as they are read,
+// and is opened read-only: a value written back would have to fit the
+// code page and the field's width in its bytes, and another reader would
+// misread a value written in the legacy text. A code page the system
+// cannot convert from fails the open, so that nothing is misread.
 //
 // Information codes of the driver (DBINFO): 1001 the area's cargo item
 // (a non-NIL argument is stored; a NIL one asks for it), 1002 the dirty
@@ -30,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "db/table_code_page.h"
 #include "db/var_heap.h"
 #include "runtime/rdd/ntx_area.h"
 
@@ -95,6 +103,14 @@ class LxmArea : public xb::rdd::NtxArea {
  private:
   // A heap of a table open exclusively is kept in memory (var_heap.h).
   void keepHeapInMemory();
+  // Takes the code page of the table the open names (codePage_); false
+  // (the error raised) for one the system cannot read. `why` tells why the
+  // table is then opened read-only.
+  bool takeCodePage(const xb::rdd::OpenInfo& info, std::string& why);
+  // Whether field `pos` holds text of the table's code page.
+  bool holdsCodePageText(int pos) const;
+  // The value of field `pos` as the files hold it.
+  xb::Item storedValue(int pos);
   bool hasType(char t) const { return types_.find(t) != std::string::npos; }
   bool isVarField(int pos) const;
   bool raiseHeapIo(bool write, const std::string& what);
@@ -118,6 +134,9 @@ class LxmArea : public xb::rdd::NtxArea {
   void releaseHeap();
 
   std::string types_;
+  // The reader of a table's text in another code page; none for a table
+  // read as it stands.
+  std::unique_ptr<CodePageReader> codePage_;
   std::unique_ptr<VarHeap> heap_;
   std::string heapName_;
   bool dirty_ = false;

@@ -345,6 +345,7 @@ bool DbfArea::open(const OpenInfo& oi) {
   path_ = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
   shared_ = oi.shared;
   readOnly_ = oi.readOnly;
+  readOnlyWhy_.clear();
   // The lock may be granted long after the file was opened (an open
   // retried while another process packed the table): by then the name may
   // belong to the table's new file and the file held be its backup, so
@@ -388,6 +389,7 @@ bool DbfArea::create(const CreateInfo& ci) {
   path_ = withDefaultExtension(normalisePath(ci.path), driver().tableExt);
   shared_ = false;
   readOnly_ = false;
+  readOnlyWhy_.clear();
   fields_.clear();
   hasMemo_ = false;
   // Field names: trimmed, upper case, at most 10 bytes.
@@ -1072,10 +1074,15 @@ bool DbfArea::recordWritable(uint32_t rec) {
   return std::find(locks_.begin(), locks_.end(), rec) != locks_.end();
 }
 
+bool DbfArea::refuseWriteReadOnly() {
+  raise(EG_READONLY, EDBF_READONLY,
+        readOnlyWhy_.empty() ? "the table is open read-only" : "the table is open read-only: " + readOnlyWhy_);
+  return false;
+}
+
 bool DbfArea::goHot() {
   if (readOnly_) {
-    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
-    return false;
+    return refuseWriteReadOnly();
   }
   if (!appended_ && !recordWritable(recNo_)) {
     raise(EG_UNLOCKED, EDBF_UNLOCKED, "record " + std::to_string(recNo_) + " is not locked");
@@ -1311,8 +1318,7 @@ bool DbfArea::deleted() { return !eof_ && !record_.empty() && record_[0] == '*';
 bool DbfArea::append(bool unlockAllFirst) {
   if (!file_) return false;
   if (readOnly_) {
-    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
-    return false;
+    return refuseWriteReadOnly();
   }
   if (!goCold()) return false;
   ++readEpoch_;
@@ -1475,8 +1481,7 @@ bool DbfArea::pack() {
     return false;
   }
   if (readOnly_) {
-    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
-    return false;
+    return refuseWriteReadOnly();
   }
   if (!flush()) return false;
   int os = 0;
@@ -1534,8 +1539,7 @@ bool DbfArea::zap() {
     return false;
   }
   if (readOnly_) {
-    raise(EG_READONLY, EDBF_READONLY, "the table is open read-only");
-    return false;
+    return refuseWriteReadOnly();
   }
   if (!goCold()) return false;
   dropCache();

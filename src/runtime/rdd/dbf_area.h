@@ -164,6 +164,9 @@ class DbfArea : public WorkArea {
   void valueWritten(int pos, bool written);
   // A warning for the program's log (stderr here).
   virtual void warn(const std::string& text);
+  // Why a subclass opened the table read-only when it was not asked to: the
+  // refusals of writes tell it. Cleared by every open and create.
+  void setReadOnlyReason(std::string why) { readOnlyWhy_ = std::move(why); }
   // Writes what records about to reach the file may refer to and a
   // subclass keeps in memory; false (the error raised) stops the records.
   virtual bool writeReferencedData() { return true; }
@@ -299,6 +302,9 @@ class DbfArea : public WorkArea {
   std::string path_;
   bool shared_ = false;
   bool readOnly_ = false;
+  std::string readOnlyWhy_;
+  // Raises the error of a write to a table open read-only; false.
+  bool refuseWriteReadOnly();
   uint8_t version_ = 0x03;
   uint32_t recCount_ = 0;
   uint32_t diskCount_ = 0;  // the record count the file's header holds

@@ -1,0 +1,106 @@
+// Tables that GDAL's ogr2ogr writes in UTF-8, CP1251 and CP866, naming the
+// code page in a .cpg file (or, for the dBASE family, in the language
+// driver byte of the header): their text reads as itself, a table in a code
+// page other than CP866 refuses writes and stays as it was, a copy of it is
+// a table of the system's own text, and a code page that cannot be read
+// fails the open instead of being misread.
+#include <cstdio>
+
+#include "db_test_env.h"
+
+namespace lexmere::dbtest {
+namespace {
+
+bool have_ogr2ogr() { return std::system("ogr2ogr --version >/dev/null 2>&1") == 0; }
+
+class OtherCodePages : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (!have_ogr2ogr()) GTEST_SKIP() << "GDAL's ogr2ogr is not installed (tools/setup.sh installs gdal-bin)";
+    writeFile("words.csv", "word,gloss\n\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0,water\n\xD1\x91\xD0\xB6,hedgehog\n");
+  }
+
+  // The table ogr2ogr makes of words.csv in the encoding, as <dir>/t.dbf
+  // with its t.cpg.
+  std::string made_by_ogr2ogr(const std::string& encoding) {
+    const std::string dir = path(encoding);
+    const std::string cmd = "ogr2ogr -f 'ESRI Shapefile' '" + dir + "' '" + path("words.csv") +
+                            "' -nln t -lco ENCODING=" + encoding + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(exists(encoding + "/t.cpg"));
+    return encoding + "/t.dbf";
+  }
+
+  // The words of the table's two records as UTF-8, read by lxrun (the
+  // whole program, with its text layer).
+  std::vector<std::string> words(const std::string& table) {
+    const std::string word = "UTF8(TRIM(FIELDGET(1))) + '|' + UTF8(TRIM(FIELDGET(2)))";
+    int status = -1;
+    const std::string out = lxrun({"LXUSE('" + table + "')", word, "DBSKIP()", word}, &status);
+    EXPECT_EQ(status, 0) << readFile("stderr.txt");
+    std::vector<std::string> lines;
+    for (size_t from = 0, at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)
+      lines.push_back(out.substr(from, at - from));
+    if (lines.size() < 4) return lines;
+    return {lines[1], lines[3]};
+  }
+  // What lxrun tells on stderr when the expressions fail (exit status 1).
+  std::string failure(const std::vector<std::string>& expressions) {
+    int status = -1;
+    lxrun(expressions, &status);
+    EXPECT_EQ(status, 1);
+    return readFile("stderr.txt");
+  }
+};
+
+const std::vector<std::string> kWords = {"\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0|water", "\xD1\x91\xD0\xB6|hedgehog"};
+
+TEST_F(OtherCodePages, TextReadsAsItself) {
+  for (const char* encoding : {"UTF-8", "CP1251", "CP866"})
+    EXPECT_EQ(words(made_by_ogr2ogr(encoding)), kWords) << encoding;
+
+  // Named by the header's language driver byte alone: 0xC9 is CP1251.
+  const std::string table = made_by_ogr2ogr("CP1251");
+  std::filesystem::remove(path("CP1251/t.cpg"));
+  patch(table, 29, "\xC9");
+  EXPECT_EQ(words(table), kWords) << "language driver 0xC9";
+}
+
+TEST_F(OtherCodePages, TableInAnotherCodePageIsNotWritten) {
+  const std::string table = made_by_ogr2ogr("UTF-8");
+  const std::string before = readFile(table);
+  const std::string open = "LXUSE('" + table + "')";
+  EXPECT_NE(failure({open, "DBRLOCK()", "FIELDPUT(1, 'x')"}).find("read-only: its text is in the code page UTF-8"),
+            std::string::npos);
+  EXPECT_NE(failure({open, "DBAPPEND()"}).find("read-only"), std::string::npos);
+  EXPECT_EQ(readFile(table), before);
+
+  // A copy is a table of the system's own: the text converted, no .cpg.
+  int status = -1;
+  lxrun({open, "__DBCOPY('copy.dbf')", "LXUSE()"}, &status);
+  EXPECT_EQ(status, 0) << readFile("stderr.txt");
+  EXPECT_EQ(readFile(table), before);
+  EXPECT_FALSE(exists("copy.cpg"));
+  EXPECT_EQ(words("copy.dbf"), kWords);
+  call("LXUSE", {xb::str(path("copy.dbf"))});
+  EXPECT_EQ(eval("TRIM(FIELDGET(1))").asString(), "\xA2\xAE\xA4\xA0") << "CP866 places of the legacy text";
+  call("LXUSE");
+
+  // A table in CP866 is the system's own text, and written.
+  const std::string own = made_by_ogr2ogr("CP866");
+  lxrun({"LXUSE('" + own + "')", "DBRLOCK()", "FIELDPUT(2, 'river')", "LXUSE()"}, &status);
+  EXPECT_EQ(status, 0) << readFile("stderr.txt");
+  EXPECT_EQ(words(own)[0], "\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0|river");
+}
+
+TEST_F(OtherCodePages, CodePageThatCannotBeReadFailsTheOpen) {
+  const std::string table = made_by_ogr2ogr("UTF-8");
+  writeFile("UTF-8/t.cpg", "NO-SUCH-CODE-PAGE\r\n");
+  xb::Ref<xb::ErrorObj> e = errorOf([&] { call("LXUSE", {xb::str(path(table))}); });
+  ASSERT_TRUE(e);
+  EXPECT_NE(e->description.find("code page NO-SUCH-CODE-PAGE"), std::string::npos) << e->description;
+}
+
+}  // namespace
+}  // namespace lexmere::dbtest
