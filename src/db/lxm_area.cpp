@@ -1,6 +1,5 @@
 #include "db/lxm_area.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -321,24 +320,15 @@ bool LxmArea::open(const OpenInfo& oi) {
 bool LxmArea::takeCodePage(const OpenInfo& oi, std::string& why) {
   codePage_.reset();
   const std::string path = findExisting(withDefaultExtension(normalisePath(oi.path), driver().tableExt));
-  char head[kDescriptorSize];
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;  // the open that follows tells why
-  const bool read = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
-  ::close(fd);
-  if (!read) return true;
-  const TableCodePage cp = table_code_page(path, std::string_view(head, sizeof head));
-  const std::string namedBy = cp.from == "header" ? "its header" : cp.from;
+  const TableCodePage cp = table_code_page(path);
   if (cp.kind == TableCodePage::Kind::Legacy) return true;
   if (cp.kind == TableCodePage::Kind::Foreign) codePage_ = CodePageReader::open(cp.name);
   if (!codePage_) {
-    raise(xb::EG_OPEN, EDBF_OPEN_DBF,
-          "the table's text is in the code page " + cp.name + " (named by " + namedBy + "), which Lexmere cannot read",
+    raise(xb::EG_OPEN, EDBF_OPEN_DBF, "the table cannot be read: " + code_page_text(cp) + ", which Lexmere cannot read",
           path);
     return false;
   }
-  why = "its text is in the code page " + cp.name + " (named by " + namedBy +
-        "), which Lexmere reads but does not write";
+  why = code_page_text(cp) + ", which Lexmere reads but does not write";
   return true;
 }
 

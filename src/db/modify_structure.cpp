@@ -9,6 +9,7 @@
 #include "db/scoped_areas.h"
 #include "db/struct_table.h"
 #include "db/structure_copy.h"
+#include "db/table_code_page.h"
 #include "db/table_create.h"
 #include "db/table_in_use.h"
 #include "db/table_layout.h"
@@ -191,6 +192,12 @@ bool lx_modify_structure(const std::string& tableArg, bool backup) {
     if (file) read_table_layout(*file, before, nullptr);
   }
   if (changed(before, rows)) {
+    // The new structure's table is written in the legacy text.
+    if (const TableCodePage cp = table_code_page(found); cp.kind != TableCodePage::Kind::Legacy) {
+      showError("Could not change the structure of " + found + ": " + code_page_text(cp) +
+                ", which Lexmere reads but does not write");
+      return true;
+    }
     auto locked = open_table_exclusively(found);
     if (!locked) {
       report_table_in_use(found);

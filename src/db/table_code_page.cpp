@@ -107,8 +107,11 @@ TableCodePage named(const std::string& converter, std::string from) {
 }  // namespace
 
 TableCodePage table_code_page(const std::string& path, std::string_view header32) {
-  const std::string cpg = xb::rdd::findExisting(xb::rdd::replaceExtension(path, ".cpg"));
-  if (std::ifstream in{cpg, std::ios::binary}) {
+  // A .cpg goes with the .dbf of its stem; the tables the system keeps
+  // beside a table under other extensions (.struct, .sdx) are its own.
+  const bool dbf = path.size() >= 4 && upper_trimmed(path.substr(path.size() - 4)) == ".DBF";
+  const std::string cpg = dbf ? xb::rdd::findExisting(xb::rdd::replaceExtension(path, ".cpg")) : std::string();
+  if (std::ifstream in{cpg, std::ios::binary}; dbf && in) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string line = text.substr(0, text.find_first_of("\r\n"));
     if (!upper_trimmed(line).empty()) return named(converter_name(line), cpg);
@@ -124,6 +127,18 @@ TableCodePage table_code_page(const std::string& path, std::string_view header32
   std::snprintf(hex, sizeof hex, "0x%02X", id);
   cp.name = std::string("of language driver ") + hex;
   return cp;
+}
+
+TableCodePage table_code_page(const std::string& path) {
+  char head[32];
+  std::ifstream in{path, std::ios::binary};
+  if (!in.read(head, sizeof head)) return {};
+  return table_code_page(path, std::string_view(head, sizeof head));
+}
+
+std::string code_page_text(const TableCodePage& cp) {
+  return "its text is in the code page " + cp.name + " (named by " + (cp.from == "header" ? "its header" : cp.from) +
+         ")";
 }
 
 std::unique_ptr<CodePageReader> CodePageReader::open(const std::string& name) {

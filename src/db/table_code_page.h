@@ -30,10 +30,14 @@ struct TableCodePage {
   std::string from;  // where it is named: the .cpg file's path, or "header"
 };
 
-// The code page of the table file at `path` (found beside it: the .cpg
-// file of the same stem, its name's case aside), given the first 32 bytes
-// of its header.
+// The code page of the table file at `path` (for a .dbf file, the .cpg
+// file of the same stem beside it, its name's case aside, goes first),
+// given the first 32 bytes of its header.
 TableCodePage table_code_page(const std::string& path, std::string_view header32);
+// The same, the header read from the file; Legacy when it cannot be read.
+TableCodePage table_code_page(const std::string& path);
+// "its text is in the code page NAME (named by WHERE)", for messages.
+std::string code_page_text(const TableCodePage& cp);
 
 // Text of a code page as marked-up text: a byte sequence the code page
 // does not define becomes U+FFFD, the rest still converts.

@@ -52,10 +52,12 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
   std::string oldHeap = w->info(DBI_LXM_VARNAME, xb::Item()).asString();
   if (oldHeap.empty()) oldHeap = xb::rdd::findExisting(VarHeap::pathFor(oldPath));
   if (xb::rdd::fileExists(oldHeap)) targets.push_back({oldHeap, VarHeap::pathFor(newPath)});
-  for (const char* ext : {".dbt", ".fpt", ".inf", ".prt"}) {
+  // The .cpg names the code page of a table from another program: the
+  // copy is read in it too, and one left by another table would misname it.
+  for (const char* ext : {".dbt", ".fpt", ".inf", ".prt", ".cpg"}) {
     std::string from = xb::rdd::findExisting(xb::rdd::replaceExtension(oldPath, ext));
     std::string to = xb::rdd::replaceExtension(newPath, ext);
-    bool metadata = ext[1] == 'i' || ext[1] == 'p';
+    bool metadata = ext[1] == 'i' || ext[1] == 'p' || ext[1] == 'c';
     if (xb::rdd::fileExists(from))
       targets.push_back({from, to});
     else if (metadata && xb::rdd::fileExists(xb::rdd::findExisting(to)))

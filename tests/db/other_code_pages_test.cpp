@@ -3,7 +3,8 @@
 // driver byte of the header): their text reads as itself, a table in a code
 // page other than CP866 refuses writes and stays as it was, a copy of it is
 // a table of the system's own text, and a code page that cannot be read
-// fails the open instead of being misread.
+// fails the open instead of being misread. A copy of the table's files
+// takes its .cpg along.
 #include <cstdio>
 
 #include "db_test_env.h"
@@ -92,6 +93,27 @@ TEST_F(OtherCodePages, TableInAnotherCodePageIsNotWritten) {
   lxrun({"LXUSE('" + own + "')", "DBRLOCK()", "FIELDPUT(2, 'river')", "LXUSE()"}, &status);
   EXPECT_EQ(status, 0) << readFile("stderr.txt");
   EXPECT_EQ(words(own)[0], "\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0|river");
+}
+
+// A copy made by LXDBSAVEAS takes the .cpg with it; a change of structure,
+// which would write the table anew in the legacy text, is refused.
+TEST_F(OtherCodePages, CodePageGoesWithTheTable) {
+  const std::string table = made_by_ogr2ogr("UTF-8");
+  const std::string before = readFile(table);
+  int status = -1;
+  lxrun({"LXUSE('" + table + "')", "LXDBSAVEAS('saved.dbf', .T.)", "LXUSE()"}, &status);
+  EXPECT_EQ(status, 0) << readFile("stderr.txt");
+  EXPECT_EQ(readFile("saved.cpg"), readFile("UTF-8/t.cpg"));
+  EXPECT_EQ(words("saved.dbf"), kWords);
+
+  lxrun({"LXCREATESTRUCT('UTF-8/t')", "LXUSE('UTF-8/t.struct')", "DBRLOCK()", "FIELDPUT(3, 20)", "LXUSE()",
+         "LXMODIFYSTRUCTURE('" + table + "')"},
+        &status);
+  EXPECT_NE(readFile("stderr.txt").find("Could not change the structure of " + table +
+                                        ": its text is in the code page UTF-8"),
+            std::string::npos)
+      << readFile("stderr.txt");
+  EXPECT_EQ(readFile(table), before);
 }
 
 TEST_F(OtherCodePages, CodePageThatCannotBeReadFailsTheOpen) {
