@@ -38,13 +38,13 @@ class OtherCodePages : public DbTest {
   std::vector<std::string> words(const std::string& table) {
     const std::string word = "UTF8(TRIM(FIELDGET(1))) + '|' + UTF8(TRIM(FIELDGET(2)))";
     int status = -1;
-    const std::string out = lxrun({"LXUSE('" + table + "')", word, "DBSKIP()", word}, &status);
+    const std::string out = lxrun({"LXUSE('" + table + "')", "DBGOTOP()", word, "DBSKIP()", word}, &status);
     EXPECT_EQ(status, 0) << readFile("stderr.txt");
     std::vector<std::string> lines;
     for (size_t from = 0, at; (at = out.find('\n', from)) != std::string::npos; from = at + 1)
       lines.push_back(out.substr(from, at - from));
-    if (lines.size() < 4) return lines;
-    return {lines[1], lines[3]};
+    if (lines.size() < 5) return lines;
+    return {lines[2], lines[4]};
   }
   // What lxrun tells on stderr when the expressions fail (exit status 1).
   std::string failure(const std::vector<std::string>& expressions) {
@@ -66,6 +66,18 @@ TEST_F(OtherCodePages, TextReadsAsItself) {
   std::filesystem::remove(path("CP1251/t.cpg"));
   patch(table, 29, "\xC9");
   EXPECT_EQ(words(table), kWords) << "language driver 0xC9";
+
+  // Memo values are text of the code page too.
+  ASSERT_GT(call("LXDBCREATE", {xb::str(path("memo.dbf")), xb::str("WORD,M,10:GLOSS,C,10:")}).asInt(), 0);
+  call("LXUSE", {xb::str(path("memo.dbf"))});
+  for (const std::string& w : kWords) {
+    eval("DBAPPEND()");
+    call("FIELDPUT", {xb::num(1), xb::str(w.substr(0, w.find('|')))});
+    call("FIELDPUT", {xb::num(2), xb::str(w.substr(w.find('|') + 1))});
+  }
+  call("LXUSE");
+  writeFile("memo.cpg", "UTF-8");
+  EXPECT_EQ(words("memo.dbf"), kWords) << "memo field";
 }
 
 TEST_F(OtherCodePages, TableInAnotherCodePageIsNotWritten) {
