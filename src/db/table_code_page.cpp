@@ -110,11 +110,16 @@ TableCodePage table_code_page(const std::string& path, std::string_view header32
   // A .cpg goes with the .dbf of its stem; the tables the system keeps
   // beside a table under other extensions (.struct, .sdx) are its own.
   const bool dbf = path.size() >= 4 && upper_trimmed(path.substr(path.size() - 4)) == ".DBF";
-  const std::string cpg = dbf ? xb::rdd::findExisting(xb::rdd::replaceExtension(path, ".cpg")) : std::string();
-  if (std::ifstream in{cpg, std::ios::binary}; dbf && in) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string line = text.substr(0, text.find_first_of("\r\n"));
-    if (!upper_trimmed(line).empty()) return named(converter_name(line), cpg);
+  if (dbf) {
+    // Looked up under the two spellings other programs write, not among
+    // every name of the folder: a table's open asks it every time.
+    std::string cpg = xb::rdd::replaceExtension(path, ".cpg");
+    if (!xb::rdd::fileExists(cpg)) cpg = xb::rdd::replaceExtension(path, ".CPG");
+    if (std::ifstream in{cpg, std::ios::binary}) {
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string line = text.substr(0, text.find_first_of("\r\n"));
+      if (!upper_trimmed(line).empty()) return named(converter_name(line), cpg);
+    }
   }
   if (header32.size() <= kLanguageDriverByte) return {};
   const auto id = static_cast<uint8_t>(header32[kLanguageDriverByte]);

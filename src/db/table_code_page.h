@@ -31,7 +31,7 @@ struct TableCodePage {
 };
 
 // The code page of the table file at `path` (for a .dbf file, the .cpg
-// file of the same stem beside it, its name's case aside, goes first),
+// or .CPG file of the same stem beside it goes first),
 // given the first 32 bytes of its header.
 TableCodePage table_code_page(const std::string& path, std::string_view header32);
 // The same, the header read from the file; Legacy when it cannot be read.
