@@ -7,15 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "db/table_switch.h"
 #include "runtime/core/file_ops.h"
 #include "runtime/rdd/db_file.h"
-#include "runtime/rdd/path_util.h"
 
 namespace lexmere::db {
 
@@ -120,7 +119,10 @@ void remove_abandoned_work_files(const std::string& folder) {
         if (errno == ENOENT) ::rmdir(path.c_str());
         continue;
       }
-      if (lockOwner(fd)) dead.emplace_back(path, fd);
+      // A dead folder whose files a pending switch names stays for the
+      // switch's settling (the next open of its table), which may need them
+      // to finish or undo it.
+      if (lockOwner(fd) && !needed_by_pending_switch(path)) dead.emplace_back(path, fd);
       else ::close(fd);
     }
     ::closedir(d);
@@ -217,30 +219,6 @@ bool replace_all(const std::vector<FileSwap>& swaps, int* osError) {
     }
     return false;
   }
-  return true;
-}
-
-bool move_table_into_place(const std::string& builtDbf, const std::string& targetDbf,
-                           const std::vector<std::string>& companions, const std::vector<std::string>& keep,
-                           int* osError) {
-  SideFolder side(targetDbf);
-  if (!side.ok()) {
-    *osError = side.osError();
-    return false;
-  }
-  std::vector<FileSwap> swaps;
-  std::vector<std::string> stale;
-  struct stat st;
-  for (const std::string& ext : companions) {
-    std::string from = xb::rdd::replaceExtension(builtDbf, ext), to = xb::rdd::replaceExtension(targetDbf, ext);
-    if (::stat(from.c_str(), &st) == 0)
-      swaps.push_back({from, to, side.file("old" + ext)});
-    else if (std::find(keep.begin(), keep.end(), ext) == keep.end())
-      stale.push_back(to);
-  }
-  swaps.push_back({builtDbf, targetDbf, side.file("old.dbf")});
-  if (!replace_all(swaps, osError)) return false;
-  for (const std::string& file : stale) ::unlink(file.c_str());
   return true;
 }
 

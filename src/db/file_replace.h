@@ -38,7 +38,8 @@ class SideFolder {
 void remove_folder(const std::string& path);
 
 // Removes what killed processes left in a folder: work folders
-// (".lxwork-*") whose owner lock is free or that are empty, temporary files
+// (".lxwork-*") whose owner lock is free (except those a pending switch of
+// a table still needs, table_switch.h) or that are empty, temporary files
 // (".lxtmp*") that no process holds, and the links of texts being saved
 // (".lxbak*") a minute old.
 void remove_abandoned_work_files(const std::string& folder);
@@ -64,7 +65,7 @@ bool replace_with_backup(const std::string& replacement, const std::string& targ
                          int* osError);
 
 struct FileSwap {
-  std::string replacement;
+  std::string replacement;  // in the switch of a table's files, "" removes the target
   std::string target;
   std::string backup;  // required: a failed swap puts the targets back from it
 };
@@ -72,15 +73,5 @@ struct FileSwap {
 // replaced get their former files back from their backups (which then
 // go), and those that did not exist before are removed.
 bool replace_all(const std::vector<FileSwap>& swaps, int* osError);
-
-// Gives the files of a table built elsewhere in the same file system the
-// names of the target table: each companion (an extension such as ".dbt")
-// the built table has, then the .dbf, all or none. Afterwards a companion
-// the built table lacks is removed from the target, except those named in
-// `keep`. false with *osError set when the target could not be replaced
-// (it is then as before).
-bool move_table_into_place(const std::string& builtDbf, const std::string& targetDbf,
-                           const std::vector<std::string>& companions, const std::vector<std::string>& keep,
-                           int* osError);
 
 }  // namespace lexmere::db

@@ -1,10 +1,8 @@
 #include "db/table_sort.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -75,59 +73,17 @@ bool restoreVarMarks(const std::string& copy, const std::string& originalHeader,
   return xb::io::ops().close(fd) == 0 && ok;
 }
 
-// The name a target file keeps while the sorted copy's files are switched
-// in; it goes once the switch is done.
-std::string backupOf(const std::string& file) {
-  const std::string folder = xb::rdd::folderOf(file);
-  return folder + "." + file.substr(folder.size()) + ".before-sort";
-}
-
-// The sorted copy's files take the target's names. Over a table that
-// exists they are switched in together (table_switch.h), so that a kill at
-// any instant leaves the target's former files or the copy's, and never
-// the one table beside the other's memo or heap file. A companion the
-// target does not have yet goes in first (no file of the former table is
-// touched by that), and one the copy does not have is no longer the
-// target's afterwards, except those in `keep`.
+// The sorted copy's files take the target's names, switched in together
+// over a table that exists (table_switch.h), so that a kill at any instant
+// leaves the target's former files or the copy's, and never the one table
+// beside the other's memo or heap file. A companion the copy does not have
+// is no longer the target's afterwards, except those in `keep`.
 bool moveIntoPlace(const std::string& copyStem, const std::string& target, bool keepTargetHeap) {
-  const std::vector<std::string> companions = {".dbt", ".fpt", ".var", ".vdx"};
   const std::vector<std::string> keep =
       keepTargetHeap ? std::vector<std::string>{".var", ".vdx"} : std::vector<std::string>{};
-  const std::string targetDbf = xb::rdd::findExisting(target + ".dbf");
   int osError = 0;
-  if (!xb::rdd::fileExists(targetDbf))
-    return move_table_into_place(copyStem + ".dbf", targetDbf, companions, keep, &osError);
-  std::vector<FileSwap> swaps;
-  std::vector<std::string> placed, stale;
-  // On a failure the targets hold their former files: a backup that is
-  // still its target's file goes, one that is not may be the only copy.
-  auto fail = [&] {
-    for (const FileSwap& swap : swaps) {
-      struct stat b, t;
-      if (::stat(swap.backup.c_str(), &b) == 0 && ::stat(swap.target.c_str(), &t) == 0 && b.st_dev == t.st_dev &&
-          b.st_ino == t.st_ino)
-        ::unlink(swap.backup.c_str());
-    }
-    for (const std::string& file : placed) ::unlink(file.c_str());
-    return false;
-  };
-  for (const std::string& ext : companions) {
-    const std::string from = copyStem + ext, to = xb::rdd::findExisting(target + ext);
-    const bool copyHas = xb::rdd::fileExists(from), targetHas = xb::rdd::fileExists(to);
-    if (copyHas && targetHas) {
-      swaps.push_back({from, to, backupOf(to)});
-    } else if (copyHas) {
-      if (xb::io::ops().rename(from.c_str(), to.c_str()) != 0) return fail();
-      placed.push_back(to);
-    } else if (targetHas && std::find(keep.begin(), keep.end(), ext) == keep.end()) {
-      stale.push_back(to);
-    }
-  }
-  swaps.push_back({copyStem + ".dbf", targetDbf, backupOf(targetDbf)});
-  if (!switch_table_files(targetDbf, swaps, &osError)) return fail();
-  for (const FileSwap& swap : swaps) ::unlink(swap.backup.c_str());
-  for (const std::string& file : stale) ::unlink(file.c_str());
-  return true;
+  return put_table_in_place(copyStem + ".dbf", xb::rdd::findExisting(target + ".dbf"), {".dbt", ".fpt", ".var", ".vdx"},
+                            keep, &osError);
 }
 
 // Whether the order lists every record of the table (no condition, keys

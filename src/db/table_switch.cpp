@@ -1,12 +1,15 @@
 #include "db/table_switch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "db/var_heap.h"
 #include "runtime/core/file_ops.h"
@@ -19,9 +22,10 @@ namespace {
 
 using xb::rdd::DbFile;
 
-// Journals of version 1 (written before the files' identities were kept)
-// are still read.
-constexpr std::string_view kMark = "LXSWITCH 2\n";
+// Journals of versions 1 (written before the files' identities were kept)
+// and 2 (before a move could add or remove a file) are still read.
+constexpr std::string_view kMark = "LXSWITCH 3\n";
+constexpr std::string_view kMarkV2 = "LXSWITCH 2\n";
 constexpr std::string_view kMarkV1 = "LXSWITCH 1\n";
 
 std::string folderOf(const std::string& file) {
@@ -72,24 +76,37 @@ std::string encodeIdentity(const FileIdentity& id) {
          std::to_string(id.sec) + " " + std::to_string(id.nsec);
 }
 
-bool decodeIdentity(const std::string& text, FileIdentity& id) {
+// A file that is not there is written as size -1 (encodeIdentity of an
+// unknown identity); `absentAllowed` takes it back as unknown.
+bool decodeIdentity(const std::string& text, FileIdentity& id, bool absentAllowed) {
   unsigned long long dev, ino;
   long long size, sec, nsec;
   int used = 0;
   if (std::sscanf(text.c_str(), "%llu %llu %lld %lld %lld%n", &dev, &ino, &size, &sec, &nsec, &used) != 5 ||
-      static_cast<size_t>(used) != text.size() || size < 0)
+      static_cast<size_t>(used) != text.size() || size < (absentAllowed ? -1 : 0))
     return false;
-  id = {dev, ino, size, sec, nsec};
+  id = size < 0 ? FileIdentity{} : FileIdentity{dev, ino, size, sec, nsec};
   return true;
 }
 
 // A move of the journal: the names, and (from version 2 on) the target's
 // and the replacement's identities as the journal was written, before
-// any file moved.
+// any file moved. From version 3 on a move may add a file (the target
+// was not there: its identity is unknown) or remove one (no replacement:
+// the target goes to its backup's name).
 struct Move {
   FileSwap swap;
   FileIdentity target, replacement;
+  bool removes() const { return swap.replacement.empty(); }
+  bool adds() const { return !target.known() && !removes(); }
 };
+
+// Makes the move: the replacement takes the target's name, or a target
+// that goes takes its backup's.
+bool makeMove(const Move& m) {
+  return m.removes() ? xb::io::ops().rename(m.swap.target.c_str(), m.swap.backup.c_str()) == 0
+                     : xb::io::ops().rename(m.swap.replacement.c_str(), m.swap.target.c_str()) == 0;
+}
 
 std::string encode(const std::vector<Move>& moves) {
   std::string body(kMark);
@@ -104,7 +121,8 @@ std::string encode(const std::vector<Move>& moves) {
 }
 
 bool decode(const std::string& body, std::vector<Move>& moves, bool& withIdentities) {
-  withIdentities = body.compare(0, kMark.size(), kMark) == 0;
+  const bool v3 = body.compare(0, kMark.size(), kMark) == 0;
+  withIdentities = v3 || body.compare(0, kMarkV2.size(), kMarkV2) == 0;
   if (!withIdentities && body.compare(0, kMarkV1.size(), kMarkV1) != 0) return false;
   std::vector<std::string> fields;
   for (size_t at = kMark.size(); at < body.size();) {
@@ -117,9 +135,13 @@ bool decode(const std::string& body, std::vector<Move>& moves, bool& withIdentit
   if (fields.empty() || fields.size() % perMove != 0) return false;
   for (size_t i = 0; i < fields.size(); i += perMove) {
     Move m{{fields[i], fields[i + 1], fields[i + 2]}, {}, {}};
-    if (m.swap.replacement.empty() || m.swap.target.empty() || m.swap.backup.empty()) return false;
+    if ((m.swap.replacement.empty() && !v3) || m.swap.target.empty() || m.swap.backup.empty()) return false;
     if (withIdentities &&
-        (!decodeIdentity(fields[i + 3], m.target) || !decodeIdentity(fields[i + 4], m.replacement)))
+        (!decodeIdentity(fields[i + 3], m.target, v3) || !decodeIdentity(fields[i + 4], m.replacement, v3)))
+      return false;
+    // A replacement is known exactly when it is named, and a move that
+    // adds a file has one.
+    if (withIdentities && (m.removes() == m.replacement.known() || (!m.target.known() && m.removes())))
       return false;
     moves.push_back(std::move(m));
   }
@@ -134,6 +156,8 @@ enum class MoveState { NotMade, Made, Changed };
 // was done by another program since.
 MoveState stateOf(const Move& m) {
   FileIdentity now = identityOf(m.swap.target);
+  // A target that is not there: a file still to be added, or one removed.
+  if (!now.known()) return m.adds() ? MoveState::NotMade : m.removes() ? MoveState::Made : MoveState::Changed;
   if (now.sameFile(m.target)) return now == m.target ? MoveState::NotMade : MoveState::Changed;
   if (now.sameFile(m.replacement)) return now == m.replacement ? MoveState::Made : MoveState::Changed;
   return MoveState::Changed;
@@ -155,13 +179,34 @@ MoveState stateOfV1(const Move& m, const struct stat& journal) {
   return exists(m.swap.replacement) ? MoveState::NotMade : MoveState::Made;
 }
 
-// The folder the replacements were built in, when it is a work folder of
-// its own: it goes with the switch.
-void removeWorkFolderOf(const std::vector<FileSwap>& swaps) {
-  std::string folder = folderOf(swaps.front().replacement);
+// The work folder (".lxwork-*") a file of a switch lies in; "" when it
+// lies elsewhere.
+std::string workFolderOf(const std::string& file) {
+  if (file.empty()) return {};
+  std::string folder = folderOf(file);
   size_t slash = folder.rfind('/');
   std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
-  if (base.rfind(".lxwork-", 0) == 0) remove_folder(folder);
+  return base.rfind(".lxwork-", 0) == 0 ? folder : std::string();
+}
+
+// The work folders that hold the replacements or backups of a switch: they
+// go with it once it is settled.
+std::vector<std::string> workFoldersOf(const std::vector<Move>& moves) {
+  std::vector<std::string> folders;
+  for (const Move& m : moves)
+    for (const std::string& file : {m.swap.replacement, m.swap.backup}) {
+      std::string folder = workFolderOf(file);
+      if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+    }
+  return folders;
+}
+
+// The moves of a pending journal; false when it cannot be read.
+bool readJournal(DbFile& journal, std::vector<Move>& moves, bool& withIdentities) {
+  int64_t size = journal.size();
+  std::string body(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  return size > 0 && journal.readAt(0, body.data(), body.size()) && decode(body, moves, withIdentities);
 }
 
 // A switch keeps every backup (as a link where the file system has them)
@@ -210,50 +255,118 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
     *osError = EEXIST;
     return false;
   }
+  auto firstBuilt = std::find_if(swaps.begin(), swaps.end(), [](const FileSwap& s) { return !s.replacement.empty(); });
+  if (swaps.empty() || swaps.back().target != table || firstBuilt == swaps.end()) {
+    *osError = EINVAL;
+    return false;
+  }
   for (const FileSwap& s : swaps) {
-    if (!exists(s.target)) {
+    if (!exists(s.replacement.empty() ? s.target : s.replacement)) {
       *osError = ENOENT;
       return false;
     }
-    if (!keep_backup(s.target, s.backup, osError)) return false;
+    if (!s.replacement.empty() && exists(s.target) && !keep_backup(s.target, s.backup, osError)) return false;
   }
-  // The journal is written in the replacements' folder, so that a process
-  // killed before it is complete leaves it where the folder's removal takes
-  // it, and locked before it gets its name, so that an open never settles
-  // a switch that is still running.
-  std::string draft = folderOf(swaps.front().replacement) + "/.journal";
-  int fd = ::open(draft.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *osError = errno;
-    return false;
-  }
-  auto journal = DbFile::open(draft, DbFile::Mode::ReadWrite, osError);
-  ::close(fd);
-  if (!journal) return false;
   std::vector<Move> moves;
   for (const FileSwap& s : swaps) moves.push_back({s, identityOf(s.target), identityOf(s.replacement)});
-  std::string body = encode(moves);
-  if (!journal->lock(0, 1, true) || !journal->writeAt(0, body.data(), body.size()) || !journal->sync() ||
-      xb::io::ops().rename(draft.c_str(), journalPath.c_str()) != 0) {
-    *osError = journal->lastError() ? journal->lastError() : errno;
-    ::unlink(draft.c_str());
-    return false;
+  // Back as before after `made` moves: only names move, which needs no
+  // room on the disk.
+  auto undo = [&](size_t made) {
+    for (size_t j = 0; j < made; ++j) {
+      const FileSwap& s = moves[j].swap;
+      if (moves[j].adds()) ::unlink(s.target.c_str());
+      else ::rename(s.backup.c_str(), s.target.c_str());
+    }
+  };
+  // Where the table is not there yet nothing shows until its file, moved
+  // last, is in place: no journal is needed.
+  const bool journaled = moves.back().target.known();
+  std::unique_ptr<DbFile> journal;
+  if (journaled) {
+    // The journal is written in the replacements' folder, so that a process
+    // killed before it is complete leaves it where the folder's removal
+    // takes it, and locked before it gets its name, so that an open never
+    // settles a switch that is still running.
+    std::string draft = folderOf(firstBuilt->replacement) + "/.journal";
+    int fd = ::open(draft.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      *osError = errno;
+      return false;
+    }
+    journal = DbFile::open(draft, DbFile::Mode::ReadWrite, osError);
+    ::close(fd);
+    if (!journal) return false;
+    std::string body = encode(moves);
+    if (!journal->lock(0, 1, true) || !journal->writeAt(0, body.data(), body.size()) || !journal->sync() ||
+        xb::io::ops().rename(draft.c_str(), journalPath.c_str()) != 0) {
+      *osError = journal->lastError() ? journal->lastError() : errno;
+      ::unlink(draft.c_str());
+      return false;
+    }
   }
   size_t moved = 0;
-  while (moved < swaps.size() &&
-         xb::io::ops().rename(swaps[moved].replacement.c_str(), swaps[moved].target.c_str()) == 0)
-    ++moved;
+  while (moved < moves.size() && makeMove(moves[moved])) ++moved;
   // A switch whose moves the folder does not hold for sure is undone, so
   // that a failure always leaves the old files.
-  const bool done = moved == swaps.size() && syncFolder(folderOf(table));
+  const bool done = moved == moves.size() && syncFolder(folderOf(table));
   if (!done) {
     *osError = errno;
-    // Back as before: only names move, which needs no room on the disk.
-    for (size_t j = 0; j < moved; ++j) ::rename(swaps[j].backup.c_str(), swaps[j].target.c_str());
+    undo(moved);
     syncFolder(folderOf(table));
   }
-  ::unlink(journalPath.c_str());
+  if (journaled) ::unlink(journalPath.c_str());
   return done;
+}
+
+bool put_table_in_place(const std::string& builtDbf, const std::string& targetDbf,
+                        const std::vector<std::string>& companions, const std::vector<std::string>& keep,
+                        int* osError) {
+  // The backups lie in a work folder of their own beside the target, which
+  // goes when the switch ends, or with its settling when it was cut short.
+  SideFolder side(targetDbf);
+  if (!side.ok()) {
+    *osError = side.osError();
+    return false;
+  }
+  std::vector<FileSwap> swaps;
+  for (const std::string& ext : companions) {
+    const std::string from = xb::rdd::replaceExtension(builtDbf, ext);
+    const std::string to = xb::rdd::findExisting(xb::rdd::replaceExtension(targetDbf, ext));
+    if (exists(from)) swaps.push_back({from, to, side.file("old" + ext)});
+    else if (exists(to) && std::find(keep.begin(), keep.end(), ext) == keep.end())
+      swaps.push_back({"", to, side.file("old" + ext)});
+  }
+  swaps.push_back({builtDbf, targetDbf, side.file("old.dbf")});
+  return switch_table_files(targetDbf, swaps, osError);
+}
+
+bool needed_by_pending_switch(const std::string& workFolder) {
+  const std::string folder = folderOf(workFolder);
+  const FileIdentity wanted = identityOf(workFolder);
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return false;
+  bool needed = false;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (needed || name.front() != '.' || !name.ends_with(".lxswitch")) continue;
+    int os = 0;
+    auto journal = DbFile::open(folder + "/" + e->d_name, DbFile::Mode::ReadOnly, &os);
+    std::vector<Move> moves;
+    bool withIdentities = false;
+    // A journal that cannot be read may name any of the folder's work
+    // folders: its settling tells the user, and they all stay meanwhile.
+    if (!journal) {
+      needed = os != ENOENT;
+      continue;
+    }
+    if (!readJournal(*journal, moves, withIdentities)) {
+      needed = true;
+      continue;
+    }
+    for (const std::string& named : workFoldersOf(moves)) needed = needed || identityOf(named).sameFile(wanted);
+  }
+  ::closedir(d);
+  return needed;
 }
 
 bool settle_table_switch(const std::string& table, std::string* problem) {
@@ -274,12 +387,9 @@ bool settle_table_switch(const std::string& table, std::string* problem) {
   if (::stat(journalPath.c_str(), &named) != 0 || fstat(journal->fd(), &held) != 0 || named.st_ino != held.st_ino ||
       named.st_dev != held.st_dev)
     return true;
-  int64_t size = journal->size();
-  std::string body(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   std::vector<Move> moves;
   bool withIdentities = false;
-  if (size <= 0 || !journal->readAt(0, body.data(), body.size()) || !decode(body, moves, withIdentities))
-    return fail("the journal cannot be read", journal->lastError());
+  if (!readJournal(*journal, moves, withIdentities)) return fail("the journal cannot be read", journal->lastError());
 
   std::vector<MoveState> states;
   bool allMade = true, canFinish = true;
@@ -288,7 +398,7 @@ bool settle_table_switch(const std::string& table, std::string* problem) {
     states.push_back(withIdentities ? stateOf(m) : stateOfV1(m, held));
     allMade = allMade && states.back() == MoveState::Made;
     if (states.back() == MoveState::Changed) changed.push_back(m.swap.target);
-    if (states.back() == MoveState::NotMade && !exists(m.swap.replacement)) canFinish = false;
+    if (states.back() == MoveState::NotMade && !m.removes() && !exists(m.swap.replacement)) canFinish = false;
   }
   // Another program wrote a file of the table since the switch began:
   // finishing or undoing it would put an older file over that work. The
@@ -308,20 +418,23 @@ bool settle_table_switch(const std::string& table, std::string* problem) {
   // Finished where every replacement still to move is there; otherwise
   // undone from the backups.
   for (size_t i = 0; i < moves.size(); ++i) {
-    const FileSwap& s = moves[i].swap;
+    const Move& m = moves[i];
+    const FileSwap& s = m.swap;
     bool made = states[i] == MoveState::Made;
-    if (canFinish && !made && xb::io::ops().rename(s.replacement.c_str(), s.target.c_str()) != 0)
-      return fail("cannot move " + s.replacement + " to " + s.target, errno);
-    // The backup is linked back, not moved, so that a settling cut short
-    // still finds it.
-    if (!canFinish && made && !keep_backup(s.backup, s.target, &os))
-      return fail("cannot put " + s.backup + " back as " + s.target, os);
+    if (canFinish && !made && !makeMove(m))
+      return fail(m.removes() ? "cannot move " + s.target + " to " + s.backup
+                              : "cannot move " + s.replacement + " to " + s.target,
+                  errno);
+    if (canFinish || !made) continue;
+    // A file the switch added goes; the backup is linked back, not moved,
+    // so that a settling cut short still finds it.
+    if (m.adds() ? ::unlink(s.target.c_str()) != 0 && errno != ENOENT : !keep_backup(s.backup, s.target, &os))
+      return fail("cannot put " + (m.adds() ? std::string("away ") + s.target : s.backup + " back as " + s.target),
+                  m.adds() ? errno : os);
   }
-  std::vector<FileSwap> swaps;
-  for (const Move& m : moves) swaps.push_back(m.swap);
   syncFolder(folderOf(table));
   ::unlink(journalPath.c_str());
-  removeWorkFolderOf(swaps);
+  for (const std::string& folder : workFoldersOf(moves)) remove_folder(folder);
   // The switch is settled: what else the killed process left beside the
   // table (the link of a backup being kept, an emptied work folder) goes.
   remove_abandoned_work_files(folderOf(table));

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db/file_replace.h"
 #include "db/table_create.h"
+#include "db/table_switch.h"
 #include "db/table_use.h"
 #include "procs/trapped.h"
 #include "runtime/core/sets.h"
@@ -40,9 +40,15 @@ NewTable::~NewTable() {
 
 bool NewTable::prepare(const std::string& target, std::string* error) {
   target_ = xb::rdd::normalisePath(db::table_file_name(target));
-  if (!folder_.create(target_, error)) return false;
+  // A work folder that a killed process left goes at the next cleaning of
+  // the folder, unless the switch it was cut short in still needs it.
+  folder_.emplace(target_);
+  if (!folder_->ok()) {
+    *error = "Cannot create " + target_ + ": " + std::strerror(folder_->osError());
+    return false;
+  }
   const size_t slash = target_.rfind('/');
-  built_ = folder_.folder() + "/" + (slash == std::string::npos ? target_ : target_.substr(slash + 1));
+  built_ = folder_->file(slash == std::string::npos ? target_ : target_.substr(slash + 1));
   return true;
 }
 
@@ -97,10 +103,10 @@ bool NewTable::commit(std::string* error) {
     *error = xb::rdd::tableInUseText(alone.path());
     return false;
   }
-  // All files or none: until the .dbf is in place an older table stays as
-  // it was.
+  // All files or none, even for a process killed in the middle: an older
+  // table stays as it was until the switch is complete.
   int osError = 0;
-  if (!db::move_table_into_place(built_, target_, {std::begin(kCompanions), std::end(kCompanions)}, {}, &osError)) {
+  if (!db::put_table_in_place(built_, target_, {std::begin(kCompanions), std::end(kCompanions)}, {}, &osError)) {
     *error = "Cannot replace " + target_ + ": " + std::strerror(osError);
     return false;
   }

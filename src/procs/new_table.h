@@ -1,15 +1,16 @@
-// A table that a converter makes. It is created (LXDBCREATE) in a private
+// A table that a converter makes. It is created (LXDBCREATE) in a work
 // folder beside the target under the target's own file name, filled there
-// through the system's driver, and moved into place with its companion
-// files (.var, .dbt, .fpt, .inf) only once it is complete, so a failed
-// conversion leaves an existing target as it was. Companion files of an
+// through the system's driver, and switched into place with its companion
+// files (.var, .dbt, .fpt, .inf) only once it is complete, so a failed or
+// killed conversion leaves an existing target as it was. Companion files of an
 // older target that the new table does not have are removed, so a stale
 // heap or metadata file never pairs with the new table.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "procs/target_file.h"
+#include "db/file_replace.h"
 #include "runtime/core/item.h"
 
 namespace xb::rdd {
@@ -23,7 +24,7 @@ class NewTable {
   NewTable() = default;
   NewTable(const NewTable&) = delete;
   NewTable& operator=(const NewTable&) = delete;
-  // Closes the table; the private folder goes unless commit() ran.
+  // Closes the table; the work folder goes with what is left in it.
   ~NewTable();
 
   // target as the user named it: ".dbf" is added to a name without
@@ -50,7 +51,7 @@ class NewTable {
  private:
   bool close(std::string* error);
 
-  TempFolderBeside folder_;
+  std::optional<db::SideFolder> folder_;
   std::string target_;
   std::string built_;  // the table in the private folder
   int area_ = 0;

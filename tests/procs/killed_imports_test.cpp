@@ -1,0 +1,191 @@
+// The commands that put a new table in the place of one that exists
+// (TEXT2DBF, MERGE_MANY), killed at each of their file calls in turn: the
+// next open finds the target as it was or as the new table, every record
+// with its own values, never the one table beside the other's heap; and a
+// cleaning of the folder before that open leaves what the cut-short switch
+// needs.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "db/file_replace.h"
+#include "export_test_env.h"
+#include "failing_file_ops.h"
+#include "procs/import_functions.h"
+#include "procs/table_procedures.h"
+#include "runtime/rdd/area_table.h"
+#include "runtime/rdd/table_ops.h"
+
+namespace lexmere::procs::test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class KilledImports : public ExportTest {
+ protected:
+  // The target t.dbf (NAME and TEXT, both V, as the importers make them)
+  // and the inputs of the two commands; the folder's files are kept, to be
+  // put back before each run.
+  void SetUp() override {
+    ExportTest::SetUp();
+    auto v = [](const char* name) { return std::vector<xb::Item>{xb::str(name), xb::str("V"), xb::num(6), xb::num(0)}; };
+    auto c = [](const char* name) { return std::vector<xb::Item>{xb::str(name), xb::str("C"), xb::num(10), xb::num(0)}; };
+    make_table("t.dbf", {v("NAME"), v("TEXT")}, records("former", 20));
+    make_table("a.dbf", {c("NAME"), v("TEXT")}, records("a", 25));
+    make_table("b.dbf", {c("NAME"), v("TEXT")}, records("b", 22));
+    std::string text = "NAME;TEXT\r\n";
+    for (const auto& r : records("new", 25)) text += r[0].asString() + ";" + r[1].asString() + "\r\n";
+    write_file(path("in.txt"), text);
+    for (const std::string& name : xb::iotest::namesIn(dir_))
+      if (name != "logs") kept_[name] = read_file(path(name));
+  }
+
+  static std::vector<std::vector<xb::Item>> records(const std::string& prefix, int count) {
+    std::vector<std::vector<xb::Item>> rows;
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      rows.push_back({xb::str(name), xb::str("text of " + name + std::string(i * 7 % 40, '.'))});
+    }
+    return rows;
+  }
+
+  void restore() {
+    xb::rdd::AreaTable::global().closeAll();
+    for (const std::string& name : xb::iotest::namesIn(dir_))
+      if (name != "logs") std::filesystem::remove_all(path(name));
+    for (const auto& [name, bytes] : kept_) write_file(path(name), bytes);
+  }
+
+  // Every value of every record of a table, read through the system's
+  // driver; one row "refused: ..." when it does not open or read.
+  Rows rows_of(const std::string& name) {
+    Rows rows;
+    xb::rdd::AreaTable& t = xb::rdd::AreaTable::global();
+    try {
+      if (!xb::rdd::useArea(true, "LXMRDD", path(name), "", false, false)) return {{"refused"}};
+      xb::rdd::WorkArea& w = *t.currentArea();
+      for (uint32_t r = 1; r <= w.recCount(); ++r) {
+        w.goTo(r);
+        std::vector<std::string> row;
+        for (size_t f = 1; f <= w.fields().size(); ++f) row.push_back(w.getValue(static_cast<int>(f)).asString());
+        rows.push_back(row);
+      }
+    } catch (...) {
+      rows = {{"refused"}};
+    }
+    t.closeAll();
+    return rows;
+  }
+
+  // Runs the command in a child that dies at its nth file call (0: never);
+  // answers whether it ran to its end.
+  static bool run_killed_at(long n, const std::function<bool()>& command) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int status = 1;
+      try {
+        std::unique_ptr<xb::iotest::DyingFileOps> dying;
+        if (n > 0) dying = std::make_unique<xb::iotest::DyingFileOps>(n);
+        if (command()) status = 0;
+      } catch (...) {
+        status = 2;
+      }
+      _exit(status);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) return false;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return true;
+  }
+
+  struct Command {
+    const char* what;
+    std::function<bool()> run;
+  };
+  std::vector<Command> commands() const {
+    return {{"TEXT2DBF",
+             [this] {
+               Text2DbfArgs a;
+               a.source = path("in.txt");
+               a.target = path("t.dbf");
+               a.delimiter = ";";
+               a.names = true;
+               return text_to_dbf(a);
+             }},
+            {"MERGE_MANY", [this] { return merge_many({path("a.dbf"), path("b.dbf")}, path("t.dbf"), Progress{}); }}};
+  }
+
+  std::map<std::string, std::string> kept_;
+};
+
+TEST_F(KilledImports, AnImportKilledAtAnyFileCallLeavesTheTargetWhole) {
+  for (const Command& c : commands()) {
+    restore();
+    const Rows before = rows_of("t.dbf");
+    ASSERT_TRUE(run_killed_at(0, c.run)) << c.what;
+    const Rows imported = rows_of("t.dbf");
+    ASSERT_NE(imported, before) << c.what;
+    for (long n = 1;; ++n) {
+      ASSERT_LT(n, 3000) << c.what << " never ends";
+      SCOPED_TRACE(std::string(c.what) + " killed at call " + std::to_string(n));
+      restore();
+      const bool ended = run_killed_at(n, c.run);
+      const Rows after = rows_of("t.dbf");
+      const bool whole = after == before || after == imported;
+      EXPECT_TRUE(whole) << "neither the former table nor the new one: " << (after.empty() ? "no records" : after[0][0]);
+      EXPECT_FALSE(std::filesystem::exists(path(".t.dbf.lxswitch")));
+      if (!whole || ended) break;
+    }
+  }
+}
+
+// Kills the process at the rename that would put the new table file in
+// the place of `table`, the heap having moved before it.
+class DyingAtTheTableMove : public xb::io::FileOps {
+ public:
+  explicit DyingAtTheTableMove(const std::string& table) : table_(table) { xb::io::setOps(this); }
+  int rename(const char* from, const char* to) override {
+    if (to == table_) ::raise(SIGKILL);
+    return FileOps::rename(from, to);
+  }
+
+ private:
+  std::string table_;
+};
+
+// The work folders of the killed command (its new table, the old files it
+// kept) are named by its unfinished switch: the next SORT or PACK of a
+// table in the folder, which cleans the folder first, leaves them, so the
+// next open of the target can still settle the switch.
+TEST_F(KilledImports, ACleaningLeavesWhatAnUnfinishedSwitchNeeds) {
+  for (const Command& c : commands()) {
+    SCOPED_TRACE(c.what);
+    restore();
+    const Rows before = rows_of("t.dbf");
+    ASSERT_TRUE(run_killed_at(0, c.run));
+    const Rows imported = rows_of("t.dbf");
+    restore();
+    pid_t pid = fork();
+    if (pid == 0) {
+      DyingAtTheTableMove dying(path("t.dbf"));
+      c.run();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "not killed at the table's move: " << status;
+    db::remove_abandoned_work_files(dir_);
+    const Rows after = rows_of("t.dbf");
+    EXPECT_TRUE(after == before || after == imported) << (after.empty() ? "no records" : after[0][0]);
+    // Settled, the switch took its work folders along.
+    for (const std::string& name : xb::iotest::namesIn(dir_)) EXPECT_NE(name.rfind(".lxwork-", 0), 0u) << name;
+  }
+}
+
+}  // namespace
+}  // namespace lexmere::procs::test
