@@ -12,7 +12,8 @@
 // aside with the new field, every record copied with its number, deleted
 // flag and values (variable-length and memo values into new heap and memo
 // files), and the table file, heap and memo file then replace the old ones
-// together: a failure part-way leaves all of them as they were.
+// in one switch: a failure or a kill part-way leaves all of them as they
+// were.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -21,7 +22,7 @@
 #include <optional>
 #include <sstream>
 
-#include "db/file_replace.h"
+#include "db/table_switch.h"
 #include "procs/export_values.h"
 #include "procs/new_table.h"
 #include "procs/source_table.h"
@@ -167,16 +168,12 @@ bool notefield(const std::string& file, const std::string& field_name, const Pro
             rebuilt.open("_SYSNOTEFIELD2", &error) &&
             trapped([&] { return copy_records(*source, rebuilt.area(), notes, &error); }, &error) &&
             rebuilt.close_aside(&error);
-  // The table, its heap and its memo file are replaced together.
-  std::vector<db::FileSwap> swaps;
-  for (const char* ext : {".var", ".vdx", ".dbt", ".fpt", ".dbf"}) {
-    const std::string made = xb::rdd::replaceExtension(rebuilt.built(), ext);
-    if (ok && xb::rdd::fileExists(made))
-      swaps.push_back({made, xb::rdd::replaceExtension(*table_file, ext), made + ".old"});
-  }
+  // The table, its heap and its memo file are switched in together; a file
+  // of the table that the rebuilt one does not have stays.
   source.reset();
+  const std::vector<std::string> companions = {".var", ".vdx", ".dbt", ".fpt"};
   int os_error = 0;
-  ok = ok && db::replace_all(swaps, &os_error);
+  ok = ok && db::put_table_in_place(rebuilt.built(), *table_file, companions, companions, &os_error);
   if (!ok) {
     tell_user("Cannot add the notes to " + *table_file + ": " +
               (error.empty() ? std::string(std::strerror(os_error)) : error));

@@ -1,5 +1,5 @@
 // The commands that put a new table in the place of one that exists
-// (TEXT2DBF, MERGE_MANY), killed at each of their file calls in turn: the
+// (TEXT2DBF, MERGE_MANY, NOTEFIELD), killed at each of their file calls in turn: the
 // next open finds the target as it was or as the new table, every record
 // with its own values, never the one table beside the other's heap; and a
 // cleaning of the folder before that open leaves what the cut-short switch
@@ -35,11 +35,21 @@ class KilledImports : public ExportTest {
     auto v = [](const char* name) { return std::vector<xb::Item>{xb::str(name), xb::str("V"), xb::num(6), xb::num(0)}; };
     auto c = [](const char* name) { return std::vector<xb::Item>{xb::str(name), xb::str("C"), xb::num(10), xb::num(0)}; };
     make_table("t.dbf", {v("NAME"), v("TEXT")}, records("former", 20));
+    // Values that grew moved, leaving freed slots: a heap rebuilt from the
+    // table's values lays them out otherwise.
+    ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", path("t.dbf"), "", false, false));
+    xb::rdd::WorkArea& w = *xb::rdd::AreaTable::global().currentArea();
+    for (uint32_t r = 1; r <= 20; r += 3) {
+      w.goTo(r);
+      ASSERT_TRUE(w.putValue(2, xb::str(w.getValue(2).asString() + std::string(100, '+'))));
+    }
+    xb::rdd::AreaTable::global().closeAll();
     make_table("a.dbf", {c("NAME"), v("TEXT")}, records("a", 25));
     make_table("b.dbf", {c("NAME"), v("TEXT")}, records("b", 22));
     std::string text = "NAME;TEXT\r\n";
     for (const auto& r : records("new", 25)) text += r[0].asString() + ";" + r[1].asString() + "\r\n";
     write_file(path("in.txt"), text);
+    write_file(path("t.stm"), "RECORD    2\r\nthe note of two\r\nRECORD   15\r\nthe note of fifteen");
     for (const std::string& name : xb::iotest::namesIn(dir_))
       if (name != "logs") kept_[name] = read_file(path(name));
   }
@@ -117,7 +127,8 @@ class KilledImports : public ExportTest {
                a.names = true;
                return text_to_dbf(a);
              }},
-            {"MERGE_MANY", [this] { return merge_many({path("a.dbf"), path("b.dbf")}, path("t.dbf"), Progress{}); }}};
+            {"MERGE_MANY", [this] { return merge_many({path("a.dbf"), path("b.dbf")}, path("t.dbf"), Progress{}); }},
+            {"NOTEFIELD", [this] { return notefield(path("t"), "NOTES", Progress{}); }}};
   }
 
   std::map<std::string, std::string> kept_;
