@@ -10,6 +10,7 @@
 #include "db/lxm_area.h"
 #include "db/table_create.h"
 #include "db/table_layout.h"
+#include "db/table_switch.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
@@ -223,7 +224,9 @@ bool dbreg_remove(std::string_view table) {
     int osError = 0;
     std::vector<FileSwap> swaps = {{VarHeap::pathFor(spec.path), heap, side.file("old.var")},
                                    {spec.path, path, side.file("old.dbf")}};
-    if (!replace_all(swaps, &osError)) {
+    // Switched in with its heap (table_switch.h): a kill leaves both old or
+    // both new.
+    if (!switch_table_files(path, swaps, &osError)) {
       shell::log_text("WARNING: Cannot rewrite database registry in " + dbreg_path());
       return false;
     }

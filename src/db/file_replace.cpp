@@ -122,7 +122,8 @@ void remove_abandoned_work_files(const std::string& folder) {
       // A dead folder whose files a pending switch names stays for the
       // switch's settling (the next open of its table), which may need them
       // to finish or undo it.
-      if (lockOwner(fd) && !needed_by_pending_switch(path)) dead.emplace_back(path, fd);
+      if (lockOwner(fd) && !needed_by_pending_switch(path))
+        dead.emplace_back(path, fd);
       else ::close(fd);
     }
     ::closedir(d);

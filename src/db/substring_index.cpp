@@ -7,10 +7,11 @@
 #include "db/bigram_slices.h"
 #include "db/bitmap_pack.h"
 #include "db/fast_append.h"
-#include "db/record_text.h"
 #include "db/file_replace.h"
+#include "db/record_text.h"
 #include "db/scoped_areas.h"
 #include "db/table_create.h"
+#include "db/table_switch.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
@@ -198,9 +199,12 @@ bool sdx_vpack(const std::string& indexArg, const Item& start, const Item& step)
       if (from->deleted() && !to->deleteRec()) return false;
     }
   }
+  // The index and its heap are switched in together (table_switch.h): a
+  // kill leaves both old or both new.
   int osError = 0;
-  return replace_all({{VarHeap::pathFor(copy), heap, side.file("old.vdx")}, {copy, index, side.file("old.sdx")}},
-                     &osError);
+  return switch_table_files(
+      index, {{VarHeap::pathFor(copy), heap, side.file("old.vdx")}, {copy, index, side.file("old.sdx")}},
+      &osError);
 }
 
 namespace {

@@ -21,8 +21,8 @@
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/db_file.h"
-#include "runtime/rdd/rdd_codes.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/rdd_codes.h"
 #include "runtime/rdd/table_ops.h"
 #include "shell/log.h"
 #include "shell/native_block.h"
@@ -82,8 +82,8 @@ bool moveIntoPlace(const std::string& copyStem, const std::string& target, bool 
   const std::vector<std::string> keep =
       keepTargetHeap ? std::vector<std::string>{".var", ".vdx"} : std::vector<std::string>{};
   int osError = 0;
-  return put_table_in_place(copyStem + ".dbf", xb::rdd::findExisting(target + ".dbf"), {".dbt", ".fpt", ".var", ".vdx"},
-                            keep, &osError);
+  return put_table_in_place(copyStem + ".dbf", xb::rdd::findExisting(target + ".dbf"),
+                            {".dbt", ".fpt", ".var", ".vdx"}, keep, &osError);
 }
 
 // Whether the order lists every record of the table (no condition, keys

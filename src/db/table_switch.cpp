@@ -255,7 +255,8 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
     *osError = EEXIST;
     return false;
   }
-  auto firstBuilt = std::find_if(swaps.begin(), swaps.end(), [](const FileSwap& s) { return !s.replacement.empty(); });
+  auto firstBuilt =
+      std::find_if(swaps.begin(), swaps.end(), [](const FileSwap& s) { return !s.replacement.empty(); });
   if (swaps.empty() || swaps.back().target != table || firstBuilt == swaps.end()) {
     *osError = EINVAL;
     return false;
@@ -274,8 +275,10 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
   auto undo = [&](size_t made) {
     for (size_t j = 0; j < made; ++j) {
       const FileSwap& s = moves[j].swap;
-      if (moves[j].adds()) ::unlink(s.target.c_str());
-      else ::rename(s.backup.c_str(), s.target.c_str());
+      if (moves[j].adds())
+        ::unlink(s.target.c_str());
+      else
+        ::rename(s.backup.c_str(), s.target.c_str());
     }
   };
   // Where the table is not there yet nothing shows until its file, moved
@@ -332,7 +335,8 @@ bool put_table_in_place(const std::string& builtDbf, const std::string& targetDb
   for (const std::string& ext : companions) {
     const std::string from = xb::rdd::replaceExtension(builtDbf, ext);
     const std::string to = xb::rdd::findExisting(xb::rdd::replaceExtension(targetDbf, ext));
-    if (exists(from)) swaps.push_back({from, to, side.file("old" + ext)});
+    if (exists(from))
+      swaps.push_back({from, to, side.file("old" + ext)});
     else if (exists(to) && std::find(keep.begin(), keep.end(), ext) == keep.end())
       swaps.push_back({"", to, side.file("old" + ext)});
   }
@@ -363,7 +367,8 @@ bool needed_by_pending_switch(const std::string& workFolder) {
       needed = true;
       continue;
     }
-    for (const std::string& named : workFoldersOf(moves)) needed = needed || identityOf(named).sameFile(wanted);
+    for (const std::string& named : workFoldersOf(moves))
+      needed = needed || identityOf(named).sameFile(wanted);
   }
   ::closedir(d);
   return needed;
@@ -389,7 +394,8 @@ bool settle_table_switch(const std::string& table, std::string* problem) {
     return true;
   std::vector<Move> moves;
   bool withIdentities = false;
-  if (!readJournal(*journal, moves, withIdentities)) return fail("the journal cannot be read", journal->lastError());
+  if (!readJournal(*journal, moves, withIdentities))
+    return fail("the journal cannot be read", journal->lastError());
 
   std::vector<MoveState> states;
   bool allMade = true, canFinish = true;
@@ -429,8 +435,9 @@ bool settle_table_switch(const std::string& table, std::string* problem) {
     // A file the switch added goes; the backup is linked back, not moved,
     // so that a settling cut short still finds it.
     if (m.adds() ? ::unlink(s.target.c_str()) != 0 && errno != ENOENT : !keep_backup(s.backup, s.target, &os))
-      return fail("cannot put " + (m.adds() ? std::string("away ") + s.target : s.backup + " back as " + s.target),
-                  m.adds() ? errno : os);
+      return fail(
+          "cannot put " + (m.adds() ? std::string("away ") + s.target : s.backup + " back as " + s.target),
+          m.adds() ? errno : os);
   }
   syncFolder(folderOf(table));
   ::unlink(journalPath.c_str());

@@ -106,7 +106,8 @@ bool NewTable::commit(std::string* error) {
   // All files or none, even for a process killed in the middle: an older
   // table stays as it was until the switch is complete.
   int osError = 0;
-  if (!db::put_table_in_place(built_, target_, {std::begin(kCompanions), std::end(kCompanions)}, {}, &osError)) {
+  if (!db::put_table_in_place(built_, target_, {std::begin(kCompanions), std::end(kCompanions)}, {},
+                              &osError)) {
     *error = "Cannot replace " + target_ + ": " + std::strerror(osError);
     return false;
   }

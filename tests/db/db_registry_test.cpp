@@ -1,7 +1,11 @@
 // The database registry (bases.dbf) and the dated backups of registered
 // tables, in a registry folder of the test's own.
 #include "db/db_registry.h"
+
+#include <map>
+
 #include "db_test_env.h"
+#include "failing_file_ops.h"
 #include "runtime/core/memvar.h"
 #include "shell/cfg_slots.h"
 
@@ -159,6 +163,44 @@ TEST_F(DbRegistry, RemoveTellsWhetherARecordWasRemoved) {
   EXPECT_EQ(rows(), std::vector<std::string>{path("data/roots") + "|Roots|"});
   for (const auto& e : std::filesystem::directory_iterator(path("reg")))
     EXPECT_EQ(e.path().filename().string().rfind(".lx", 0), std::string::npos) << e.path();
+}
+
+// A removal killed at each of its file calls in turn (the registry and its
+// heap rewritten without the record): the registry reads afterwards as it
+// was or without the record, each row with its own texts.
+TEST_F(DbRegistry, ARemovalKilledAtAnyFileCallLeavesTheRegistryWhole) {
+  for (const char* name : {"words", "roots", "stems"}) {
+    makeTable(std::string("data/") + name + ".dbf");
+    ASSERT_TRUE(
+        add(path(std::string("data/") + name), (std::string("the table of ") + name + " in full").c_str()));
+  }
+  std::map<std::string, std::string> kept;
+  for (const auto& e : std::filesystem::directory_iterator(path("reg")))
+    if (e.is_regular_file())
+      kept[e.path().filename().string()] = readFile("reg/" + e.path().filename().string());
+  auto restore = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(path("reg")))
+      if (e.path().filename().string().rfind(".lx", 0) == 0 || e.is_regular_file())
+        std::filesystem::remove_all(e.path());
+    for (const auto& [name, bytes] : kept) writeFile("reg/" + name, bytes);
+  };
+  auto readable = [&] {
+    try {
+      return rows();
+    } catch (...) {
+      return std::vector<std::string>{"refused"};
+    }
+  };
+  const std::vector<std::string> before = rows();
+  auto remove = [&] { return call("DBREG_REMOVE", {xb::str(path("data/words"))}).asLogical(); };
+  ASSERT_TRUE(remove());
+  const std::vector<std::string> after = rows();
+  ASSERT_EQ(after.size(), 2u);
+  xb::iotest::killAtEachCall(remove, restore, [&] {
+    const std::vector<std::string> now = readable();
+    EXPECT_TRUE(now == before || now == after) << ::testing::PrintToString(now);
+    return now == before || now == after;
+  });
 }
 
 TEST_F(DbRegistry, ARegistryThatCannotBeMadeIsReportedAndFindsNothing) {

@@ -5,6 +5,7 @@
 #include "db/bigram_slices.h"
 #include "db/bitmap_pack.h"
 #include "db_test_env.h"
+#include "failing_file_ops.h"
 #include "runtime/core/host.h"
 #include "runtime/rdd/field_codec.h"
 #include "text/text_functions.h"
@@ -273,6 +274,48 @@ TEST_F(SubstringIndex, PutBackReplacesTheBitsOfItsChunkOnly) {
   EXPECT_TRUE(call("PUTBACK", {xb::str(""), xb::str(std::string("\x40\x00\x80", 3)), xb::num(2), xb::num(2)})
                   .asLogical());
   EXPECT_EQ(hex(area().getValue(1).asString()), "00020040000100800A0D");
+}
+
+// VPACK killed at each of its file calls in turn (the index and its heap
+// rewritten without the freed slots): the index reads afterwards with
+// every value it held.
+TEST_F(SubstringIndex, AVPackKilledAtAnyFileCallLeavesTheIndexWhole) {
+  std::vector<std::string> values;
+  for (int i = 1; i <= 40; ++i) values.push_back("bitmap " + std::to_string(i) + std::string(i % 13, '.'));
+  makeTable("i.sdx", "STRING,V,6:", values);
+  // Values that grew moved, leaving freed slots for the pack to drop.
+  ASSERT_TRUE(xb::rdd::useArea(false, "", path("i.sdx"), "", false, false));
+  for (uint32_t r = 1; r <= values.size(); r += 4) {
+    area().goTo(r);
+    values[r - 1] += std::string(100, '+');
+    ASSERT_TRUE(area().putValue(1, xb::str(values[r - 1])));
+  }
+  areas().closeAll();
+  const std::string table = readFile("i.sdx"), heap = readFile("i.vdx");
+  auto restore = [&] {
+    areas().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    writeFile("i.sdx", table);
+    writeFile("i.vdx", heap);
+  };
+  auto whole = [&] {
+    std::vector<std::string> read;
+    try {
+      xb::rdd::AreaSelect sel(0);
+      if (xb::rdd::useArea(false, "", path("i.sdx"), "", false, false)) {
+        for (uint32_t r = 1; r <= area().recCount(); ++r) {
+          area().goTo(r);
+          read.push_back(area().getValue(1).asString());
+        }
+      }
+    } catch (...) {
+    }
+    areas().closeAll();
+    EXPECT_EQ(read, values);
+    return read == values;
+  };
+  xb::iotest::killAtEachCall([&] { return call("VPACK", {xb::str(path("i.sdx"))}).asLogical(); }, restore,
+                             whole);
 }
 
 TEST_F(SubstringIndex, FastAppendAddsBlankRecordsAfterTheExistingOnes) {

@@ -1,13 +1,9 @@
 // The commands that put a new table in the place of one that exists
-// (TEXT2DBF, MERGE_MANY, NOTEFIELD), killed at each of their file calls in turn: the
-// next open finds the target as it was or as the new table, every record
-// with its own values, never the one table beside the other's heap; and a
-// cleaning of the folder before that open leaves what the cut-short switch
-// needs.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// (TEXT2DBF, MERGE_MANY, NOTEFIELD), killed at each of their file calls in
+// turn: the next open finds the target as it was or as the new table,
+// every record with its own values, never the one table beside the
+// other's heap; and a cleaning of the folder before that open leaves what
+// the cut-short switch needs.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,12 +24,16 @@ using Rows = std::vector<std::vector<std::string>>;
 class KilledImports : public ExportTest {
  protected:
   // The target t.dbf (NAME and TEXT, both V, as the importers make them)
-  // and the inputs of the two commands; the folder's files are kept, to be
+  // and the inputs of the commands; the folder's files are kept, to be
   // put back before each run.
   void SetUp() override {
     ExportTest::SetUp();
-    auto v = [](const char* name) { return std::vector<xb::Item>{xb::str(name), xb::str("V"), xb::num(6), xb::num(0)}; };
-    auto c = [](const char* name) { return std::vector<xb::Item>{xb::str(name), xb::str("C"), xb::num(10), xb::num(0)}; };
+    auto v = [](const char* name) {
+      return std::vector<xb::Item>{xb::str(name), xb::str("V"), xb::num(6), xb::num(0)};
+    };
+    auto c = [](const char* name) {
+      return std::vector<xb::Item>{xb::str(name), xb::str("C"), xb::num(10), xb::num(0)};
+    };
     make_table("t.dbf", {v("NAME"), v("TEXT")}, records("former", 20));
     // Values that grew moved, leaving freed slots: a heap rebuilt from the
     // table's values lays them out otherwise.
@@ -81,7 +81,8 @@ class KilledImports : public ExportTest {
       for (uint32_t r = 1; r <= w.recCount(); ++r) {
         w.goTo(r);
         std::vector<std::string> row;
-        for (size_t f = 1; f <= w.fields().size(); ++f) row.push_back(w.getValue(static_cast<int>(f)).asString());
+        for (size_t f = 1; f <= w.fields().size(); ++f)
+          row.push_back(w.getValue(static_cast<int>(f)).asString());
         rows.push_back(row);
       }
     } catch (...) {
@@ -91,26 +92,12 @@ class KilledImports : public ExportTest {
     return rows;
   }
 
-  // Runs the command in a child that dies at its nth file call (0: never);
-  // answers whether it ran to its end.
-  static bool run_killed_at(long n, const std::function<bool()>& command) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int status = 1;
-      try {
-        std::unique_ptr<xb::iotest::DyingFileOps> dying;
-        if (n > 0) dying = std::make_unique<xb::iotest::DyingFileOps>(n);
-        if (command()) status = 0;
-      } catch (...) {
-        status = 2;
-      }
-      _exit(status);
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFSIGNALED(status)) return false;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return true;
+  // What a command makes of the target, run to its end.
+  Rows made_by(const std::function<bool()>& command) {
+    restore();
+    EXPECT_TRUE(command());
+    xb::rdd::AreaTable::global().closeAll();
+    return rows_of("t.dbf");
   }
 
   struct Command {
@@ -127,7 +114,10 @@ class KilledImports : public ExportTest {
                a.names = true;
                return text_to_dbf(a);
              }},
-            {"MERGE_MANY", [this] { return merge_many({path("a.dbf"), path("b.dbf")}, path("t.dbf"), Progress{}); }},
+            {"MERGE_MANY",
+             [this] {
+               return merge_many({path("a.dbf"), path("b.dbf")}, path("t.dbf"), Progress{});
+             }},
             {"NOTEFIELD", [this] { return notefield(path("t"), "NOTES", Progress{}); }}};
   }
 
@@ -136,22 +126,21 @@ class KilledImports : public ExportTest {
 
 TEST_F(KilledImports, AnImportKilledAtAnyFileCallLeavesTheTargetWhole) {
   for (const Command& c : commands()) {
+    SCOPED_TRACE(c.what);
     restore();
     const Rows before = rows_of("t.dbf");
-    ASSERT_TRUE(run_killed_at(0, c.run)) << c.what;
-    const Rows imported = rows_of("t.dbf");
-    ASSERT_NE(imported, before) << c.what;
-    for (long n = 1;; ++n) {
-      ASSERT_LT(n, 3000) << c.what << " never ends";
-      SCOPED_TRACE(std::string(c.what) + " killed at call " + std::to_string(n));
-      restore();
-      const bool ended = run_killed_at(n, c.run);
-      const Rows after = rows_of("t.dbf");
-      const bool whole = after == before || after == imported;
-      EXPECT_TRUE(whole) << "neither the former table nor the new one: " << (after.empty() ? "no records" : after[0][0]);
-      EXPECT_FALSE(std::filesystem::exists(path(".t.dbf.lxswitch")));
-      if (!whole || ended) break;
-    }
+    const Rows imported = made_by(c.run);
+    ASSERT_NE(imported, before);
+    xb::iotest::killAtEachCall(
+        c.run, [this] { restore(); },
+        [&] {
+          const Rows after = rows_of("t.dbf");
+          EXPECT_FALSE(std::filesystem::exists(path(".t.dbf.lxswitch")));
+          const bool whole = after == before || after == imported;
+          EXPECT_TRUE(whole) << "neither the former table nor the new one: "
+                             << (after.empty() ? "no records" : after[0][0]);
+          return whole;
+        });
   }
 }
 
@@ -178,8 +167,7 @@ TEST_F(KilledImports, ACleaningLeavesWhatAnUnfinishedSwitchNeeds) {
     SCOPED_TRACE(c.what);
     restore();
     const Rows before = rows_of("t.dbf");
-    ASSERT_TRUE(run_killed_at(0, c.run));
-    const Rows imported = rows_of("t.dbf");
+    const Rows imported = made_by(c.run);
     restore();
     pid_t pid = fork();
     if (pid == 0) {
@@ -194,7 +182,8 @@ TEST_F(KilledImports, ACleaningLeavesWhatAnUnfinishedSwitchNeeds) {
     const Rows after = rows_of("t.dbf");
     EXPECT_TRUE(after == before || after == imported) << (after.empty() ? "no records" : after[0][0]);
     // Settled, the switch took its work folders along.
-    for (const std::string& name : xb::iotest::namesIn(dir_)) EXPECT_NE(name.rfind(".lxwork-", 0), 0u) << name;
+    for (const std::string& name : xb::iotest::namesIn(dir_))
+      EXPECT_NE(name.rfind(".lxwork-", 0), 0u) << name;
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -103,6 +105,37 @@ class DyingFileOps : public io::FileOps {
   bool atPageBoundary_;
   long calls_ = 0;
 };
+
+// Runs the operation in a forked child that dies at its Nth file call
+// (DyingFileOps), for N = 1, 2, ... until a run ends without being killed
+// (it must then have succeeded). `reset` puts the files back before each
+// run; `whole` checks them after it, in this process, and answers whether
+// they held (the first run that breaks them ends the loop).
+inline void killAtEachCall(const std::function<bool()>& operation, const std::function<void()>& reset,
+                           const std::function<bool()>& whole) {
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 5000) << "the operation never ends";
+    SCOPED_TRACE("killed at call " + std::to_string(n));
+    reset();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = false;
+      try {
+        DyingFileOps dying(n);
+        ok = operation();
+      } catch (...) {
+      }
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const bool ended = !WIFSIGNALED(status);
+    EXPECT_TRUE(!ended || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "the operation failed: " << status;
+    if (!whole() || ended) return;
+  }
+}
 
 // Counts the writes to one file (by its path, whichever descriptor holds
 // it) that start within [from, to), while it is installed: how many calls
