@@ -92,12 +92,21 @@ class KilledImports : public ExportTest {
     return rows;
   }
 
-  // What a command makes of the target, run to its end.
-  Rows made_by(const std::function<bool()>& command) {
+  // The target as it is, and as the command makes it run to its end; the
+  // folder is put back afterwards.
+  struct Outcomes {
+    Rows before, made;
+  };
+  Outcomes outcomes_of(const std::function<bool()>& command) {
     restore();
+    Outcomes o;
+    o.before = rows_of("t.dbf");
     EXPECT_TRUE(command());
     xb::rdd::AreaTable::global().closeAll();
-    return rows_of("t.dbf");
+    o.made = rows_of("t.dbf");
+    EXPECT_NE(o.made, o.before);
+    restore();
+    return o;
   }
 
   struct Command {
@@ -127,16 +136,13 @@ class KilledImports : public ExportTest {
 TEST_F(KilledImports, AnImportKilledAtAnyFileCallLeavesTheTargetWhole) {
   for (const Command& c : commands()) {
     SCOPED_TRACE(c.what);
-    restore();
-    const Rows before = rows_of("t.dbf");
-    const Rows imported = made_by(c.run);
-    ASSERT_NE(imported, before);
+    const Outcomes o = outcomes_of(c.run);
     xb::iotest::killAtEachCall(
         c.run, [this] { restore(); },
         [&] {
           const Rows after = rows_of("t.dbf");
           EXPECT_FALSE(std::filesystem::exists(path(".t.dbf.lxswitch")));
-          const bool whole = after == before || after == imported;
+          const bool whole = after == o.before || after == o.made;
           EXPECT_TRUE(whole) << "neither the former table nor the new one: "
                              << (after.empty() ? "no records" : after[0][0]);
           return whole;
@@ -165,10 +171,7 @@ class DyingAtTheTableMove : public xb::io::FileOps {
 TEST_F(KilledImports, ACleaningLeavesWhatAnUnfinishedSwitchNeeds) {
   for (const Command& c : commands()) {
     SCOPED_TRACE(c.what);
-    restore();
-    const Rows before = rows_of("t.dbf");
-    const Rows imported = made_by(c.run);
-    restore();
+    const Outcomes o = outcomes_of(c.run);
     pid_t pid = fork();
     if (pid == 0) {
       DyingAtTheTableMove dying(path("t.dbf"));
@@ -180,7 +183,7 @@ TEST_F(KilledImports, ACleaningLeavesWhatAnUnfinishedSwitchNeeds) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "not killed at the table's move: " << status;
     db::remove_abandoned_work_files(dir_);
     const Rows after = rows_of("t.dbf");
-    EXPECT_TRUE(after == before || after == imported) << (after.empty() ? "no records" : after[0][0]);
+    EXPECT_TRUE(after == o.before || after == o.made) << (after.empty() ? "no records" : after[0][0]);
     // Settled, the switch took its work folders along.
     for (const std::string& name : xb::iotest::namesIn(dir_))
       EXPECT_NE(name.rfind(".lxwork-", 0), 0u) << name;
