@@ -96,6 +96,14 @@ bool NewTable::close(std::string* error) {
 
 bool NewTable::commit(std::string* error) {
   if (!close(error)) return false;
+  // A switch of the target that a killed process left is settled first, as
+  // the next open would: until then its backups may be the only copies of
+  // the target's files, and no new switch may begin.
+  std::string problem;
+  if (!db::settle_table_switch(target_, &problem)) {
+    *error = problem;
+    return false;
+  }
   // Not under another open of the table, which would go on with the old
   // files; held, no open begins until the new ones are in place.
   xb::rdd::TableHold alone(target_);

@@ -164,6 +164,20 @@ class DyingAtTheTableMove : public xb::io::FileOps {
   std::string table_;
 };
 
+// Runs the command in a child killed in the middle of its switch, at the
+// move of t.dbf.
+void killed_at_the_table_move(const std::string& table, const std::function<bool()>& command) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    DyingAtTheTableMove dying(table);
+    command();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "not killed at the table's move: " << status;
+}
+
 // The work folders of the killed command (its new table, the old files it
 // kept) are named by its unfinished switch: the next SORT or PACK of a
 // table in the folder, which cleans the folder first, leaves them, so the
@@ -172,21 +186,29 @@ TEST_F(KilledImports, ACleaningLeavesWhatAnUnfinishedSwitchNeeds) {
   for (const Command& c : commands()) {
     SCOPED_TRACE(c.what);
     const Outcomes o = outcomes_of(c.run);
-    pid_t pid = fork();
-    if (pid == 0) {
-      DyingAtTheTableMove dying(path("t.dbf"));
-      c.run();
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "not killed at the table's move: " << status;
+    killed_at_the_table_move(path("t.dbf"), c.run);
     db::remove_abandoned_work_files(dir_);
     const Rows after = rows_of("t.dbf");
     EXPECT_TRUE(after == o.before || after == o.made) << (after.empty() ? "no records" : after[0][0]);
     // Settled, the switch took its work folders along.
     for (const std::string& name : xb::iotest::namesIn(dir_))
       EXPECT_NE(name.rfind(".lxwork-", 0), 0u) << name;
+  }
+}
+
+// An import run again before anything opened the target of one killed in
+// its switch settles that switch first, as an open would, and then
+// replaces the table.
+TEST_F(KilledImports, AnImportRunAgainAfterOneKilledInItsSwitchReplacesTheTable) {
+  for (const Command& c : commands()) {
+    if (c.what == std::string("NOTEFIELD")) continue;  // the settled switch added the field already
+    SCOPED_TRACE(c.what);
+    const Outcomes o = outcomes_of(c.run);
+    killed_at_the_table_move(path("t.dbf"), c.run);
+    EXPECT_TRUE(c.run());
+    xb::rdd::AreaTable::global().closeAll();
+    EXPECT_EQ(rows_of("t.dbf"), o.made);
+    EXPECT_FALSE(std::filesystem::exists(path(".t.dbf.lxswitch")));
   }
 }
 
