@@ -52,6 +52,18 @@ bool syncFolder(const std::string& folder) {
   return ok;
 }
 
+// Makes a replacement's content durable before any name points at it;
+// false with errno set when it fails.
+bool syncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = xb::io::ops().sync(fd, true) == 0 || errno == EINVAL || errno == EROFS;
+  int error = errno;
+  ::close(fd);
+  errno = error;
+  return ok;
+}
+
 // What tells a file from any other and shows that it was written: its
 // device and inode, size and time of last modification. (The time of the
 // inode's change is no witness here: the switch's own renames and links
@@ -261,13 +273,22 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
     *osError = EINVAL;
     return false;
   }
+  // Where the table is not there yet nothing shows until its file, moved
+  // last, is in place: no journal is needed, and no former file of the
+  // table can be lost.
+  const bool replacing = exists(table);
   for (const FileSwap& s : swaps) {
     if (!exists(s.replacement.empty() ? s.target : s.replacement)) {
       *osError = ENOENT;
       return false;
     }
-    if (!s.replacement.empty() && exists(s.target) && !keep_backup(s.target, s.backup, osError)) return false;
+    if (replacing && !s.replacement.empty() && !syncFile(s.replacement)) {
+      *osError = errno;
+      return false;
+    }
   }
+  for (const FileSwap& s : swaps)
+    if (!s.replacement.empty() && exists(s.target) && !keep_backup(s.target, s.backup, osError)) return false;
   std::vector<Move> moves;
   for (const FileSwap& s : swaps) moves.push_back({s, identityOf(s.target), identityOf(s.replacement)});
   // Back as before after `made` moves: only names move, which needs no
@@ -281,11 +302,8 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
         ::rename(s.backup.c_str(), s.target.c_str());
     }
   };
-  // Where the table is not there yet nothing shows until its file, moved
-  // last, is in place: no journal is needed.
-  const bool journaled = moves.back().target.known();
   std::unique_ptr<DbFile> journal;
-  if (journaled) {
+  if (replacing) {
     // The journal is written in the replacements' folder, so that a process
     // killed before it is complete leaves it where the folder's removal
     // takes it, and locked before it gets its name, so that an open never
@@ -317,7 +335,7 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
     undo(moved);
     syncFolder(folderOf(table));
   }
-  if (journaled) ::unlink(journalPath.c_str());
+  if (replacing) ::unlink(journalPath.c_str());
   return done;
 }
 

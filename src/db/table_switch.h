@@ -3,30 +3,33 @@
 // never be opened beside a heap or memo file that is not its own.
 //
 // The switch:
-//   1. each target is kept under its backup name (a hard link where the
+//   1. each replacement is flushed to the disk, so that after a power cut
+//      no name of the table points at bytes that never reached it while
+//      the former files are gone;
+//   2. each target is kept under its backup name (a hard link where the
 //      file system has them, else a copy); a target that is not there yet
 //      needs none, and one that goes without a replacement keeps its file
-//      under that name in step 3;
-//   2. a journal naming every move is written in the replacements' folder
+//      under that name in step 4;
+//   3. a journal naming every move is written in the replacements' folder
 //      and, complete and flushed, renamed beside the table
 //      (".<table file name>.lxswitch"); it is locked while the switch runs;
-//   3. each replacement is renamed over its target (or the target that goes
+//   4. each replacement is renamed over its target (or the target that goes
 //      to its backup's name), the table last;
-//   4. the journal goes.
-// A process killed before step 2 leaves the old files; after step 4 the
-// new ones. In between, the next open of the table finds the journal and
-// settles the switch before it reads any file: it finishes the moves still
-// to do when their replacements are all there, and otherwise undoes the
-// ones made, from their backups (a file the switch added goes). Where the
-// table itself is not there yet no journal is written: until its file is
-// in place there is no table to read. The journal keeps the identity of each
-// target and replacement as they were before any move (device, inode,
-// size, modification time): a move was made when its target is the
-// replacement, not made when it is still its old file. A target that is
-// neither, or was written since, was changed by another program: then
-// nothing is moved, since either way an older file would go over that
-// work, and the open is refused with a message naming the changed files,
-// the backups and the journal.
+//   5. the journal goes.
+// A process killed before step 3 leaves the old files; after step 5 the new
+// ones. In between, the next open of the table finds the journal and settles
+// the switch before it reads any file: it finishes the moves still to do
+// when their replacements are all there, and otherwise undoes the ones made,
+// from their backups (a file the switch added goes). Where the table itself
+// is not there yet there are no former files to keep: steps 1 and 3 are left
+// out, since until the table's file is in place there is no table to read.
+// The journal keeps the identity of each target and replacement as they were
+// before any move (device, inode, size, modification time): a move was made
+// when its target is the replacement, not made when it is still its old
+// file. A target that is neither, or was written since, was changed by
+// another program: then nothing is moved, since either way an older file
+// would go over that work, and the open is refused with a message naming the
+// changed files, the backups and the journal.
 //
 // The journal, all names as the switch was given them:
 // | bytes              | meaning                                         |

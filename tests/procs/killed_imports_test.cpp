@@ -212,5 +212,77 @@ TEST_F(KilledImports, AnImportRunAgainAfterOneKilledInItsSwitchReplacesTheTable)
   }
 }
 
+// Records the file calls in their order: each write and flush with the
+// path of the file it reached, each rename with its two names.
+class RecordedCalls : public xb::io::FileOps {
+ public:
+  struct Call {
+    std::string what, path, to;
+  };
+  RecordedCalls() { former_ = xb::io::setOps(this); }
+  ~RecordedCalls() override { xb::io::setOps(former_); }
+  ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) override {
+    note("write", fd);
+    return FileOps::pwrite(fd, buf, n, off);
+  }
+  ssize_t write(int fd, const void* buf, size_t n) override {
+    note("write", fd);
+    return FileOps::write(fd, buf, n);
+  }
+  int sync(int fd, bool dataOnly) override {
+    note("sync", fd);
+    return FileOps::sync(fd, dataOnly);
+  }
+  int rename(const char* from, const char* to) override {
+    calls.push_back({"rename", std::filesystem::weakly_canonical(from).string(), to});
+    return FileOps::rename(from, to);
+  }
+  std::vector<Call> calls;
+
+ private:
+  void note(const char* what, int fd) {
+    std::error_code e;
+    calls.push_back(
+        {what, std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), e).string(), ""});
+  }
+  xb::io::FileOps* former_ = nullptr;
+};
+
+// A power cut may lose what was written and not flushed: every file the
+// switch gives a name of the table is flushed after its last write and
+// before the journal that names it gets its own name.
+TEST_F(KilledImports, EveryFileSwitchedInIsOnTheDiskBeforeItsJournal) {
+  for (const Command& c : commands()) {
+    SCOPED_TRACE(c.what);
+    restore();
+    std::vector<RecordedCalls::Call> calls;
+    {
+      RecordedCalls recorded;
+      ASSERT_TRUE(c.run());
+      calls = recorded.calls;
+    }
+    xb::rdd::AreaTable::global().closeAll();
+    size_t journal = calls.size();
+    for (size_t i = 0; i < calls.size() && journal == calls.size(); ++i)
+      if (calls[i].what == "rename" && calls[i].to == path(".t.dbf.lxswitch")) journal = i;
+    ASSERT_LT(journal, calls.size()) << "no journal";
+    int moved = 0;
+    for (size_t i = journal; i < calls.size(); ++i) {
+      if (calls[i].what != "rename" || (calls[i].to != path("t.dbf") && calls[i].to != path("t.var")))
+        continue;
+      ++moved;
+      const std::string& file = calls[i].path;
+      size_t lastWrite = 0, flushed = 0;
+      for (size_t j = 0; j < journal; ++j) {
+        if (calls[j].path != file) continue;
+        if (calls[j].what == "write") lastWrite = j;
+        if (calls[j].what == "sync") flushed = j;
+      }
+      EXPECT_GT(flushed, lastWrite) << file << " not flushed after its last write, before the journal";
+    }
+    EXPECT_EQ(moved, 2);
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::procs::test
