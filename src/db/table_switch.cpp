@@ -39,30 +39,21 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Makes the renames in a folder durable before the journal goes; false
-// with errno set when the folder could not be flushed (a file system that
-// cannot flush folders at all counts as done).
-bool syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  bool ok = xb::io::ops().sync(fd, false) == 0 || errno == EINVAL || errno == EROFS;
+// Flushes a file's content, or the names in a folder, to the disk; false
+// with errno set when that fails. A file system that cannot flush counts
+// as done, and so does a folder that cannot be opened to flush it.
+bool flushToDisk(const std::string& path, bool folder) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return folder;
+  bool ok = xb::io::ops().sync(fd, !folder) == 0 || errno == EINVAL || errno == EROFS;
   int error = errno;
   ::close(fd);
   errno = error;
   return ok;
 }
 
-// Makes a replacement's content durable before any name points at it;
-// false with errno set when it fails.
-bool syncFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = xb::io::ops().sync(fd, true) == 0 || errno == EINVAL || errno == EROFS;
-  int error = errno;
-  ::close(fd);
-  errno = error;
-  return ok;
-}
+// Makes the renames in a folder durable before the journal goes.
+bool syncFolder(const std::string& folder) { return flushToDisk(folder, true); }
 
 // What tells a file from any other and shows that it was written: its
 // device and inode, size and time of last modification. (The time of the
@@ -282,7 +273,7 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
       *osError = ENOENT;
       return false;
     }
-    if (replacing && !s.replacement.empty() && !syncFile(s.replacement)) {
+    if (replacing && !s.replacement.empty() && !flushToDisk(s.replacement, false)) {
       *osError = errno;
       return false;
     }
