@@ -152,6 +152,46 @@ class KillAfterJournal : public xb::io::FileOps {
   bool named_ = false;
 };
 
+// A switch that a killed pack of an earlier version left pending (its
+// journal of version 2, whose moves neither add nor remove a file) is
+// still settled by the next open, before any file moved and after the
+// heap moved.
+TEST_F(PackAndOthers, ASwitchLeftByAnEarlierVersionIsStillSettled) {
+  for (int movesBefore : {0, 1}) {
+    SCOPED_TRACE("moves made: " + std::to_string(movesBefore));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    makeTable(20);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      try {
+        use(false);
+        KillAfterJournal kill(movesBefore);
+        call("LXMRDD_VARPACK");
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the pack was not killed: " << status;
+    std::string journal = readFile(".t.dbf.lxswitch");
+    ASSERT_EQ(journal.substr(0, 11), "LXSWITCH 3\n");
+    writeFile(".t.dbf.lxswitch", "LXSWITCH 2\n" + journal.substr(11));
+
+    use(false);
+    EXPECT_FALSE(exists(".t.dbf.lxswitch"));
+    ASSERT_EQ(area().recCount(), 20u);
+    for (uint32_t r = 1; r <= 20; ++r) {
+      ASSERT_TRUE(area().goTo(r));
+      EXPECT_EQ(area().getValue(2).asString(), "start " + std::to_string(r)) << "record " << r;
+      EXPECT_EQ(area().getValue(3).asString(), "memo " + std::to_string(r)) << "record " << r;
+    }
+    areas().closeAll();
+  }
+}
+
 // A pack killed in its switch (before any file moved, and after the heap
 // moved); another program then changes a file of the table in place or
 // puts a new file in its place. The next open moves nothing: it refuses
