@@ -157,7 +157,7 @@ std::string saved_record_bytes(uint32_t recNo) {
 
 uint32_t saved_record_number(std::string_view bytes) {
   std::string text;
-  for (char c : bytes)
+  for (char c : bytes.substr(0, 10))
     if (c != '\0') text.push_back(c);
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -175,11 +175,11 @@ bool keeps_saved_record(std::string_view h) {
   if (v != 0x03 && v != 0x83 && v != 0xF5) return false;
   bool zeros = true;
   for (size_t i = 12; i < 32; ++i)
-    if (h[i] != '\0') zeros = false;
+    if (h[i] != '\0' && (i < 24 || i > 27)) zeros = false;
   if (zeros) return true;
   for (size_t i = 12; i < 22; ++i)
     if (h[i] != '\0' && (h[i] < '0' || h[i] > '9')) return false;
-  for (size_t i = 22; i < 31; ++i)
+  for (size_t i : {22, 23, 28, 29, 30})
     if (h[i] != '\0') return false;
   return h[31] == '\x01';
 }

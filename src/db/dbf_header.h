@@ -39,11 +39,15 @@
 // |--------|------|----------------------------------------------------------|
 // | 12     | 10   | the record number right-aligned in 10 characters, every  |
 // |        |      | blank written as NUL                                     |
-// | 22     | 9    | NUL bytes                                                |
+// | 22     | 2    | NUL bytes                                                |
+// | 24     | 4    | the table's change count, which the driver keeps         |
+// |        |      | (runtime/rdd/dbf_area.h): never written with the number  |
+// | 28     | 3    | NUL bytes                                                |
 // | 31     | 1    | 0x01                                                     |
 // A new table holds zeros there. Only tables whose bytes 12-31 hold zeros
-// or a saved number (and a version byte 0x03, 0x83 or 0xF5) get the number
-// written: other programs keep their own data in bytes 28-29.
+// or a saved number, the change count aside (and a version byte 0x03, 0x83
+// or 0xF5), get the number written: other programs keep their own data in
+// bytes 28-29.
 #pragma once
 
 #include <cstdint>
@@ -77,8 +81,8 @@ bool build_header(const std::vector<FieldDef>& fields, std::string& header, std:
 uint8_t header_version(const std::vector<FieldDef>& fields);
 
 // Bytes 12-31 for a saved record number, and the number read back from
-// them (NUL bytes dropped, the leading digits taken; 0 when there are
-// none).
+// them (bytes 12-21 with their NUL bytes dropped, the leading digits
+// taken; 0 when there are none).
 std::string saved_record_bytes(uint32_t recNo);
 uint32_t saved_record_number(std::string_view bytes20);
 // Whether bytes 0-31 of a header are those of a table this system writes

@@ -264,6 +264,9 @@ bool LxmArea::putValue(int pos, const Item& v) {
     return true;
   }
   lastRead_.pos = 0;
+  // A value rewritten in its own slot changes the keys of the record
+  // without the record.
+  if (!beginChanges()) return false;
   // A record that waits in the block reaches the file only after the
   // heap's flush(): its value may wait with it.
   VarHeap::PutResult r = heap_->put(VarRef::decode(p), v.asString(), recNo(), currentWaitsInBlock());

@@ -8,7 +8,6 @@
 #include "db/table_functions.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
-#include "runtime/rdd/ntx_area.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
 #include "shell/paths.h"
@@ -64,10 +63,7 @@ Item fnLxSetIndex(Args& a) {
   std::string stem = xb::upperAscii(xb::rdd::fileStem(shell::path_slashes(file)));
   if (stem == xb::upperAscii(activeOrderName(*w))) return {};
   w->orderListClear();
-  // An index another program left behind while it changed the table is
-  // built again; one that cannot be is not used.
-  auto* ntx = dynamic_cast<xb::rdd::NtxArea*>(w);
-  if (w->orderListAdd(file, "") && ntx && !ntx->catchUpIndex()) w->orderListClear();
+  w->orderListAdd(file, "");
   return {};
 }
 

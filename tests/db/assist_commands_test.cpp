@@ -2,6 +2,8 @@
 // per field), REFORM on tables and text files, the appends, UPDATE, SORT of
 // a table with V fields (also onto itself, cancelled or not), delete and
 // recall, sums and counts, INDEX and the sort map.
+#include <fcntl.h>
+
 #include <filesystem>
 
 #include "assist_test_env.h"
@@ -38,6 +40,20 @@ class Assist : public AssistTest {
     return call("REPLACE", {xb::str(fields), xb::str(scope), xb::str(cond), xb::lgc(suppress), xb::str(value), Item(),
                             step})
         .asLogical();
+  }
+  // Makes the table's last changes look like another program's made before
+  // the index `ntx`, which no open of the index can tell from none: the
+  // change count the index holds back in the table, the table's files a
+  // while older than the index. The table is closed for it and opened
+  // again.
+  void hideChangesFrom(const std::string& ntx) {
+    call("LXUSE");
+    patch("words.dbf", 24, bytesAt(ntx, 996, 4));
+    struct stat st {};
+    ASSERT_EQ(::stat(path(ntx).c_str(), &st), 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec - 10, 0}};
+    for (const char* f : {"words.dbf", "words.var"}) ASSERT_EQ(::utimensat(AT_FDCWD, path(f).c_str(), times, 0), 0);
+    openTable("words.dbf");
   }
   // A step block that stops at the given number.
   static Item stopAt(long n) {
@@ -350,7 +366,7 @@ TEST_F(Assist, ACancelledOrFailedSortLosesNothing) {
 }
 
 // An index that misses records of the table (appended while it was not
-// open) never gives a sorted copy without them: the table stays as it was
+// open, in a way its open cannot see) never gives a sorted copy without them: the table stays as it was
 // and the user is told. Under SET DELETED ON the deleted records are left
 // out of a sort by a complete index, as before.
 TEST_F(Assist, ASortByAnIndexThatMissesRecordsLosesNone) {
@@ -358,6 +374,7 @@ TEST_F(Assist, ASortByAnIndexThatMissesRecordsLosesNone) {
   ASSERT_TRUE(call("INDEX", {xb::str(path("words.ntx")), xb::str("WORD")}).asLogical());
   ASSERT_TRUE(area().append(true) && area().putValue(1, xb::str("ant")));
   area().unlock(0);
+  hideChangesFrom("words.ntx");
   host_.shown.clear();
   EXPECT_EQ(call("SORT", {xb::str("words"), xb::lgc(false)}).asString(), "");
   ASSERT_FALSE(host_.shown.empty());
@@ -378,7 +395,7 @@ TEST_F(Assist, ASortByAnIndexThatMissesRecordsLosesNone) {
 
 // SORT onto the table itself by an index that lists only some records (a
 // FOR condition, unique keys), by one whose keys changed while it was not
-// open, or from the current record on: the copy lacks records or is out
+// open (in a way its open cannot see), or from the current record on: the copy lacks records or is out
 // of order, so the table stays as it was and the user is told why. Onto
 // another table the rest flag copies from the current record on.
 TEST_F(Assist, ASortOntoItselfThatWouldLoseRecordsOrOrderReplacesNothing) {
@@ -389,6 +406,7 @@ TEST_F(Assist, ASortOntoItselfThatWouldLoseRecordsOrOrderReplacesNothing) {
     std::string prepare;  // run with the table open in natural order
     bool rest;
     std::string told;
+    bool hidden = false;  // the changes made without the index hidden from its opens
   } cases[] = {
       {"FOR index",
        "ORDCONDSET('NUM > 2', {|| FIELDGET(4) > 2}), ORDCREATE('" + index + "', 'words', 'WORD'), ORDLISTCLEAR()",
@@ -405,7 +423,8 @@ TEST_F(Assist, ASortOntoItselfThatWouldLoseRecordsOrOrderReplacesNothing) {
        "INDEX('" + index + "', 'WORD'), DBGOTO(4), RLOCK(), FIELDPUT(1, 'zebra'), DBUNLOCK()", false,
        "The index " + index + " does not match " + table +
            ": its keys do not come in the order of the records' values. Nothing was replaced; build the index again "
-           "and sort once more."},
+           "and sort once more.",
+       true},
       {"rest from the current record", "INDEX('" + index + "', 'WORD'), DBGOTO(1)", true,
        "Sorting " + table + " onto itself from the current record gave 3 of its 4 records." + elsewhere +
            "the whole table."},
@@ -416,6 +435,7 @@ TEST_F(Assist, ASortOntoItselfThatWouldLoseRecordsOrOrderReplacesNothing) {
     for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
     makeWords();
     eval(c.prepare);
+    if (c.hidden) hideChangesFrom("words.ntx");
     const Strings words = column(1), notes = column(3);
     host_.shown.clear();
     EXPECT_EQ(call("SORT", {xb::str("words"), xb::lgc(c.rest)}).asString(), "");

@@ -51,10 +51,8 @@ void killAfter(pid_t pid, std::chrono::microseconds delay) {
 }
 
 // Runs `work` in a child process, which writes a byte to the pipe it is
-// given once it has started, and kills it `delay` after that (never, when
-// zero: it must then exit 0). Answers how long it ran.
-std::chrono::microseconds runKilledAfter(const std::function<void(int started)>& work,
-                                         std::chrono::microseconds delay) {
+// given once it has started; returns once it has.
+pid_t startChild(const std::function<void(int started)>& work) {
   int started[2];
   EXPECT_EQ(pipe(started), 0);
   pid_t pid = fork();
@@ -67,6 +65,15 @@ std::chrono::microseconds runKilledAfter(const std::function<void(int started)>&
   char c = 0;
   EXPECT_EQ(read(started[0], &c, 1), 1) << "the writer did not start";
   close(started[0]);
+  return pid;
+}
+
+// Runs `work` in a child process (startChild()) and kills it `delay` after
+// it started (never, when zero: it must then exit 0). Answers how long it
+// ran.
+std::chrono::microseconds runKilledAfter(const std::function<void(int started)>& work,
+                                         std::chrono::microseconds delay) {
+  const pid_t pid = startChild(work);
   auto from = std::chrono::steady_clock::now();
   if (delay.count() > 0) killAfter(pid, delay);
   int status = 0;
@@ -293,6 +300,172 @@ TEST_F(KilledIndexedWriter, AWriterKilledUnderTheFileLockLeavesTheIndexInStepWit
     runKilledAfter([&](int started) { writeInChild(gen_ + 1, 2, started); }, std::chrono::microseconds(at(rng)));
     gen_ += 2;
     checkKeys("after kill " + std::to_string(k));
+  }
+}
+
+// Writers that give random records a new key in each of two indexes, and
+// now and then add one, killed at random instants: one or two at a time,
+// under the file lock or record locks, committing before or after the
+// unlock. After every kill the table opened with both indexes finds each
+// record by its own key in each, and each index holds one key a record.
+class KilledKeyWriters : public DbTest {
+ protected:
+  static constexpr uint32_t kRecords = 400;
+  static constexpr uint32_t kMostRecords = 1200;  // appends stop there
+  static constexpr int kChangesPerPass = 20;
+
+  struct Case {
+    const char* what;
+    int writers;
+    bool fileLock;     // else a record lock for each record changed
+    bool commitFirst;  // DBCOMMIT before DBUNLOCK, else after
+    int kills;
+  };
+
+  // Keys unique to their record: the record number, then the writer's
+  // count of its changes.
+  static std::string nameFor(uint32_t rec, uint32_t change) {
+    char name[24];
+    std::snprintf(name, sizeof name, "N%05u-%08u", rec, change);
+    return name;
+  }
+  static Item kFor(uint32_t rec, uint32_t change) { return Item::integer(int64_t{rec} * 10000 + change % 10000); }
+
+  void openIndexed(bool shared) {
+    ASSERT_TRUE(db::open_in_current_area(path("n.dbf"), shared, false));
+    ASSERT_TRUE(area().orderListAdd(path("n1.ntx"), ""));
+    ASSERT_TRUE(area().orderListAdd(path("n2.ntx"), ""));
+  }
+
+  void makeTable() {
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path("n.dbf")), xb::str("NAME,C,20:K,N,8:TEXT,V,6:")}).asInt(), 0);
+    ASSERT_TRUE(db::open_in_current_area(path("n.dbf"), false, false));
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(area().append(true));
+      ASSERT_TRUE(area().putValue(1, Item::string(nameFor(r, 0))) && area().putValue(2, kFor(r, 0)) &&
+                  area().putValue(3, Item::string("text of " + std::to_string(r))));
+    }
+    for (const char* index : {"n1.ntx", "n2.ntx"}) {
+      xb::rdd::OrderCreateInfo oc;
+      oc.bag = path(index);
+      oc.keyText = index[1] == '1' ? "NAME" : "STR(K, 8)";
+      ASSERT_TRUE(area().orderCreate(oc));
+    }
+    call("LXUSE");
+  }
+
+  // Writer `writer` changes records until it is killed.
+  [[noreturn]] void writeInChild(const Case& c, uint32_t writer, unsigned seed, int startedPipe) {
+    int status = 1;
+    try {
+      // Failures the test found before the fork are not the writer's.
+      if (!db::open_in_current_area(path("n.dbf"), true, false) || !area().orderListAdd(path("n1.ntx"), "") ||
+          !area().orderListAdd(path("n2.ntx"), ""))
+        _exit(2);
+      char ch = 1;
+      if (write(startedPipe, &ch, 1) != 1) _exit(3);
+      std::mt19937 rng(seed);
+      // Each writer's own changes: no two writers give a record one key.
+      uint32_t change = writer;
+      for (int pass = 0;; ++pass) {
+        bool granted = false;
+        if (c.fileLock)
+          while (!area().lock(xb::rdd::LockKind::File, 0, granted) || !granted) usleep(200);
+        const uint32_t records = area().recCount();
+        for (int i = 0; i < kChangesPerPass; ++i) {
+          const uint32_t r = 1 + rng() % records;
+          if (!c.fileLock && (!area().lock(xb::rdd::LockKind::Record, r, granted) || !granted)) continue;
+          change += c.writers;
+          if (!area().goTo(r) || !area().putValue(1, Item::string(nameFor(r, change))) ||
+              !area().putValue(2, kFor(r, change)))
+            _exit(4);
+        }
+        if (pass % 4 == 3 && records < kMostRecords) {
+          change += c.writers;
+          if (!area().append(!c.fileLock)) _exit(5);
+          const uint32_t r = area().recNo();
+          if (!area().putValue(1, Item::string(nameFor(r, change))) || !area().putValue(2, kFor(r, change)) ||
+              !area().putValue(3, Item::string("added")))
+            _exit(6);
+        }
+        const bool ok = c.commitFirst ? area().flush() && area().unlock(0) : area().unlock(0) && area().flush();
+        if (!ok) _exit(7);
+      }
+    } catch (...) {
+      status = 9;
+    }
+    _exit(status);
+  }
+
+  // Opens the table with both indexes as a user would: the records not
+  // found by their own key in each index, and those the keys of the index
+  // do not number one a record.
+  void checkKeys(const std::string& when, int& killsLeavingIndexesOut) {
+    openIndexed(true);
+    const uint32_t records = area().recCount();
+    std::string found;
+    for (int order = 1; order <= 2; ++order) {
+      ASSERT_TRUE(area().orderListFocus(xb::rdd::OrderRef{Item::integer(order), ""}));
+      uint32_t missed = 0;
+      std::string first;
+      for (uint32_t r = 1; r <= records; ++r) {
+        ASSERT_TRUE(area().goTo(r));
+        const Item key = area().orderInfo(xb::rdd::DBOI_KEYVAL, xb::rdd::OrderRef{}, Item());
+        ASSERT_TRUE(area().seek(false, key, false));
+        if (area().found() && area().recNo() == r) continue;
+        if (!missed++) first = ", the first record " + std::to_string(r) + " (" + key.asString() + ")";
+      }
+      const int64_t keys = area().orderInfo(xb::rdd::DBOI_KEYCOUNT, xb::rdd::OrderRef{}, Item()).asInt();
+      if (missed || keys != records)
+        found += " index " + std::to_string(order) + ": " + std::to_string(missed) + " records not found by their key" +
+                 first + ", " + std::to_string(keys) + " keys for " + std::to_string(records) + " records;";
+    }
+    call("LXUSE");
+    if (!found.empty()) {
+      ++killsLeavingIndexesOut;
+      ADD_FAILURE() << when << ":" << found;
+    }
+  }
+
+  void killAtRandom(const Case& c, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long> delay(5'000, 80'000);
+    int out = 0;
+    for (int k = 1; k <= c.kills; ++k) {
+      std::vector<pid_t> pids;
+      for (int w = 0; w < c.writers; ++w) {
+        const unsigned writerSeed = rng();
+        pids.push_back(
+            startChild([&](int started) { writeInChild(c, static_cast<uint32_t>(w), writerSeed, started); }));
+      }
+      for (pid_t pid : pids) killAfter(pid, std::chrono::microseconds(delay(rng) / c.writers));
+      for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ", kill " << k << ": a writer stopped by itself, status "
+                                         << WEXITSTATUS(status);
+      }
+      checkKeys(std::string(c.what) + ", kill " + std::to_string(k), out);
+    }
+    EXPECT_EQ(out, 0) << c.what << ": kills that left an index out of step with the table, of " << c.kills;
+  }
+};
+
+TEST_F(KilledKeyWriters, EveryRecordIsFoundByItsOwnKeysAfterEachKill) {
+  const Case cases[] = {
+      {"one writer under the file lock, committing first", 1, true, true, 20},
+      {"one writer under the file lock, committing after the unlock", 1, true, false, 20},
+      {"one writer under record locks, committing first", 1, false, true, 20},
+      {"one writer under record locks, committing after the unlock", 1, false, false, 20},
+      {"two writers under the file lock", 2, true, true, 15},
+      {"two writers under record locks", 2, false, false, 15},
+  };
+  unsigned seed = 41;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    makeTable();
+    killAtRandom(c, seed++);
   }
 }
 

@@ -27,7 +27,8 @@ class TableUse : public DbTest {
   }
   long use(const std::string& name) { return call("LXUSE", {xb::str(path(name))}).asInt(); }
   void closeTable() { call("LXUSE"); }
-  std::string saved(const std::string& name) { return bytesAt(name, 12, 20); }
+  // Bytes 12-31 but the change count the driver keeps in 24-27, as zeros.
+  std::string saved(const std::string& name) { return bytesAt(name, 12, 20).replace(12, 4, 4, '\0'); }
 };
 
 TEST_F(TableUse, ReopeningGoesToTheRecordSavedAtClose) {
@@ -73,6 +74,11 @@ TEST_F(TableUse, OtherProgramsTablesKeepTheirHeaderBytes) {
     area().goTo(2);
     closeTable();
     EXPECT_EQ(hex(bytesAt("t.dbf", 0, 32)), hex(before));
+    // An edit keeps no change count there either.
+    use("t.dbf");
+    eval("DBGOTO(2), RLOCK(), FIELDPUT(1, 7), DBUNLOCK()");
+    closeTable();
+    EXPECT_EQ(hex(bytesAt("t.dbf", 12, 20)), hex(before.substr(12)));
     writeFile("t.dbf", original);
   }
 }

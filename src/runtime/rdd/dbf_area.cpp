@@ -275,7 +275,13 @@ bool DbfArea::writeKeptHeaderBytes(std::string_view bytes, int* osError) {
     *osError = readOnly_ ? EBADF : EINVAL;
     return false;
   }
-  if (file_->writeAt(12, bytes.data(), bytes.size())) return true;
+  // The change count in bytes 24-27 is the writers' own.
+  const size_t countFrom = kChangeCountAt - 12;
+  const std::string_view before = bytes.substr(0, std::min(bytes.size(), countFrom));
+  const std::string_view after = bytes.size() > countFrom + 4 ? bytes.substr(countFrom + 4) : std::string_view();
+  if (file_->writeAt(12, before.data(), before.size()) &&
+      (after.empty() || file_->writeAt(kChangeCountAt + 4, after.data(), after.size())))
+    return true;
   *osError = file_->lastError();
   return false;
 }
@@ -585,17 +591,19 @@ bool DbfArea::close() {
   if (file_) {
     // A failing write is reported; the files are closed all the same.
     try {
-      ok = flush();
+      ok = flush() && endChanges();
       unlockAll();
     } catch (...) {
       closeMemFile();
       file_.reset();
+      changesUnderWay_ = changesHeld_ = false;
       WorkArea::close();
       throw;
     }
   }
   closeMemFile();
   file_.reset();
+  changesUnderWay_ = changesHeld_ = false;
   WorkArea::close();
   return ok;
 }
@@ -895,6 +903,7 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
     // lock drops the block), and only the lock's holder writes the record:
     // a record that comes back as it was read is what the file holds.
     if (copy && recordWritable(rec) && std::memcmp(copy, data, recordLen_) == 0) return true;
+    if (!beginChanges()) return false;
     uint64_t off = headerLen_ + static_cast<uint64_t>(rec - 1) * recordLen_;
     if (!writeRecordsAt(off, data, recordLen_)) {
       // Part of the record may have reached the file: the copy no longer
@@ -905,6 +914,7 @@ bool DbfArea::writeRecord(uint32_t rec, const uint8_t* data) {
     if (copy) std::memcpy(copy, data, recordLen_);
     return true;
   }
+  if (!beginChanges()) return false;
   uint32_t per = recordsPerCache();
   bool inCache = cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_;
   bool extends = cacheCount_ && rec == cacheFirst_ + cacheCount_ && cacheCount_ < per;
@@ -1260,6 +1270,7 @@ bool DbfArea::putValue(int pos, const Item& v) {
       // A damaged block number names no value of the record's own: the
       // new value takes fresh blocks, and the field is whole again.
       uint32_t block = 0;
+      if (!beginChanges()) return false;
       if (!memo_->write(memoBlockOf(f).value_or(0), data, recNo_, block)) {
         valueWritten(pos, false);
         return memoWriteFailed();
@@ -1320,7 +1331,7 @@ bool DbfArea::append(bool unlockAllFirst) {
   if (readOnly_) {
     return refuseWriteReadOnly();
   }
-  if (!goCold()) return false;
+  if (!goCold() || !beginChanges()) return false;
   ++readEpoch_;
   record_ = blank_;
   unwrittenValues_.clear();
@@ -1470,7 +1481,7 @@ bool DbfArea::flush() {
   if (updated_ && !writeDBHeader()) return false;
   if (sets().hardCommit) file_->sync();
   if (shared_) dropCache();
-  return true;
+  return endChangesWhenDue();
 }
 
 // ------------------------------------------------------ table commands --
@@ -1483,7 +1494,7 @@ bool DbfArea::pack() {
   if (readOnly_) {
     return refuseWriteReadOnly();
   }
-  if (!flush()) return false;
+  if (!flush() || !beginChanges()) return false;
   int os = 0;
   auto tmp = DbFile::createTemp(path_, &os);
   if (!tmp) {
@@ -1541,7 +1552,7 @@ bool DbfArea::zap() {
   if (readOnly_) {
     return refuseWriteReadOnly();
   }
-  if (!goCold()) return false;
+  if (!goCold() || !beginChanges()) return false;
   dropCache();
   recCount_ = 0;
   if (!writeDBHeader()) return false;
@@ -1580,7 +1591,7 @@ bool DbfArea::unlockAll() {
   if (!file_) return true;
   if (!goCold()) return false;
   // Records written back under the file lock reach the file before it goes.
-  if (shared_ && !flushWaiting()) return false;
+  if (shared_ && (!flushWaiting() || !endChangesWhenDue())) return false;
   if (shared_) {
     if (run_.first) file_->unlock(kLockBase + run_.first, run_.last - run_.first + 1);
     for (uint32_t r : locks_)
@@ -1689,6 +1700,8 @@ bool DbfArea::unlock(uint32_t rec) {
   if (it == locks_.end()) return true;
   if (shared_) file_->unlock(kLockBase + rec, 1);
   locks_.erase(it);
+  // Nothing waits for a lock any more: the changes have reached the files.
+  if (shared_ && locks_.empty() && !fileLocked_) return endChangesWhenDue();
   return true;
 }
 

@@ -10,8 +10,11 @@
 // | 4      | 4    | record count                                              |
 // | 8      | 2    | header length: 32 + 32 * fields + 1 or 2                  |
 // | 10     | 2    | record length: 1 (deleted flag) + the field widths        |
-// | 12     | 20   | kept as found (the database layer keeps a record number   |
+// | 12     | 12   | kept as found (the database layer keeps a record number   |
 // |        |      | there); zeros in a new table                              |
+// | 24     | 4    | the change count, in a table that keeps one (below);      |
+// |        |      | zeros in a new table                                      |
+// | 28     | 4    | kept as found; zeros in a new table                       |
 // | 32     | 32*n | one descriptor per field                                  |
 // | 32+32n | 1    | 0x0D ends the descriptors (a 0x00 may follow)             |
 //
@@ -35,6 +38,15 @@
 // digits, or 4 bytes binary in a field of width 4); I a little-endian
 // signed integer of 1 to 8 bytes; 0x1A UTF-16LE padded with U+0020.
 //
+// The change count. Every writer of this program moves the count on by
+// one before its first change since its changes last reached the files
+// (dbf_change_count.cpp), and an index it keeps records the count it holds
+// every change up to (ntx_index.h): an index whose count is not the
+// table's missed a change. Bytes 24-27 lie in what dBASE reserves for its
+// network versions, which other readers pass over; a table keeps a count
+// only when its version byte is 0x03, 0x83 or 0xF5 and bytes 22-23 and
+// 28-30 are zeros (no other program's data there).
+//
 // Locks (open-file-description locks, shared tables only):
 // | byte(s)                     | held by                                      |
 // |-----------------------------|----------------------------------------------|
@@ -43,8 +55,13 @@
 // | 1,000,000,000 (1 byte)      | the append lock, held while a record is added|
 // | 0x7FFFFFFF00000000 (1 byte) | every open: shared by shared opens, exclusive|
 // |                             | by an exclusive one                          |
+// | 0x7FFFFFFF00000002 (1 byte) | the change count: exclusive while a writer   |
+// |                             | moves it on, and while an index is built     |
+// | 0x7FFFFFFF00000003 (1 byte) | shared by every writer with changes under way|
+// |                             | (taken exclusively while an index is built)  |
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,11 +139,44 @@ class DbfArea : public WorkArea {
   // Writes the version, last-update date and record count (bytes 0-7; a
   // shared table only bytes 0-3).
   virtual bool writeDBHeader();
-  // Writes bytes 12-31 of the header (up to 20 bytes from 12), which this
-  // driver keeps as found: the database layer saves a record number
-  // there. false with *osError set when they could not be written (not
-  // reported).
+  // Writes bytes 12-31 of the header (up to 20 bytes from 12) but the
+  // change count in 24-27, which this driver keeps as found: the database
+  // layer saves a record number there. false with *osError set when they
+  // could not be written (not reported).
   virtual bool writeKeptHeaderBytes(std::string_view bytes, int* osError);
+
+  // The change count (above; dbf_change_count.cpp).
+  static constexpr uint64_t kChangeCountLockPos = 0x7FFFFFFF00000002ULL;
+  static constexpr uint64_t kChangesUnderWayLockPos = 0x7FFFFFFF00000003ULL;
+  static constexpr size_t kChangeCountAt = 24;
+  // Whether a header's first 32 bytes are those of a table that keeps a
+  // change count.
+  static bool keepsChangeCount(const uint8_t* header32);
+  // The table's change count as the file holds it; false when the table
+  // keeps none or the header cannot be read.
+  bool readChangeCount(uint32_t& count);
+  // While an index is built from the records: no writer of this program
+  // has changes under way or starts any, so that the index holds every
+  // change up to the count read under it. false when a writer has changes
+  // under way (nothing is held then).
+  bool holdChanges();
+  void releaseChanges();
+  bool changesHeld() const { return changesHeld_; }
+  // holdChanges() for a scope, released however it ends.
+  class ChangesHold {
+   public:
+    explicit ChangesHold(DbfArea& area) : area_(area), held_(area.holdChanges()) {}
+    ~ChangesHold() {
+      if (held_) area_.releaseChanges();
+    }
+    ChangesHold(const ChangesHold&) = delete;
+    ChangesHold& operator=(const ChangesHold&) = delete;
+    bool held() const { return held_; }
+
+   private:
+    DbfArea& area_;
+    bool held_;
+  };
 
   bool isShared() const { return shared_; }
   bool isReadOnly() const { return readOnly_; }
@@ -204,6 +254,28 @@ class DbfArea : public WorkArea {
   // and a shared one's under the file lock or a run of record locks);
   // false (the error raised) when they could not all be written.
   bool flushCache();
+  // Before this area's first write since its changes last reached the
+  // files (a record, a memo or heap value, an added record): moves the
+  // change count on (under its lock) and holds the lock of writers with
+  // changes under way. false (the error raised) when the count cannot be
+  // written.
+  bool beginChanges() { return changesUnderWay_ || startChanges(); }
+  // Once every change of this area has reached the files: lets the lock of
+  // writers with changes under way go.
+  bool endChanges();
+  // The same at an unlock or a commit, once a second at most: a loop of
+  // locked writes moves the count on and marks its indexes once a second,
+  // not once a record. Until then its later writes are of the same
+  // changes under way.
+  bool endChangesWhenDue();
+  static constexpr auto kChangesSpan = std::chrono::seconds(1);
+  // Called by beginChanges() under the change count's lock with the count
+  // before and after (`counted` false: the table keeps none), and by
+  // endChanges() first: what a subclass ties to the count (its indexes).
+  virtual bool changesBegin(bool, uint32_t, uint32_t) { return true; }
+  virtual bool changesEnd() { return true; }
+  bool changesUnderWay() const { return changesUnderWay_; }
+
   // The memo file's kind for a new table of these fields.
   int memoTypeForCreate() const;
   // The memo file's name for this table.
@@ -328,6 +400,10 @@ class DbfArea : public WorkArea {
   bool inRun(uint32_t rec) const { return run_.first && rec >= run_.first && rec <= run_.last; }
   bool fileLocked_ = false;
   uint64_t readEpoch_ = 0;
+  bool startChanges();            // beginChanges() when none are under way
+  bool changesUnderWay_ = false;  // beginChanges() not yet ended
+  std::chrono::steady_clock::time_point changesBegan_;
+  bool changesHeld_ = false;      // holdChanges() not yet released
 
   // The block: whole records kept in memory, read ahead on walks (a move
   // to the next or the previous record of the one read last) and when a

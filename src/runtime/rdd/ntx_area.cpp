@@ -325,7 +325,13 @@ bool NtxArea::seek(bool soft, const Item& value, bool findLast) {
 // --------------------------------------------------------- changes --
 
 bool NtxArea::goHot() {
-  if (!hot_) beginOwnWrites();
+  // The first write takes the change count's lock, then the indexes' write
+  // locks: never while a walk holds an index's read lock, which a writer
+  // holding the count's lock may be waiting for.
+  if (!hot_) {
+    dropWalkHold();
+    beginOwnWrites();
+  }
   if (!hot_ && !appended_ && !eof_) {
     for (auto& o : orders_)
       if (!keyOf(*o, o->oldKey, o->oldIn)) return false;
@@ -334,6 +340,7 @@ bool NtxArea::goHot() {
 }
 
 bool NtxArea::append(bool unlockAll) {
+  dropWalkHold();  // as goHot() does
   beginOwnWrites();
   if (!DbfArea::append(unlockAll)) return false;
   for (auto& o : orders_) o->cursorRec = 0;
@@ -394,11 +401,26 @@ bool NtxArea::flush() {
   return true;
 }
 
+bool NtxArea::changesBegin(bool counted, uint32_t before, uint32_t after) {
+  for (auto& o : orders_)
+    if (!o->index->beginChanges(counted, before, after)) return indexFailed(*o, true);
+  return true;
+}
+
+bool NtxArea::changesEnd() {
+  // A walk's read lock would stay on as the write lock of the header.
+  dropWalkHold();
+  for (auto& o : orders_)
+    if (!o->index->flush() || !o->index->endChanges()) return indexFailed(*o, true);
+  return true;
+}
+
 bool NtxArea::close() {
   dropWalkHold();
   bool ok = true;
   try {
-    ok = flush();
+    // The orders' writer slots go with the changes under way.
+    ok = flush() && endChanges();
   } catch (...) {
     orders_.clear();
     focus_ = 0;
@@ -479,6 +501,13 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
   h.tag = tag;
   h.unique = unique;
   h.descend = descend;
+  // The index holds every change up to the count read now, unless writers
+  // without it may have changes under way that the walk below misses (a
+  // shared table whose writers are not held off): a count the table no
+  // longer holds then has it built again at its next open.
+  uint32_t changes = 0;
+  h.countsChanges = readChangeCount(changes);
+  h.tableChanges = !isShared() || changesHeld() ? changes : changes - 1;
   // A scratch order object so that keyFromItem knows size and type.
   Order probe;
   probe.keyType = o->keyType;
@@ -579,8 +608,8 @@ bool NtxArea::orderCondition(const OrderCondInfo& cond) {
 
 bool NtxArea::orderCreate(const OrderCreateInfo& info) {
   // What this area wrote reaches the files before the index is made, so
-  // that the index is not older than the table.
-  if (!flush()) return false;
+  // that the index is not older than the table, and its changes end.
+  if (!flush() || !endChanges()) return false;
   OrderCondInfo cond = cond_.active ? cond_ : OrderCondInfo{};
   cond_ = OrderCondInfo{};
   std::string bag = info.bag.empty() ? info.tag : info.bag;
@@ -591,6 +620,8 @@ bool NtxArea::orderCreate(const OrderCreateInfo& info) {
   std::string path = withDefaultExtension(normalisePath(bag), driver().orderExt);
   std::string tag = info.tag.empty() ? upperAscii(fileStem(path)) : upperAscii(info.tag);
   if (tag.size() > 10) tag.resize(10);
+  // Others' changes under way would make the index miss them (buildOrder()).
+  const ChangesHold hold(*this);
   auto o = buildOrder(path, tag, info.keyText, info.keyBlock, cond.forText, cond.forBlock,
                       info.unique || sets().unique, cond.descend, cond);
   if (!o) return false;
@@ -602,8 +633,8 @@ bool NtxArea::orderCreate(const OrderCreateInfo& info) {
 
 bool NtxArea::orderListAdd(const std::string& bag, const std::string&) {
   // What this area wrote without the index reaches the files first, where
-  // the index's time tells it apart.
-  if (!flush()) return false;
+  // the index's time tells it apart, and its changes end.
+  if (!flush() || !endChanges()) return false;
   std::string path = findExisting(withDefaultExtension(normalisePath(bag), driver().orderExt));
   std::unique_ptr<NtxIndex> x;
   for (;;) {
@@ -641,6 +672,7 @@ bool NtxArea::orderListAdd(const std::string& bag, const std::string&) {
   }
   o->name = upperAscii(h.tag.empty() ? fileStem(path) : h.tag);
   o->index = std::move(x);
+  if (!putInStep(o)) return false;
   noteUnheldChanges(*o, false);
   orders_.push_back(std::move(o));
   if (focus_ == 0) focus_ = static_cast<int>(orders_.size());
@@ -653,53 +685,6 @@ std::vector<DbFile*> NtxArea::dataFiles() {
   return files;
 }
 
-bool NtxArea::lastDataChange(timespec& at) {
-  at = timespec{};
-  for (DbFile* f : dataFiles()) {
-    timespec changed{};
-    if (!f || !f->changedAt(changed)) return false;
-    if (laterThan(changed, at)) at = changed;
-  }
-  return true;
-}
-
-bool NtxArea::catchUpIndex() {
-  Order* o = controlling();
-  if (!o) return true;
-  // What this area changed reaches the files first.
-  if (!flush()) return false;
-  timespec table{}, index{};
-  if (!lastDataChange(table) || !o->index->file().changedAt(index) || !laterThan(table, index)) return true;
-  const std::string path = o->index->path();  // o goes with the fresh order
-  if (isReadOnly() || o->index->file().readOnly()) {
-    warn("WARNING: " + path + " is older than the last change of " + tablePath() +
-         " and is used as it is: the table is open read-only");
-    return true;
-  }
-  if (!o->index->takeAlone()) {
-    warn("WARNING: " + path + " is older than the last change of " + tablePath() +
-         " and is used as it is: another program has it open");
-    return true;
-  }
-  // However the build ends, other opens of the index do not wait for an
-  // order that is not replaced.
-  struct ShareAgain {
-    NtxIndex* index;
-    ~ShareAgain() {
-      if (index) index->shareAgain();
-    }
-  } held{o->index.get()};
-  const NtxIndex::Header h = o->index->header();
-  auto fresh = buildOrder(path, h.tag, h.keyExpr, o->keyBlock, h.forExpr, o->forBlock, h.unique, h.descend,
-                          OrderCondInfo{});
-  if (!fresh) return false;
-  held.index = nullptr;
-  fresh->name = o->name;
-  orders_[static_cast<size_t>(focus_ - 1)] = std::move(fresh);
-  warn("WARNING: " + path + " was older than the last change of " + tablePath() + " and was built again");
-  return true;
-}
-
 bool NtxArea::orderListClear() {
   // The indexes' times after this area's writes are set before they go:
   // what it writes later they do not hold.
@@ -707,6 +692,9 @@ bool NtxArea::orderListClear() {
     if (!flush()) return false;
     setIndexTimes();
   }
+  // Changes under way end first: the orders going would leave their
+  // writers' slots behind.
+  if (changesUnderWay() && (!flush() || !endChanges())) return false;
   if (!goCold()) return false;
   dropWalkHold();
   bool ok = true;
@@ -727,7 +715,7 @@ bool NtxArea::orderListFocus(const OrderRef& ref) {
 }
 
 bool NtxArea::orderListRebuild() {
-  if (!flush()) return false;
+  if (!flush() || !endChanges()) return false;
   if (isShared()) {
     raise(EG_SHARED, EDBF_SHARED, "rebuilding the indexes needs the table opened exclusively");
     return false;

@@ -51,14 +51,10 @@ class NtxArea : public DbfArea {
   bool orderCreate(const OrderCreateInfo& info) override;
   Item orderInfo(int code, const OrderRef& ref, const Item& value) override;
 
-  // An index file older than the table's last change was left behind by a
-  // program that changed the table without it: the controlling order is
-  // built again. Not when the table is open read-only or another process
-  // has the index open (the log says so); false (the error raised) when it
-  // cannot be built.
-  bool catchUpIndex();
-
  protected:
+  bool changesBegin(bool counted, uint32_t before, uint32_t after) override;
+  bool changesEnd() override;
+
   struct Order {
     std::unique_ptr<NtxIndex> index;
     std::string name;       // order name (upper case)
@@ -102,6 +98,15 @@ class NtxArea : public DbfArea {
   virtual std::vector<DbFile*> dataFiles();
   // When those files last changed; false when it cannot be told.
   bool lastDataChange(timespec& at);
+
+  // The one rule of every open of an index (ntx_index_check.cpp).
+  // Why the index may disagree with its table; empty when nothing says so.
+  std::string whyOutOfStep(Order& o);
+  // An index that may disagree with its table is built again before it is
+  // used. Not when the table is open read-only, another process has the
+  // index open or a writer has changes under way (the log says so); false
+  // (the error raised) when it cannot be built.
+  bool putInStep(std::unique_ptr<Order>& o);
 
   // The index files' times, set after this area's own writes
   // (ntx_index_times.cpp).

@@ -10,6 +10,9 @@ namespace xb::rdd {
 
 namespace {
 constexpr int kMaxDepth = 64;
+// Where the header keeps what this program adds (ntx_index.h).
+constexpr size_t kOwnBytesAt = 992;
+constexpr char kOwnBytesMagic[4] = {'L', 'X', 'S', '1'};
 constexpr uint64_t kMaxPageOffset = 0xFFFFFC00ULL;
 }  // namespace
 
@@ -102,6 +105,12 @@ bool NtxIndex::readHeader() {
   h.descend = b[280] != 0;
   h.forExpr = cstr(282, 256);
   h.tag = cstr(538, 12);
+  if (std::memcmp(b + kOwnBytesAt, kOwnBytesMagic, 4) == 0) {
+    h.tableChanges = codec::le32(b + kOwnBytesAt + 4);
+    h.writers = codec::le32(b + kOwnBytesAt + 8);
+    h.buildAgain = b[kOwnBytesAt + 12] != 0;
+    h.countsChanges = b[kOwnBytesAt + 13] != 0;
+  }
   if ((h.signature & 0xFF) != 0x06 && (h.signature & 0xFF) != 0x07)
     return fail("the signature " + std::to_string(h.signature) + " is not one of an NTX index");
   if (h.keySize < 1 || h.keySize > kMaxKeySize)
@@ -222,6 +231,11 @@ void NtxIndex::encodeHeader(uint8_t* b) const {
   b[280] = h_.descend ? 1 : 0;
   std::memcpy(b + 282, h_.forExpr.data(), std::min<size_t>(h_.forExpr.size(), 255));
   std::memcpy(b + 538, h_.tag.data(), std::min<size_t>(h_.tag.size(), 11));
+  std::memcpy(b + kOwnBytesAt, kOwnBytesMagic, 4);
+  codec::putLe32(b + kOwnBytesAt + 4, h_.countsChanges ? h_.tableChanges : 0);
+  codec::putLe32(b + kOwnBytesAt + 8, h_.writers);
+  b[kOwnBytesAt + 12] = h_.buildAgain ? 1 : 0;
+  b[kOwnBytesAt + 13] = h_.countsChanges ? 1 : 0;
 }
 
 // ------------------------------------------------------------- pages --
@@ -900,6 +914,8 @@ std::unique_ptr<NtxIndex> NtxIndex::build(const std::string& path, Header h, Ntx
   h.halfPage = static_cast<uint16_t>(h.maxItem / 2);
   h.freePage = 0;
   h.version = 0;
+  h.writers = 0;
+  h.buildAgain = false;
   const size_t ks = h.keySize;
   const size_t is = h.itemSize();
   const int base = 2 + 2 * (h.maxItem + 1);

@@ -20,7 +20,18 @@
 // | 281    | 1    | 0                                                        |
 // | 282    | 256  | FOR expression, NUL-terminated                           |
 // | 538    | 12   | order name, NUL-terminated                               |
-// | 550    | 458  | zeros                                                    |
+// | 550    | 442  | zeros (reserved: readers pass over bytes 550-1023)       |
+// | 992    | 4    | "LXS1" when bytes 996-1005 are this program's (zeros in  |
+// |        |      | an index another program made)                           |
+// | 996    | 4    | the table's change count (dbf_area.h) that the index     |
+// |        |      | holds every change up to, when byte 1005 is 1            |
+// | 1000   | 4    | the writers with changes under way: bit i set while a    |
+// |        |      | writer holds byte kWriterSlotLockPos + i (below)         |
+// | 1004   | 1    | 1: a writer was killed with changes under way, the index |
+// |        |      | is to be built again                                     |
+// | 1005   | 1    | 1: bytes 996-999 hold a change count (0: the table keeps |
+// |        |      | none)                                                    |
+// | 1006   | 2    | zeros                                                    |
 // | 1008   | 16   | zeros; while a change of a shared index that moves keys  |
 // |        |      | between pages is being written, the mark of its journal  |
 // |        |      | (ntx_journal.h)                                          |
@@ -47,6 +58,21 @@
 // the journal, and the next writer (or an exclusive open) writes them in
 // place. So a kill never loses or doubles the keys of records other than
 // the one being written.
+//
+// Writers with changes under way. The record a writer changes and each
+// index's key of it reach the files in separate steps, and the records of
+// a file lock or a run of record locks reach the table only when the lock
+// goes (an exclusive open's pages and records when it flushes): in
+// between, the index and the table disagree. Before its first change a
+// writer takes a free slot of bits 1000-1003, holding its lock byte
+// exclusively, and sets the bit; once its records and keys have reached
+// the files (DBCOMMIT, the unlock of its last lock, the close) it clears
+// the bit and lets the byte go. A bit whose byte no one holds is a killed
+// writer's: the index may disagree with the table, and it is built again
+// before it is used (byte 1004 keeps that until then). Bytes 996-999 tie
+// the index to the table's change count, which every writer of this
+// program moves on before its changes: an index that holds another count
+// missed changes made without it (ntx_index_check.cpp).
 //
 // Keys: C the text padded with blanks; D "YYYYMMDD"; L "T"/"F"; N the
 // number as STR(value, size, decimals) with leading blanks as "0" and, for
@@ -79,6 +105,9 @@ class NtxIndex {
   // is replaced only by the one process that has it open.
   static constexpr uint64_t kOpenLockPos = 0x7FFFFFFF00000000ULL;
   static constexpr int kMaxKeySize = 256;
+  // The lock bytes of the writers' slots (bits 1000-1003 of the header).
+  static constexpr uint64_t kWriterSlotLockPos = 0x7FFFFFFF00000010ULL;
+  static constexpr int kWriterSlots = 32;
 
   struct Header {
     uint16_t signature = 0x0006;
@@ -94,6 +123,12 @@ class NtxIndex {
     std::string tag;
     bool unique = false;
     bool descend = false;
+    // The table's change count the index holds every change up to, when
+    // it keeps one.
+    bool countsChanges = false;
+    uint32_t tableChanges = 0;
+    uint32_t writers = 0;         // slots of writers with changes under way
+    bool buildAgain = false;      // a writer was killed with changes under way
     uint16_t itemSize() const { return static_cast<uint16_t>(keySize + 8); }
   };
 
@@ -170,6 +205,21 @@ class NtxIndex {
   // then: the caller may replace the file. shareAgain() ends the wait.
   bool takeAlone();
   void shareAgain();
+
+  // Writers with changes under way (above; ntx_writer_marks.cpp).
+  // Before this open's first change: takes a writer's slot and moves the
+  // index's change count from `before` to `after` when it holds `before`
+  // (`counted` false: the table keeps no count, the index's is left). A
+  // slot found left by a killed writer marks the index to be built again.
+  // false (problem() set) when the header cannot be written or no slot is
+  // free.
+  bool beginChanges(bool counted, uint32_t before, uint32_t after);
+  // Once this open's changes and the records they key have reached the
+  // files: gives its slot back.
+  bool endChanges();
+  // Whether a writer was killed with changes under way (its slot left, or
+  // the mark that one was), so that the index may disagree with its table.
+  bool leftByKilledWriter();
 
  private:
   using Page = NtxPageCache::Page;
@@ -250,6 +300,9 @@ class NtxIndex {
   bool writeLocked_ = false;
   int holds_ = 0;               // holdRead() calls not yet released
   bool changeUnreported_ = false;  // holdRead() found the index changed
+  int writerSlot_ = -1;            // the slot this open holds (-1: none)
+  // Whether no live writer holds slot i (this open holds none).
+  bool slotLeft(int i);
 };
 
 // The key bytes of a numeric key of that size and decimals.

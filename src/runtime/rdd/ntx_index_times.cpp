@@ -2,7 +2,7 @@
 //
 // An index file older than the last change of its table's files was left
 // behind by a program that changed the table without it, and the program
-// builds it again when it opens it (NtxArea::catchUpIndex()). An area that
+// builds it again when it opens it (ntx_index_check.cpp). An area that
 // has the index open changes the table without always writing the index (a
 // field no key reads, the record number saved in the header, a freed heap
 // slot): after its own writes it sets the index file's time to now, so that
