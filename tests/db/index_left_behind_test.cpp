@@ -246,5 +246,84 @@ TEST_F(IndexLeftBehind, OwnWritesDoNotHideAChangeMadeWithoutTheIndex) {
   }
 }
 
+// Another process changes record 3's word to one that sorts first, without
+// the index, in each way the clocks cannot tell; then the index is opened
+// in each way the program has: every record is found by its own word.
+// Each way is tried on the files as the edit left them (copied back with
+// their times).
+TEST_F(IndexLeftBehind, EveryOpenOfAnIndexBuildsItAgainAfterEditsMadeWithoutIt) {
+  const std::string editWithout = "LXUSE('t.dbf'), DBGOTO(3), RLOCK(), LXREPLACE(1, 'able'), DBUNLOCK(), LXUSE()";
+  auto run = [&](const std::vector<std::string>& expressions) {
+    int status = 0;
+    lxrun(expressions, &status);
+    ASSERT_EQ(status, 0) << readFile("stderr.txt");
+  };
+  auto shell = [&](const std::string& command) { ASSERT_EQ(std::system(("cd '" + dir_ + "' && " + command).c_str()), 0); };
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+  } edits[] = {
+      {"an edit without the index", [&] { run({editWithout}); }},
+      {"an edit in the clock tick of the index's time",
+       [&] {
+         run({editWithout});
+         shell("touch -r t.ntx t.dbf t.var");
+       }},
+      {"an edit beside an index whose time lies in the future",
+       [&] {
+         shell("touch -d '+1 hour' t.ntx");
+         run({editWithout});
+       }},
+      {"another program's edit beside an index whose time lies in the future",
+       [&] {
+         shell("touch -d '+1 hour' t.ntx");
+         const std::string head = bytesAt("t.dbf", 0, 32);
+         const uint16_t header = static_cast<uint8_t>(head[8]) | static_cast<uint8_t>(head[9]) << 8;
+         const uint16_t length = static_cast<uint8_t>(head[10]) | static_cast<uint8_t>(head[11]) << 8;
+         patch("t.dbf", header + 2u * length + 1, "able    ");
+       }},
+      {"the table put back from a copy beside an index that went on",
+       [&] {
+         shell("mkdir copy && cp -p t.dbf t.var copy/");
+         run({"LXUSE('t.dbf', 't.ntx'), DBGOTO(3), RLOCK(), LXREPLACE(1, 'zulu'), DBUNLOCK(), LXUSE()"});
+         shell("sleep 0.01 && cp -p copy/t.dbf copy/t.var . && rm -r copy");
+       }},
+  };
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } opens[] = {
+      {"LXUSE with the index", [&] { call("LXUSE", {xb::str(path("t.dbf")), xb::str(path("t.ntx"))}); }},
+      {"ORDLISTADD",
+       [&] {
+         call("LXUSE", {xb::str(path("t.dbf"))});
+         call("ORDLISTADD", {xb::str(path("t.ntx"))});
+       }},
+      {"LXSETINDEX", [&] { useIndexed(1); }},
+  };
+  shell("mkdir left");
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    shell("cp -p t.dbf t.var t.ntx left/");
+    e.edit();
+    shell("mkdir edited && cp -p t.dbf t.var t.ntx edited/");
+    for (const auto& o : opens) {
+      SCOPED_TRACE(o.what);
+      shell("cp -p edited/t.dbf edited/t.var edited/t.ntx .");
+      o.open();
+      int missed = 0;
+      for (int r = 1; r <= 5; ++r) {
+        call("DBGOTO", {xb::num(r)});
+        const Item word = call("FIELDGET", {xb::num(1)});
+        if (!call("DBSEEK", {word}).asLogical() || area().recNo() != static_cast<uint32_t>(r)) ++missed;
+      }
+      EXPECT_EQ(missed, 0) << "records not found by their own word";
+      EXPECT_EQ(call("ORDKEYCOUNT").asInt(), 5);
+      areas().closeAll();
+    }
+    shell("rm -r edited && cp -p left/t.dbf left/t.var left/t.ntx .");
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest
