@@ -354,8 +354,11 @@ class KilledKeyWriters : public DbTest {
     call("LXUSE");
   }
 
-  // Writer `writer` changes records until it is killed.
-  [[noreturn]] void writeInChild(const Case& c, uint32_t writer, unsigned seed, int startedPipe) {
+  // Writer `writer` changes records until it is killed; with `dieAtWrite`,
+  // for one pass that kills it at that write of its files (it closes the
+  // table and exits when the pass takes fewer).
+  [[noreturn]] void writeInChild(const Case& c, uint32_t writer, unsigned seed, int startedPipe,
+                                 long dieAtWrite = 0) {
     int status = 1;
     try {
       // Failures the test found before the fork are not the writer's.
@@ -364,10 +367,11 @@ class KilledKeyWriters : public DbTest {
         _exit(2);
       char ch = 1;
       if (write(startedPipe, &ch, 1) != 1) _exit(3);
+      if (dieAtWrite) new xb::iotest::DyingFileOps(dieAtWrite);
       std::mt19937 rng(seed);
       // Each writer's own changes: no two writers give a record one key.
       uint32_t change = writer;
-      for (int pass = 0;; ++pass) {
+      for (int pass = 0; !dieAtWrite || pass < 4; ++pass) {
         bool granted = false;
         if (c.fileLock)
           while (!area().lock(xb::rdd::LockKind::File, 0, granted) || !granted) usleep(200);
@@ -391,10 +395,25 @@ class KilledKeyWriters : public DbTest {
         const bool ok = c.commitFirst ? area().flush() && area().unlock(0) : area().unlock(0) && area().flush();
         if (!ok) _exit(7);
       }
+      call("LXUSE");
+      status = 0;
     } catch (...) {
       status = 9;
     }
     _exit(status);
+  }
+
+  // Whether the current order finds record `rec` by `key`: among the
+  // records of that key (those an append killed before its values leaves
+  // blank share one).
+  bool foundByKey(uint32_t rec, const Item& key) {
+    if (!area().seek(false, key, false) || !area().found()) return false;
+    while (area().recNo() != rec) {
+      if (!area().skip(1) || area().eof()) return false;
+      const Item next = area().orderInfo(xb::rdd::DBOI_KEYVAL, xb::rdd::OrderRef{}, Item());
+      if (!next.isString() || next.asString() != key.asString()) return false;
+    }
+    return true;
   }
 
   // Opens the table with both indexes as a user would: the records not
@@ -411,8 +430,7 @@ class KilledKeyWriters : public DbTest {
       for (uint32_t r = 1; r <= records; ++r) {
         ASSERT_TRUE(area().goTo(r));
         const Item key = area().orderInfo(xb::rdd::DBOI_KEYVAL, xb::rdd::OrderRef{}, Item());
-        ASSERT_TRUE(area().seek(false, key, false));
-        if (area().found() && area().recNo() == r) continue;
+        if (foundByKey(r, key)) continue;
         if (!missed++) first = ", the first record " + std::to_string(r) + " (" + key.asString() + ")";
       }
       const int64_t keys = area().orderInfo(xb::rdd::DBOI_KEYCOUNT, xb::rdd::OrderRef{}, Item()).asInt();
@@ -467,6 +485,27 @@ TEST_F(KilledKeyWriters, EveryRecordIsFoundByItsOwnKeysAfterEachKill) {
     makeTable();
     killAtRandom(c, seed++);
   }
+}
+
+// The same writer's passes, one of which adds a record, killed at each of
+// their writes in turn.
+TEST_F(KilledKeyWriters, AWriterKilledAtEachOfItsWritesLeavesEveryRecordFoundByItsKeys) {
+  makeTable();
+  const Case c{"under the file lock", 1, true, true, 0};
+  int out = 0;
+  long n = 1;
+  for (;; ++n) {
+    const pid_t pid = startChild([&](int started) { writeInChild(c, 0, 7, started, n); });
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "write " << n;
+      break;
+    }
+    checkKeys("killed at write " + std::to_string(n), out);
+  }
+  EXPECT_EQ(out, 0) << "kills that left an index out of step with the table, of " << n - 1;
+  EXPECT_GT(n, 50) << "writes of the passes";
 }
 
 // LXMRDD_VARPACK killed at each of its file calls in turn (the steps of the
