@@ -36,6 +36,15 @@ TEST_F(TableUse, ReopeningGoesToTheRecordSavedAtClose) {
   area().goTo(5);
   closeTable();
   EXPECT_EQ(hex(saved("t.dbf")), hex(std::string(9, '\0') + "5" + std::string(9, '\0') + "\x01"));
+  // A reader that drops the NUL bytes and reads the number from what is
+  // left meets nothing of a number after the "5" (the change count kept
+  // among the NUL bytes is of bytes above 0x7F) up to the closing 0x01.
+  std::string read = bytesAt("t.dbf", 12, 20);
+  std::erase(read, '\0');
+  ASSERT_GE(read.size(), 2u);
+  EXPECT_EQ(read.front(), '5');
+  EXPECT_EQ(read.back(), '\x01');
+  for (size_t i = 1; i + 1 < read.size(); ++i) EXPECT_GE(static_cast<unsigned char>(read[i]), 0x80u) << hex(read);
   EXPECT_GT(use("t.dbf"), 0);
   EXPECT_EQ(area().recNo(), 5u);
   EXPECT_EQ(area().getValue(2).asString(), "text 5");

@@ -43,9 +43,12 @@
 // (dbf_change_count.cpp), and an index it keeps records the count it holds
 // every change up to (ntx_index.h): an index whose count is not the
 // table's missed a change. Bytes 24-27 lie in what dBASE reserves for its
-// network versions, which other readers pass over; a table keeps a count
-// only when its version byte is 0x03, 0x83 or 0xF5 and bytes 22-23 and
-// 28-30 are zeros (no other program's data there).
+// network versions, which other readers pass over, and among the NUL bytes
+// after the saved record number's digits: the count is written seven bits
+// a byte with the high bit set, which a reader of that number passes over
+// as it does the NUL bytes. A table keeps a count only when its version
+// byte is 0x03, 0x83 or 0xF5, bytes 22-23 and 28-30 are zeros and 24-27
+// zeros or count bytes (no other program's data there).
 //
 // Locks (open-file-description locks, shared tables only):
 // | byte(s)                     | held by                                      |
