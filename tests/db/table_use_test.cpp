@@ -70,7 +70,7 @@ TEST_F(TableUse, OtherProgramsTablesKeepTheirHeaderBytes) {
     const char* what;
     size_t offset;
     std::string bytes;
-  } cases[] = {{"a code page in byte 29", 29, "\x57"},
+  } cases[] = {{"a code page in byte 29 (CP866, which is written as read)", 29, "\x65"},
                {"flags in byte 28", 28, "\x01"},
                {"another version byte", 0, "\x30"}};
   for (const Case& c : cases) {
