@@ -45,6 +45,29 @@ std::vector<NewField> familyFields(const std::string& stem) {
   return out;
 }
 
+// A matrix table as read: its field names and its records' values.
+struct MatrixTable {
+  std::vector<std::string> names;
+  std::vector<std::vector<Item>> rows;
+};
+
+// Nothing when the table does not open (a family without a computed matrix
+// adds no rows).
+MatrixTable readMatrix(const std::string& file) {
+  MatrixTable m;
+  int area = openTable(file, "", true, true);
+  if (!area) return m;
+  WorkArea& w = *areaAt(area);
+  for (int f = 1; f <= w.fieldCount(); ++f) m.names.push_back(xb::trimmedSpaces(w.fieldName(f)));
+  for (w.goTop(); !w.eof(); w.skip(1)) {
+    std::vector<Item> row;
+    for (int f = 1; f <= w.fieldCount(); ++f) row.push_back(w.getValue(f));
+    m.rows.push_back(std::move(row));
+  }
+  closeArea(area);
+  return m;
+}
+
 Item fnCombine(xb::Args& a) {
   std::vector<std::string> stems;
   for (const Item& s : a[0].elements())
@@ -82,41 +105,42 @@ bool combine(const std::vector<std::string>& stemsIn, const std::string& target)
       pairFiles.push_back(pair);
     }
   }
+  std::vector<std::string> inputs = stems;
+  for (const std::string& s : stems) inputs.push_back(s + "calc");
+  inputs.insert(inputs.end(), pairFiles.begin(), pairFiles.end());
+  if (!targetApartFrom(target, inputs)) return false;
+  // Every input is read before the result is made: a result named after an
+  // input would otherwise be emptied before it was read.
   std::vector<NewField> fields{{"LANGUAGE", 'C', 3, 0, ""}};
   for (const std::string& s : stems)
     for (NewField& f : familyFields(s)) fields.push_back(std::move(f));
+  std::vector<MatrixTable> calcs, pairs;
+  for (const std::string& s : stems) calcs.push_back(readMatrix(tableFileName(s + "calc")));
+  for (const std::string& pair : pairFiles) pairs.push_back(readMatrix(pair));
   std::string file = tableFileName(target);
   if (!createTable(file, fields)) return false;
   int out = openTable(file, "", false, false);
   if (!out) return false;
   WorkArea& t = *areaAt(out);
-  for (const std::string& s : stems) {
-    int calc = openTable(tableFileName(s + "calc"), "", true, true);
-    if (!calc) continue;
-    WorkArea& c = *areaAt(calc);
-    for (c.goTop(); !c.eof(); c.skip(1)) {
+  for (const MatrixTable& c : calcs) {
+    for (const std::vector<Item>& row : c.rows) {
       t.append(true);
-      for (int f = 1; f <= c.fieldCount(); ++f)
-        if (int pos = fieldPos(t, xb::trimmedSpaces(c.fieldName(f)))) fieldPut(t, pos, c.getValue(f));
+      for (size_t f = 0; f < c.names.size(); ++f)
+        if (int pos = fieldPos(t, c.names[f])) fieldPut(t, pos, row[f]);
     }
-    closeArea(calc);
   }
-  for (const std::string& pair : pairFiles) {
-    int area = openTable(pair, "", true, true);
-    if (!area) continue;
-    WorkArea& p = *areaAt(area);
-    for (p.goTop(); !p.eof(); p.skip(1)) {
-      std::string language = xb::trimmedSpaces(fieldText(p, 1));
+  for (const MatrixTable& p : pairs) {
+    for (const std::vector<Item>& row : p.rows) {
+      std::string language = xb::trimmedSpaces(row[0].str());
       for (t.goTop(); !t.eof(); t.skip(1)) {
         if (xb::trimmedSpaces(fieldText(t, 1)) != language) continue;
-        for (int f = 2; f <= p.fieldCount(); ++f) {
-          int pos = fieldPos(t, xb::trimmedSpaces(p.fieldName(f)));
-          if (pos && isEmptyCell(t.getValue(pos))) fieldPut(t, pos, p.getValue(f));
+        for (size_t f = 1; f < p.names.size(); ++f) {
+          int pos = fieldPos(t, p.names[f]);
+          if (pos && isEmptyCell(t.getValue(pos))) fieldPut(t, pos, row[f]);
         }
         break;
       }
     }
-    closeArea(area);
   }
   t.flush();
   closeArea(out);

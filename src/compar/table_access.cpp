@@ -1,15 +1,17 @@
 #include "compar/table_access.h"
 
-#include <cctype>
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
 
+#include "compar/compar_messages.h"
 #include "db/table_create.h"
 #include "runtime/core/blanks.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
+#include "runtime/rdd/target_apart.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
 
@@ -66,6 +68,19 @@ bool createTable(const std::string& file, const std::vector<NewField>& fields) {
   std::string table = tableFileName(file);
   xb::Item args[] = {xb::Item::string(table), xb::Item::array(std::move(rows))};
   return db::lx_db_create(args).asDouble() > 0;
+}
+
+bool targetApartFrom(const std::string& target, const std::vector<std::string>& sources) {
+  for (const std::string& source : sources) {
+    const std::string clash =
+        xb::rdd::targetClash(existingTable(source).empty() ? source : existingTable(source),
+                             xb::rdd::FileKind::Table, tableFileName(target), xb::rdd::FileKind::Table);
+    if (!clash.empty()) {
+      showError(clash);
+      return false;
+    }
+  }
+  return true;
 }
 
 int openTable(const std::string& file, std::string_view alias, bool shared, bool readOnly) {

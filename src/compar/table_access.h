@@ -56,6 +56,9 @@ std::string stripExtension(std::string_view name);
 // Creates the table (replacing one of that name); false after the run time
 // reported why it could not.
 bool createTable(const std::string& file, const std::vector<NewField>& fields);
+// Whether the table `target` leaves every table of `sources` and the files
+// that go with them alone; when it does not, the user is told why.
+bool targetApartFrom(const std::string& target, const std::vector<std::string>& sources);
 // Opens the table in the lowest free area, which becomes the selected one;
 // the area number, or 0 when it did not open.
 int openTable(const std::string& file, std::string_view alias, bool shared, bool readOnly);

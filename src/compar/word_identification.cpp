@@ -283,6 +283,8 @@ std::string makeExtract(const std::string& file, const std::string& l1, const st
   std::string corr = tableFileName(stripExtension(file) + "corr");
   std::string extractCorr = tableFileName(folderOf(file) + l1 + l2 + "corr");
   std::string field = std::min(l1, l2) + std::max(l1, l2);
+  const std::vector<std::string> inputs{file, corr};
+  if (!targetApartFrom(extract, inputs) || !targetApartFrom(extractCorr, inputs)) return {};
   if (!createTable(extract, {{"NUMBER", 'N', 3, 0, ""}, {"WORD", 'C', 15, 0, ""}, {l1, 'C', 15, 0, ""},
                              {l1 + "NUM", 'N', 4, 0, ""}, {l2, 'C', 15, 0, ""}, {l2 + "NUM", 'N', 4, 0, ""}}) ||
       !createTable(extractCorr, {{field, 'C', 10, 0, ""}}))

@@ -91,6 +91,7 @@ Item fnComblists(xb::Args& a) {
 bool combine_wordlists(const std::vector<std::string>& sourcesIn, const std::string& target) {
   std::vector<std::string> sources;
   for (const std::string& s : sourcesIn) sources.push_back(stripExtension(existingTable(tableFileName(s))));
+  if (!targetApartFrom(target, sourcesIn)) return false;
   // The languages of every source with the aliases of their two fields.
   std::vector<std::string> languages;
   std::vector<std::pair<std::string, std::string>> aliases;

@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "db/assist_support.h"
 #include "db/file_replace.h"
 #include "db/lxm_area.h"
+#include "db/script_call.h"
 #include "db/table_in_use.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
-#include "db/script_call.h"
 #include "runtime/core/error.h"
 #include "runtime/core/host.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
+#include "runtime/rdd/target_apart.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
 
@@ -45,8 +47,17 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
   if (!w) return false;
   std::string oldPath = w->info(xb::rdd::DBI_FULLPATH, xb::Item()).asString();
   std::string newPath = xb::rdd::withDefaultExtension(xb::rdd::normalisePath(newFile), ".dbf");
-  if (newPath.empty() || shell::equals_nocase(shell::path_get_full(oldPath), shell::path_get_full(newPath)))
+  if (newPath.empty()) return false;
+  // The table itself or one of its files, by any spelling (its own name in
+  // another letter case included): the copy would destroy what it copies.
+  std::string clash =
+      xb::rdd::targetClash(oldPath, xb::rdd::FileKind::Table, newPath, xb::rdd::FileKind::Table);
+  if (clash.empty() && shell::equals_nocase(shell::path_get_full(oldPath), shell::path_get_full(newPath)))
+    clash = xb::rdd::targetClash(oldPath, xb::rdd::FileKind::Table, oldPath, xb::rdd::FileKind::Table);
+  if (!clash.empty()) {
+    assist::error_box(clash);
     return false;
+  }
 
   std::vector<Target> targets = {{oldPath, newPath}};
   std::string oldHeap = w->info(DBI_LXM_VARNAME, xb::Item()).asString();

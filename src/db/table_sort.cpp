@@ -24,6 +24,7 @@
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
 #include "runtime/rdd/table_ops.h"
+#include "runtime/rdd/target_apart.h"
 #include "shell/log.h"
 #include "shell/native_block.h"
 #include "shell/paths.h"
@@ -227,6 +228,16 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   // The rest begins at the current record (none past the end).
   const uint32_t from = w->eof() ? w->recCount() + 1 : w->recNo();
   bool sameTable = shell::path_same_table(shell::path_get_full(table), shell::path_get_full(target + ".dbf"));
+  // Onto itself under its own name the table is sorted in place; under
+  // another name of one of its files it would be destroyed.
+  if (!sameTable) {
+    const std::string clash =
+        xb::rdd::targetClash(table, xb::rdd::FileKind::Table, target + ".dbf", xb::rdd::FileKind::Table);
+    if (!clash.empty()) {
+      reportNothingReplaced(clash);
+      return {};
+    }
+  }
   ProgressBlocks progress(start, step);
   assist::BusyTable busy(table);
   lx_use_close();

@@ -9,6 +9,7 @@
 #include "procs/text_procedures.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 
 namespace lexmere::procs {
 
@@ -23,8 +24,10 @@ bool columns(const std::string& source, const std::string& target, long columns,
     tell_user("Source could not be opened!");
     return false;
   }
-  if (is_same_file(source, target)) {
-    tell_user("The target " + target + " is the source file itself!");
+  if (const std::string clash =
+          xb::rdd::targetClash(source, xb::rdd::FileKind::File, target, xb::rdd::FileKind::File);
+      !clash.empty()) {
+    tell_user(clash);
     return false;
   }
   std::vector<std::string> lines;

@@ -19,6 +19,7 @@
 #include "runtime/core/macro.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 #include "shell/paths.h"
 
@@ -129,8 +130,13 @@ std::optional<std::string> conv_table_source(const ConvTableArgs& args, bool* ta
   *table = db::file_looks_like_dbf(*source);
   const std::string target =
       *table ? xb::rdd::normalisePath(db::table_file_name(args.target)) : xb::rdd::normalisePath(args.target);
-  if (args.target.empty() || is_same_file(*source, target)) {
-    tell_user("Cannot write " + args.target + ": it is the source itself or no file at all!");
+  if (args.target.empty()) {
+    tell_user("Cannot write " + args.target + ": no file at all!");
+    return std::nullopt;
+  }
+  const xb::rdd::FileKind kind = *table ? xb::rdd::FileKind::Table : xb::rdd::FileKind::File;
+  if (const std::string clash = xb::rdd::targetClash(*source, kind, target, kind); !clash.empty()) {
+    tell_user(clash);
     return std::nullopt;
   }
   return source;

@@ -22,6 +22,7 @@
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/table_hold.h"
 #include "runtime/rdd/table_ops.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 
 namespace lexmere::procs {
@@ -90,6 +91,8 @@ bool dbf_copy(const DbfCopyArgs& args) {
     return fail();
   }
   const std::string target = xb::rdd::withDefaultExtension(xb::rdd::normalisePath(args.target), ".dbf");
+  error = xb::rdd::targetClash(*source_path, xb::rdd::FileKind::Table, target, xb::rdd::FileKind::Table);
+  if (!error.empty()) return fail();
   TempFolderBeside folder;
   if (!folder.create(target, &error)) return fail();
   const std::string written = folder.folder() + "/copy.dbf";

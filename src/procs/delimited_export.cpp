@@ -11,6 +11,7 @@
 #include "procs/target_file.h"
 #include "procs/trapped.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "text/lxm_codec.h"
 
 namespace lexmere::procs {
@@ -48,6 +49,8 @@ bool dlm_copy(const DlmCopyArgs& args) {
     error = "no target file";
     return fail();
   }
+  error = xb::rdd::targetClash(*source_path, xb::rdd::FileKind::Table, args.target, xb::rdd::FileKind::File);
+  if (!error.empty()) return fail();
   TargetFile file;
   if (!file.create(xb::rdd::normalisePath(args.target), &error)) return fail();
   std::optional<SourceTable> source = SourceTable::open(*source_path, "_SYSDLMCOPY", &error);

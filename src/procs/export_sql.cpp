@@ -9,6 +9,7 @@
 #include "procs/target_file.h"
 #include "runtime/core/macro.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 
 namespace lexmere::procs {
 namespace {
@@ -62,7 +63,9 @@ bool export_sql(const ExportSqlArgs& args) {
       report_failure("EXPORT_SQL", "no target file");
       return false;
     }
-    if (!file.create(xb::rdd::normalisePath(args.target.str()), &error)) {
+    error =
+        xb::rdd::targetClash(*source, xb::rdd::FileKind::Table, args.target.str(), xb::rdd::FileKind::File);
+    if (!error.empty() || !file.create(xb::rdd::normalisePath(args.target.str()), &error)) {
       report_failure("EXPORT_SQL", error);
       return false;
     }

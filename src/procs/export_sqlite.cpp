@@ -13,6 +13,7 @@
 #include "procs/sql_export.h"
 #include "procs/sql_statements.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 
 namespace lexmere::procs {
 namespace {
@@ -124,6 +125,12 @@ bool export_sqlite(const ExportSqliteArgs& args) {
     return false;
   }
   const std::string path = xb::rdd::normalisePath(args.database);
+  const std::string clash =
+      xb::rdd::targetClash(*source, xb::rdd::FileKind::Table, path, xb::rdd::FileKind::File);
+  if (!clash.empty()) {
+    report_failure("EXPORT_SQLITE", clash);
+    return false;
+  }
   CreatedFile created{::access(path.c_str(), F_OK) == 0 ? std::string() : path};
   std::string error;
   bool ok = false;

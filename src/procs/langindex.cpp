@@ -19,6 +19,7 @@
 #include "procs/trapped.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 #include "text/string_functions.h"
 
@@ -198,13 +199,20 @@ bool langindex(const LangIndexItems& items, const std::string& extract, const Pr
     tell_user("No reference file specified!");
     return false;
   }
+  const std::string reference =
+      xb::rdd::withDefaultExtension(xb::rdd::normalisePath(items.reference_table), ".dbf");
+  if (const std::string clash =
+          xb::rdd::targetClash(text_path, xb::rdd::FileKind::File, reference, xb::rdd::FileKind::Table);
+      !clash.empty()) {
+    tell_user(clash);
+    return false;
+  }
   LangIndexItems used = items;
   if (used.closing.empty()) used.closing = " ";
   FilledTable table;
   std::string error;
   LanguageIndex index(used, extract);
-  bool ok = table.open(xb::rdd::withDefaultExtension(xb::rdd::normalisePath(items.reference_table), ".dbf"), kStructure,
-                       "_SYSLANGINDEX", &error) &&
+  bool ok = table.open(reference, kStructure, "_SYSLANGINDEX", &error) &&
             trapped(
                 [&] {
                   if (!index.load(table)) {

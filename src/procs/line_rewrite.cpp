@@ -5,6 +5,7 @@
 #include "procs/table_names.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 
 namespace lexmere::procs {
 
@@ -15,8 +16,10 @@ bool LineRewrite::open(const std::string& source, const std::string& ext) {
     return false;
   }
   const std::string target = without_extension(path) + ext;
-  if (is_same_file(path, target)) {
-    tell_user("The target " + target + " is the source file itself!");
+  if (const std::string clash =
+          xb::rdd::targetClash(path, xb::rdd::FileKind::File, target, xb::rdd::FileKind::File);
+      !clash.empty()) {
+    tell_user(clash);
     return false;
   }
   if (!out_.create(target, &error_)) {

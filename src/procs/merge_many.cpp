@@ -9,6 +9,7 @@
 #include "procs/table_procedures.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 
 namespace lexmere::procs {
@@ -56,8 +57,10 @@ bool merge_many(const std::vector<std::string>& files, const std::string& target
       tell_user("File " + files[i] + " doesn't exist!");
       return false;
     }
-    if (is_same_file(*file, target)) {
-      tell_user("The target " + target + " is the source file itself!");
+    if (const std::string clash =
+            xb::rdd::targetClash(*file, xb::rdd::FileKind::Table, target, xb::rdd::FileKind::Table);
+        !clash.empty()) {
+      tell_user(clash);
       return false;
     }
     std::optional<SourceTable> t = SourceTable::open(*file, "_SYSMERGEM" + std::to_string(i + 1), &error);

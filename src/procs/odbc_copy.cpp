@@ -22,6 +22,7 @@
 #include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "text/lxm_codec.h"
 
 namespace lexmere::procs {
@@ -102,6 +103,8 @@ bool odbc_copy(const OdbcCopyArgs& args) {
   // A target the connection string cannot carry is refused before anything
   // is made; the driver then writes into a private folder beside it.
   if (!odbc_connection_string(driver, target, &error)) return fail(error);
+  error = xb::rdd::targetClash(*source_path, xb::rdd::FileKind::Table, target, xb::rdd::FileKind::File);
+  if (!error.empty()) return fail(error);
   TempFolderBeside folder;
   if (!folder.create(target, &error)) return fail(error);
   const std::string written = folder.folder() + "/" + file_name_part(target);

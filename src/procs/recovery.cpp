@@ -22,6 +22,7 @@
 #include "procs/user_message.h"
 #include "runtime/rdd/db_file.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 
 namespace lexmere::procs {
@@ -100,8 +101,14 @@ bool recovery(const std::string& heap_file, const std::string& target, const Pro
     return false;
   }
   const std::string target_file = xb::rdd::withDefaultExtension(xb::rdd::normalisePath(target), ".dbf");
-  if (target.empty() || is_same_file(heap_path, without_extension(target_file) + ".var")) {
-    tell_user("The target " + target + " would replace the heap being read!");
+  if (target.empty()) {
+    tell_user("No target file specified!");
+    return false;
+  }
+  if (const std::string clash =
+          xb::rdd::targetClash(heap_path, xb::rdd::FileKind::Table, target_file, xb::rdd::FileKind::Table);
+      !clash.empty()) {
+    tell_user(clash);
     return false;
   }
   const uint32_t bound = table_records_beside(heap_path).value_or(db::kLastSeparatedRecord);

@@ -19,6 +19,7 @@
 #include "procs/trapped.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 #include "text/string_functions.h"
 
@@ -153,9 +154,15 @@ bool reference(const std::string& file, const std::string& ref_file, const std::
     tell_user("File " + file + " doesn't exist!");
     return false;
   }
-  if (ref_file.empty() || is_same_file(*source_file, xb::rdd::withDefaultExtension(ref_file, ".dbf"))) {
-    tell_user(ref_file.empty() ? std::string("No reference file specified!")
-                               : "The reference file " + ref_file + " is the source file itself!");
+  if (ref_file.empty()) {
+    tell_user("No reference file specified!");
+    return false;
+  }
+  if (const std::string clash =
+          xb::rdd::targetClash(*source_file, xb::rdd::FileKind::Table,
+                               xb::rdd::withDefaultExtension(ref_file, ".dbf"), xb::rdd::FileKind::Table);
+      !clash.empty()) {
+    tell_user(clash);
     return false;
   }
   std::string error;

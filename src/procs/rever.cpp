@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "db/table_use.h"
 #include "procs/exact_scope.h"
 #include "procs/export_values.h"
 #include "procs/new_table.h"
@@ -15,6 +16,7 @@
 #include "procs/table_procedures.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 
 namespace lexmere::procs {
@@ -68,8 +70,14 @@ bool rever(const std::string& source_name, const std::string& target, const Prog
     tell_user("File " + source_name + " doesn't exist!");
     return false;
   }
-  if (target.empty() || is_same_file(*source_file, target)) {
-    tell_user("Cannot write " + target + ": it is the source itself or no file at all!");
+  if (target.empty()) {
+    tell_user("Cannot write " + target + ": no file at all!");
+    return false;
+  }
+  if (const std::string clash = xb::rdd::targetClash(*source_file, xb::rdd::FileKind::Table,
+                                                     db::table_file_name(target), xb::rdd::FileKind::Table);
+      !clash.empty()) {
+    tell_user(clash);
     return false;
   }
   ExactScope exact;

@@ -12,6 +12,7 @@
 #include "procs/target_file.h"
 #include "procs/trapped.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 
 namespace lexmere::procs {
 
@@ -27,6 +28,8 @@ bool sdf_copy(const SdfCopyArgs& args) {
     error = "no target file";
     return fail();
   }
+  error = xb::rdd::targetClash(*source_path, xb::rdd::FileKind::Table, args.target, xb::rdd::FileKind::File);
+  if (!error.empty()) return fail();
   TargetFile file;
   if (!file.create(xb::rdd::normalisePath(args.target), &error)) return fail();
   std::optional<SourceTable> source = SourceTable::open(*source_path, "_SYSSDFCOPY", &error);

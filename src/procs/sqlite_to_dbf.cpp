@@ -41,8 +41,8 @@
 #include "procs/fixed_decimals.h"
 #include "procs/import_functions.h"
 #include "procs/new_table.h"
-#include "procs/sqlite_database.h"
 #include "procs/sql_statements.h"
+#include "procs/sqlite_database.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
 #include "procs/utf8_values.h"
@@ -50,6 +50,7 @@
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 #include "shell/registered_call.h"
 
@@ -419,7 +420,10 @@ bool sqlite_to_dbf(const Sqlite2DbfArgs& args) {
 
   NewTable table;
   if (!table.prepare(args.target, &error)) return fail(error);
-  if (is_same_file(path, table.target())) return fail("the target is the database itself");
+  if (const std::string clash =
+          xb::rdd::targetClash(path, xb::rdd::FileKind::File, table.target(), xb::rdd::FileKind::Table);
+      !clash.empty())
+    return fail(clash);
   Misfits misfits;
   const bool ok = table.create(structure_of(columns), memo_block_size(path), &error) &&
                   trapped(

@@ -4,6 +4,7 @@
 
 #include "procs/source_table.h"
 #include "procs/user_message.h"
+#include "runtime/rdd/target_apart.h"
 
 namespace lexmere::procs {
 
@@ -45,6 +46,12 @@ std::optional<SourceAndTarget> source_and_target(
   const std::string new_file = has_extension(target) ? target : target + ".dbf";
   if (find_source_file(target) || find_source_file(new_file)) {
     tell_user(exists_message(target, new_file));
+    return std::nullopt;
+  }
+  if (const std::string clash =
+          xb::rdd::targetClash(*source, xb::rdd::FileKind::Table, new_file, xb::rdd::FileKind::Table);
+      !clash.empty()) {
+    tell_user(clash);
     return std::nullopt;
   }
   return SourceAndTarget{*source, new_file};

@@ -1,8 +1,8 @@
 #include "procs/text_file_conversion.h"
 
-#include "procs/new_table.h"
 #include "procs/user_message.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 
 namespace lexmere::procs {
 
@@ -12,8 +12,14 @@ bool convert_text_file(const std::string& source, const std::string& target, con
     tell_user("File " + source + " not found!");
     return false;
   }
-  if (target.empty() || is_same_file(source, target)) {
-    tell_user("Cannot write " + target + ": it is the source itself or no file at all!");
+  if (target.empty()) {
+    tell_user("Cannot write " + target + ": no file at all!");
+    return false;
+  }
+  if (const std::string clash =
+          xb::rdd::targetClash(source, xb::rdd::FileKind::File, target, xb::rdd::FileKind::File);
+      !clash.empty()) {
+    tell_user(clash);
     return false;
   }
   TargetFile out;

@@ -17,13 +17,14 @@
 #include "procs/import_functions.h"
 #include "procs/new_table.h"
 #include "procs/text_lines.h"
-#include "procs/user_message.h"
 #include "procs/trapped.h"
+#include "procs/user_message.h"
 #include "procs/utf8_values.h"
 #include "runtime/core/blanks.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/workarea.h"
 #include "shell/paths.h"
 
@@ -254,8 +255,14 @@ bool text_to_dbf(const Text2DbfArgs& args) {
     tell_user("Cannot read " + args.source + "!");
     return false;
   }
-  if (args.target.empty() || is_same_file(args.source, db::table_file_name(args.target))) {
-    tell_user("Cannot write " + args.target + ": it is the source itself or no file at all!");
+  if (args.target.empty()) {
+    tell_user("Cannot write " + args.target + ": no file at all!");
+    return false;
+  }
+  if (const std::string clash = xb::rdd::targetClash(
+          args.source, xb::rdd::FileKind::File, db::table_file_name(args.target), xb::rdd::FileKind::Table);
+      !clash.empty()) {
+    tell_user(clash);
     return false;
   }
   std::string delimiter = args.delimiter;

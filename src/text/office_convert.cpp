@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "runtime/core/file_replace.h"
 #include "runtime/core/host.h"
 #include "runtime/core/registry.h"
+#include "runtime/rdd/target_apart.h"
 #include "text/text_log.h"
 
 namespace lexmere::text {
@@ -113,15 +115,12 @@ office_result office_convert_to_rtf(const std::string& source, const std::string
     *detail = source.empty() ? "no source was named" : "cannot read " + source;
     return office_result::no_source;
   }
+  *detail = xb::rdd::targetClash(source, xb::rdd::FileKind::File, target, xb::rdd::FileKind::File);
+  if (!detail->empty()) return office_result::target_is_source;
   const std::string program = office_program();
   if (program.empty()) {
     *detail = "no office suite is installed";
     return office_result::no_suite;
-  }
-  // A stale target must not pass for this conversion's result.
-  if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
-    *detail = std::string("cannot remove ") + target + ": " + g_strerror(errno);
-    return office_result::not_started;
   }
   PrivateFolder profile, out;
   if (profile.path().empty() || out.path().empty()) {
@@ -141,15 +140,23 @@ office_result office_convert_to_rtf(const std::string& source, const std::string
     *detail = "the converter made no document";
     return office_result::no_document;
   }
-  std::error_code ec;
-  std::filesystem::rename(made, target, ec);
-  if (ec) {
-    std::filesystem::copy_file(made, target, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      *detail = "cannot put the document in place: " + ec.message();
-      ::unlink(target.c_str());
-      return office_result::no_document;
-    }
+  // The private folder may be on another file system than the target: the
+  // document goes through a temporary file beside the target, so a target
+  // that exists is replaced whole or not at all.
+  gchar* bytes = nullptr;
+  gsize size = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(made.c_str(), &bytes, &size, &error)) {
+    *detail = std::string("cannot read the converted document: ") + error->message;
+    g_error_free(error);
+    return office_result::no_document;
+  }
+  const bool placed = xb::replaceFileContents(target, std::string_view(bytes, size));
+  const int err = errno;
+  g_free(bytes);
+  if (!placed) {
+    *detail = std::string("cannot put the document in place: ") + g_strerror(err);
+    return office_result::no_document;
   }
   return office_result::converted;
 }
@@ -162,6 +169,8 @@ xb::Item convert(xb::Args& a, bool odt) {
   const office_result r = office_convert_to_rtf(source, target, &detail);
   if (r == office_result::converted) return xb::lgc(true);
   text_log("WARNING: " + source + " was not converted: " + detail);
+  if (r == office_result::target_is_source)
+    xb::host().messageBox(detail, "Lexmere", xb::Buttons::Ok, xb::Icon::Error);
   if (odt && r == office_result::not_started)
     xb::host().messageBox("Could not create LibreOffice Desktop", "Lexmere", xb::Buttons::Ok, xb::Icon::Error);
   if (r == office_result::no_source || (odt && r == office_result::no_document))

@@ -13,14 +13,15 @@ namespace lexmere::text {
 
 enum class office_result {
   converted,
-  no_source,    // the source is not a file that can be read: nothing is started
-  no_suite,     // no office suite on PATH
-  not_started,  // the suite could not be started, failed or ran out of time
-  no_document,  // it ran but gave no document
+  no_source,         // the source is not a file that can be read: nothing is started
+  no_suite,          // no office suite on PATH
+  not_started,       // the suite could not be started, failed or ran out of time
+  no_document,       // it ran but gave no document
+  target_is_source,  // the target is the source itself: nothing is started
 };
 
-// Converts `source` into `target` (removed first; replaced only by a
-// complete conversion). *detail: what went wrong, for the log.
+// Converts `source` into `target` (replaced only by a complete conversion;
+// a failed one leaves it as it was). *detail: what went wrong, for the log.
 office_result office_convert_to_rtf(const std::string& source, const std::string& target, std::string* detail,
                                     int timeout_seconds = 120);
 

@@ -2,12 +2,13 @@
 // matrices, bootstrap support, the genealogy command and the menu
 // dispatcher with its forms played by a scripted user.
 #include <glib.h>
+#include <unistd.h>
 
 #include "compar/bootstrap.h"
 #include "compar/compar_menu.h"
-#include "compar/glotto_form.h"
 #include "compar/family_pair_matrix.h"
 #include "compar/genealogy_command.h"
+#include "compar/glotto_form.h"
 #include "compar/matrix_combining.h"
 #include "compar_test_env.h"
 #include "dbwin/display_reads.h"
@@ -167,6 +168,20 @@ TEST_F(FamilyCommands, PairMatrixOfTwoFamilies) {
   EXPECT_NEAR(all["JKL"]["DEF"], 50.8, 1e-9);
   EXPECT_FALSE(combine({path("fama"), path("famc")}, path("nonecalc")));
   EXPECT_EQ(host.shown.back().text, "Please run 'Processing whole families' for FAMA and FAMC.");
+
+  // A result named after what it reads (a family's matrix, its wordlist,
+  // the pair matrix, by any spelling) is refused before anything is
+  // written: every input stays as it was.
+  ASSERT_EQ(::symlink("famacalc.dbf", path("linkcalc.dbf").c_str()), 0);
+  const std::string fama = readFile("famacalc.dbf") + readFile("fama.dbf") + readFile("fama-famb.dbf");
+  for (const std::string& target : {path("famacalc"), path("FAMAcalc"), path("./famacalc"), path("linkcalc"),
+                                    path("fama"), path("fama-famb")}) {
+    host.shown.clear();
+    EXPECT_FALSE(combine({path("FAMA"), path("FAMB")}, target)) << target;
+    ASSERT_FALSE(host.shown.empty()) << target;
+    EXPECT_NE(host.shown.back().text.find("Cannot write"), std::string::npos) << host.shown.back().text;
+    EXPECT_EQ(readFile("famacalc.dbf") + readFile("fama.dbf") + readFile("fama-famb.dbf"), fama) << target;
+  }
 }
 
 TEST_F(FamilyCommands, BootstrapCountsTheGroupsFoundAgain) {

@@ -3,6 +3,7 @@
 // a table with V fields (also onto itself, cancelled or not), delete and
 // recall, sums and counts, INDEX and the sort map.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -342,6 +343,30 @@ TEST_F(Assist, SortOfATableWithVFields) {
   EXPECT_EQ(call("SORT", {xb::str(path("words")), xb::lgc(false)}).asString(), path("words.dbf"));
   EXPECT_EQ(column(4), (Strings{"2", "3", "5", "7"}));
   EXPECT_EQ(column(3), (Strings{std::string(300, 'b'), "pet", "x", "x"}));
+  EXPECT_EQ(sortLeftovers(), Strings{});
+}
+
+// Onto the table by another name (a symbolic link to it) the copy would be
+// switched in over the files it was made from: refused, the table as it was
+// and still open.
+TEST_F(Assist, ASortOntoAnotherNameOfTheTableReplacesNothing) {
+  makeWords();
+  ASSERT_TRUE(call("INDEX", {xb::str(path("link.ntx")), xb::str("WORD")}).asLogical());
+  ASSERT_EQ(::symlink("words.dbf", path("link.dbf").c_str()), 0);
+  // The records and the heap (the header keeps the record the table was
+  // closed on).
+  auto records = [&] {
+    const std::string dbf = readFile("words.dbf");
+    return dbf.substr(static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8);
+  };
+  const std::string dbf = records(), heap = readFile("words.var");
+  EXPECT_EQ(call("SORT", {xb::str("link"), xb::lgc(false)}).asString(), "");
+  ASSERT_NE(areas().currentArea(), nullptr) << "the table is still open";
+  EXPECT_EQ(column(1), (Strings{"cat", "dog", "x", "bird"}));
+  call("LXUSE");
+  EXPECT_EQ(records(), dbf);
+  EXPECT_EQ(readFile("words.var"), heap);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.dbf")));
   EXPECT_EQ(sortLeftovers(), Strings{});
 }
 

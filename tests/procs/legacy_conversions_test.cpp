@@ -415,10 +415,11 @@ TEST_F(LegacyTest, UserTables) {
   EXPECT_FALSE(std::filesystem::exists(path("fail.txt")));
   std::vector<std::string> texts;
   for (const auto& m : shown()) texts.push_back(m.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Wrong fieldname: nofield!", "Not a database file: " + path("in.txt") + "!",
+  EXPECT_EQ(texts, (std::vector<std::string>{"Wrong fieldname: nofield!",
+                                             "Not a database file: " + path("in.txt") + "!",
                                              "File " + path("none.dbf") + " not found!",
-                                             "Cannot write " + path("in.txt") +
-                                                 ": it is the source itself or no file at all!"}));
+                                             "Cannot write " + path("in.txt") + ": it is the source " +
+                                                 path("in.txt") + " itself; nothing was written"}));
 }
 
 TEST_F(LegacyTest, ConvertedTable) {

@@ -138,10 +138,14 @@ TEST_F(TableChangesTest, RecoveryRebuildsTheTextsOfEveryRecordFromTheHeap) {
   EXPECT_EQ(column(path("few.dbf")), (std::vector<std::string>{"| one|"}));
   EXPECT_EQ(last_message(), "3 values were left out: their record numbers were 0 or above 2.");
 
-  const std::string kept = read_file(path("lost.var"));
-  EXPECT_FALSE(recovery(path("lost.var"), path("lost.dbf"), Progress{}));
-  EXPECT_EQ(last_message(), "The target " + path("lost.dbf") + " would replace the heap being read!");
-  EXPECT_EQ(read_file(path("lost.var")), kept);
+  // The heap's own table, by any of its names, is not a target.
+  const std::string kept = read_file(path("lost.var")), table = read_file(path("lost.dbf"));
+  for (const std::string& target : {path("lost.dbf"), path("lost"), path("./lost.var")}) {
+    EXPECT_FALSE(recovery(path("lost.var"), target, Progress{}));
+    EXPECT_NE(last_message().find("Cannot write"), std::string::npos) << target;
+    EXPECT_EQ(read_file(path("lost.var")), kept);
+    EXPECT_EQ(read_file(path("lost.dbf")), table);
+  }
   write_file(path("old.var"), std::string("\0abc", 4));
   EXPECT_FALSE(recovery(path("old.var"), path("x"), Progress{}));
   EXPECT_NE(last_message().find("not a heap of the current format"), std::string::npos);

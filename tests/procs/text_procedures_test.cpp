@@ -37,10 +37,14 @@ TEST_F(TextProceduresTest, ColumnsRefusesWhatWouldNeverEndOrOverwriteTheSource) 
     long columns, length;
     std::string message;
   } cases[] = {
-      {path("in.txt"), path("out.txt"), 0, 3, "The number of columns and the page length must be at least 1!"},
-      {path("in.txt"), path("out.txt"), 2, 0, "The number of columns and the page length must be at least 1!"},
+      {path("in.txt"), path("out.txt"), 0, 3,
+       "The number of columns and the page length must be at least 1!"},
+      {path("in.txt"), path("out.txt"), 2, 0,
+       "The number of columns and the page length must be at least 1!"},
       {path("none.txt"), path("out.txt"), 2, 3, "Source could not be opened!"},
-      {path("in.txt"), path("in.txt"), 2, 3, "The target " + path("in.txt") + " is the source file itself!"},
+      {path("in.txt"), path("in.txt"), 2, 3,
+       "Cannot write " + path("in.txt") + ": it is the source " + path("in.txt") +
+           " itself; nothing was written"},
       {path("in.txt"), path("nofolder/out.txt"), 2, 3, "Target could not be created!"},
   };
   for (const auto& c : cases) {

@@ -57,9 +57,10 @@ TEST_F(OfficeConvertTest, EachWayTheConverterCanGo) {
   ASSERT_EQ(office_convert_to_rtf(source, target, &detail), office_result::converted) << detail;
   EXPECT_EQ(read_file(target), "{\\rtf1 converted}");
 
+  // A conversion that fails leaves the target as it was.
   converter("exit 0");
   EXPECT_EQ(office_convert_to_rtf(source, target, &detail), office_result::no_document);
-  EXPECT_EQ(read_file(target), "");  // the stale result went first
+  EXPECT_EQ(read_file(target), "{\\rtf1 converted}");
 
   converter("exit 77");
   EXPECT_EQ(office_convert_to_rtf(source, target, &detail), office_result::not_started);
@@ -97,6 +98,33 @@ TEST_F(OfficeConvertTest, NoSourceStartsNoConverter) {
   xb::setHost(previous);
   EXPECT_FALSE(g_file_test(temp("bin/soffice.started").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_EQ(read_file(temp("kept.rtf")), "kept");
+}
+
+// A target that is the document itself, by any spelling, is refused before
+// a converter starts: the document stays, and the user is told why.
+TEST_F(OfficeConvertTest, TheDocumentItselfIsNoTarget) {
+  converter("touch \"$0.started\"");
+  const std::string source = write("letter.odt", "the document");
+  ASSERT_EQ(::symlink("letter.odt", temp("link.odt").c_str()), 0);
+  xb::ScriptedHost host;
+  xb::Host* previous = xb::setHost(&host);
+  register_office_functions();
+  for (const std::string& target : {source, temp("./letter.odt"), temp("link.odt")}) {
+    std::string detail;
+    EXPECT_EQ(office_convert_to_rtf(source, target, &detail), office_result::target_is_source) << target;
+    for (const char* name : {"OLE_WORD_TO_RTF", "OLE_ODT_TO_RTF"}) {
+      host.shown.clear();
+      const xb::Function* fn = xb::Registry::global().find(name);
+      const std::vector<xb::Item> args{xb::str(source), xb::str(target)};
+      xb::Args a(fn, args);
+      EXPECT_FALSE(fn->fn(a).asLogical()) << name;
+      ASSERT_EQ(host.shown.size(), 1u) << name;
+      EXPECT_NE(host.shown[0].text.find("Cannot write"), std::string::npos) << host.shown[0].text;
+    }
+    EXPECT_EQ(read_file(source), "the document");
+  }
+  xb::setHost(previous);
+  EXPECT_FALSE(g_file_test(temp("bin/soffice.started").c_str(), G_FILE_TEST_EXISTS));
 }
 
 // The script-level functions, as a user expression reaches them.

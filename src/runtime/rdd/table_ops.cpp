@@ -10,6 +10,7 @@
 #include "runtime/rdd/driver.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/text_area.h"
 
 namespace xb::rdd {
@@ -97,10 +98,16 @@ TransInfo transInfoFor(WorkArea& src, WorkArea& dst, const ScopeInfo& scope) {
 }
 
 // Makes and opens the destination of a copy in a free area.
-int createDestination(const TransferSpec& spec, const std::vector<FieldDesc>& fields) {
+int createDestination(WorkArea& src, const TransferSpec& spec, const std::vector<FieldDesc>& fields) {
   Driver* d = driverOrError(spec.driver, "COPY");
   if (!d) return 0;
   std::string path = withDefaultExtension(normalisePath(spec.path), d->tableExt);
+  const std::string clash = targetClash(src.info(DBI_FULLPATH, Item()).asString(), FileKind::Table, path,
+                                        isTextDriver(*d) ? FileKind::File : FileKind::Table);
+  if (!clash.empty()) {
+    errorRTDetailed(EG_CREATE, EDBF_CREATE_DBF, "COPY", {}, clash);
+    return 0;
+  }
   std::unique_ptr<WorkArea> area = d->newArea();
   CreateInfo ci;
   ci.path = path;
@@ -219,7 +226,7 @@ bool copyTo(WorkArea& src, const TransferSpec& spec) {
   if (isTextDriver(*d))
     fields.erase(std::remove_if(fields.begin(), fields.end(), [](const FieldDesc& f) { return f.type == 'M' || f.type == 0x1C; }),
                  fields.end());
-  int dn = createDestination(spec, fields);
+  int dn = createDestination(src, spec, fields);
   if (!dn) return false;
   WorkArea* dst = AreaTable::global().at(dn);
   TransInfo ti = transInfoFor(src, *dst, spec.scope);
@@ -309,7 +316,7 @@ bool sortTo(WorkArea& src, const TransferSpec& spec) {
     }
     return false;
   });
-  int dn = createDestination(spec, src.fields());
+  int dn = createDestination(src, spec, src.fields());
   if (!dn) return false;
   WorkArea* dst = AreaTable::global().at(dn);
   TransInfo ti = transInfoFor(src, *dst, ScopeInfo{});
@@ -335,7 +342,7 @@ bool totalTo(WorkArea& src, const TransferSpec& spec, const Item& keyBlock) {
       if (fields[i].name == up && (fields[i].type == 'N' || fields[i].type == 'F' || fields[i].type == 'I'))
         sums.push_back(static_cast<int>(i) + 1);
   }
-  int dn = createDestination(spec, fields);
+  int dn = createDestination(src, spec, fields);
   if (!dn) return false;
   WorkArea* dst = AreaTable::global().at(dn);
   TransInfo ti = transInfoFor(src, *dst, ScopeInfo{});
