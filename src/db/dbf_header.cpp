@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "runtime/rdd/field_codec.h"
+#include "runtime/rdd/field_names.h"
 
 namespace lexmere::db {
 
@@ -75,6 +76,10 @@ uint8_t header_version(const std::vector<FieldDef>& fields) {
 
 bool build_header(const std::vector<FieldDef>& fields, std::string& header, std::string* why) {
   if (fields.empty()) return fail(why, "a table needs at least one field");
+  std::vector<std::string> names;
+  for (const FieldDef& f : fields) names.push_back(f.name);
+  if (const std::string twice = xb::rdd::repeatedFieldName(names); !twice.empty())
+    return fail(why, "two fields are named " + twice);
   size_t headerLen = 32 * fields.size() + 34;
   if (headerLen > kMaxHeader)
     return fail(why, "a table of " + std::to_string(fields.size()) +

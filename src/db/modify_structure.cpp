@@ -178,6 +178,10 @@ bool lx_modify_structure(const std::string& tableArg, bool backup) {
               " was not changed");
     return exists;
   }
+  if (const std::string twice = repeated_field_name(rows); !twice.empty()) {
+    showError("Two fields are named " + twice + ": the structure of " + table + " was not changed");
+    return exists;
+  }
   if (!exists) {
     Item args[] = {xb::str(table), createRows(rows, true)};
     lx_db_create(args);

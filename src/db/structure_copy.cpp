@@ -14,6 +14,7 @@
 #include "runtime/core/registry.h"
 #include "runtime/rdd/dbt_memo.h"
 #include "runtime/rdd/field_codec.h"
+#include "runtime/rdd/field_names.h"
 #include "runtime/rdd/fpt_memo.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
@@ -324,6 +325,12 @@ const StructRow* first_unknown_type(const std::vector<StructRow>& rows) {
   return nullptr;
 }
 
+std::string repeated_field_name(const std::vector<StructRow>& rows) {
+  std::vector<std::string> names;
+  for (const StructRow& r : rows) names.push_back(r.name);
+  return xb::rdd::repeatedFieldName(names);
+}
+
 StructureCopyResult copy_into_structure(DbFile& oldFile, const std::string& oldPath, const std::string& newPath,
                                         const std::vector<StructRow>& rows) {
   StructureCopyResult result;
@@ -431,6 +438,11 @@ xb::Item fnFastModifyStructure(xb::Args& a) {
   std::vector<StructRow> rows = rowsFrom(a[2]);
   if (const StructRow* bad = first_unknown_type(rows)) {
     shell::log_text("ERROR: Unknown field type " + std::string(1, bad->type) + " of field " + bad->name + "!");
+    return xb::lgc(false);
+  }
+  if (const std::string twice = repeated_field_name(rows); !twice.empty()) {
+    shell::log_text("ERROR: Two fields are named " + twice + ": the structure of " + oldPath +
+                    " was not changed");
     return xb::lgc(false);
   }
   auto file = open_table_exclusively(oldPath);

@@ -50,6 +50,9 @@ namespace lexmere::db {
 
 // The first row whose type is not one is_known_field_type() knows; nullptr when there is none.
 const StructRow* first_unknown_type(const std::vector<StructRow>& rows);
+// The name two rows share (cut to the stored length, case ignored); "" when
+// each row has its own.
+std::string repeated_field_name(const std::vector<StructRow>& rows);
 
 struct StructureCopyResult {
   bool done = false;

@@ -1,11 +1,14 @@
 // Structure changes: the structure table (LXCREATESTRUCT, LXAPPENDSTRUCT,
 // LXREADSTRUCTFILE) and its application (LXMODIFYSTRUCTURE with
 // FASTMODIFYSTRUCTURE's conversions).
+#include <functional>
+
 #include "db/var_heap.h"
 #include "db_test_env.h"
+#include "runtime/core/error.h"
 #include "runtime/core/host.h"
-#include "runtime/rdd/dbf_area.h"
 #include "runtime/rdd/db_file.h"
+#include "runtime/rdd/dbf_area.h"
 #include "runtime/rdd/field_codec.h"
 
 namespace lexmere::dbtest {
@@ -259,6 +262,61 @@ TEST_F(StructureChange, UnknownTypesAndLockedTablesChangeNothing) {
   other.reset();
   EXPECT_TRUE(call("LXMODIFYSTRUCTURE", {xb::str(path("w.dbf"))}).asLogical());
   EXPECT_EQ(values("w.dbf")[0][0].asString(), "a           ");
+}
+
+// Two fields of one name, once cut to ten letters and with case ignored,
+// are refused on every way of making or changing a structure, with
+// nothing made or changed.
+TEST_F(StructureChange, TwoFieldsOfOneNameAreRefused) {
+  makeTable("k.dbf", "CF,C,5:MF,C,5:", {{xb::str("a"), xb::str("b")}});
+  const std::string table = readFile("k.dbf");
+  auto refused = [&](const std::function<void()>& command) {
+    std::string told;
+    {
+      xb::ErrorBlockScope none{Item()};
+      try {
+        command();
+      } catch (const xb::ErrorThrow& t) {
+        told = t.error()->description + ": " + t.error()->detail;
+      } catch (const xb::Break&) {
+      }
+    }
+    for (const auto& s : host_.shown) told += s.text;
+    host_.shown.clear();
+    return told;
+  };
+  for (const char* structure : {"A,C,5:a,C,5:", "LONGFIELDNAME1,C,5:longfieldname2,N,3:"}) {
+    EXPECT_NE(refused([&] {
+                call("LXDBCREATE", {xb::str(path("dup.dbf")), xb::str(structure)});
+              }).find("two fields are named"),
+              std::string::npos)
+        << structure;
+    EXPECT_FALSE(exists("dup.dbf")) << structure;
+  }
+  EXPECT_NE(refused([&] {
+              call("DBCREATE",
+                   {xb::str(path("dup.dbf")),
+                    xb::makeArray({xb::makeArray({xb::str("A"), xb::str("C"), xb::num(5), xb::num(0)}),
+                                   xb::makeArray({xb::str("a "), xb::str("N"), xb::num(5), xb::num(0)})})});
+            }).find("two fields are named A"),
+            std::string::npos);
+  EXPECT_FALSE(exists("dup.dbf"));
+
+  // Row 2 renamed to the name of row 1.
+  writeStruct("k.struct", {row("CF", "C", 5, 0, 1), row("cf", "C", 5, 0, 2)});
+  EXPECT_NE(
+      refused([&] { call("LXMODIFYSTRUCTURE", {xb::str(path("k.dbf"))}); }).find("Two fields are named CF"),
+      std::string::npos);
+  EXPECT_EQ(readFile("k.dbf"), table);
+  EXPECT_FALSE(exists("k.bak"));
+  EXPECT_TRUE(exists("k.struct"));
+  EXPECT_FALSE(call("FASTMODIFYSTRUCTURE",
+                    {xb::str(path("k.dbf")), xb::str(path("k.dbf")),
+                     xb::makeArray(
+                         {xb::makeArray({xb::str("CF"), xb::str("C"), xb::num(5), xb::num(0), xb::num(1)}),
+                          xb::makeArray({xb::str("CF"), xb::str("C"), xb::num(5), xb::num(0), xb::num(2)})})})
+                   .asLogical());
+  EXPECT_EQ(readFile("k.dbf"), table);
 }
 
 TEST_F(StructureChange, AnUnchangedStructureRewritesNoFileAndAMissingTableIsMade) {

@@ -12,6 +12,7 @@
 #include "runtime/rdd/dbt_memo.h"
 #include "runtime/rdd/driver.h"
 #include "runtime/rdd/field_codec.h"
+#include "runtime/rdd/field_names.h"
 #include "runtime/rdd/fpt_memo.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/rdd_codes.h"
@@ -418,6 +419,13 @@ bool DbfArea::create(const CreateInfo& ci) {
   }
   if (structure.empty()) {
     raise(EG_ARG, EDBF_CREATE_DBF, "a table needs at least one field", path_);
+    return false;
+  }
+  // Two fields of one name: the second could never be reached by its name.
+  std::vector<std::string> names;
+  for (const FieldSpec& f : structure) names.push_back(f.name);
+  if (const std::string twice = repeatedFieldName(names); !twice.empty()) {
+    raise(EG_ARG, EDBF_CREATE_DBF, "two fields are named " + twice, path_);
     return false;
   }
   creating_ = true;
