@@ -1,6 +1,7 @@
 #include "db/table_sort.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "db/table_switch.h"
 #include "db/table_use.h"
 #include "db/temp_names.h"
+#include "runtime/core/error.h"
 #include "runtime/core/file_ops.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
@@ -202,12 +204,86 @@ void reopenInCurrentArea(const std::string& path) {
   lx_use(r);
 }
 
+// Whether two names are one file.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+// The position of each record (by record number, 0: not in the order) in a
+// walk of the area in its order; the area's record stays current.
+std::vector<long> walkPositions(WorkArea& w) {
+  std::vector<long> positions(w.recCount(), 0);
+  const uint32_t at = w.recNo();
+  long position = 0;
+  for (w.goTop(); !w.eof(); w.skip(1))
+    if (w.recNo() >= 1 && w.recNo() <= positions.size()) positions[w.recNo() - 1] = ++position;
+  w.goTo(at);
+  return positions;
+}
+
+// The positions of the held area's records in the index's order. The
+// index is put in force for the walk; the area's own order list, its order
+// in force and its record are what they were afterwards.
+std::optional<std::vector<long>> positionsInHeldArea(WorkArea& w, const std::string& index,
+                                                     std::string* why) {
+  const std::string indexFile = xb::rdd::findExisting(index);
+  const int count = static_cast<int>(w.orderInfo(xb::rdd::DBOI_ORDERCOUNT, {}, Item()).asInt());
+  const int focus = static_cast<int>(w.orderInfo(xb::rdd::DBOI_NUMBER, {}, Item()).asInt());
+  std::vector<std::string> bags;
+  int found = 0;
+  for (int n = 1; n <= count; ++n) {
+    bags.push_back(w.orderInfo(xb::rdd::DBOI_FULLPATH, {Item::integer(n), ""}, Item()).asString());
+    if (!found && sameFile(bags.back(), indexFile)) found = n;
+  }
+  const bool added = !found;
+  if (added && !w.orderListAdd(index, "")) {
+    *why = "its index " + index + " cannot be opened";
+    return std::nullopt;
+  }
+  w.orderListFocus({Item::integer(added ? count + 1 : found), ""});
+  std::vector<long> positions = walkPositions(w);
+  if (added) {
+    w.orderListClear();
+    for (const std::string& bag : bags) w.orderListAdd(bag, "");
+  }
+  w.orderListFocus({Item::integer(focus), ""});
+  return positions;
+}
+
+// The positions of the table's records in the index's order. The table is
+// opened again for the walk; one this program holds exclusively cannot be,
+// and is walked in the work area that holds it (unless a filter there
+// would hide records from the walk).
+std::optional<std::vector<long>> positionsInOrder(const std::string& table, const std::string& index,
+                                                  std::string* why) {
+  try {
+    // A table held exclusively fails this open: the error is expected, not
+    // the user's to see.
+    xb::ErrorBlockScope quiet{Item()};
+    assist::CommandArea source(table, "", "", true);
+    if (source.ok() && source.area().orderListAdd(index, "")) return walkPositions(source.area());
+  } catch (const xb::ErrorThrow&) {
+  }
+  WorkArea* held = assist::current_area();
+  if (!held || !sameFile(assist::table_path(*held), table)) {
+    *why = "the table " + table + " cannot be read in the order of " + index;
+    return std::nullopt;
+  }
+  if (held->hasFilter()) {
+    *why = table + " is open here with a filter, which would hide records from its new order";
+    return std::nullopt;
+  }
+  return positionsInHeldArea(*held, index, why);
+}
+
 Item fnSort(xb::Args& a) {
   return xb::str(sort_table(std::string(a.strAt(0)), a.logAt(1), a[2], a[3]));
 }
 
 Item fnBuildTmpFile(xb::Args& a) {
-  return xb::str(build_sort_map(std::string(a.strAt(0)), std::string(a.strAt(1))));
+  return xb::str(build_sort_map(std::string(a.strAt(0)), std::string(a.strAt(1)), nullptr));
 }
 
 }  // namespace
@@ -331,34 +407,39 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   return target + ".dbf";
 }
 
-std::string build_sort_map(const std::string& tableName, const std::string& index) {
+std::string build_sort_map(const std::string& tableName, const std::string& index, std::string* why) {
+  std::string ignored;
+  if (!why) why = &ignored;
   std::string table = xb::rdd::findExisting(table_file_name(tableName));
+  // The order is read before the map is made: an order that cannot be read
+  // leaves no map behind.
+  std::optional<std::vector<long>> positions = positionsInOrder(table, index, why);
+  if (!positions) return {};
   std::string map = create_unique_file(xb::rdd::folderOf(table), "sort_", ".tmp");
-  if (map.empty()) return {};
-  std::vector<xb::rdd::FieldSpec> structure = {
-      {"FIELD_NAME", "C", 10, 0}, {"FIELD_TYPE", "C", 1, 0}, {"FIELD_LEN", "N", 4, 0}, {"FIELD_DEC", "N", 3, 0}};
-  if (!xb::rdd::createTable(map, structure, "DBFNTX", std::nullopt, "")) {
-    std::remove(map.c_str());
+  if (map.empty()) {
+    *why = "no sort map can be made in the folder of " + table;
     return {};
   }
-  assist::CommandArea source(table, "", "", true);
-  if (!source.ok() || !source.area().orderListAdd(index, "")) return {};
-  WorkArea& src = source.area();
-  uint32_t count = src.recCount();
-  assist::CommandArea sortMap(map, "DBFNTX");
-  if (!sortMap.ok()) return {};
-  WorkArea& m = sortMap.area();
-  bool locked = false;
-  if (!m.lock(xb::rdd::LockKind::File, 0, locked) || !locked) return {};
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!m.append(false)) return {};
+  std::vector<xb::rdd::FieldSpec> structure = {
+      {"FIELD_NAME", "C", 10, 0}, {"FIELD_TYPE", "C", 1, 0}, {"FIELD_LEN", "N", 4, 0}, {"FIELD_DEC", "N", 3, 0}};
+  bool written = xb::rdd::createTable(map, structure, "DBFNTX", std::nullopt, "");
+  if (written) {
+    assist::CommandArea sortMap(map, "DBFNTX");
+    bool locked = false;
+    written = sortMap.ok() && sortMap.area().lock(xb::rdd::LockKind::File, 0, locked) && locked;
+    WorkArea* m = written ? &sortMap.area() : nullptr;
+    for (size_t i = 0; written && i < positions->size(); ++i) written = m->append(false);
+    for (size_t r = 0; written && r < positions->size(); ++r)
+      if ((*positions)[r])
+        written =
+            m->goTo(static_cast<uint32_t>(r + 1)) && m->putValue(1, xb::str(std::to_string((*positions)[r])));
+    if (m) m->unlock(0);
   }
-  long position = 0;
-  for (src.goTop(); !src.eof(); src.skip(1)) {
-    m.goTo(src.recNo());
-    m.putValue(1, xb::str(std::to_string(++position)));
+  if (!written) {
+    std::remove(map.c_str());
+    *why = "the sort map " + map + " could not be written";
+    return {};
   }
-  m.unlock(0);
   return map;
 }
 

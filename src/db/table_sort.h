@@ -48,8 +48,9 @@ namespace lexmere::db {
 std::string sort_table(const std::string& target, bool rest, const xb::Item& start, const xb::Item& step);
 
 // BUILDTMPFILE(table, index): the sort map, made under a unique name in the
-// table's folder; its path ("" when it cannot be made).
-std::string build_sort_map(const std::string& table, const std::string& index);
+// table's folder; its path ("" when it cannot be made, *why saying why,
+// and no map left behind).
+std::string build_sort_map(const std::string& table, const std::string& index, std::string* why);
 
 // Registers SORT and BUILDTMPFILE.
 void register_table_sort();

@@ -16,6 +16,7 @@
 #include "runtime/core/operators.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
+#include "runtime/rdd/rdd_codes.h"
 
 namespace lexmere::dbwin {
 
@@ -27,16 +28,23 @@ using xb::rdd::WorkArea;
 WorkArea* currentArea() { return xb::rdd::AreaTable::global().currentArea(); }
 
 Item fnRecordInsertUi(xb::Args& a) {
+  if (!a.isNumeric(0) || !(a.isNil(1) || a.isNumeric(1))) return xb::lgc(false);
   return xb::lgc(record_insert_ui(a.intAt(0), a.isNil(1) ? 1 : a.intAt(1)));
 }
 
 Item fnRecordZapUi(xb::Args& a) {
+  if (!a.isNumeric(0) || !a.isNumeric(1)) return xb::lgc(false);
   int64_t first = a.intAt(0), last = a.intAt(1);
   if (first < 1 || last < first) return xb::lgc(false);
   return xb::lgc(record_insert_ui(first, -(last - first + 1)));
 }
 
-Item fnRecordEmpty(xb::Args& a) { return xb::lgc(record_empty(static_cast<int>(a.intAt(0, 1)))); }
+// A first field that is not a number (NIL means the first) is refused.
+Item fnRecordEmpty(xb::Args& a) {
+  if (!a.isNil(0) && !a.isNumeric(0)) return xb::lgc(false);
+  const int64_t first = a.intAt(0, 1);
+  return xb::lgc(first >= 1 && first <= INT32_MAX && record_empty(static_cast<int>(first)));
+}
 
 Item fnSortRec(xb::Args& a) {
   return xb::lgc(sort_records_in_place(a.intAt(0), a.intAt(1), std::string(a.strAt(2))));
@@ -65,6 +73,11 @@ bool record_insert_ui(int64_t position, int64_t count) {
   WorkArea* w = currentArea();
   if (!w || count == 0) return false;
   int64_t before = w->recCount();
+  // Records go in before an existing one or after the last; those removed
+  // must all exist. Anything else is refused before a record or a link
+  // changes.
+  if (position < 1 || (count > 0 && position > before + 1) || (count < 0 && position - count - 1 > before))
+    return false;
   if (!db::lx_record_insert(position, count)) return false;
   if (count > 0) {
     relink_ranges({{position, before, count}});
@@ -78,11 +91,17 @@ bool record_insert_ui(int64_t position, int64_t count) {
 bool record_empty(int firstField) {
   WorkArea* w = currentArea();
   if (!w || w->eof()) return false;
+  // A first field that the table does not have, or a table that cannot be
+  // written, empties nothing: the links to the record stay.
+  if (firstField < 1 || firstField > w->fieldCount() || w->info(xb::rdd::DBI_ISREADONLY, Item()).asLogical())
+    return false;
   int64_t record = w->recNo();
-  for (int pos = std::max(firstField, 1); pos <= w->fieldCount(); ++pos) {
+  bool emptied = true;
+  for (int pos = firstField; pos <= w->fieldCount(); ++pos) {
     Item blank = blank_value(w->fields()[pos - 1].type);
-    if (!blank.isNil()) db::lx_replace(xb::num(pos), blank, Item());
+    if (!blank.isNil()) emptied = db::lx_replace(xb::num(pos), blank, Item()) && emptied;
   }
+  if (!emptied) return false;
   relink_ranges({{record, record, 0}});
   return true;
 }

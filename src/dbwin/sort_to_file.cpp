@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "db/assist_support.h"
 #include "db/table_sort.h"
 #include "db/table_use.h"
 #include "dbwin/relink.h"
@@ -31,7 +32,15 @@ std::string sort_to_file(const std::string& target, bool renumber, bool rest, co
     // and so does its index.
     std::string stem = xb::rdd::replaceExtension(std::string(shell::trim_blanks(target)), "");
     if (stem.find('/') == std::string::npos) stem = xb::rdd::folderOf(table) + stem;
-    map = db::build_sort_map(table, stem + ".ntx");
+    std::string why;
+    map = db::build_sort_map(table, stem + ".ntx", &why);
+    // A sort whose links could not follow it would leave them pointing at
+    // the wrong records.
+    if (map.empty()) {
+      db::assist::error_box("The links into " + table + " cannot be rewritten: " + why +
+                            ". Nothing was sorted.");
+      return {};
+    }
   }
   std::string sorted;
   try {

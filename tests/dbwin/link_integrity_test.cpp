@@ -4,6 +4,7 @@
 // tables that refer to it; a same-named table elsewhere and its referrer
 // are never touched.
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -234,6 +235,69 @@ TEST_F(LinkIntegrityTest, MarksFollowTheirRecordsThroughEveryMove) {
     expectMarksTrue(f, *s, "dbfread");
     EXPECT_EQ(s->keys.size(), readTable(f).keys.size());
   }
+}
+
+// The bytes of every file of a folder, by name.
+std::map<std::string, std::string> folderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// Open exclusively, the table cannot be opened a second time for the sort
+// map: the map comes from the work area that holds it. Where a filter there
+// would hide records from the map, the links could not follow, and the
+// sort is refused with nothing changed and no map left behind.
+TEST_F(LinkIntegrityTest, ASortOfATableOpenExclusivelyRenumbersItsLinksOrIsRefused) {
+  makeFamily();
+  const std::string stem = words_.substr(0, words_.size() - 4);
+  eval("LXUSE('" + words_ + "', '', 1, .T.)");
+  ASSERT_TRUE(eval("INDEX('" + stem + "', 'ORD')").asLogical());
+  eval("DBSETFILTER({|| ORD > 2}, 'ORD > 2')");
+  const auto before = folderFiles(path("a"));
+  EXPECT_EQ(eval("SORT_UI('" + stem + "', .T., .F.)").asString(), "");
+  eval("LXUSE()");
+  EXPECT_TRUE(folderFiles(path("a")) == before);
+  bool told = false;
+  for (const auto& s : host.shown) told = told || s.text.find("cannot be rewritten") != std::string::npos;
+  EXPECT_TRUE(told);
+
+  eval("LXUSE('" + words_ + "', '', 1, .T.)");
+  ASSERT_TRUE(eval("INDEX('" + stem + "', 'ORD')").asLogical());
+  EXPECT_EQ(eval("SORT_UI('" + stem + "', .T., .F.)").asString(), words_);
+  eval("LXUSE()");
+  Snapshot sorted = readTable(words_);
+  EXPECT_NE(sorted.keys, readTable(path("b/words.dbf")).keys) << "the sort changed no order";
+  expectAllTrue("sort of a table open exclusively");
+  for (const auto& e : std::filesystem::directory_iterator(path("a")))
+    EXPECT_NE(e.path().extension(), ".tmp") << "a sort map was left: " << e.path();
+}
+
+// A bad argument to the record commands changes no record and no link.
+TEST_F(LinkIntegrityTest, BadArgumentsToTheRecordCommandsChangeNothing) {
+  makeFamily();
+  // The files as an open and close of the table on record 2 leaves them
+  // (the table's header keeps the record it was closed on).
+  eval("LXUSE('" + words_ + "', 1)");
+  eval("DBGOTO(2)");
+  eval("LXUSE()");
+  const auto before = folderFiles(path("a"));
+  const auto regBefore = folderFiles(path("c"));
+  eval("LXUSE('" + words_ + "', 1)");
+  eval("DBGOTO(2)");
+  for (const char* command : {"LXRECORDEMPTY(99)", "LXRECORDEMPTY(0)", "LXRECORDEMPTY('x')",
+                              "LXRECORDZAP_UI(9, 20)", "LXRECORDZAP_UI('1', 2)", "LXRECORDINSERT_UI(50, 1)",
+                              "LXRECORDINSERT_UI(0, 1)", "LXRECORDINSERT_UI('x', 1)"}) {
+    EXPECT_FALSE(eval(command).asLogical()) << command;
+    EXPECT_EQ(eval("RECCOUNT()").asInt(), 10) << command;
+  }
+  eval("LXUSE()");
+  EXPECT_TRUE(folderFiles(path("a")) == before);
+  EXPECT_TRUE(folderFiles(path("c")) == regBefore);
+  expectAllTrue("bad arguments");
 }
 
 }  // namespace

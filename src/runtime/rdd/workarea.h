@@ -225,6 +225,7 @@ class WorkArea {
   virtual bool clearFilter();
   virtual bool setFilter(const Item& block, const std::string& text);
   virtual std::string filterText() { return filterText_; }
+  bool hasFilter() const { return !filterBlock_.isNil(); }
   virtual bool clearLocate();
   virtual bool setLocate(const ScopeInfo& scope);
   // LOCATE (cont false) and CONTINUE (cont true): FOUND() tells the result.
