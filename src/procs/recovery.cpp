@@ -2,11 +2,12 @@
 // slot in file order (var_heap_scan.h), into a new table of one V field:
 // record r collects "| value|" for each slot that names r. Freed slots are
 // left out, a long slot loses its length prefix, and a slot naming record 0
-// or a record past the bound (the record count of the table beside the
-// heap when its header reads, else the largest number a slot end can name)
-// is skipped and counted. A value rewritten in its own slot by a shorter
+// or a record past the largest number a slot end can name is skipped and
+// counted; the record count of a table beside the heap bounds nothing (it
+// may be as damaged as the heap), a disagreement is only told. A value rewritten in its own slot by a shorter
 // one leaves the old value's tail behind, with the old slot end: that tail
 // comes back as one more text of the same record.
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -111,7 +112,10 @@ bool recovery(const std::string& heap_file, const std::string& target, const Pro
     tell_user(clash);
     return false;
   }
-  const uint32_t bound = table_records_beside(heap_path).value_or(db::kLastSeparatedRecord);
+  // The table beside a damaged heap may be damaged too: its record count
+  // bounds nothing, it only tells whether the two disagree.
+  const std::optional<uint32_t> header_count = table_records_beside(heap_path);
+  const uint32_t bound = db::kLastSeparatedRecord;
   Rescued rescued;
   std::string error;
   NewTable table;
@@ -134,6 +138,11 @@ bool recovery(const std::string& heap_file, const std::string& target, const Pro
     tell_user("Cannot recover " + heap_file + " into " + target + (error.empty() ? std::string("!") : ": " + error));
     return false;
   }
+  const auto beyond = header_count ? rescued.texts.upper_bound(*header_count) : rescued.texts.end();
+  if (beyond != rescued.texts.end())
+    tell_user("The header of the table beside " + heap_file + " counts " + std::to_string(*header_count) +
+              " records; the values of " + std::to_string(std::distance(beyond, rescued.texts.end())) +
+              " records above them were rescued as well.");
   if (rescued.skipped)
     tell_user(std::to_string(rescued.skipped) + " values were left out: their record numbers were 0 or above " +
               std::to_string(bound) + ".");

@@ -62,13 +62,18 @@ void clearReadOnly(std::string_view name) {
   if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
 }
 
+// Whether the file of a descriptor was opened for reading only.
+bool openedForReading(int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY; }
+
 // Reopens the file of a handle in place (the handle number stays), at the
-// given position.
+// given position, with the access the handle had.
 bool reopenAt(int h, off_t pos) {
   int fd = files::descriptor(h);
   std::string name = registeredName(h);
   if (fd < 0 || name.empty()) return false;
-  int fresh = ::open(files::resolvePath(name).c_str(), O_RDWR | O_CLOEXEC);
+  const int access = ::fcntl(fd, F_GETFL) & O_ACCMODE;
+  if (access < 0) return false;
+  int fresh = ::open(files::resolvePath(name).c_str(), access | O_CLOEXEC);
   if (fresh < 0) return false;
   ::flock(fresh, LOCK_SH | LOCK_NB);
   bool ok = ::dup2(fresh, fd) >= 0 && ::lseek(fd, pos, SEEK_SET) == pos;
@@ -230,10 +235,14 @@ xb::Item fnLxWrite(xb::Args& a) {
   std::string_view text = a.strAt(1);
   int fd = files::descriptor(h);
   size_t done = 0;
-  if (fd < 0 || !xb::io::writeAll(fd, text.data(), text.size(), &done)) {
+  // In read-only mode and on a handle opened for reading, nothing is
+  // written, not even by the second try.
+  const bool refused = fd >= 0 && (reg().readOnlyMode || openedForReading(fd));
+  if (refused || fd < 0 || !xb::io::writeAll(fd, text.data(), text.size(), &done)) {
     // A second try on the file opened afresh, from where the first stopped.
     off_t pos = fd < 0 ? 0 : ::lseek(fd, 0, SEEK_CUR);
-    if (!reopenAt(h, pos) || !xb::io::writeAll(files::descriptor(h), text.data() + done, text.size() - done)) {
+    if (refused || !reopenAt(h, pos) ||
+        !xb::io::writeAll(files::descriptor(h), text.data() + done, text.size() - done)) {
       log_text("WARNING: STWRITE(): Can't write to file " + registeredName(h));
       throw xb::Break{};
     }
@@ -253,8 +262,10 @@ xb::Item fnLxMemoRead(xb::Args& a) {
 
 xb::Item fnLxMemoWrite(xb::Args& a) {
   // The file gets exactly the text: made when missing, its old contents
-  // replaced as a whole (never left with a longer old tail).
-  if (a.isString(0) && !a.strAt(0).empty()) files::replaceContents(a.strAt(0), a.strAt(1));
+  // replaced as a whole (never left with a longer old tail); in read-only
+  // mode, where LXOPEN opens for reading only, the file is left alone.
+  if (a.isString(0) && !a.strAt(0).empty() && !reg().readOnlyMode)
+    files::replaceContents(a.strAt(0), a.strAt(1));
   return {};
 }
 

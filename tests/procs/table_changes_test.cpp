@@ -132,11 +132,14 @@ TEST_F(TableChangesTest, RecoveryRebuildsTheTextsOfEveryRecordFromTheHeap) {
   for (const std::string& t : texts) filled += !t.empty();
   EXPECT_EQ(filled, 4u);
 
-  // A table beside the heap bounds the record numbers.
+  // A damaged table beside the heap, its header counting 2 records, bounds
+  // nothing: every value comes back, and the disagreement is told.
   make_table("lost.dbf", {{xb::str("N"), xb::str("N"), xb::num(2), xb::num(0)}}, {{xb::num(1)}, {xb::num(2)}});
   ASSERT_TRUE(recovery(path("lost.var"), path("few"), Progress{}));
-  EXPECT_EQ(column(path("few.dbf")), (std::vector<std::string>{"| one|"}));
-  EXPECT_EQ(last_message(), "3 values were left out: their record numbers were 0 or above 2.");
+  EXPECT_EQ(column(path("few.dbf")), texts);
+  EXPECT_EQ(last_message(),
+            "The header of the table beside " + path("lost.var") +
+                " counts 2 records; the values of 3 records above them were rescued as well.");
 
   // The heap's own table, by any of its names, is not a target.
   const std::string kept = read_file(path("lost.var")), table = read_file(path("lost.dbf"));

@@ -1,4 +1,6 @@
 // The file layer of script code and the native path functions.
+#include "shell/file_layer.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/core/error.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 #include "runtime/rtl/files.h"
 #include "runtime/rtl/rtl.h"
 #include "shell/cfg_slots.h"
-#include "shell/file_layer.h"
 #include "shell/log.h"
 #include "shell/paths.h"
 #include "shell/shell_functions.h"
@@ -46,6 +48,13 @@ class FileLayer : public ::testing::Test {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+  }
+  // The log file of today.
+  std::string todaysLog() {
+    char d[16];
+    std::time_t t = std::time(nullptr);
+    std::strftime(d, sizeof d, "%Y%m%d", std::localtime(&t));
+    return read("logs/" + std::string(d) + ".log");
   }
   // Calls a function whose argument at refIndex is passed by reference.
   xb::Item callRef(const char* name, std::vector<xb::Item> args, size_t refIndex, xb::Item& ref) {
@@ -89,6 +98,28 @@ TEST_F(FileLayer, ReadOnlyModeOpensForReading) {
   EXPECT_TRUE(readOnly.asLogical());
   EXPECT_LT(::write(xb::files::descriptor(h), "x", 1), 0);
   call("LXCLOSE", {xb::num(h)});
+}
+
+// In read-only mode no write reaches a file: not on a handle opened for
+// reading (whose failed write was tried again on the file reopened for
+// writing), not on one opened for writing before the mode was set, not by
+// LXMEMOWRITE. Each refused write is logged and breaks.
+TEST_F(FileLayer, ReadOnlyModeWritesNothing) {
+  write("rw.txt", "hello world");
+  int writable = static_cast<int>(call("LXOPEN", {xb::str(dir_ + "rw.txt")}).asInt());
+  ASSERT_GT(writable, 0);
+  call("ONLYREAD", {xb::lgc(true)});
+  int readable = static_cast<int>(call("LXOPEN", {xb::str(dir_ + "rw.txt")}).asInt());
+  ASSERT_GT(readable, 0);
+  for (int h : {readable, writable}) {
+    EXPECT_THROW(call("LXWRITE", {xb::num(h), xb::str("QQQ")}), xb::Break) << h;
+    EXPECT_EQ(read("rw.txt"), "hello world") << h;
+  }
+  call("LXMEMOWRITE", {xb::str(dir_ + "rw.txt"), xb::str("QQQ")});
+  EXPECT_EQ(read("rw.txt"), "hello world");
+  EXPECT_NE(todaysLog().find("Can't write to file " + dir_ + "rw.txt"), std::string::npos);
+  call("LXCLOSE", {xb::num(readable)});
+  call("LXCLOSE", {xb::num(writable)});
 }
 
 TEST_F(FileLayer, CreateKeepsTheCaseAndEmptiesTheFile) {
@@ -139,12 +170,7 @@ TEST_F(FileLayer, ReadFileAndWriteFile) {
   write("empty.txt", "");
   EXPECT_EQ(call("LXREADFILE", {xb::str(dir_ + "empty.txt")}).arrayLen(), 0u);
   EXPECT_EQ(call("LXREADFILE", {xb::str(dir_ + "gone.txt")}).arrayLen(), 0u);
-  std::string log = read("logs/" + [] {
-    char d[16];
-    std::time_t t = std::time(nullptr);
-    std::strftime(d, sizeof d, "%Y%m%d", std::localtime(&t));
-    return std::string(d);
-  }() + ".log");
+  std::string log = todaysLog();
   EXPECT_NE(log.find(": WARNING: STOPENFILE(): Can't open file " + dir_ + "gone.txt\r\n"), std::string::npos);
   EXPECT_FALSE(call("LXWRITEFILE", {xb::str(dir_ + "no/such/dir/x.txt"), xb::makeArray({xb::str("a")})}).asLogical());
 }
