@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "export_test_env.h"
 #include "runtime/core/error.h"
@@ -60,121 +61,78 @@ class OwnSourceTargetTest : public ExportTest {
     return text;
   }
 
+  // A command as an expression calls it: the target goes in among the
+  // arguments at `at`; COPY TO and LXDBSAVEAS write the table open in the
+  // current work area (`opened`).
+  struct Command {
+    std::string name;
+    std::vector<Item> args;
+    size_t at = 1;
+    std::string opened = {};
+  };
+
   // Each command on each target: refused, told, nothing changed.
-  void expect_refused(const std::map<std::string, std::function<void(const std::string&)>>& commands,
-                      const std::vector<std::string>& targets) {
-    for (const auto& [name, command] : commands) {
+  void expect_refused(const std::vector<Command>& commands, const std::vector<std::string>& targets) {
+    for (const Command& c : commands) {
       for (const std::string& target : targets) {
         const auto before = folder();
-        const std::string text = told([&] { command(target); });
+        const std::string text = told([&] {
+          if (!c.opened.empty()) ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", c.opened, "", true, false));
+          std::vector<Item> args = c.args;
+          args.insert(args.begin() + static_cast<std::ptrdiff_t>(c.at), xb::str(target));
+          call(c.name, args);
+        });
         xb::rdd::AreaTable::global().closeAll();
-        EXPECT_NE(text.find("Cannot write"), std::string::npos) << name << " onto " << target << ": " << text;
-        EXPECT_TRUE(folder() == before) << name << " onto " << target << " changed the folder";
+        EXPECT_NE(text.find("Cannot write"), std::string::npos)
+            << c.name << " onto " << target << ": " << text;
+        EXPECT_TRUE(folder() == before) << c.name << " onto " << target << " changed the folder";
       }
     }
   }
 };
 
 TEST_F(OwnSourceTargetTest, TableSources) {
-  const std::string s1 = make_source_table();
+  const Item s1 = xb::str(make_source_table());
   ASSERT_EQ(::symlink("s1.dbf", path("link.dbf").c_str()), 0);
-  const std::string var = path("s1.var");
-  const std::map<std::string, std::function<void(const std::string&)>> commands = {
-      {"DLMCOPY",
-       [&](const std::string& t) {
-         call("DLMCOPY", {xb::str(s1), xb::str(t), xb::str(","), xb::str("\""), xb::str("UTF-8")});
-       }},
-      {"SDFCOPY",
-       [&](const std::string& t) {
-         call("SDFCOPY", {xb::str(s1), xb::str(t), xb::lgc(false)});
-       }},
-      {"DBFCOPY",
-       [&](const std::string& t) {
-         call("DBFCOPY", {xb::str(s1), xb::str(t), xb::num(255)});
-       }},
-      {"EXPORT_SQL",
-       [&](const std::string& t) {
-         call("EXPORT_SQL", {xb::str(s1), xb::str(t)});
-       }},
-      {"EXPORT_SQLITE",
-       [&](const std::string& t) {
-         call("EXPORT_SQLITE", {xb::str(s1), xb::str(t)});
-       }},
-      {"REVER",
-       [&](const std::string& t) {
-         call("REVER", {xb::str(s1), xb::str(t)});
-       }},
-      {"MERGE_MANY",
-       [&](const std::string& t) {
-         call("MERGE_MANY", {xb::makeArray({xb::str(s1)}), xb::str(t)});
-       }},
-      {"RECOVERY",
-       [&](const std::string& t) {
-         call("RECOVERY", {xb::str(var), xb::str(t)});
-       }},
-      {"COPY TO",
-       [&](const std::string& t) {
-         ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", s1, "", true, true));
-         call("__DBCOPY", {xb::str(t)});
-       }},
-      {"LXDBSAVEAS",
-       [&](const std::string& t) {
-         ASSERT_TRUE(xb::rdd::useArea(true, "LXMRDD", s1, "", true, false));
-         call("LXDBSAVEAS", {xb::str(t), xb::lgc(true)});
-       }},
+  const std::vector<Command> commands = {
+      {"DLMCOPY", {s1, xb::str(","), xb::str("\""), xb::str("UTF-8")}},
+      {"SDFCOPY", {s1, xb::lgc(false)}},
+      {"DBFCOPY", {s1, xb::num(255)}},
+      {"EXPORT_SQL", {s1}},
+      {"EXPORT_SQLITE", {s1}},
+      {"REVER", {s1}},
+      {"MERGE_MANY", {xb::makeArray({s1})}},
+      {"REFERENCE", {s1, xb::str("GLOSS"), xb::str("REF"), xb::str("#")}},
+      {"RECOVERY", {xb::str(path("s1.var"))}},
+      {"__DBCOPY", {}, 0, s1.asString()},
+      {"LXDBSAVEAS", {xb::lgc(true)}, 0, s1.asString()},
   };
-  expect_refused(commands, {s1, path("./s1.dbf"), path("link.dbf"), var, path("s1.dbt"), path("s1.inf"),
-                            path("s1.ntx")});
+  expect_refused(commands, {s1.asString(), path("./s1.dbf"), path("link.dbf"), path("s1.var"), path("s1.dbt"),
+                            path("s1.inf"), path("s1.ntx")});
 }
 
 TEST_F(OwnSourceTargetTest, FileSources) {
-  const std::string text = path("words.txt");
-  write_file(text, "one\r\ntwo\r\n");
+  const Item text = xb::str(path("words.txt"));
+  write_file(text.asString(), "one\r\ntwo\r\n");
   ASSERT_EQ(::symlink("words.txt", path("link.txt").c_str()), 0);
-  const std::map<std::string, std::function<void(const std::string&)>> commands = {
-      {"TEXT2DBF",
-       [&](const std::string& t) {
-         call("TEXT2DBF", {xb::str(text), xb::str(t)});
-       }},
-      {"RTF_TO_LXM_DIRECT",
-       [&](const std::string& t) {
-         call("RTF_TO_LXM_DIRECT", {xb::str(text), xb::str(t)});
-       }},
-      {"LEXIC",
-       [&](const std::string& t) {
-         call("LEXIC", {xb::str(text), xb::str(t)});
-       }},
-      {"CCREAD",
-       [&](const std::string& t) {
-         call("CCREAD", {xb::str(text), xb::str(t), xb::str("GB")});
-       }},
-      {"COLUMNS",
-       [&](const std::string& t) {
-         call("COLUMNS", {xb::str(text), xb::str(t), xb::num(2), xb::num(80), xb::num(60)});
-       }},
-      {"OLE_ODT_TO_RTF",
-       [&](const std::string& t) {
-         call("OLE_ODT_TO_RTF", {xb::str(text), xb::str(t)});
-       }},
-      {"OLE_WORD_TO_RTF",
-       [&](const std::string& t) {
-         call("OLE_WORD_TO_RTF", {xb::str(text), xb::str(t)});
-       }},
+  const std::vector<Command> commands = {
+      {"TEXT2DBF", {text}},
+      {"RTF_TO_LXM_DIRECT", {text}},
+      {"LEXIC", {text}},
+      {"CCREAD", {text, xb::str("GB")}},
+      {"OLE_ODT_TO_RTF", {text}},
+      {"OLE_WORD_TO_RTF", {text}},
+      {"COLUMNS", {text, xb::num(2), xb::num(80), xb::num(60)}},
   };
-  expect_refused(commands, {text, path("./words.txt"), path("link.txt")});
+  expect_refused(commands, {text.asString(), path("./words.txt"), path("link.txt")});
 }
 
 TEST_F(OwnSourceTargetTest, DatabaseSource) {
-  const std::string database = path("d.db");
-  ASSERT_TRUE(call("EXPORT_SQLITE", {xb::str(make_source_table()), xb::str(database)}).asLogical());
+  const Item database = xb::str(path("d.db"));
+  ASSERT_TRUE(call("EXPORT_SQLITE", {xb::str(make_source_table()), database}).asLogical());
   ASSERT_EQ(::symlink("d.db", path("link.db").c_str()), 0);
-  const std::map<std::string, std::function<void(const std::string&)>> commands = {
-      {"SQLITE2DBF",
-       [&](const std::string& t) {
-         call("SQLITE2DBF", {xb::str(database), xb::str("s1"), xb::str(t)});
-       }},
-  };
-  expect_refused(commands, {database, path("./d.db"), path("link.db")});
+  expect_refused({{"SQLITE2DBF", {database, xb::str("s1")}, 2}},
+                 {database.asString(), path("./d.db"), path("link.db")});
 }
 
 }  // namespace
