@@ -230,5 +230,22 @@ TEST_F(Identification, TwoLanguageExtract) {
   EXPECT_EQ(column("aaabbbcorr.dbf", 1), (Numbers{"a : o", "m : m"}));  // from record 2
 }
 
+// A wordlist named as its extract would be (its two languages' codes): the
+// extract is refused before it is made over the wordlist.
+TEST_F(Identification, AnExtractNamedAsTheWordlistIsRefused) {
+  makeFamily();
+  for (const char* ext : {".dbf", ".var"})
+    std::filesystem::rename(path(std::string("fam") + ext), path(std::string("aaabbb") + ext));
+  std::filesystem::rename(path("famcorr.dbf"), path("aaabbbcorr.dbf"));
+  const Numbers words = column("aaabbb.dbf", 3);
+  host.forms = {choose("Just the AAA,BBB languages")};
+  identmenu(path("aaabbb.dbf"), "AAA", "BBB");
+  ASSERT_GE(host.shown.size(), 2u);
+  EXPECT_NE(host.shown[host.shown.size() - 2].text.find("Cannot write"), std::string::npos)
+      << host.shown[host.shown.size() - 2].text;
+  EXPECT_EQ(column("aaabbb.dbf", 3), words);
+  EXPECT_EQ(column("aaabbb.dbf", 4), (Numbers{"7", "7", "7", "7", "7"}));
+}
+
 }  // namespace
 }  // namespace lexmere::compar::test
