@@ -77,6 +77,12 @@ TEST_F(WordlistCombining, SubordinateListsMergeOnTheParentsLevel) {
   makeSource("subc", {"abc"});
   EXPECT_FALSE(combine_wordlists({path("suba"), path("subc")}, path("other")));
   EXPECT_EQ(host.shown.back().text, "Duplicate fieldname: ABC");
+
+  // A result named after a list it combines is refused before it is made.
+  const std::string before = readFile("suba.dbf") + readFile("suba.var");
+  EXPECT_FALSE(combine_wordlists({path("suba"), path("subb")}, path("SUBA.dbf")));
+  EXPECT_NE(host.shown.back().text.find("Cannot write"), std::string::npos) << host.shown.back().text;
+  EXPECT_EQ(readFile("suba.dbf") + readFile("suba.var"), before);
 }
 
 // A name that is no secondary etymological file, or one that does not
