@@ -62,9 +62,6 @@ void clearReadOnly(std::string_view name) {
   if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
 }
 
-// Whether the file of a descriptor was opened for reading only.
-bool openedForReading(int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY; }
-
 // Reopens the file of a handle in place (the handle number stays), at the
 // given position, with the access the handle had.
 bool reopenAt(int h, off_t pos) {
@@ -235,9 +232,10 @@ xb::Item fnLxWrite(xb::Args& a) {
   std::string_view text = a.strAt(1);
   int fd = files::descriptor(h);
   size_t done = 0;
-  // In read-only mode and on a handle opened for reading, nothing is
-  // written, not even by the second try.
-  const bool refused = fd >= 0 && (reg().readOnlyMode || openedForReading(fd));
+  // In read-only mode nothing is written, not even by the second try; on a
+  // handle opened for reading the write fails, and so does the second try,
+  // which reopens the file with the handle's own access.
+  const bool refused = fd >= 0 && reg().readOnlyMode;
   if (refused || fd < 0 || !xb::io::writeAll(fd, text.data(), text.size(), &done)) {
     // A second try on the file opened afresh, from where the first stopped.
     off_t pos = fd < 0 ? 0 : ::lseek(fd, 0, SEEK_CUR);

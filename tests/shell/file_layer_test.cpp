@@ -103,7 +103,8 @@ TEST_F(FileLayer, ReadOnlyModeOpensForReading) {
 // In read-only mode no write reaches a file: not on a handle opened for
 // reading (whose failed write was tried again on the file reopened for
 // writing), not on one opened for writing before the mode was set, not by
-// LXMEMOWRITE. Each refused write is logged and breaks.
+// LXMEMOWRITE; nor does it through a handle opened for reading once the
+// mode is off. Each refused write is logged and breaks.
 TEST_F(FileLayer, ReadOnlyModeWritesNothing) {
   write("rw.txt", "hello world");
   int writable = static_cast<int>(call("LXOPEN", {xb::str(dir_ + "rw.txt")}).asInt());
@@ -116,6 +117,10 @@ TEST_F(FileLayer, ReadOnlyModeWritesNothing) {
     EXPECT_EQ(read("rw.txt"), "hello world") << h;
   }
   call("LXMEMOWRITE", {xb::str(dir_ + "rw.txt"), xb::str("QQQ")});
+  EXPECT_EQ(read("rw.txt"), "hello world");
+  // Out of the mode, the handle opened for reading still writes nothing.
+  call("ONLYREAD", {xb::lgc(false)});
+  EXPECT_THROW(call("LXWRITE", {xb::num(readable), xb::str("QQQ")}), xb::Break);
   EXPECT_EQ(read("rw.txt"), "hello world");
   EXPECT_NE(todaysLog().find("Can't write to file " + dir_ + "rw.txt"), std::string::npos);
   call("LXCLOSE", {xb::num(readable)});
