@@ -1,6 +1,7 @@
 #include "text/re_search.h"
 
 #include <algorithm>
+#include <set>
 
 #include "text/like_match.h"
 
@@ -35,42 +36,79 @@ Window windowFor(long needleLength) {
   return {size, size - 10 * needleLength};
 }
 
-// Step 1 and 2: the characters of the needle's match in the window's text;
-// nothing without a match.
-std::optional<std::u32string> matchedChars(re_search_target& t, std::string_view windowText, std::string_view needle,
-                                           bool wildcards) {
-  std::string piece;
-  if (allBlanks(needle)) {
-    size_t p = windowText.find(needle);
-    if (p == std::string_view::npos) return std::nullopt;
-    piece = std::string(needle);
-  } else {
-    ScanMatch m = alike(needle, windowText, wildcards);
-    if (m.start <= 0) return std::nullopt;
-    std::string_view matched = windowText.substr(size_t(m.start - 1), size_t(m.end - m.start + 1));
-    // The match is read in the needle's font (unless it opens with a selector itself).
-    if (isSelector(static_cast<unsigned char>(needle[0])) && !isSelector(static_cast<unsigned char>(matched[0])))
-      piece += needle[0];
-    piece += matched;
+// The styles a marked-up text opens with: behind leading blanks, each
+// style code (a backslash and one of "BCHIKLUX") turns its style on
+// (capital) or off; the set of styles on, as capitals.
+std::string leadingStyles(std::string_view text) {
+  static constexpr std::string_view kStyleLetters = "BCHIKLUX";
+  std::string on;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (text[i] != '\\' || i + 1 >= text.size()) break;
+    const char letter = text[i + 1];
+    const char upper = char(letter & ~0x20);
+    if (kStyleLetters.find(upper) == std::string_view::npos) break;
+    const size_t at = on.find(upper);
+    if (letter == upper && at == std::string::npos) on += upper;
+    if (letter != upper && at != std::string::npos) on.erase(at, 1);
+    i += 2;
   }
-  std::u32string shown = t.shown_chars(piece);
-  if (shown.empty()) return std::nullopt;
-  return shown;
+  std::sort(on.begin(), on.end());
+  return on;
 }
 
-// One window [start, end], searched forward.
+// Step 1 for the match at or behind `from` (an offset into the window's
+// text): the matched piece as marked-up text, in the needle's font, and the
+// offset of the match; nothing without a match.
+std::optional<std::pair<std::string, size_t>> matchedPiece(std::string_view windowText, size_t from,
+                                                           std::string_view needle, bool wildcards) {
+  if (allBlanks(needle)) {
+    const size_t at = windowText.find(needle, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    return std::make_pair(std::string(needle), at);
+  }
+  ScanMatch m = alike(needle, windowText.substr(from), wildcards);
+  if (m.start <= 0) return std::nullopt;
+  const size_t at = from + size_t(m.start - 1);
+  std::string_view matched = windowText.substr(at, size_t(m.end - m.start + 1));
+  std::string piece;
+  // The match is read in the needle's font (unless it opens with a selector itself).
+  if (isSelector(static_cast<unsigned char>(needle[0])) && !isSelector(static_cast<unsigned char>(matched[0])))
+    piece += needle[0];
+  piece += matched;
+  return std::make_pair(std::move(piece), at);
+}
+
+// One window [start, end], searched forward: the characters the control
+// shows for a match are looked for in the window and every place is
+// checked against the needle's formats. When none passes, the window's
+// next match (which may show other characters, as "Alpha" beside "alpha"
+// without regard to case) is tried, so that a hit in the wrong style never
+// hides a good one behind it.
 std::optional<std::pair<long, long>> searchWindow(re_search_target& t, std::string_view needle, bool wildcards,
                                                   long start, long end) {
   const std::string windowText = t.range_markup(start, end);
-  std::optional<std::u32string> what = matchedChars(t, windowText, needle, wildcards);
-  if (!what) return std::nullopt;
-  const std::u32string chars = t.range_chars(start, end);
+  std::optional<std::u32string> chars;
+  std::set<std::string> triedPieces;
+  std::set<std::u32string> triedChars;
   for (size_t from = 0;;) {
-    size_t hit = chars.find(*what, from);
-    if (hit == std::u32string::npos) return std::nullopt;
-    long s = start + long(hit), e = s + long(what->size());
-    if (re_compare_formats(t, s, e, needle, wildcards)) return std::make_pair(s, e);
-    from = hit + 1;
+    auto piece = matchedPiece(windowText, from, needle, wildcards);
+    if (!piece) return std::nullopt;
+    from = piece->second + 1;
+    if (!triedPieces.insert(piece->first).second) continue;
+    const std::u32string what = t.shown_chars(piece->first);
+    if (what.empty() || !triedChars.insert(what).second) continue;
+    if (!chars) chars = t.range_chars(start, end);
+    for (size_t at = 0;;) {
+      const size_t hit = chars->find(what, at);
+      if (hit == std::u32string::npos) break;
+      const long s = start + long(hit), e = s + long(what.size());
+      if (re_compare_formats(t, s, e, needle, wildcards)) return std::make_pair(s, e);
+      at = hit + 1;
+    }
   }
 }
 
@@ -106,6 +144,9 @@ std::optional<std::pair<long, long>> re_search(re_search_target& t, std::string_
 bool re_compare_formats(re_search_target& t, long start, long end, std::string_view needle, bool wildcards) {
   const long length = t.length();
   const std::string narrow = t.range_markup(start, end);
+  // A hit whose leading styles are not the needle's is not what was asked
+  // for, whatever its letters: bold "alpha" is looked for in bold alone.
+  if (leadingStyles(narrow) != leadingStyles(needle)) return false;
   const std::string wide = t.range_markup(std::max(0L, start - 1), std::min(length, end + 1));
   std::string_view text = narrow.empty() || (wide.size() > 1 && std::string_view(wide).substr(1).starts_with(narrow))
                               ? std::string_view(wide)

@@ -15,7 +15,9 @@
 //      turned into the characters the control shows for it;
 //   3. those characters are looked for in the control over the window,
 //      case exact; each hit is checked with re_compare_formats, a failed
-//      one resumes at its start + 1; the first that passes is the result.
+//      one resumes at its start + 1; the first that passes is the result;
+//   4. when none passes, the window's next match is taken through steps 2
+//      and 3 (a match showing the same characters as one tried is passed).
 // Backward: windows end at d = end and reach back 0x80000; in each window
 // the last hit counts; without one d moves back a step; a window starting
 // at 0 is the last. With end -1 the whole text is one window.
@@ -51,7 +53,8 @@ std::optional<std::pair<long, long>> re_search(re_search_target& target, std::st
                                                bool match_case, bool backward, long start, long end);
 
 // Whether the hit [start, end) agrees with the needle in its leading style
-// codes: the hit's marked-up text (widened by one character on each side
+// codes: the styles the hit opens with must be those the needle opens
+// with (behind leading blanks), and the hit's marked-up text (widened by one character on each side
 // when that text begins, after its first character, with the narrow one),
 // without leading blanks and style codes (a backslash and one of
 // "BCHIKLUX", either case), must match the needle; a needle that begins

@@ -1,5 +1,5 @@
-// Formatted search over a control stand-in: plain characters with a bold
-// flag each, read back as marked-up text that opens with the codes in
+// Formatted search over a control stand-in: plain characters with a style
+// each (none, bold or italic), read back as marked-up text that opens with the codes in
 // force. Positions over a text longer than one search window are checked
 // against Python's own search of the same text.
 #include <gtest/gtest.h>
@@ -17,35 +17,38 @@ namespace {
 
 class FakeControl : public re_search_target {
  public:
-  // Characters, each bold or not and in font 0 or font 1. Font 1 writes a
-  // character as its selector and two bytes (0x80, the letter + 0x80) and
-  // shows the letter, so its letters look like font 0's.
+  // Characters, each in one style ('B', 'I' or none) and in font 0 or
+  // font 1. Font 1 writes a character as its selector and two bytes (0x80,
+  // the letter + 0x80) and shows the letter, so its letters look like font
+  // 0's.
   std::u32string chars;
-  std::vector<bool> bold;
+  std::vector<char> style;
   std::vector<int> font;
 
-  void append(std::string_view s, bool b = false, int f = 0) {
+  void append(std::string_view s, bool bold = false, int f = 0) { appendStyled(s, bold ? 'B' : 0, f); }
+  void appendStyled(std::string_view s, char st, int f = 0) {
     for (char c : s) {
       chars += char32_t(static_cast<unsigned char>(c));
-      bold.push_back(b);
+      style.push_back(st);
       font.push_back(f);
     }
   }
   long length() override { return long(chars.size()); }
   std::string range_markup(long start, long end) override {
     std::string out;
-    bool on = false;
+    char on = 0;
     for (long i = start; i < end; ++i) {
-      if (bold[size_t(i)] != on) {
-        on = bold[size_t(i)];
-        out += on ? "\\B" : "\\b";
+      if (style[size_t(i)] != on) {
+        if (on) out += {'\\', char(on | 0x20)};
+        on = style[size_t(i)];
+        if (on) out += {'\\', on};
       }
       if (font[size_t(i)])
         out += {'\x01', '\x80', char(chars[size_t(i)] | 0x80)};
       else
         out += char(chars[size_t(i)]);
     }
-    if (on) out += "\\b";
+    if (on) out += {'\\', char(on | 0x20)};
     return out;
   }
   std::u32string range_chars(long start, long end) override { return chars.substr(size_t(start), size_t(end - start)); }
@@ -77,18 +80,22 @@ TEST(RichEditSearch, HitsAndFormats) {
   c.append(" two   three TWO");
   //        0         1         2         3
   //        0123456789012345678901234567890
-  EXPECT_EQ(re_search(c, "two", false, true, false, 0, -1), at(8, 3));
+  // The bold "two" is not a hit of the plain needle.
+  EXPECT_EQ(re_search(c, "two", false, true, false, 0, -1), at(12, 3));
   EXPECT_EQ(re_search(c, "two", false, false, false, 0, -1), at(4, 3));   // without regard to case
   EXPECT_EQ(re_search(c, "two", false, true, true, 0, -1), at(12, 3));    // backward: the last hit
   EXPECT_EQ(re_search(c, "two", false, false, true, 0, -1), at(24, 3));
   EXPECT_EQ(re_search(c, "two", false, false, true, 0, 20), at(12, 3));   // the last before the end
-  EXPECT_EQ(re_search(c, "two", false, true, false, 9, -1), at(12, 3));
-  EXPECT_EQ(re_search(c, "t?o", true, true, false, 0, -1), at(8, 3));     // wildcards
+  EXPECT_EQ(re_search(c, "two", false, true, false, 5, -1), at(12, 3));
+  EXPECT_EQ(re_search(c, "t?o", true, true, false, 0, -1), at(12, 3));    // wildcards
+  EXPECT_EQ(re_search(c, "\\Btwo\\b", false, true, false, 0, -1), at(8, 3));
   EXPECT_EQ(re_search(c, "four", false, false, false, 0, -1), std::nullopt);
   // Blanks are found as they stand.
   EXPECT_EQ(re_search(c, "   ", false, false, false, 0, -1), at(15, 3));
-  // Style codes before a hit do not keep it from matching.
-  EXPECT_TRUE(re_compare_formats(c, 8, 11, "two", false));
+  // Style codes the needle opens with must be those the hit opens with.
+  EXPECT_TRUE(re_compare_formats(c, 8, 11, "\\Btwo\\b", false));
+  EXPECT_FALSE(re_compare_formats(c, 8, 11, "two", false));
+  EXPECT_FALSE(re_compare_formats(c, 12, 15, "\\Btwo", false));
 
   // Letters of another font that look the same are skipped.
   FakeControl f;
@@ -97,6 +104,26 @@ TEST(RichEditSearch, HitsAndFormats) {
   f.append(" ab");
   EXPECT_EQ(re_search(f, "ab", false, true, false, 0, -1), at(5, 2));
   EXPECT_FALSE(re_compare_formats(f, 2, 4, "ab", false));
+}
+
+TEST(RichEditSearch, AHitInOtherStylesIsSkipped) {
+  // Bold "alpha" without regard to case, from the start and then from
+  // behind each hit: the plain, the capitalised plain and the italic lines
+  // are passed over, both ways.
+  FakeControl c;
+  c.append("alpha one\n");
+  c.append("alpha two\n", true);
+  c.append("Alpha three\n");
+  c.append("alpha four\n", true);
+  c.appendStyled("alpha five", 'I');
+  const std::string bold = "\\Balpha\\b";
+  EXPECT_EQ(re_search(c, bold, false, false, false, 0, -1), at(10, 5));
+  EXPECT_EQ(re_search(c, bold, false, false, false, 11, -1), at(32, 5));
+  EXPECT_EQ(re_search(c, bold, false, false, false, 33, -1), std::nullopt);
+  EXPECT_EQ(re_search(c, bold, false, false, true, 0, -1), at(32, 5));
+  EXPECT_EQ(re_search(c, bold, false, false, true, 0, 36), at(10, 5));
+  EXPECT_EQ(re_search(c, "\\Ialpha", false, false, false, 0, -1), at(43, 5));
+  EXPECT_EQ(re_search(c, "alpha", false, false, false, 1, -1), at(20, 5));
 }
 
 TEST(RichEditSearch, WindowsOfALongTextAgainstPython) {
