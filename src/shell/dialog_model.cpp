@@ -114,10 +114,10 @@ void Dialog::build(FormView* view) {
   }
 }
 
-ValueCell Dialog::readItem(size_t i, bool* integerOk) {
+ValueCell Dialog::readItem(size_t i, bool* readOk) {
   DialogItem& it = items_.at(i);
   ValueCell cell = it.value;
-  if (integerOk) *integerOk = true;
+  if (readOk) *readOk = true;
   if (!view_) return cell;
   switch (it.type) {
     case DI_TEXT:
@@ -133,10 +133,15 @@ ValueCell Dialog::readItem(size_t i, bool* integerOk) {
     case DI_INTEGER: {
       auto v = parse_field_integer(view_->text(i));
       cell.integer = v.value_or(0);
-      if (integerOk) *integerOk = v.has_value();
+      if (readOk) *readOk = v.has_value();
       break;
     }
-    case DI_NUMBER: cell.number = parse_field_number(view_->text(i)); break;
+    case DI_NUMBER: {
+      auto v = parse_field_number(view_->text(i));
+      cell.number = v.value_or(0);
+      if (readOk) *readOk = v.has_value();
+      break;
+    }
     case DI_CHOICE: cell.text = cut_utf8(view_->text(i), kChoiceTextMax); break;
     case DI_RECORD: view_->storePendingEdit(i); break;
     default: break;  // 6: the button's last result; 128, 256: nothing
@@ -174,10 +179,16 @@ bool Dialog::validate() {
   const int64_t self = handle_;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (items_[i].type == DI_CHECK || items_[i].type == DI_RECORD) continue;
-    bool integerOk = true;
-    ValueCell cell = readItem(i, &integerOk);
+    bool readOk = true;
+    ValueCell cell = readItem(i, &readOk);
     Validator validator = items_[i].validator;  // the callback may replace the item
-    bool valid = integerOk && (!validator || validator(cell, *this, i));
+    // A number that is not one would be taken for 0 unseen: the box says
+    // which field holds it.
+    if (!readOk && items_[i].type == DI_NUMBER)
+      xb::host().messageBox(dialog_prompt_text(items_[i].prompt) + ": \"" + view_->text(i) + "\" is not a number",
+                            "Lexmere error message", xb::Buttons::Ok, xb::Icon::Error);
+    if (fromHandle(self) != this || !view_) return false;
+    bool valid = readOk && (!validator || validator(cell, *this, i));
     // The form may have gone away under its validator.
     if (fromHandle(self) != this || !view_ || i >= items_.size()) return false;
     const DialogItem& it = items_[i];
@@ -290,6 +301,17 @@ void Dialog::clickItem(size_t i) {
 }
 
 // ---------------------------------------------------------------- operations
+
+std::string dialog_prompt_text(std::string_view prompt) {
+  std::string out;
+  for (size_t i = 0; i < prompt.size(); ++i) {
+    if ((prompt[i] == '&' || prompt[i] == '_') && i + 1 < prompt.size() && prompt[i + 1] != prompt[i]) continue;
+    if ((prompt[i] == '&' || prompt[i] == '_') && i + 1 < prompt.size()) ++i;
+    out += prompt[i];
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == ':')) out.pop_back();
+  return out;
+}
 
 DialogItem dialog_item_new(int type, std::string prompt, ValueCell value, ItemExtra extra, Validator validator,
                            ChangeCallback change) {

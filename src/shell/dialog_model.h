@@ -176,15 +176,16 @@ class Dialog final : public xb::FormDriver {
   // Set by the builder: the form's minimum size.
   int minWidth = 0, minHeight = 0;
 
-  // Reads the control into a cell; for integers *integerOk says whether
-  // the text was an integer.
-  ValueCell readItem(size_t i, bool* integerOk = nullptr);
+  // Reads the control into a cell; for integers and numbers *readOk says
+  // whether the text was one.
+  ValueCell readItem(size_t i, bool* readOk = nullptr);
   // Writes a cell into the control (also normalises what the user typed).
   void writeItem(size_t i, const ValueCell& cell);
   void enableItem(size_t i, bool on);
 
   // OK: validates the items in order; the first invalid one takes the
-  // focus and the form beeps. When all are valid the values are collected,
+  // focus and the form beeps (a number item that holds no number names
+  // itself in a box first). When all are valid the values are collected,
   // typed texts and paths go to the history, and a modeless form applies.
   bool validate();
   // The user's actions.
@@ -217,6 +218,10 @@ class Dialog final : public xb::FormDriver {
   FormView* view_ = nullptr;
   int64_t handle_;
 };
+
+// A prompt as messages name its field: without the key marks ("&" or "_"
+// before a letter; doubled, the mark itself) and the closing colon.
+std::string dialog_prompt_text(std::string_view prompt);
 
 // ---- the native operations ----
 // An item. extra is kept only where the type uses it; a missing validator

@@ -1,13 +1,14 @@
 #include "shell/dialog_values.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include <glib.h>
 
-#include "runtime/core/registry.h"
 #include "runtime/rtl/format.h"
 
 namespace lexmere::shell {
@@ -29,9 +30,22 @@ std::optional<int32_t> parse_field_integer(std::string_view text) {
   return int32_t(v);
 }
 
-double parse_field_number(std::string_view text) {
-  const xb::Item arg = xb::str(cut_utf8(text, kNumberTextMax));
-  return xb::callByName("VAL", {&arg, 1}).asDouble();
+std::optional<double> parse_field_number(std::string_view text) {
+  const std::string kept = cut_utf8(text, kNumberTextMax);
+  const size_t first = kept.find_first_not_of(" \t");
+  if (first == std::string::npos) return 0.0;
+  const size_t last = kept.find_last_not_of(" \t");
+  std::string_view number = std::string_view(kept).substr(first, last - first + 1);
+  if (number.front() == '+') number.remove_prefix(1);
+  const std::string_view unsigned_part = number.starts_with('-') ? number.substr(1) : number;
+  if (unsigned_part.empty() || unsigned_part.find_first_not_of("0123456789.") != std::string_view::npos ||
+      unsigned_part.find_first_of("0123456789") == std::string_view::npos ||
+      std::count(unsigned_part.begin(), unsigned_part.end(), '.') > 1)
+    return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
 }
 
 std::string format_field_number(double v) {

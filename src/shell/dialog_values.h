@@ -12,8 +12,11 @@ namespace lexmere::shell {
 // An integer field's text: leading blanks, an optional sign, digits and
 // nothing after, within 32 bits ("12a" and "" are not integers, "  7" is 7).
 std::optional<int32_t> parse_field_integer(std::string_view text);
-// A number field's text as VAL reads it, from its first 63 characters.
-double parse_field_number(std::string_view text);
+// A number field's value, read from its first 63 characters: blanks around
+// an optional sign, digits and at most one decimal point; nothing for
+// any other text ("abc", "1.2.3" and "5 kg" are not numbers). A field of
+// blanks only is 0.
+std::optional<double> parse_field_number(std::string_view text);
 // A number as a number field shows it: STR(x, 8, 2), "    2.50"; a value
 // too wide for eight columns is written with the digits it needs.
 std::string format_field_number(double v);

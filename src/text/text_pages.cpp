@@ -1,6 +1,7 @@
 #include "text/text_pages.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace lexmere::text {
 
@@ -10,6 +11,14 @@ void page_setup_margins(const double inches[4], int margins[4]) {
   margins[1] = std::max(720, twips[1]);
   margins[2] = twips[2];
   margins[3] = std::max(1440, twips[3]);
+}
+
+std::string page_margin_refusal(double inches, double paper_inches) {
+  char paper[32];
+  std::snprintf(paper, sizeof paper, "%.2f", paper_inches);
+  if (!(inches >= 0)) return "cannot be negative";
+  if (inches > paper_inches) return "cannot be larger than the paper (" + std::string(paper) + " in)";
+  return {};
 }
 
 long text_page_of_pos(const text_pages& pages, long position) {

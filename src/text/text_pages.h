@@ -3,6 +3,7 @@
 // of every page after the first) with the page of a text position.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace lexmere::text {
@@ -16,7 +17,12 @@ struct text_pages {
 
 // Margins in twips (left, right, top, bottom) from inches; the right margin
 // is at least 720 and the bottom one at least 1440 (the page number's room).
+// Each margin is one that page_margin_refusal lets through.
 void page_setup_margins(const double inches[4], int margins[4]);
+// Why a margin typed in the page setup cannot be stored: negative, or
+// larger than the paper along it (its width for the left and right
+// margins, its height for the others); "" when it can.
+std::string page_margin_refusal(double inches, double paper_inches);
 
 // The page (1-based) of a position: 1 without a pagination or before the
 // second page's start.

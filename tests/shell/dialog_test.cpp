@@ -57,6 +57,13 @@ TEST(DialogValues, IntegerNumberAndCuts) {
                {"", std::nullopt},    {"7 ", std::nullopt}, {"2147483647", INT32_MAX}, {"2147483648", std::nullopt},
                {"-2147483648", INT32_MIN}, {"1.5", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parse_field_integer(c.text), c.value) << c.text;
+  struct NumberCase {
+    const char* text;
+    std::optional<double> value;
+  } numbers[] = {{"    2.50", 2.5}, {"-1", -1},        {"+3.", 3},          {".5", 0.5},  {"   ", 0},
+                 {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"5 kg", std::nullopt}, {"-", std::nullopt},
+                 {".", std::nullopt},   {"1e5", std::nullopt},   {"99999999999", 99999999999.0}};
+  for (const NumberCase& c : numbers) EXPECT_EQ(parse_field_number(c.text), c.value) << c.text;
 
   EXPECT_EQ(format_field_number(2.5), "    2.50");
   EXPECT_EQ(format_field_number(-0.001), "    0.00");
@@ -111,6 +118,20 @@ TEST_F(Dialogs, InvalidIntegerKeepsTheFormOpenOnItsField) {
   ASSERT_TRUE(eval("LXDIALOG('t', NIL, a)").asLogical());
   EXPECT_EQ(focused, 1);
   EXPECT_EQ(eval("a[2]").asInt(), 7);
+}
+
+// A number item that holds no number keeps the form open on it and says
+// which item it is; nothing is taken for 0.
+TEST_F(Dialogs, ANumberItemThatIsNoNumberIsRefusedByName) {
+  int focused = -2;
+  host.forms.push_back(Turn(Edits{{1, "abc"}}, {}, End::Ok, [&](xb::FormDriver& f) { focused = f.focusedItem(); }));
+  host.forms.push_back(Turn(Edits{{1, "2.5"}}));
+  eval("a := {{0,'T','x'}, {4,'&Rate:',1}}");
+  ASSERT_TRUE(eval("LXDIALOG('t', NIL, a)").asLogical());
+  EXPECT_EQ(focused, 1);
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0].text, "Rate: \"abc\" is not a number");
+  EXPECT_DOUBLE_EQ(eval("a[2]").asDouble(), 2.5);
 }
 
 TEST_F(Dialogs, CancelAndCloseLeaveTheItems) {

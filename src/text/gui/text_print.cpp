@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "runtime/core/host.h"
 #include "shell/dialog_model.h"
 #include "shell/gui/frame_utilities.h"
 #include "text/encoding_registry.h"
@@ -350,10 +351,22 @@ void TextWindow::pageSetup() {
   const int* m = doc_.margins;
   std::vector<DialogItem> items;
   const char* const prompts[] = {"_Left margin (in)", "_Right margin (in)", "_Top margin (in)", "_Bottom margin (in)"};
+  GtkPageSetup* paper = gtk_page_setup_new();
+  const double width = gtk_page_setup_get_paper_width(paper, GTK_UNIT_INCH);
+  const double height = gtk_page_setup_get_paper_height(paper, GTK_UNIT_INCH);
+  g_object_unref(paper);
   for (int i = 0; i < 4; ++i) {
     ValueCell v;
     v.number = m[i] / 1440.0;
-    items.push_back(dialog_item_new(DI_NUMBER, prompts[i], v));
+    const double side = i < 2 ? width : height;
+    Validator fits = [side](ValueCell& c, Dialog& d, size_t index) {
+      const std::string why = text::page_margin_refusal(c.number, side);
+      if (why.empty()) return true;
+      xb::host().messageBox(dialog_prompt_text(d.items().at(index).prompt) + ": " + why, "Lexmere error message",
+                            xb::Buttons::Ok, xb::Icon::Error);
+      return false;
+    };
+    items.push_back(dialog_item_new(DI_NUMBER, prompts[i], v, {}, fits));
   }
   ValueCell numbers, oddEven, start;
   numbers.integer = pages_.first_number != 0;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "text_window_fixture.h"
+#include "gui_fixture.h"
 #include "key_events.h"
 #include "run_while_looping.h"
 #include "dbwin/find_state.h"
@@ -663,6 +664,71 @@ TEST_F(TextWindowTest, PrintingFollowsThePagination) {
   bbox = lxtest::runWhileLooping({"pdftotext", "-bbox", part, "-"}).output;
   EXPECT_GT(numberX(bbox, "5", 1), 400);
   EXPECT_LT(numberX(bbox, "6", 2), 100);
+}
+
+// Page setup: a top margin that is no number, negative or larger than the
+// paper is refused with a box naming the field and the form stays open;
+// nothing is stored (the next page setup shows the margin as it was). A
+// margin that fits is stored.
+TEST_F(TextWindowTest, PageSetupRefusesMarginsThatCannotBe) {
+  auto* w = open(write("short.txt", "Some text.\r\n"), 3);
+  ASSERT_NE(w, nullptr);
+  constexpr int kTopField = 2 * 2 + 20;
+  // Types into the top margin's field and presses OK; the boxes are
+  // answered and kept, a form still open afterwards is cancelled. The
+  // field's text as the form opened is kept in `before`.
+  std::string before;
+  bool stayedOpen = false;
+  auto setUp = [&](const std::string& typed) {
+    boxes_.clear();
+    ui::setDialogObserver([&, typed](GtkDialog* d) {
+      if (GTK_IS_MESSAGE_DIALOG(d)) {
+        gchar* t = nullptr;
+        g_object_get(d, "text", &t, nullptr);
+        boxes_.push_back(t ? t : "");
+        g_free(t);
+        gtk_dialog_response(d, GTK_RESPONSE_OK);
+        return;
+      }
+      GtkWidget* field = lxtest::findControl(GTK_WIDGET(d), kTopField);
+      ASSERT_NE(field, nullptr);
+      before = gtk_entry_get_text(GTK_ENTRY(field));
+      gtk_entry_set_text(GTK_ENTRY(field), typed.c_str());
+      int response = GTK_RESPONSE_NONE;
+      const gulong seen = g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog*, int r, gpointer to) {
+                                             *static_cast<int*>(to) = r;
+                                           }),
+                                           &response);
+      gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+      g_signal_handler_disconnect(d, seen);
+      stayedOpen = response == GTK_RESPONSE_NONE;
+      if (stayedOpen) gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+    });
+    w->pageSetup();
+  };
+  struct Case {
+    const char* typed;
+    const char* box;
+  } cases[] = {
+      {"abc", "Top margin (in): \"abc\" is not a number"},
+      {"1.2.3", "Top margin (in): \"1.2.3\" is not a number"},
+      {"-1", "Top margin (in): cannot be negative"},
+      {"99999999999", "Top margin (in): cannot be larger than the paper ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    setUp(c.typed);
+    EXPECT_EQ(before, "    1.00");
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].substr(0, std::string(c.box).size()), c.box);
+  }
+  setUp("2.5");
+  EXPECT_EQ(before, "    1.00");
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(boxes_, std::vector<std::string>{});
+  setUp("3");
+  EXPECT_EQ(before, "    2.50");
 }
 
 TEST_F(TextWindowTest, HorizontalScrollingGoesInStepsOfTenPixels) {
