@@ -13,6 +13,7 @@
 #include "shell/gui/view_links.h"
 #include "shell/dialog_model.h"
 #include "shell/macro_eval.h"
+#include "text/lxm_codec.h"
 #include "ui/event_loop.h"
 #include "ui/message_box.h"
 
@@ -23,6 +24,24 @@ using namespace lexmere::gui;
 namespace {
 
 constexpr int kContinue = 2287;
+
+// The line a text item shows, as UTF-8: its marked-up text without style
+// codes, an escaped backslash as one.
+std::string shownLine(std::string_view markup) {
+  static constexpr std::string_view kStyleLetters = "BbCcHhIiKkLlUuZz";
+  std::string plain;
+  for (size_t i = 0; i < markup.size(); ++i) {
+    if (markup[i] == '\\' && i + 1 < markup.size() && markup[i + 1] == '\\') {
+      plain += '\\';
+      ++i;
+    } else if (markup[i] == '\\' && i + 1 < markup.size() && kStyleLetters.find(markup[i + 1]) != std::string_view::npos) {
+      ++i;
+    } else {
+      plain += markup[i];
+    }
+  }
+  return text::lxm_to_utf8(plain);
+}
 
 long numberOf(const xb::Item& v, long otherwise) { return v.isNumeric() ? long(v.asInt()) : otherwise; }
 
@@ -225,11 +244,21 @@ void installSearchCommands() {
   setCommandHandler(2288, handler(cont, 1));
   for (int kind = 0; kind < 4; ++kind) setCommandHandler(2292 + kind, handler(search_similar, kind));
   setCommandHandler(2349, [](LxFrame&, int, int) -> ui::Result {
+    // One window: F10 while it is open brings it forward.
+    static int64_t open = 0;
+    if (shell::Dialog* shown = shell::Dialog::fromHandle(open); shown && shown->window) {
+      gtk_window_present(GTK_WINDOW(shown->window));
+      if (shown->view()) shown->view()->focus(0, true);
+      return 0;
+    }
     auto d = shell::dialog_new("Evaluate macro expression", "question.htm",
                                [](shell::Dialog&, const std::vector<shell::ValueCell>& v) {
-                                 if (!v.empty() && !v[0].text.empty()) macro_eval_prompt(v[0].text);
+                                 // The line is evaluated as typed, as a literal
+                                 // of a script would be.
+                                 if (!v.empty() && !v[0].text.empty()) macro_eval_prompt(shownLine(v[0].text));
                                });
     shell::dialog_add_item(*d, shell::dialog_item_new(shell::DI_TEXT, "Macro &expression:", {}));
+    open = d->handle();
     shell::dialog_run_modeless(std::move(d));
     return 0;
   });

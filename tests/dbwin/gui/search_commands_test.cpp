@@ -16,6 +16,7 @@
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
 #include "text/gui/rich_edit.h"
+#include "text/gui/rich_edit_wiring.h"
 #include "text/like_scan.h"
 #include "ui/keys.h"
 
@@ -239,6 +240,56 @@ TEST_F(SearchCommands, TypedInsensitiveSearchFindsEscapedLettersAndYo) {
     f->destroy();
     pump();
   }
+}
+
+// The windows titled so that are shown.
+std::vector<GtkWidget*> windowsTitled(const std::string& title) {
+  std::vector<GtkWidget*> found;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (gtk_widget_get_visible(GTK_WIDGET(l->data)) && gtk_window_get_title(GTK_WINDOW(l->data)) &&
+        title == gtk_window_get_title(GTK_WINDOW(l->data)))
+      found.push_back(GTK_WIDGET(l->data));
+  g_list_free(all);
+  return found;
+}
+
+// F10: what is typed is evaluated as a script's literal would be (a
+// backslash stays one, Cyrillic reaches UTF8_TO_LXM as UTF-8), and F10
+// again brings the open window forward instead of opening another.
+TEST_F(SearchCommands, TheMacroExpressionIsEvaluatedAsTypedInOneWindow) {
+  // The form's text item is a rich field, as in the program.
+  textgui::installRichEditLayer();
+  text::encoding_registry_rebuild(xb::makeArray({xb::makeArray(
+      {xb::str(LEXMERE_SOURCE_DIR "/src/text/convert/standard.lst"), xb::str("Times New Roman Lxm")})}));
+  struct FreeFonts {
+    ~FreeFonts() { text::encoding_free(); }
+  } freeFonts;
+  LxFrame* f = open(words(), MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> shown;
+  answerDialogs({[&](GtkDialog* d) {
+    shown.push_back(gtk_window_get_title(GTK_WINDOW(d)));
+    gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+  }});
+  command(*f, 2349);
+  pump();
+  std::vector<GtkWidget*> forms = windowsTitled("Evaluate macro expression");
+  ASSERT_EQ(forms.size(), 1u);
+  GtkWidget* field = lxtest::findControl(forms[0], 20);
+  ASSERT_NE(field, nullptr);
+  gtk_widget_grab_focus(field);
+  lxtest::typeKeys(forms[0], "macro_r := STR(LEN(UTF8_TO_LXM('\u0423\u0442\u0440\u043e\u043c')), 1) + 'a\\b'");
+  gtk_button_clicked(GTK_BUTTON(lxtest::findControl(forms[0], 1)));
+  pump();
+  EXPECT_EQ(eval("macro_r").asString(), "5a\\b");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "macro_r := STR(LEN(UTF8_TO_LXM('\u0423\u0442\u0440\u043e\u043c')), 1) + 'a\\b'");
+  command(*f, 2349);
+  pump();
+  EXPECT_EQ(windowsTitled("Evaluate macro expression"), forms);
+  gtk_widget_destroy(forms[0]);
+  pump();
 }
 
 TEST_F(SearchCommands, ClosingTheFrameTakesItsFindDialog) {
