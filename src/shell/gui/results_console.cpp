@@ -109,6 +109,8 @@ void consoleOpen(const std::string& title) {
                      if (e->keyval == GDK_KEY_F9 && (e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) ==
                                                         GDK_MOD1_MASK) {
                        setFormsTextMode(!formsTextMode());
+                       // The field shows its text converted at once.
+                       if (g_console.rich) richFieldFactory().setTextMode(g_console.rich, formsTextMode());
                        return TRUE;
                      }
                      return FALSE;
@@ -166,6 +168,27 @@ void growToText(const std::string& text) {
   gtk_window_resize(GTK_WINDOW(g_console.window), wantW, wantH);
 }
 
+// The end of the rich field is brought into view once the field is laid
+// out: a print may have converted the whole field into another text mode,
+// which lays it out again from its top, and a console just opened has no
+// size yet. One scroll serves all the prints made before it.
+void scrollToEndWhenLaidOut() {
+  if (g_console.scrollPending) return;
+  g_console.scrollPending = true;
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer) -> gboolean {
+        g_console.scrollPending = false;
+        GtkWidget* view = g_console.rich ? gtk_bin_get_child(GTK_BIN(g_console.rich)) : nullptr;
+        if (view && GTK_IS_TEXT_VIEW(view)) {
+          GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+          gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(b), 0, TRUE, 0, 1);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
+
 }  // namespace
 
 void consolePrint(const std::string& text) {
@@ -173,6 +196,7 @@ void consolePrint(const std::string& text) {
   if (g_console.rich) {
     richFieldFactory().setTextMode(g_console.rich, shell::console_text_mode());
     richFieldFactory().append(g_console.rich, text);
+    scrollToEndWhenLaidOut();
   } else {
     appendPlain(text);
   }

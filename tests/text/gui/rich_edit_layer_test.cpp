@@ -5,9 +5,11 @@
 #include "rich_edit_fixture.h"
 #include "run_while_looping.h"
 #include "runtime/core/evalfuncs.h"
+#include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
 #include "runtime/rdd/rdd.h"
 #include "runtime/rtl/rtl.h"
+#include "shell/console_functions.h"
 #include "shell/dialog_model.h"
 #include "shell/gui/form_window.h"
 #include "shell/gui/frame.h"
@@ -77,6 +79,50 @@ TEST_F(RichEditTest, FormFieldsAndTheConsoleAreRichControls) {
   gui::consolePrint("second");
   EXPECT_EQ(gui::consoleText(), "\\Bfirst\\b line\nsecond");
   gui::consoleDestroy();
+}
+
+// The console shows the end of what was printed, also after a print that
+// follows a change of RICH_TERMINAL_MODE (which converts the field again);
+// Alt+F9 in the console converts it into the other text mode at once.
+TEST_F(RichEditTest, TheConsoleKeepsItsEndInViewAndAltF9ConvertsIt) {
+  shell::register_console_functions();
+  struct Reset {
+    ~Reset() {
+      xb::macro::eval("RICH_TERMINAL_MODE(.F.)");
+      gui::setFormsTextMode(false);
+      gui::consoleDestroy();
+    }
+  } reset;
+  // Where the view stands once the window has drawn a few frames.
+  auto atEnd = [] {
+    RichEdit* c = RichEdit::fromWidget(gtk_bin_get_child(GTK_BIN(gui::consoleWindow())));
+    if (!c) return std::string("no rich field");
+    GtkAdjustment* a = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(c->view()));
+    for (int i = 0; i < 20; ++i) {
+      pump();
+      g_usleep(20000);
+    }
+    const double value = gtk_adjustment_get_value(a), page = gtk_adjustment_get_page_size(a),
+                 upper = gtk_adjustment_get_upper(a);
+    return value + page >= upper - 1 && upper > page ? std::string("at the end")
+                                                     : "at " + std::to_string(value) + " of " + std::to_string(upper);
+  };
+  for (int i = 1; i <= 200; ++i) gui::consolePrint("\\Bline\\b " + std::to_string(i) + "\r\n");
+  EXPECT_EQ(atEnd(), "at the end");
+  for (const char* mode : {".T.", ".F."}) {
+    SCOPED_TRACE(mode);
+    xb::macro::eval(std::string("RICH_TERMINAL_MODE(") + mode + ")");
+    gui::consolePrint("after the change\r\n");
+    EXPECT_EQ(atEnd(), "at the end");
+  }
+  RichEdit* c = RichEdit::fromWidget(gtk_bin_get_child(GTK_BIN(gui::consoleWindow())));
+  ASSERT_NE(c, nullptr);
+  ASSERT_FALSE(c->textMode());
+  lxtest::putKeyEvent(gui::consoleWindow(), GDK_KEY_PRESS, GDK_KEY_F9, 75, GDK_MOD1_MASK);
+  pump();
+  EXPECT_TRUE(gui::formsTextMode());
+  EXPECT_TRUE(c->textMode());
+  EXPECT_EQ(c->chars(0, 6), "\\Bline");
 }
 
 // The marker byte 0x10 (REFERENCE's proposed marker) shows in a form's
