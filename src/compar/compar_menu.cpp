@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "compar/compar_messages.h"
 #include "compar/compar_prompts.h"
 #include "compar/family_pair_matrix.h"
 #include "compar/genealogy_command.h"
@@ -36,7 +37,13 @@ void createSpecialFile(int kind) {
   std::vector<shell::DialogItem> items{
       shell::dialog_item_new(shell::DI_TEXT,
                              kind == 1 ? "_Family name (4 characters maximum)" : "The name of your _main language",
-                             none, four, shell::validate_not_empty),
+                             none, four,
+                             [](ValueCell& cell, shell::Dialog& d, size_t i) {
+                               if (!shell::validate_not_empty(cell, d, i)) return false;
+                               if (cell.text.size() <= 4) return true;
+                               showMessage("\"" + cell.text + "\" is too long: 4 characters maximum", "Error");
+                               return false;
+                             }),
       shell::dialog_item_new(shell::DI_TEXT, "3-character _language names divided by commas", none, {},
                              [](ValueCell& cell, shell::Dialog&, size_t) { return validLanguageList(cell.text); })};
   auto v = shell::dialog_run("Create a wordlist", "rootglot.htm", std::move(items));

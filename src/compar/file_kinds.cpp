@@ -47,12 +47,11 @@ bool isWordlist(std::string& name, bool quiet) {
   bool exists = !shell::path_find_existing(name + ".dbf").empty();
   if (!exists) return false;
   if (testTable(name, hasWordlistLayout)) return true;
-  if (!quiet) {
-    std::string text = name + ".dbf is not a proper wordlist file!";
-    showError(text);
-  }
+  if (!quiet) showNotAWordlist(name);
   return false;
 }
+
+void showNotAWordlist(const std::string& name) { showError(stripExtension(name) + ".dbf is not a proper wordlist file!"); }
 
 bool isEtymList(std::string& name) {
   name = stripExtension(name);

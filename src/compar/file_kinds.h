@@ -34,6 +34,8 @@ bool hasWordlistLayout(xb::rdd::WorkArea& a);
 // exist and have the wordlist layout. A table of another kind is logged and
 // shown as not a proper wordlist unless quiet.
 bool isWordlist(std::string& name, bool quiet = false);
+// The wordlist error for the table <name>.dbf (logged and shown).
+void showNotAWordlist(const std::string& name);
 // ISETYMLIST: the same with field 2 PROTO; no message.
 bool isEtymList(std::string& name);
 // ISETSTAT: the file (or the file with ".dbf") has PRNUM as its first

@@ -147,13 +147,16 @@ xb::Item fnLxRootFrequencies(xb::Args& args) {
 
 // MAXNUMBER([record]): "<greatest root number> in <field>, number
 // <NUMBER>" over the number fields 4, 6, … of one record or of records 2
-// on. The table is checked without a message: the function serves in
-// computed columns, evaluated again and again.
+// on. A table that is not a wordlist is named in the wordlist error, as
+// ISWORDLIST names it, and gives 0; the layout is read from the open table
+// itself.
 xb::Item fnMaxNumber(xb::Args& args) {
   WorkArea* a = tableOrNil();
   double best = 0, bestNumber = 0;
   std::string bestField;
-  if (a && hasWordlistLayout(*a)) {
+  const bool wordlist = a && hasWordlistLayout(*a);
+  if (a && !wordlist) showNotAWordlist(tablePath(*a));
+  if (wordlist) {
     KeepRecord keep(*a);
     int numberPos = fieldPos(*a, "NUMBER");
     uint32_t first = 2, last = a->recCount();

@@ -43,6 +43,39 @@ for i in (0, 1, 110):
             "110|year||0||0\n");
 }
 
+// Create a wordlist (2350) and an etymostatistical file (2353) refuse a
+// name over four characters with a box, the form staying open; nothing is
+// made.
+TEST_F(SpecialFiles, ANewFileNameOfMoreThanFourCharactersIsRefused) {
+  // The file would be made in the current folder: the test's own.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{before};
+  for (int command : {2350, 2353}) {
+    for (const char* name : {"toolongname", "russian"}) {
+      SCOPED_TRACE(name);
+      host.shown.clear();
+      host.formTitles.clear();
+      xb::ScriptedHost::FormTurn turn;
+      turn.edits = {{0, name}, {1, "abc,def"}};
+      host.forms.push_back(turn);
+      // The form left open after the refusal: its next turn is Cancel.
+      xb::ScriptedHost::FormTurn cancel;
+      cancel.end = xb::ScriptedHost::FormEnd::Cancel;
+      host.forms.push_back(cancel);
+      eval("COMPAR(" + std::to_string(command) + ")");
+      EXPECT_EQ(host.formTitles, std::vector<std::string>{"Create a wordlist"});
+      ASSERT_EQ(host.shown.size(), 1u);
+      EXPECT_EQ(host.shown[0].text, "\"" + std::string(name) + "\" is too long: 4 characters maximum");
+      EXPECT_TRUE(host.forms.empty());
+      EXPECT_FALSE(std::filesystem::exists(std::string(name) + ".dbf"));
+    }
+  }
+}
+
 TEST_F(SpecialFiles, WordlistAliasesGoToTheMetadata) {
   xb::Item aliases = eval("{'ABC' => 'Abkhaz', 'defnum' => 'DEFNUM'}");
   xb::memvar::declarePublic("hAliases")->value = aliases;

@@ -68,14 +68,15 @@ TEST_F(Statistics, GreatestRootNumber) {
   EXPECT_EQ(eval("MAXNUMBER()").asString(), "57 in ABCNUM, number 23");
   EXPECT_EQ(a.recNo(), 40u);
   EXPECT_EQ(eval("MAXNUMBER(3)").asString(), "7 in GHINUM, number 2");
-  // On a table that is not a wordlist it reports 0, and stays silent: it
-  // is evaluated again and again in computed columns.
+  // On a table that is not a wordlist it reports 0 and names the table in
+  // the wordlist error.
   std::vector<NewField> other = {{"NUMBER", 'N', 4, 0, ""}, {"PROTO", 'C', 20, 0, ""}, {"PRNUM", 'N', 4, 0, ""},
                                  {"X", 'N', 4, 0, ""}};
   ASSERT_TRUE(createTable(path("other"), other));
   ASSERT_GT(openTable(path("other"), "", false, false), 0);
   EXPECT_EQ(eval("MAXNUMBER()").asString(), "0 in , number 0");
-  EXPECT_TRUE(host.shown.empty());
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0].text, path("other") + ".dbf is not a proper wordlist file!");
 }
 
 }  // namespace

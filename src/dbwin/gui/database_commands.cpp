@@ -10,6 +10,7 @@
 #include "dbwin/record_move_run.h"
 #include "dbwin/relink.h"
 #include "dbwin/script_calls.h"
+#include "shell/bridge_wrappers.h"
 #include "shell/cfg_dialog.h"
 #include "shell/dialog_model.h"
 #include "shell/gui/config_window.h"
@@ -459,6 +460,7 @@ void installDatabaseCommands() {
     field_rename_dialog(t, v, db_view_current_field(f));
   });
   on(2289, [](LxFrame&, DbTable& t) {
+    if (!shell::prg_isWordList(t.file_name)) return;
     t.select_area();
     std::string n = edit_text(call("MAXNUMBER"));
     ui::messageBox("Greatest number entered: " + n, "Greatest number entered", xb::Buttons::Ok, xb::Icon::Information);
