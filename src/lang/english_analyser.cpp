@@ -190,7 +190,9 @@ class EnglishSeek {
     bool ed = c.ending == EnglishEnding::Ed, er = c.ending == EnglishEnding::Er, est = c.ending == EnglishEnding::Est;
     if ((ed || er || est) && irregular && text.find(word_) == LegacyView::npos) return false;
     if ((er || est) && !sameAsWord && !adjective && !adverb) return false;
-    if (c.bareStem && endsConsonantVowelConsonant(c.form) && !endsWith(c.form, "w") && !endsWith(c.form, "x") &&
+    // English never doubles a final w, x or y (showed, taxed, played): a
+    // stem ending in one stands bare whatever the stress.
+    if (c.bareStem && endsConsonantVowelConsonant(c.form) && !endsWithAny(c.form, {"w", "x", "y"}) &&
         (stressOnLastSyllable(text) || endsWithAny(word_, {"led", "ling"})))
       return false;
     if (c.undoubled && text.find('\'') != LegacyView::npos && !stressOnLastSyllable(text) &&

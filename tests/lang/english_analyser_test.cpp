@@ -117,6 +117,9 @@ TEST_P(EnglishAnalyser, DictionaryLinesOfTheInflectedForms) {
       {"visited", "visit [v'izit] v "_ru "посещать\r\n"_ru},
       {"preferred", "prefer [prif'e:] v "_ru "предпочитать\r\n"_ru},
       {"offered", "offer ['ofer] v "_ru "предлагать\r\n"_ru},
+      // a final y is never doubled, stressed or not
+      {"played", "play [pl'ei] v "_ru "играть\r\n"_ru},
+      {"playing", "play [pl'ei] v "_ru "играть\r\n"_ru},
       {"zoo", "zoo [zu:] n "_ru "зоопарк\r\n"_ru},  // the file's last entry
       {"zoo!", "zoo [zu:] n "_ru "зоопарк\r\n"_ru},
       // an -er form of a noun, an -s form of an adjective, doubling against
