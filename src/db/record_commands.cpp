@@ -207,18 +207,25 @@ bool create_index(const std::string& file, const std::string& key, bool process)
   if (!w) return false;
   assist::BusyTable busy(assist::table_path(*w));
   xb::rdd::OrderCondInfo cond;
-  bool gui = xb::host().hasGui();
-  if (gui) {
+  // The progress shown ends however the index ends: an index that cannot
+  // be made (no such folder, a key that does not compile) raises an error.
+  struct Progress {
+    bool shown = false;
+    ~Progress() {
+      if (shown) xb::host().progressEnd();
+    }
+  } progress;
+  if (xb::host().hasGui()) {
     cond.evalBlock = indexProgressBlock(*w);
     cond.every = kIndexReportEvery;
     xb::host().progressStart("Indexing", static_cast<long>(w->recCount()));
+    progress.shown = true;
   }
   w->orderCondition(cond);
   xb::rdd::OrderCreateInfo info;
   info.bag = xb::rdd::replaceExtension(assist::trim(file), "");
   info.keyText = process ? process_condition(key, true) : key;
   bool ok = w->orderCreate(info);
-  if (gui) xb::host().progressEnd();
   w->orderListClear();
   return ok;
 }

@@ -157,6 +157,10 @@ bool replace_values(const ReplaceRequest& request) {
   Item cond = assist::compile(process_condition(condition, false));
   Item value = assist::compile(process_condition(request.value, false));
   std::vector<int> fields = assist::field_range(request.fields, false);
+  if (fields.empty()) {
+    assist::error_box("No field of the table to replace in \"" + request.fields + "\".");
+    return false;
+  }
   xb::host().messageBox(listText(*w, fields), "Replace field contents", xb::Buttons::Ok, xb::Icon::Information);
   long first = former.record, last = former.record;
   if (!assist::trim(request.scope).empty() && !assist::valid_scope(request.scope, first, last)) return false;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "db/assist_support.h"
 #include "db/file_replace.h"
@@ -47,15 +48,23 @@ bool chrTerms(std::string_view part, std::string& out) {
   return true;
 }
 
-std::string partValue(const std::string& part) {
+// A part is a text as it stands, or chr(n) terms joined with "+"; a part
+// that opens with chr( and is not all such terms (chr(13)+'gamma') is none
+// of them: nothing, so that it is not taken for text the user did not mean.
+std::optional<std::string> partValue(const std::string& part) {
   std::string chars;
   if (assist::upper(part).find("CHR") != std::string::npos && chrTerms(part, chars)) return chars;
+  if (assist::upper(assist::trim(part)).starts_with("CHR(")) return std::nullopt;
   return part;
 }
 
-void addPair(ReplacementPairs& pairs, const std::string& from, const std::string& to) {
-  std::string f = partValue(from);
-  if (!f.empty()) pairs.emplace_back(std::move(f), partValue(to));
+void addPair(ReplacementPairs& pairs, const std::string& from, const std::string& to, std::string* notUnderstood) {
+  std::optional<std::string> f = partValue(from), t = partValue(to);
+  if (!f || !t) {
+    if (notUnderstood && notUnderstood->empty()) *notUnderstood = f ? to : from;
+    return;
+  }
+  if (!f->empty()) pairs.emplace_back(std::move(*f), std::move(*t));
 }
 
 std::string replaceAll(const std::string& s, const std::string& from, const std::string& to) {
@@ -135,7 +144,13 @@ bool replaceInFields(const std::string& table, const ReplacementPairs& pairs, co
 }
 
 xb::Item fnReform(xb::Args& a) {
-  ReplacementPairs pairs = replacement_pairs_of(a[1]);
+  std::string notUnderstood;
+  ReplacementPairs pairs = a[1].isArray() ? replacement_pairs_of(a[1]) : parse_replacement_pairs(a[1].str(), &notUnderstood);
+  if (!notUnderstood.empty()) {
+    assist::error_box("REFORM: the part \"" + notUnderstood +
+                      "\" was not understood (a text, or chr(n) terms joined with +)");
+    return xb::lgc(false);
+  }
   std::string file(a.strAt(0));
   if (a.isNil(2)) {
     if (!xb::rdd::fileExists(xb::rdd::findExisting(file))) return xb::lgc(false);
@@ -148,7 +163,7 @@ xb::Item fnReform(xb::Args& a) {
 
 }  // namespace
 
-ReplacementPairs parse_replacement_pairs(std::string_view text) {
+ReplacementPairs parse_replacement_pairs(std::string_view text, std::string* not_understood) {
   ReplacementPairs pairs;
   std::string from, to;
   bool inFrom = true;
@@ -157,7 +172,7 @@ ReplacementPairs parse_replacement_pairs(std::string_view text) {
     if (c == '%' && i + 1 < text.size()) {
       (inFrom ? from : to) += text[++i];
     } else if (c == ';') {
-      addPair(pairs, from, to);
+      addPair(pairs, from, to, not_understood);
       from.clear();
       to.clear();
       inFrom = true;
@@ -167,7 +182,7 @@ ReplacementPairs parse_replacement_pairs(std::string_view text) {
       (inFrom ? from : to) += c;
     }
   }
-  addPair(pairs, from, to);
+  addPair(pairs, from, to, not_understood);
   return pairs;
 }
 

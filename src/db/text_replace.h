@@ -21,7 +21,10 @@ namespace lexmere::db {
 
 using ReplacementPairs = std::vector<std::pair<std::string, std::string>>;
 
-ReplacementPairs parse_replacement_pairs(std::string_view text);
+// Pairs "from to" separated by ";" ("%" takes the next character as it
+// is). A part that opens with chr( but is not chr(n) terms joined with "+"
+// is left out, and the first such part is kept in *not_understood.
+ReplacementPairs parse_replacement_pairs(std::string_view text, std::string* not_understood = nullptr);
 // The pairs from a text or from an array of {from, to}.
 ReplacementPairs replacement_pairs_of(const xb::Item& pairs);
 

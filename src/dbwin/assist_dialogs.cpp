@@ -21,6 +21,19 @@ shell::DialogItem conditionItem(DbTable& t, const char* prompt) {
   return dialog_item_new(shell::DI_TEXT, prompt, text_cell(t.filter.value_or("")), {}, condition_validate(t));
 }
 
+// The expression of Sum and Average: one that gives a number in the
+// table's current record; otherwise "Not a numeric expression:" and the
+// text, before the command would fail on it record by record.
+shell::DialogItem numericItem(DbTable& t, const char* prompt) {
+  return dialog_item_new(shell::DI_TEXT, prompt, {}, {}, [&t](ValueCell& c, shell::Dialog&, size_t) {
+    t.select_area();
+    const std::string expression = call("PROCESSCONDITION", {xb::Item::string(trim_end(c.text))}).asString();
+    if (!trim_end(c.text).empty() && call("ADVTYPE", {xb::Item::string(expression)}).asString() == "N") return true;
+    show_error("Not a numeric expression:\n  " + c.text);
+    return false;
+  });
+}
+
 void resultBox(const std::string& text, const char* title) {
   xb::host().messageBox(text, title, xb::Buttons::Ok, xb::Icon::Information);
 }
@@ -56,12 +69,11 @@ std::string sort_index_path(const std::string& target) {
 
 void assist_replace(DbTable& t) {
   if (refuse_while_busy()) return;
-  auto scopeCheck = [](ValueCell& c, shell::Dialog&, size_t) { return trim_end(c.text).empty() || shell::prg_validScope(c.text); };
   ValueCell suppress;
   suppress.integer = suppressErrors() ? 1 : 0;
   std::vector<shell::DialogItem> items;
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Field(s) to replace", {}));
-  items.push_back(dialog_item_new(shell::DI_TEXT, "_Scope [current record]", {}, {}, scopeCheck));
+  items.push_back(dialog_item_new(shell::DI_TEXT, "_Scope [current record]", {}, {}, scope_validate()));
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Condition", text_cell(t.filter.value_or(".T.")), {}, condition_validate(t)));
   items.push_back(dialog_item_new(shell::DI_CHECK, "S_uppress errors", suppress));
   items.push_back(dialog_item_new(shell::DI_TEXT, "_Expression", {}));
@@ -90,8 +102,12 @@ void assist_sort(DbTable& t, const std::function<void(const std::string&)>& open
     if (xb::host().messageBox(question, "Sort", xb::Buttons::YesNo, xb::Icon::Question) != xb::ID_YES) return;
   }
   if (v.status) v.status("Indexing...");
-  // SORT reads (and erases) the index beside the target.
-  t.create_index(sort_index_path(target), (*values)[1].text);
+  // SORT reads (and erases) the index beside the target: without it
+  // (a key that does not compile, its error shown) there is nothing to sort by.
+  if (!t.create_index(sort_index_path(target), (*values)[1].text)) {
+    if (v.status) v.status("");
+    return;
+  }
   if (v.status) v.status("Sorting...");
   std::string sorted = t.sort_to_file(target, (*values)[2].integer != 0);
   if (v.status) v.status("");
@@ -109,7 +125,7 @@ void assist_sort(DbTable& t, const std::function<void(const std::string&)>& open
 void assist_sum(DbTable& t) {
   std::vector<shell::DialogItem> items;
   items.push_back(conditionItem(t, "_Condition"));
-  items.push_back(dialog_item_new(shell::DI_TEXT, "_Sum expression", {}));
+  items.push_back(numericItem(t, "_Sum expression"));
   auto v = shell::dialog_run("Sum", "sum.htm", std::move(items));
   if (!v) return;
   // SUM takes the expression first, the condition after the progress blocks.
@@ -119,7 +135,7 @@ void assist_sum(DbTable& t) {
 void assist_average(DbTable& t) {
   std::vector<shell::DialogItem> items;
   items.push_back(conditionItem(t, "_Condition"));
-  items.push_back(dialog_item_new(shell::DI_TEXT, "_Average expression", {}));
+  items.push_back(numericItem(t, "_Average expression"));
   auto v = shell::dialog_run("Average", "average.htm", std::move(items));
   if (!v) return;
   resultBox(t.call_function("AVERAGE", (*v)[1].text, xb::Item::string(trim_end((*v)[0].text))), "Average result");

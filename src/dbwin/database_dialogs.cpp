@@ -81,6 +81,14 @@ shell::Validator condition_validate(DbTable& t) {
   };
 }
 
+shell::Validator scope_validate() {
+  return [](ValueCell& c, shell::Dialog&, size_t) {
+    if (trim_end(c.text).empty() || shell::prg_validScope(c.text)) return true;
+    show_error("Not a scope (first-last, as 5-10, or ALL):\n  " + c.text);
+    return false;
+  };
+}
+
 bool field_check_length(DbTable& t, int field, const std::string& text) {
   if (field < 1 || field > t.field_count()) return true;
   const DbField& f = t.fields[size_t(field - 1)];
@@ -144,7 +152,7 @@ void goto_dialog(DbTable& t, const ViewSide& v) {
                                   choice));
   items.push_back(dialog_item_new(shell::DI_TEXT,
                                   "&Find a field in this record using a condition. Use any() for field name, e. g. x $ any()",
-                                  text_cell(gotoCondition())));
+                                  text_cell(gotoCondition()), {}, condition_validate(t)));
   auto values = shell::dialog_run("Go to a specific position in database file", "", std::move(items));
   if (!values) return;
   long record = (*values)[0].integer;
@@ -169,9 +177,13 @@ void goto_dialog(DbTable& t, const ViewSide& v) {
 }
 
 void append_blank_dialog(DbTable& t, bool numbered) {
-  auto notZero = [](ValueCell& c, shell::Dialog&, size_t) { return c.integer != 0; };
+  auto atLeastOne = [](ValueCell& c, shell::Dialog&, size_t) {
+    if (c.integer >= 1) return true;
+    show_error("The number of blanks to append must be 1 or more.");
+    return false;
+  };
   std::vector<shell::DialogItem> items;
-  items.push_back(dialog_item_new(shell::DI_INTEGER, "&Number of blanks to append", intCell(1), {}, notZero));
+  items.push_back(dialog_item_new(shell::DI_INTEGER, "&Number of blanks to append", intCell(1), {}, atLeastOne));
   if (numbered) items.push_back(dialog_item_new(shell::DI_CHECK, "&Enumerate new records", intCell(1)));
   auto values = shell::dialog_run("Append blank records to file bottom", "appblank.htm", std::move(items));
   if (!values) return;
@@ -197,7 +209,7 @@ void append_from_dialog(DbTable& t, const ViewSide& v) {
   }
   if (shell::prg_trueDBF(file)) {
     std::vector<shell::DialogItem> items;
-    items.push_back(dialog_item_new(shell::DI_TEXT, "&Scope", {}));
+    items.push_back(dialog_item_new(shell::DI_TEXT, "&Scope", {}, {}, scope_validate()));
     items.push_back(dialog_item_new(shell::DI_TEXT, "&Condition [.T.]", text_cell(".T.")));
     auto values = shell::dialog_run("Append from a database", "appfrom.htm", std::move(items));
     if (!values) return;

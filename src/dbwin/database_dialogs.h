@@ -32,6 +32,9 @@ shell::ValueCell text_cell(const std::string& text);
 // condition_validate: a condition the table accepts (empty, or a logical
 // expression); otherwise "Not a logical expression:" and the text.
 shell::Validator condition_validate(DbTable& t);
+// scope_validate: an empty scope or one VALIDSCOPE accepts; otherwise "Not
+// a scope" and the text.
+shell::Validator scope_validate();
 
 // Edits of character fields longer than the field are refused with the
 // message; other types pass.

@@ -135,7 +135,8 @@ class DbTable {
   virtual void go_to(long record) {}
   virtual void go_top() {}
   virtual bool is_valid_expression(const std::string& text) { return false; }
-  virtual void create_index(const std::string& file, const std::string& key) {}
+  // True when the index was made (its error has been shown otherwise).
+  virtual bool create_index(const std::string& file, const std::string& key) { return false; }
   // An index on one field; a text field sorts by its collation key.
   virtual void create_field_index(const std::string& file, const std::string& field) {}
   virtual xb::Item locate(const std::string& condition) { return {}; }

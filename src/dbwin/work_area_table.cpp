@@ -555,9 +555,10 @@ long WorkAreaTable::set_index(const std::string& file) {
 
 void WorkAreaTable::forget_index() { index_name.reset(); }
 
-void WorkAreaTable::create_index(const std::string& file, const std::string& key) {
+bool WorkAreaTable::create_index(const std::string& file, const std::string& key) {
   select_area();
-  call("INDEX", {xb::str(shell::utf8_to_ansi(file)), xb::str(key)});
+  const xb::Item made = call("INDEX", {xb::str(shell::utf8_to_ansi(file)), xb::str(key)});
+  return made.isLogical() && made.asLogical();
 }
 
 void WorkAreaTable::create_field_index(const std::string& file, const std::string& field) {
@@ -570,8 +571,7 @@ bool WorkAreaTable::reindex(const std::string& file) {
   call("LXSETINDEX", {xb::str(shell::utf8_to_ansi(file))});
   std::string key = text_of(call("INDEXKEY", {xb::num(0)}));
   if (key.empty()) return false;
-  create_index(file, key);
-  return true;
+  return create_index(file, key);
 }
 
 // ------------------------------------------------------ changing records --

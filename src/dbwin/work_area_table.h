@@ -51,7 +51,7 @@ class WorkAreaTable : public DbTable {
   void go_to(long record) override;
   void go_top() override;
   bool is_valid_expression(const std::string& text) override;
-  void create_index(const std::string& file, const std::string& key) override;
+  bool create_index(const std::string& file, const std::string& key) override;
   void create_field_index(const std::string& file, const std::string& field) override;
   xb::Item locate(const std::string& condition) override;
   long pack_table(bool var_too) override;

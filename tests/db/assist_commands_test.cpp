@@ -82,6 +82,16 @@ TEST_F(Assist, ReplaceOverAScopeWhereTheConditionHolds) {
   EXPECT_FALSE(replace("NUM", "4", ".T.", "0")) << "a scope without -";
 }
 
+TEST_F(Assist, ReplaceOfNoFieldOfTheTableSaysSoAndChangesNothing) {
+  makeWords();
+  const Strings before = column(1);
+  EXPECT_FALSE(replace("NOSUCH", "ALL", "", "'z'"));
+  ASSERT_EQ(host_.shown.size(), 1u);
+  EXPECT_EQ(host_.shown[0].text, "No field of the table to replace in \"NOSUCH\".");
+  EXPECT_EQ(host_.shown[0].title, "Error");
+  EXPECT_EQ(column(1), before);
+}
+
 TEST_F(Assist, ReplaceWithAnyTestsEachField) {
   makeWords();
   EXPECT_TRUE(replace("1-3", "ALL", "any() = 'x'", "'y'"));
@@ -189,13 +199,29 @@ TEST_F(Assist, ReplacementPairs) {
       {"chr(13)+chr(10) chr(32)", {{"\r\n", " "}}},
       {"CHR(9) tab", {{"\t", "tab"}}},
       {"synchronic diachronic", {{"synchronic", "diachronic"}}},
-      {"x chr(13)+FERASE('f')", {{"x", "chr(13)+FERASE('f')"}}},
-      {"chr(300) y", {{"chr(300)", "y"}}},
       {" empty;last", {{"last", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(db::parse_replacement_pairs(c.text), c.pairs);
+    std::string notUnderstood;
+    EXPECT_EQ(db::parse_replacement_pairs(c.text, &notUnderstood), c.pairs);
+    EXPECT_EQ(notUnderstood, "");
+  }
+  // A part that opens with chr( and is not all chr(n) terms is neither
+  // text nor characters: its pair is left out and the part named.
+  struct Unclear {
+    std::string text, part;
+  } unclear[] = {
+      {"x chr(13)+FERASE('f')", "chr(13)+FERASE('f')"},
+      {"chr(300) y", "chr(300)"},
+      {"chr(13)+chr(10)+'gamma' @;a b", "chr(13)+chr(10)+'gamma'"},
+  };
+  for (const Unclear& c : unclear) {
+    SCOPED_TRACE(c.text);
+    std::string notUnderstood;
+    const db::ReplacementPairs pairs = db::parse_replacement_pairs(c.text, &notUnderstood);
+    EXPECT_EQ(notUnderstood, c.part);
+    for (const auto& [from, to] : pairs) EXPECT_EQ(from.find('\r'), std::string::npos);
   }
 }
 
@@ -212,6 +238,16 @@ TEST_F(Assist, ReformInFieldsOfATable) {
   EXPECT_TRUE(call("REFORM", {xb::str(path("words.dbf")), xb::str("cat dog"), xb::str(""), xb::num(1)}).asLogical());
   openTable("words.dbf");
   EXPECT_EQ(column(1), (Strings{"dog", "dog", "x", "bird"}));
+}
+
+// REFORM of a part it does not understand says so and changes nothing.
+TEST_F(Assist, ReformOfAPartNotUnderstoodChangesNothing) {
+  writeFile("notes.txt", "alpha\r\nbeta");
+  EXPECT_FALSE(call("REFORM", {xb::str(path("notes.txt")), xb::str("chr(13)+chr(10)+'gamma' @")}).asLogical());
+  EXPECT_EQ(readFile("notes.txt"), "alpha\r\nbeta");
+  ASSERT_EQ(host_.shown.size(), 1u);
+  EXPECT_EQ(host_.shown[0].text,
+            "REFORM: the part \"chr(13)+chr(10)+'gamma'\" was not understood (a text, or chr(n) terms joined with +)");
 }
 
 TEST_F(Assist, ReformOfATextFileKeepsABackup) {
@@ -534,6 +570,24 @@ TEST_F(Assist, DeleteRecallSumAverageCount) {
   xb::Ref<xb::ErrorObj> e = errorOf([&] { call("AVERAGE", {xb::str("NUM"), Item(), Item(), xb::str(".F.")}); });
   ASSERT_TRUE(e) << "over no record the division goes to the error handler";
   EXPECT_EQ(e->genCode, xb::EG_ZERODIV);
+}
+
+// An index that cannot be made (its folder is missing) ends the progress
+// it showed, and so does one whose key does not compile.
+TEST_F(Assist, AnIndexThatCannotBeMadeEndsItsProgress) {
+  makeWords();
+  struct ProgressHost : xb::ScriptedHost {
+    int shown = 0;
+    void progressStart(const std::string&, long) override { ++shown; }
+    void progressEnd() override { --shown; }
+  } progress;
+  progress.gui = true;
+  xb::HostScope scope{progress};
+  for (const auto& [file, key] : {std::pair{path("missing/w"), "WORD"}, std::pair{path("w"), "NOSUCH+"}}) {
+    SCOPED_TRACE(key);
+    errorOf([&] { call("INDEX", {xb::str(file), xb::str(key)}); });
+    EXPECT_EQ(progress.shown, 0);
+  }
 }
 
 TEST_F(Assist, IndexOrdIndexAndTheSortMap) {

@@ -6,6 +6,9 @@
 // order.
 #include "dbwin/database_dialogs.h"
 
+#include <filesystem>
+#include <functional>
+
 #include "dbwin/assist_dialogs.h"
 #include "dbwin/work_area_table.h"
 #include "dbwin_test_env.h"
@@ -199,6 +202,66 @@ TEST_F(DatabaseDialogs, AfterASortOntoItsOwnTableTheViewShowsTheSortedOrder) {
   EXPECT_EQ(wordsOnDisk(path("words.dbf")), "kamen ruka voda ");
   t->go_top();
   EXPECT_EQ(t->rec_no(), 1);
+}
+
+// A Sort by a key that does not compile stops at that error: no sort runs
+// on an index that was not made.
+TEST_F(DatabaseDialogs, ASortByAKeyThatDoesNotCompileStopsAtItsError) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  answerSort(path("sorted3.dbf"), "NOSUCH+");
+  bool opened = false;
+  std::vector<std::string> statuses;
+  ViewSide v;
+  v.status = [&](const std::string& text) { statuses.push_back(text); };
+  assist_sort(*t, [&](const std::string&) { opened = true; }, v);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Indexing...", ""}));
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(std::filesystem::exists(path("sorted3.dbf")));
+  for (const auto& box : host.shown) EXPECT_EQ(box.text.find("Open error"), std::string::npos) << box.text;
+}
+
+// Refusals with a message where the command did nothing or failed
+// record by record: a Sum and an Average of a text, a Go to condition that
+// does not compile, a negative number of blanks to append, an Append from
+// scope that is none. Each form stays
+// open (the next turn cancels it) and nothing is done.
+TEST_F(DatabaseDialogs, FormsRefuseWhatTheCommandCannotUse) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  Turn cancel;
+  cancel.end = xb::ScriptedHost::FormEnd::Cancel;
+  struct Case {
+    std::function<void()> run;
+    Turn bad;
+    std::string message;
+  };
+  auto turn = [](std::vector<std::pair<size_t, std::string>> edits) {
+    Turn t;
+    t.edits = std::move(edits);
+    return t;
+  };
+  const Case cases[] = {
+      {[&] { assist_sum(*t); }, turn({{1, "WORD"}}), "Not a numeric expression:\n  WORD"},
+      {[&] { assist_average(*t); }, turn({{1, "WORD +"}}), "Not a numeric expression:\n  WORD +"},
+      {[&] { goto_dialog(*t, {}); }, turn({{2, "x $ any("}}), "Not a logical expression:\n  x $ any("},
+      {[&] { append_blank_dialog(*t, false); }, turn({{0, "-5"}}), "The number of blanks to append must be 1 or more."},
+      {[&] {
+         host.files = {path("words.dbf")};
+         append_from_dialog(*t, {});
+       },
+       turn({{0, "NEXT 3"}}), "Not a scope (first-last, as 5-10, or ALL):\n  NEXT 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    host.shown.clear();
+    host.forms = {c.bad, cancel};
+    c.run();
+    EXPECT_TRUE(host.forms.empty());
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(message(0), c.message);
+  }
+  EXPECT_EQ(t->record_count, 3);
 }
 
 }  // namespace
