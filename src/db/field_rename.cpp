@@ -1,5 +1,6 @@
 #include "db/field_rename.h"
 
+#include "db/field_name_rules.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/field_name_rules.h"
 #include "db/table_use.h"
 #include "runtime/core/error.h"
 #include "runtime/core/registry.h"
@@ -78,6 +80,10 @@ bool lx_field_set_name(const xb::Item& field, std::string_view newName) {
   if (name == current) return true;
   if (name.empty()) {
     xb::errorRT(xb::EG_ARG, 1, "LXFIELDSETNAME", {}, "Argument error: a field needs a name");
+    return false;
+  }
+  if (auto fault = field_name_fault(name)) {
+    xb::errorRT(xb::EG_ARG, 1, "LXFIELDSETNAME", {}, "Argument error: " + *fault);
     return false;
   }
   for (const auto& f : fields)

@@ -101,15 +101,6 @@ void print_options_table_setup(DbTable& t) {
   }
 }
 
-std::optional<std::string> field_name_fault(const std::string& name) {
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
-    return "A field name must start with a letter or an underscore";
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-      return "A field name can contain only Roman letters, digits and underscores";
-  return std::nullopt;
-}
-
 long typed_count(const std::string& text) {
   long n = std::strtol(text.c_str(), nullptr, 10);
   return std::max(0L, n);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/field_name_rules.h"
 #include "dbwin/db_table.h"
 
 namespace lexmere::dbwin {
@@ -25,8 +26,7 @@ constexpr long kMaxRecordLength = 65535;
 void structure_table_setup(DbTable& table);
 void print_options_table_setup(DbTable& table);
 
-// The message a field name gets for its characters, or nothing.
-std::optional<std::string> field_name_fault(const std::string& upper_name);
+using db::field_name_fault;
 
 bool structure_check_name(DbTable& t, const std::string& text);
 bool structure_check_type(DbTable& t, const std::string& text);

@@ -168,6 +168,14 @@ TEST_F(TableUse, RenamingAFieldKeepsRecordsAddedSinceTheOpen) {
   ASSERT_TRUE(err);
   EXPECT_EQ(err->genCode, xb::EG_ARG);
   EXPECT_FALSE(call("LXFIELDSETNAME", {xb::num(9), xb::str("X")}).asLogical());
+  // Names a field cannot have are refused and the header keeps its name.
+  for (const char* bad : {"a b", "9x", "ab-c"}) {
+    SCOPED_TRACE(bad);
+    auto refused = errorOf([&] { call("LXFIELDSETNAME", {xb::num(2), xb::str(bad)}); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->genCode, xb::EG_ARG);
+    EXPECT_EQ(eval("FIELDNAME(2)").asString(), "GLOSS");
+  }
 }
 
 TEST_F(TableUse, SavingAsCopiesEveryCompanionFile) {
