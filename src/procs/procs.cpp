@@ -5,6 +5,7 @@
 #include "procs/procs.h"
 
 #include "procs/export_functions.h"
+#include "procs/export_report.h"
 #include "procs/field_lengths.h"
 #include "procs/import_procs.h"
 #include "procs/odbc_functions.h"
@@ -68,8 +69,13 @@ xb::Item fnDlmCopy(xb::Args& a) {
     args.encoding = TextEncoding::Utf8;
   } else if (encoding == "UCS-2") {
     args.encoding = TextEncoding::Ucs2;
-  } else {
+  } else if (encoding == "Legacy Lexmere") {
     args.encoding = TextEncoding::Legacy;
+  } else {
+    // Written in the legacy code page under another name, the file would
+    // be read wrongly wherever that name is believed.
+    report_failure("DLMCOPY", "unknown encoding \"" + encoding + "\" (Legacy Lexmere, UTF-8 or UCS-2)");
+    return xb::lgc(false);
   }
   args.progress = progress_at(a, 5, 6);
   args.escape_marks = a.logAt(7);

@@ -4,6 +4,7 @@
 
 #include "export_test_env.h"
 #include "procs/export_functions.h"
+#include "runtime/core/macro.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/table_ops.h"
 #include "runtime/rtl/dates.h"
@@ -122,6 +123,17 @@ TEST_F(TextExportTest, DatesWithTheirCentury) {
   sdf_args.names = true;
   ASSERT_TRUE(sdf_copy(sdf_args));
   EXPECT_EQ(read_file(path("out.txt")), "D 2024-12-31 T a\r\nD 1900-01-01 T b\r\nD  T c");
+}
+
+// An encoding DLMCOPY does not know is refused with its name: no file is
+// written in the legacy code page under that name.
+TEST_F(TextExportTest, DelimitedTextInAnUnknownEncodingIsRefused) {
+  const std::string source = two_records();
+  const std::string target = path("ebcdic.csv");
+  EXPECT_FALSE(xb::macro::eval("DLMCOPY('" + source + "', '" + target + "', ',', '\"', 'EBCDIC')").asLogical());
+  EXPECT_FALSE(std::filesystem::exists(target));
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0].text, "DLMCOPY: unknown encoding \"EBCDIC\" (Legacy Lexmere, UTF-8 or UCS-2)");
 }
 
 TEST_F(TextExportTest, PlainDbfWidths) {
