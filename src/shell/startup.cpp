@@ -203,7 +203,9 @@ xb::Item fnNoop(xb::Args&) { return xb::num(0); }
 xb::Item fnDebug(xb::Args& a) {
   const xb::CallFrame* caller = xb::callStack().at(1);
   std::string text = (caller ? caller->name() : std::string()) + "[" + std::to_string(caller ? caller->line : 0) + "]: ";
-  for (const xb::Item& v : a.all()) text += item_text(v) + "\r\n";
+  // A logical is written as a script writes it (.T.), not as TOSTRING's "Y".
+  for (const xb::Item& v : a.all())
+    text += (v.isLogical() ? std::string(v.asLogical() ? ".T." : ".F.") : item_text(v)) + "\r\n";
   std::ofstream("debug", std::ios::binary | std::ios::app) << text;
   return {};
 }

@@ -149,10 +149,10 @@ TEST_F(Startup, PublicVariablesAndInstallationFunctions) {
 }
 
 TEST_F(Startup, DebugAppendsTheCallerAndEachArgument) {
-  xb::callByName("DEBUG", std::vector<xb::Item>{xb::str("text"), xb::num(12)});
+  xb::callByName("DEBUG", std::vector<xb::Item>{xb::str("text"), xb::num(12), xb::lgc(true), xb::lgc(false)});
   std::ifstream in(dir_ + "debug", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(all, "[0]: text\r\n12\r\n");
+  EXPECT_EQ(all, "[0]: text\r\n12\r\n.T.\r\n.F.\r\n");
 }
 
 }  // namespace
