@@ -102,11 +102,13 @@ void carryRows(WorkArea& from, WorkArea& to) {
   }
 }
 
-// One row per field of the database, the page options in the first.
-void newRows(const std::string& database, WorkArea& layout) {
+// One row per field of the database, the page options in the first; false
+// when the database cannot be read (open exclusively elsewhere): a layout
+// without its rows would leave every later print empty.
+bool newRows(const std::string& database, WorkArea& layout) {
   int layoutArea = xb::rdd::AreaTable::global().current();
   db::assist::CommandArea db(database);
-  if (!db.ok()) return;
+  if (!db.ok()) return false;
   WorkArea& w = db.area();
   w.goTop();
   std::string folder = shell::path_dirname(database);
@@ -133,7 +135,7 @@ void newRows(const std::string& database, WorkArea& layout) {
   db.close();
   xb::rdd::AreaTable::global().select(layoutArea);
   for (const Row& row : rows) {
-    if (!layout.append(false)) return;
+    if (!layout.append(false)) return false;
     put(layout, "FIELD_NAME", xb::str(row.name));
     put(layout, "FIELD_TYPE", xb::str(row.type));
     putCaption(layout, row.alias);
@@ -156,7 +158,7 @@ void newRows(const std::string& database, WorkArea& layout) {
     }
   }
   layout.goTo(1);
-  if (layout.eof()) return;
+  if (layout.eof()) return true;
   put(layout, "MARGIN", Item::number(1.0, 2));
   put(layout, "RIGHT_MARG", Item::number(0.5, 2));
   put(layout, "INCHES", Item::number(0.0, 2));
@@ -164,6 +166,7 @@ void newRows(const std::string& database, WorkArea& layout) {
   put(layout, "START_REC", xb::num(1));
   put(layout, "REC_NUM", xb::num(count));
   put(layout, "LINE_FEED", xb::lgc(true));
+  return true;
 }
 
 // Opens the layout of a database (read-only for reading); ok() false when
@@ -284,10 +287,8 @@ bool check_print_layout(const std::string& databaseName) {
         std::unique_ptr<db::assist::CommandArea> old = readable ? openLayout(kept, true) : nullptr;
         fresh->select();
         made = run_trapped([&] {
-          if (old)
-            carryRows(old->area(), w);
-          else
-            newRows(database, w);
+          if (!old) return newRows(database, w);
+          carryRows(old->area(), w);
           return true;
         });
         w.flush();
@@ -300,6 +301,7 @@ bool check_print_layout(const std::string& databaseName) {
     std::remove(layout.c_str());
     if (!kept.empty()) std::rename(kept.c_str(), layout.c_str());
     shell::log_text("ERROR: " + layout + ": the print layout cannot be made");
+    show_error("The print layout " + layout + " cannot be made: the table or the layout cannot be opened.");
     return false;
   }
   if (!kept.empty()) {

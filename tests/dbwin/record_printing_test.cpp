@@ -302,6 +302,22 @@ TEST_F(RecordPrintingTest, NotesPrintAsFootnotes) {
   }
 }
 
+// While the database is open exclusively its layout cannot be made: it is
+// refused with a message, no empty layout is left to make every later
+// print empty, and the next check makes the whole layout.
+TEST_F(RecordPrintingTest, NoLayoutIsMadeWhileTheDatabaseCannotBeRead) {
+  std::string file = makeWords();
+  eval("DBUSEAREA(.T., , '" + file + "', 'EXCL', .F.)");
+  EXPECT_FALSE(check_print_layout(file));
+  EXPECT_FALSE(std::filesystem::exists(path("words.prt")));
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0].text,
+            "The print layout " + path("words.prt") + " cannot be made: the table or the layout cannot be opened.");
+  eval("EXCL->(DBCLOSEAREA())");
+  EXPECT_TRUE(check_print_layout(file));
+  EXPECT_EQ(read_print_options(file)->record_count, 4);
+}
+
 TEST_F(RecordPrintingTest, ThroughLxrun) {
   std::string file = makeWords();
   lxtest::LxrunResult r = lxtest::runLxrun({"-e", "CHKPRTFILE('" + file + "')", "-e",
