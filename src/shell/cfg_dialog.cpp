@@ -10,6 +10,8 @@
 #include "shell/cfg_slots.h"
 #include "shell/config.h"
 #include "shell/config_content.h"
+#include "shell/dialog_model.h"
+#include "shell/dialog_values.h"
 #include "shell/legacy_utf8.h"
 #include "shell/paths.h"
 #include "shell/registered_call.h"
@@ -552,7 +554,29 @@ void CfgDialog::flushPage(size_t page) {
     for (CfgControl& c : pages_[page].controls) flush(c);
 }
 
+bool CfgDialog::numbersHoldNumbers(const std::vector<CfgControl>& controls) const {
+  const CfgControl* label = nullptr;  // an edit's label stands before it
+  for (const CfgControl& c : controls) {
+    if (c.cls == CfgClass::WinFonts || c.cls == CfgClass::Lookups || c.cls == CfgClass::Aliases) {
+      if (!numbersHoldNumbers(c.children)) return false;
+      continue;
+    }
+    if (c.cls == CfgClass::Static && !c.rowBreak) label = &c;
+    if (c.cls != CfgClass::Edit || c.markedUp || c.key.empty() || !c.shown.isString()) continue;
+    if (!value(c.key).isNumeric() || parse_field_number(c.shown.asString())) continue;
+    std::string name = dialog_prompt_text(label ? label->text : c.key);
+    name.erase(0, name.find_first_not_of(' '));
+    xb::host().messageBox(name + ": \"" + c.shown.asString() + "\" is not a number", "Lexmere error message",
+                          xb::Buttons::Ok, xb::Icon::Error);
+    return false;
+  }
+  return true;
+}
+
 void CfgDialog::apply() {
+  // A number field holding no number would be stored as 0: nothing is
+  // applied, and the box names the field.
+  if (current_ < pages_.size() && !numbersHoldNumbers(pages_[current_].controls)) return;
   flushPage(current_);
   if (copy_.isNil()) return;
   if (isCfg_) {

@@ -138,6 +138,9 @@ class CfgDialog {
   CfgControl* controlByKey(const std::string& key);
 
  private:
+  // Whether every edit among the controls (list rows too) that is bound to
+  // a number holds one; the first that does not is named in a box.
+  bool numbersHoldNumbers(const std::vector<CfgControl>& controls) const;
   void numberControls();
   xb::Item listValue(const std::string& name) const;
   void storeList(const std::string& name, const xb::Item& list);

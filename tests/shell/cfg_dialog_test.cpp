@@ -308,6 +308,30 @@ TEST_F(CfgDialogTest, InfTarget) {
   EXPECT_EQ(xb::memvar::find("INF_WORK")->value.elements()[0].elements()[1].asString(), "Index=words");
 }
 
+// A lookup's reference ID that is no number is refused with a box naming
+// it and nothing is written; a number is written.
+TEST_F(CfgDialogTest, ALookupIdThatIsNoNumberIsRefused) {
+  std::string inf = write("words.inf", "");
+  xb::memvar::declarePublic("INF_WORK")->value = xb::makeArray({xb::makeArray({xb::str("filter=.T.")}), xb::str(inf)});
+  CfgDialog d(".inf file", "INF_WORK");
+  CfgPage lookups{"Lookups", {}};
+  CfgDialog::addList(lookups, CfgClass::Lookups, "lookup", 6);
+  d.addPage(std::move(lookups));
+  d.selectPage(d.pages().size() - 1);
+  d.click(button(d, "A&dd a lookup database")->id);
+  ASSERT_NE(d.controlByKey("lookup[1][1]"), nullptr);
+  d.controlByKey("lookup[1][1]")->shown = xb::str("abc");
+  d.controlByKey("lookup[1][2]")->shown = xb::str("roots.dbf");
+  d.apply();
+  ASSERT_EQ(host_.shown.size(), 1u);
+  EXPECT_EQ(host_.shown[0].text, "Reference ID: \"abc\" is not a number");
+  EXPECT_EQ(contents(inf).find("lookup"), std::string::npos) << contents(inf);
+  d.controlByKey("lookup[1][1]")->shown = xb::str("7");
+  d.apply();
+  EXPECT_EQ(host_.shown.size(), 1u);
+  EXPECT_NE(contents(inf).find("lookup[7]"), std::string::npos) << contents(inf);
+}
+
 // Field aliases are marked-up text: the alias boxes show their UTF-8 and
 // store what is typed as marked-up text; an alias that an earlier version
 // stored as UTF-8 shows as it is and keeps its bytes until it is changed.
