@@ -165,6 +165,19 @@ std::string dialogText(GtkDialog* d) {
   return s;
 }
 
+bool pressOkCancellingARefusal(GtkDialog* form) {
+  int response = GTK_RESPONSE_NONE;
+  const gulong seen = g_signal_connect(form, "response", G_CALLBACK(+[](GtkDialog*, int r, gpointer to) {
+                                         *static_cast<int*>(to) = r;
+                                       }),
+                                       &response);
+  gtk_button_clicked(GTK_BUTTON(findControl(GTK_WIDGET(form), 1)));
+  g_signal_handler_disconnect(form, seen);
+  if (response != GTK_RESPONSE_NONE) return false;
+  gtk_dialog_response(form, GTK_RESPONSE_CANCEL);
+  return true;
+}
+
 GtkWidget* findControl(GtkWidget* w, int id) {
   if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "lx-control-id")) == id) return w;
   if (!GTK_IS_CONTAINER(w)) return nullptr;

@@ -85,6 +85,10 @@ std::function<void(GtkDialog*)> chooseFile(std::string path, std::vector<std::st
 // A mouse button pressed at (x, y) of a widget, delivered at once.
 void pressMouse(GtkWidget* w, double x, double y, guint button);
 
+// Presses a described form's OK; a form that stays open (an item refused)
+// is then cancelled. True when OK was refused.
+bool pressOkCancellingARefusal(GtkDialog* form);
+
 // A dialog answer that presses a button.
 std::function<void(GtkDialog*)> pressButton(int response);
 std::string dialogText(GtkDialog* d);

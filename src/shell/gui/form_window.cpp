@@ -456,7 +456,23 @@ void FormWindow::show() {
   gtk_widget_show_all(window_);
   gtk_widget_grab_default(ok_);
   if (!controls_.empty()) {
-    focus(0, controls_[0].buffer == nullptr);
+    // A one-line entry opens with its text selected, a rich field with its
+    // caret where the text put it.
+    focus(0, controls_[0].buffer == nullptr && !controls_[0].rich);
+  }
+  // A record editor opens its field editor once it is shown, and that
+  // takes the focus: the first item gets it back afterwards.
+  const bool laterRecordEditor = std::any_of(controls_.begin() + (controls_.empty() ? 0 : 1), controls_.end(),
+                                             [](const Control& c) { return c.type == shell::DI_RECORD; });
+  if (laterRecordEditor && controls_[0].type != shell::DI_RECORD) {
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer handle) -> gboolean {
+          Dialog* d = Dialog::fromHandle(static_cast<int64_t>(GPOINTER_TO_SIZE(handle)));
+          if (d && d->view()) d->view()->focus(0, false);
+          return G_SOURCE_REMOVE;
+        },
+        GSIZE_TO_POINTER(size_t(handle_)), nullptr);
   }
 }
 
@@ -620,6 +636,15 @@ void FormWindow::focus(size_t i, bool selectAll) {
   if (!target) return;
   gtk_widget_grab_focus(target);
   if (selectAll && c.entry) gtk_editable_select_region(GTK_EDITABLE(c.entry), 0, -1);
+  // A rich field's text is selected too, so that typing replaces what was
+  // refused instead of adding to it.
+  GtkWidget* view = c.rich && GTK_IS_BIN(c.field) ? gtk_bin_get_child(GTK_BIN(c.field)) : nullptr;
+  if (selectAll && view && GTK_IS_TEXT_VIEW(view)) {
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(b, &start, &end);
+    gtk_text_buffer_select_range(b, &end, &start);
+  }
 }
 
 int FormWindow::focused() const {

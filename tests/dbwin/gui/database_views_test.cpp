@@ -550,6 +550,25 @@ TEST_F(DatabaseViews, AFormsRecordEditorEditsItsHash) {
   EXPECT_EQ(eval("h['Gloss']").asString(), "rock");
 }
 
+// A form whose record editor is not its first item opens with the focus on
+// its first item, whatever the record editor opens once it is shown.
+TEST_F(DatabaseViews, AFormWithALaterRecordEditorFocusesItsFirstItem) {
+  bool firstFocused = false;
+  answerDialogs({[&](GtkDialog* d) {
+    for (int i = 0; i < 5; ++i) {
+      ui::dispatchPending();
+      pump();
+    }
+    GtkWidget* first = lxtest::findControl(GTK_WIDGET(d), 20);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(d));
+    firstFocused = first && focus && (focus == first || gtk_widget_is_ancestor(focus, first));
+    gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 2)));
+  }});
+  eval("h := {'Word' => 'stone'}");
+  eval("LXDIALOG('Record', '', {{0, '_Name', 'x'}, {8, '_Record', h}})");
+  EXPECT_TRUE(firstFocused);
+}
+
 TEST_F(DatabaseViews, TheDesktopOpensNamedFilesButRefusesPrograms) {
   std::string marker = privateDesktop.dir + "/opened";
   std::string note = dir + "/note.txt";

@@ -1,6 +1,7 @@
 // The rich-edit layer in the program: the keyboard remapping's typing
 // entry, the forms' rich fields and the console, the frame's formatting
 // tool bar, and the formatted search over a long text.
+#include "../../ui/gui_fixture.h"
 #include "../../ui/key_events.h"
 #include "rich_edit_fixture.h"
 #include "run_while_looping.h"
@@ -21,6 +22,7 @@
 #include "text/encoding_registry.h"
 #include "text/gui/format_toolbar.h"
 #include "text/re_search.h"
+#include "ui/dialog_run.h"
 
 namespace lexmere::text::testing {
 namespace {
@@ -123,6 +125,33 @@ TEST_F(RichEditTest, TheConsoleKeepsItsEndInViewAndAltF9ConvertsIt) {
   EXPECT_TRUE(gui::formsTextMode());
   EXPECT_TRUE(c->textMode());
   EXPECT_EQ(c->chars(0, 6), "\\Bline");
+}
+
+// A text item refused by its validator takes the focus with its text
+// selected, so that what is typed next replaces it: "ok" typed after the
+// refused "v" is "ok", not "okv".
+TEST_F(RichEditTest, ARefusedTextItemIsSelectedForWhatIsTypedNext) {
+  shell::ValueCell refused;
+  refused.text = "v";
+  std::vector<shell::DialogItem> items;
+  items.push_back(shell::dialog_item_new(shell::DI_TEXT, "_Word", refused, {},
+                                         [](shell::ValueCell& c, shell::Dialog&, size_t) { return c.text == "ok"; }));
+  std::string typed;
+  ui::setDialogObserver([&](GtkDialog* d) {
+    GtkWidget* ok = lxtest::findControl(GTK_WIDGET(d), 1);
+    RichEdit* field = RichEdit::fromWidget(lxtest::findControl(GTK_WIDGET(d), 20));
+    ASSERT_NE(field, nullptr);
+    field->setCaret(field->length());
+    gtk_button_clicked(GTK_BUTTON(ok));
+    lxtest::typeKeys(GTK_WIDGET(d), "ok");
+    typed = field->chars(0, -1);
+    lxtest::pressOkCancellingARefusal(d);
+  });
+  auto values = shell::dialog_run("Refused", "", std::move(items));
+  ui::setDialogObserver(nullptr);
+  EXPECT_EQ(typed, "ok");
+  ASSERT_TRUE(values.has_value());
+  EXPECT_EQ(values->at(0).text, "ok");
 }
 
 // The marker byte 0x10 (REFERENCE's proposed marker) shows in a form's

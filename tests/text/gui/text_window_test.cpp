@@ -694,15 +694,7 @@ TEST_F(TextWindowTest, PageSetupRefusesMarginsThatCannotBe) {
       ASSERT_NE(field, nullptr);
       before = gtk_entry_get_text(GTK_ENTRY(field));
       gtk_entry_set_text(GTK_ENTRY(field), typed.c_str());
-      int response = GTK_RESPONSE_NONE;
-      const gulong seen = g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog*, int r, gpointer to) {
-                                             *static_cast<int*>(to) = r;
-                                           }),
-                                           &response);
-      gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
-      g_signal_handler_disconnect(d, seen);
-      stayedOpen = response == GTK_RESPONSE_NONE;
-      if (stayedOpen) gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+      stayedOpen = lxtest::pressOkCancellingARefusal(d);
     });
     w->pageSetup();
   };
