@@ -118,7 +118,7 @@ void GuiTest::SetUp() {
   });
   lexmere::gui::viewOpeners().openDatabaseView = [this](lexmere::gui::LxFrame& f, unsigned mode, long record) {
     opened.push_back({f.file, mode, record});
-    return false;
+    return true;
   };
 }
 

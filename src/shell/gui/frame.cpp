@@ -320,14 +320,14 @@ void frameSetFileName(LxFrame& frame, const std::string& path) {
   g_free(dir);
 }
 
-void lxLoad(LxFrame& frame, const std::string& path, unsigned mode, int textKind, long record) {
+bool lxLoad(LxFrame& frame, const std::string& path, unsigned mode, int textKind, long record) {
   if (path.empty()) {
     g_critical("lx_load: assertion 'filename != NULL && filename[0] != '\\0'' failed");
-    return;
+    return false;
   }
   if (!frame.empty()) {
     g_critical("lx_load: assertion 'lx->mode == LX_MODE_NONE' failed");
-    return;
+    return false;
   }
   // The full path keeps its case: file names are case-sensitive here.
   gchar* full = g_canonicalize_filename(path.c_str(), nullptr);
@@ -366,6 +366,7 @@ void lxLoad(LxFrame& frame, const std::string& path, unsigned mode, int textKind
     g_free(base);
   }
   frames::rebuildMenus();
+  return opened;
 }
 
 LxFrame* frameOpenFile(LxFrame* frame, std::string path, unsigned mode, int textKind, long record,
@@ -394,14 +395,16 @@ LxFrame* frameOpenFile(LxFrame* frame, std::string path, unsigned mode, int text
     fresh->numericHidden = target->numericHidden;
     target = fresh;
   }
+  bool opened;
   if (mode == MODE_INFORMATION) {
     target->information = information;
-    lxLoad(*target, path, mode, textKind, record);
+    opened = lxLoad(*target, path, mode, textKind, record);
     target->setProp("info", 1);
   } else {
-    lxLoad(*target, path, mode, textKind, record);
+    opened = lxLoad(*target, path, mode, textKind, record);
   }
-  return target.get();
+  // A table the view could not open (its message shown) is a failed open.
+  return opened ? target.get() : nullptr;
 }
 
 LxFrame* frameDuplicate(LxFrame& frame, bool offset, unsigned mode) {

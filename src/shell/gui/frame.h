@@ -114,8 +114,9 @@ using FramePtr = std::shared_ptr<LxFrame>;
 FramePtr frameNew(const std::optional<Rect>& rect, bool tile);
 // The tile adjustment for a desktop of width W and height H.
 Rect tileAdjust(Rect r, int desktopWidth, int desktopHeight);
-// Loads a file into an empty frame.
-void lxLoad(LxFrame& frame, const std::string& path, unsigned mode, int textKind, long record);
+// Loads a file into an empty frame; false when no view could show it (the
+// frame then shows the file's name).
+bool lxLoad(LxFrame& frame, const std::string& path, unsigned mode, int textKind, long record);
 // Opens a file: into `frame` (the first frame when null) when it is empty,
 // else into a new frame 30 pixels right of and below it. Nothing on failure
 // (reported to the user).

@@ -505,15 +505,28 @@ TEST_F(DatabaseViews, SaveAsCopiesTheTableAndTheViewFollowsTheCopy) {
   EXPECT_EQ(boxes.back().second, "The table was not saved as " + dir + "/other.dbf");
 }
 
+// A table the view cannot open is a failed open: the frame says so and
+// closes, and the open answers nothing, BROWSENEW and C_LXOPENFILE .F.
 TEST_F(DatabaseViews, ATableThatCannotOpenSaysSoAndTheFrameCloses) {
   std::string file = dir + "/broken.dbf";
   std::ofstream(file, std::ios::binary) << std::string("\x03\x7d\x01\x01", 4) << std::string(60, '\xff');
+  auto said = [&] {
+    bool shown = false;
+    for (auto& [title, text] : boxes) shown = shown || text == "Sorry! Could not open file";
+    boxes.clear();
+    return shown;
+  };
   answerDialogs({lxtest::pressButton(xb::ID_OK), lxtest::pressButton(xb::ID_CANCEL)});
-  LxFrame* f = lexmere::gui::frameOpenFile(nullptr, file, lexmere::gui::MODE_BROWSE, 0, 0);
+  EXPECT_EQ(lexmere::gui::frameOpenFile(nullptr, file, lexmere::gui::MODE_BROWSE, 0, 0), nullptr);
   pump();
-  bool said = false;
-  for (auto& [title, text] : boxes) said = said || text == "Sorry! Could not open file";
-  if (f) EXPECT_TRUE(said);
+  EXPECT_TRUE(said());
+  for (const std::string& call : {"BROWSENEW('" + file + "')", "C_LXOPENFILE('" + file + "', 2)"}) {
+    SCOPED_TRACE(call);
+    answerDialogs({lxtest::pressButton(xb::ID_OK), lxtest::pressButton(xb::ID_CANCEL)});
+    EXPECT_FALSE(eval(call).asLogical());
+    pump();
+    EXPECT_TRUE(said());
+  }
 }
 
 // The first widget under w that belongs to a window of the class.
