@@ -107,6 +107,28 @@ TEST_F(DispatchTest, HelpIndexOpensTheMainPageOrSaysWhereItIs) {
   xb::memvar::declarePublic("CFG")->value = xb::Item();
 }
 
+// The rectangle a frame keeps is the one its placement takes: a configure
+// event that reports the client area inside a window manager's frame (20
+// pixels of title bar, a border of 1) does not move it, or each session
+// would start that much further down and right.
+TEST_F(DispatchTest, AFrameKeepsThePlaceItWasPutAtNotItsClientArea) {
+  FramePtr f = frameNew(Rect{100, 150, 400, 300}, false);
+  pump();
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(f->widget()), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(f->widget()), &width, &height);
+  GdkEvent* e = gdk_event_new(GDK_CONFIGURE);
+  e->configure.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(f->widget())));
+  e->configure.x = x + 1;
+  e->configure.y = y + 20;
+  e->configure.width = width;
+  e->configure.height = height;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(f->widget(), "configure-event", e, &handled);
+  gdk_event_free(e);
+  EXPECT_EQ(f->rect(), (Rect{x, y, width, height}));
+}
+
 TEST_F(DispatchTest, SecondFileOpensInANewFrameOnTheRightHalf) {
   std::string a = makeFile("a.dbf"), b = makeFile("b.dbf");
   FramePtr f = frameNew(Rect{30, 40, 400, 300}, false);

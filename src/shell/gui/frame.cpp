@@ -240,7 +240,14 @@ void LxFrame::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
 gboolean LxFrame::onConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
   auto* f = static_cast<LxFrame*>(self);
   if (e->width != f->rect_.width) f->layoutStatus(e->width);
-  f->rect_ = Rect{e->x, e->y, e->width, e->height};
+  // The event gives the client area's place and size; the rectangle kept
+  // is the one placement takes (moveTo): the window's position and size as
+  // GTK reads them back for gtk_window_move and gtk_window_resize.
+  // Otherwise the window manager's frame would be added each session.
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(f->widget()), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(f->widget()), &width, &height);
+  f->rect_ = Rect{x, y, width, height};
   return FALSE;
 }
 
