@@ -122,7 +122,7 @@ void setFieldChooserObserver(std::function<void(GtkDialog*, GtkTreeView*)> f) { 
 
 bool field_chooser_run(DbTable& t, GtkWindow* parent) {
   GtkWidget* d = gtk_dialog_new_with_buttons("Choose fields to display and field order", parent, GTK_DIALOG_MODAL,
-                                             "_OK", GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
+                                             "OK", GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
   gtk_window_set_default_size(GTK_WINDOW(d), 600, 500);
   GtkListStore* store = gtk_list_store_new(COL_COUNT, G_TYPE_INT, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
                                            G_TYPE_BOOLEAN);
@@ -158,6 +158,8 @@ bool field_chooser_run(DbTable& t, GtkWindow* parent) {
   gtk_label_set_markup(GTK_LABEL(help), kHelp);
   gtk_box_pack_start(GTK_BOX(box), help, FALSE, FALSE, 4);
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  // Alt+N and Alt+O press these; OK (Enter) bears no access key, so that
+  // Alt+O is the notes' alone.
   for (auto [label, id] : {std::pair{"Show/Hide all _numerics", kNumerics}, std::pair{"Show/Hide all n_otes", kNotes}}) {
     GtkWidget* b = gtk_button_new_with_mnemonic(label);
     g_object_set_data(G_OBJECT(b), "chooser-action", GINT_TO_POINTER(id));

@@ -241,6 +241,37 @@ TEST_F(DatabaseCommands, TheFieldChooserSetsTheVisibleFieldsAndRefusesNone) {
   EXPECT_EQ(t->inf_read("field_list"), "GLOSS");
 }
 
+// Alt+O in the field chooser presses "Show/Hide all n_otes": the notes
+// field's tick goes off, the others stay.
+TEST_F(DatabaseCommands, AltOInTheFieldChooserShowsOrHidesTheNotes) {
+  std::string file = makeTable("words.dbf", "WORD,C,12:WORD_NOTES,V,10", {{"'kamen'", "'a note'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  GtkTreeView* view = nullptr;
+  setFieldChooserObserver([&](GtkDialog*, GtkTreeView* v) { view = v; });
+  std::vector<bool> ticks;
+  answerDialogs({[&](GtkDialog* d) {
+    for (int i = 0; i < 5; ++i) pump();  // mapped, its access keys in force
+    lxtest::pressKey(GTK_WIDGET(d), GDK_KEY_o, GDK_MOD1_MASK);
+    // A button pressed by its access key is clicked once its press shows.
+    for (int i = 0; i < 20; ++i) {
+      g_usleep(25000);
+      pump();
+    }
+    GtkTreeModel* m = gtk_tree_view_get_model(view);
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it)) {
+      gboolean on = FALSE;
+      gtk_tree_model_get(m, &it, 4, &on, -1);
+      ticks.push_back(on);
+    }
+    if (gtk_widget_get_visible(GTK_WIDGET(d))) gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+  }});
+  command(*f, 2281);
+  setFieldChooserObserver({});
+  EXPECT_EQ(ticks, (std::vector<bool>{true, false}));
+}
+
 TEST_F(DatabaseCommands, PrintOptionsThenThePrintDialogWriteTheLayoutPrint) {
   std::string file = makeTable("words.dbf", "WORD,C,12:GLOSS,C,20", {{"'kamen'", "'stone'"}, {"'voda'", "'water'"}});
   LxFrame* f = open(file, MODE_BROWSE);
