@@ -105,6 +105,10 @@ void applyColors() {
     // program's own windows.
     css += "#Lexmere textview text, #Lexmere treeview, #Lexmere entry { color: " + cssColor(guiColor(1)) +
            "; }\n";
+    // The menu bar keeps the desktop's colours: on the configured window
+    // colour its titles could not be read (blue on blue).
+    css += "#Lexmere menubar { background-color: @theme_bg_color; }\n"
+           "#Lexmere menubar > menuitem { color: @theme_fg_color; }\n";
   }
   GdkScreen* screen = gdk_screen_get_default();
   if (!screen) return;

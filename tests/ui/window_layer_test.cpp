@@ -88,6 +88,23 @@ TEST_F(WindowLayerTest, ConfiguredColoursOnlyWithoutSystemColours) {
   EXPECT_EQ(ui::guiColor(1), ui::defaultGuiColor(1));  // not configured: the default
   ui::applyColors();
   EXPECT_NE(ui::appliedColorCss().find("#Lexmere { background-color: #FF0000; }"), std::string::npos);
+  {
+    // The menu bar paints the desktop's background, not index 11, so that
+    // its titles stay readable.
+    GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(w, "Lexmere");
+    GtkWidget* bar = gtk_menu_bar_new();
+    gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_label("File"));
+    gtk_container_add(GTK_CONTAINER(w), bar);
+    gtk_widget_show_all(w);
+    GdkRGBA* bg = nullptr;
+    gtk_style_context_get(gtk_widget_get_style_context(bar), GTK_STATE_FLAG_NORMAL, "background-color", &bg, nullptr);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->alpha, 1.0);
+    EXPECT_FALSE(bg->red == 1.0 && bg->green == 0.0 && bg->blue == 0.0);
+    gdk_rgba_free(bg);
+    gtk_widget_destroy(w);
+  }
   cfg.elements()[27] = xb::Item::logical(true);
   ui::applyColors();
   EXPECT_EQ(ui::appliedColorCss().find("#FF0000"), std::string::npos);
