@@ -7,6 +7,7 @@
 #include "dbwin/gui/find_dialog.h"
 #include "dbwin/gui/record_window.h"
 #include "dbwin/script_calls.h"
+#include "shell/gui/form_window.h"
 #include "shell/gui/frame_table.h"
 #include "shell/gui/frame_utilities.h"
 #include "shell/gui/results_console.h"
@@ -25,9 +26,11 @@ namespace {
 
 constexpr int kContinue = 2287;
 
-// The line a text item shows, as UTF-8: its marked-up text without style
-// codes, an escaped backslash as one.
+// The line a text item shows, as UTF-8: in text mode its text as it
+// stands (codes are typed as text there); otherwise its marked-up text
+// without style codes, an escaped backslash as one.
 std::string shownLine(std::string_view markup) {
+  if (formsTextMode()) return text::lxm_to_utf8(markup);
   static constexpr std::string_view kStyleLetters = "BbCcHhIiKkLlUuZz";
   std::string plain;
   for (size_t i = 0; i < markup.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "dbwin/gui/find_dialog.h"
 #include "dbwin/gui/record_window.h"
 #include "key_events.h"
+#include "shell/gui/form_window.h"
 #include "shell/history.h"
 #include "text/encoding_config.h"
 #include "text/encoding_registry.h"
@@ -258,8 +259,10 @@ std::vector<GtkWidget*> windowsTitled(const std::string& title) {
 // backslash stays one, Cyrillic reaches UTF8_TO_LXM as UTF-8), and F10
 // again brings the open window forward instead of opening another.
 TEST_F(SearchCommands, TheMacroExpressionIsEvaluatedAsTypedInOneWindow) {
-  // The form's text item is a rich field, as in the program.
+  // The form's text item is a rich field, as in the program, in graphic
+  // mode.
   textgui::installRichEditLayer();
+  lexmere::gui::setFormsTextMode(false);
   text::encoding_registry_rebuild(xb::makeArray({xb::makeArray(
       {xb::str(LEXMERE_SOURCE_DIR "/src/text/convert/standard.lst"), xb::str("Times New Roman Lxm")})}));
   struct FreeFonts {
