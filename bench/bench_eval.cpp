@@ -6,6 +6,7 @@
 #include "runtime/core/macro.h"
 #include "runtime/core/memvar.h"
 #include "runtime/core/module.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace {
 
@@ -27,6 +28,17 @@ void BM_CompiledCondition(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CompiledCondition);
+
+// The condition as read from a file (an index key, a stored filter): every
+// evaluation is a restricted one.
+void BM_StoredCondition(benchmark::State& state) {
+  setUp();
+  xb::memvar::put("X", xb::Item::integer(70));
+  xb::Ref<xb::BlockObj> cond = xb::storedBlock(xb::macro::compile(kCondition, xb::macro::kNoSideEffects), "bench.ntx");
+  for (auto _ : state) benchmark::DoNotOptimize(cond->call({}));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoredCondition);
 
 // The same condition as a code block of one parameter.
 void BM_ConditionBlock(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
 #include "runtime/core/macro.h"
+#include "runtime/core/stored_evaluation.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/area_table.h"
@@ -115,6 +116,8 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
   std::string alias = w->alias();
   std::string driver = w->driver().name();
   std::string filter = w->filterText();
+  // A filter read from the table's description stays restricted.
+  unsigned filterFlags = xb::evaluatesStored(w->filterBlock()) ? xb::macro::kNoSideEffects : xb::macro::kDefault;
   int area = t.current();
 
   // The table opens again as it was; a failure before that is logged and
@@ -124,7 +127,7 @@ void lxmrdd_var_pack(const Item& whileBlock, const Item& forBlock) {
     if (t.currentArea()) t.close(area);
     if (!xb::rdd::useArea(false, driver, table, alias, shared, false)) return;
     t.currentArea()->setAlias(alias);  // tables opened without one stay so
-    if (!filter.empty()) t.currentArea()->setFilter(Item::block(xb::macro::compile(filter)), filter);
+    if (!filter.empty()) t.currentArea()->setFilter(Item::block(xb::macro::compile(filter, filterFlags)), filter);
   };
   auto fail = [&]() {
     shell::log_text("ERROR: " + table + ": An error occured while packing");

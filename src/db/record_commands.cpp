@@ -11,7 +11,9 @@
 #include "runtime/core/macro.h"
 #include "runtime/core/operators.h"
 #include "runtime/core/registry.h"
+#include "runtime/rdd/expression.h"
 #include "runtime/rdd/ntx_index.h"
+#include "runtime/rdd/rdd_codes.h"
 #include "runtime/rdd/path_util.h"
 #include "shell/native_block.h"
 #include "shell/registered_call.h"
@@ -202,9 +204,9 @@ Item fnNothing(xb::Args&) { return {}; }
 
 }  // namespace
 
-bool create_index(const std::string& file, const std::string& key, bool process) {
-  WorkArea* w = assist::current_area();
-  if (!w) return false;
+namespace {
+
+bool createOrder(WorkArea* w, const std::string& file, xb::rdd::OrderCreateInfo info) {
   assist::BusyTable busy(assist::table_path(*w));
   xb::rdd::OrderCondInfo cond;
   // The progress shown ends however the index ends: an index that cannot
@@ -222,12 +224,31 @@ bool create_index(const std::string& file, const std::string& key, bool process)
     progress.shown = true;
   }
   w->orderCondition(cond);
-  xb::rdd::OrderCreateInfo info;
   info.bag = xb::rdd::replaceExtension(assist::trim(file), "");
-  info.keyText = process ? process_condition(key, true) : key;
   bool ok = w->orderCreate(info);
   w->orderListClear();
   return ok;
+}
+
+}  // namespace
+
+bool create_index(const std::string& file, const std::string& key, bool process) {
+  WorkArea* w = assist::current_area();
+  if (!w) return false;
+  xb::rdd::OrderCreateInfo info;
+  info.keyText = process ? process_condition(key, true) : key;
+  return createOrder(w, file, std::move(info));
+}
+
+bool rebuild_index(const std::string& file) {
+  WorkArea* w = assist::current_area();
+  if (!w) return false;
+  xb::rdd::OrderCreateInfo info;
+  info.keyText = w->orderInfo(xb::rdd::DBOI_EXPRESSION, {}, Item()).asString();
+  if (info.keyText.empty()) return false;
+  std::string storedIn = w->orderInfo(xb::rdd::DBOI_FULLPATH, {}, Item()).asString();
+  info.keyBlock = xb::rdd::compileStoredExpression(*w, info.keyText, storedIn);
+  return createOrder(w, file, std::move(info));
 }
 
 void register_record_commands() {

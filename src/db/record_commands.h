@@ -17,6 +17,10 @@ namespace lexmere::db {
 // list is cleared again afterwards. false when no table is open or the
 // order cannot be made.
 bool create_index(const std::string& file, const std::string& key, bool process);
+// The controlling order of the current table made anew into file from its
+// own key. That key was read from the index file, so it is compiled as
+// stored content: rebuilding a received index runs nothing its key would.
+bool rebuild_index(const std::string& file);
 
 // Registers SDELETE, RECALL, SUM, AVERAGE, COUNT, INDEX, ORDINDEX, APPFROM
 // and LX_LIST.

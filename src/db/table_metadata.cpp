@@ -99,7 +99,7 @@ Item stored_filter_block() {
   if (!w) return Item();
   std::string text = inf_value(current_inf_lines(), "filter");
   if (text.empty() || shell::equals_nocase(text, ".T.")) return Item();
-  return xb::rdd::compileExpression(*w, text, true);
+  return xb::rdd::compileStoredExpression(*w, text, inf_path_for(current_table_name()));
 }
 
 void register_table_metadata_functions() {

@@ -4,10 +4,13 @@
 #include <cctype>
 
 #include "db/condition.h"
+#include "db/inf_file.h"
 #include "db/table_metadata.h"
+#include "db/table_use.h"
 #include "dbwin/script_calls.h"
 #include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
+#include "runtime/core/stored_evaluation.h"
 #include "runtime/rdd/area_table.h"
 
 namespace lexmere::dbwin {
@@ -35,8 +38,12 @@ std::string lx_filter(const std::string* condition) {
       if (rewritten.empty()) {
         w->clearFilter();
       } else {
-        unsigned flags = stored == user ? xb::macro::kNoSideEffects : xb::macro::kDefault;
-        xb::Item block = trapped_eval("{|| " + rewritten + " }", flags);
+        // The filter the table's description holds is stored content, also
+        // when it comes back rewritten (a view re-applying its filter).
+        bool fromFile = stored == user || (!stored.empty() && trim_blanks(db::any_proc(stored)) == rewritten);
+        xb::Item block = trapped_eval("{|| " + rewritten + " }", fromFile ? xb::macro::kNoSideEffects : xb::macro::kDefault);
+        if (block.isBlock() && fromFile)
+          block = xb::Item::block(xb::storedBlock(block.asBlock(), db::inf_path_for(db::current_table_name())));
         if (block.isBlock()) w->setFilter(block, rewritten);
       }
     }

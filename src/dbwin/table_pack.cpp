@@ -16,6 +16,7 @@
 #include "dbwin/script_calls.h"
 #include "runtime/core/error.h"
 #include "runtime/core/macro.h"
+#include "runtime/core/stored_evaluation.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
 #include "runtime/rdd/path_util.h"
@@ -42,6 +43,7 @@ struct OpenState {
   std::string table;
   std::string alias;
   std::string filter;
+  bool filterStored = false;  // read from the table's description: restricted
   std::string index;  // the active index file, "" for none
   bool shared = true;
   int area = 0;
@@ -52,6 +54,7 @@ OpenState stateOf(WorkArea& w) {
   s.table = db::current_table_name();
   s.alias = w.alias();
   s.filter = w.filterText();
+  s.filterStored = xb::evaluatesStored(w.filterBlock());
   s.index = text_of(call("ORDFNAME"));
   s.shared = w.info(xb::rdd::DBI_SHARED, Item()).asLogical();
   s.area = AreaTable::global().current();
@@ -68,11 +71,13 @@ bool reopen(const OpenState& s, bool rebuild) {
   WorkArea* w = t.currentArea();
   if (!opened || !w) return false;
   if (!s.alias.empty()) w->setAlias(s.alias);
-  if (!s.filter.empty()) run_trapped([&] { return w->setFilter(Item::block(xb::macro::compile(s.filter)), s.filter); });
+  if (!s.filter.empty()) {
+    unsigned flags = s.filterStored ? xb::macro::kNoSideEffects : xb::macro::kDefault;
+    run_trapped([&] { return w->setFilter(Item::block(xb::macro::compile(s.filter, flags)), s.filter); });
+  }
   if (rebuild && !s.index.empty()) {
     call("LXSETINDEX", {xb::str(s.index)});
-    std::string key = text_of(call("INDEXKEY", {xb::num(0)}));
-    if (!key.empty()) run_trapped([&] { return db::create_index(s.index, key, false); });
+    run_trapped([&] { return db::rebuild_index(s.index); });
     call("LXSETINDEX", {xb::str(s.index)});
   }
   return true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "db/lxm_area.h"
+#include "db/record_commands.h"
 #include "dbwin/progress_blocks.h"
 #include "dbwin/script_calls.h"
 #include "dbwin/view_reentry.h"
@@ -569,9 +570,7 @@ void WorkAreaTable::create_field_index(const std::string& file, const std::strin
 bool WorkAreaTable::reindex(const std::string& file) {
   select_area();
   call("LXSETINDEX", {xb::str(shell::utf8_to_ansi(file))});
-  std::string key = text_of(call("INDEXKEY", {xb::num(0)}));
-  if (key.empty()) return false;
-  return create_index(file, key);
+  return db::rebuild_index(shell::utf8_to_ansi(file));
 }
 
 // ------------------------------------------------------ changing records --

@@ -3,11 +3,16 @@
 #include <vector>
 
 #include "runtime/core/registry.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace lang {
 
 xb::Item callTable(std::string_view name, std::initializer_list<xb::Item> args) {
   std::vector<xb::Item> v(args);
+  // The analysis's own work on its tables, with its own arguments: a stored
+  // expression that asks for an analysis (SIMILAR in a table's filter) is
+  // not refused the areas it selects and the tables it opens.
+  xb::StoredEvaluation::Suspend programsOwn;
   return xb::callByName(name, v);
 }
 

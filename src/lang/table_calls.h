@@ -9,7 +9,8 @@
 
 namespace lang {
 
-// Calls a registered function by name.
+// Calls a registered function by name, as the program's own call: not
+// refused inside a stored expression (stored_evaluation.h).
 xb::Item callTable(std::string_view name, std::initializer_list<xb::Item> args = {});
 
 // Selects the work area that was current when it was made, on leaving the

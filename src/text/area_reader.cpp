@@ -4,12 +4,18 @@
 
 #include "runtime/core/error.h"
 #include "runtime/core/registry.h"
+#include "runtime/core/stored_evaluation.h"
 #include "text/text_log.h"
 
 namespace lexmere::text {
 namespace {
 
-xb::Item call(std::string_view name, std::vector<xb::Item> args = {}) { return xb::callByName(name, args); }
+// The reader's own work on its table, with its own arguments: not refused
+// inside a stored expression that asks for it.
+xb::Item call(std::string_view name, std::vector<xb::Item> args = {}) {
+  xb::StoredEvaluation::Suspend programsOwn;
+  return xb::callByName(name, args);
+}
 
 bool registered(std::string_view name) { return xb::Registry::global().find(name) != nullptr; }
 

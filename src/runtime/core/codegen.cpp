@@ -302,6 +302,7 @@ std::shared_ptr<BlockCode> CodeGen::block(const Ast& a, FnScope* parent) {
   }
   code->upvals = scope.upvals;
   code->text = a.text;
+  code->stored = (flags_ & kGenNoSideEffects) != 0;
   return code;
 }
 

@@ -16,7 +16,7 @@
 namespace xb::code {
 
 enum GenFlags : unsigned {
-  kGenNoSideEffects = 1,  // calls of kSideEffect functions raise an error
+  kGenNoSideEffects = 1,  // stored content: a call evaluates it restricted
   kGenTypeCheck = 2,      // TYPE(): calls of module functions and of kSideEffect
                           // functions are not run (they make the type "UI")
 };

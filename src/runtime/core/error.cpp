@@ -2,6 +2,7 @@
 
 #include "runtime/core/classdef.h"
 #include "runtime/core/registry.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace xb {
 
@@ -136,6 +137,9 @@ ErrorAnswer launchError(const Ref<ErrorObj>& e, Item* substitute) {
   Item answer;
   {
     Nest n;
+    // The handler is the user's own code, even when a stored expression
+    // failed; a handler a stored expression set is restricted by itself.
+    StoredEvaluation::Suspend usersOwn;
     answer = block.asBlock()->call(std::span<const Item>(&errItem, 1));
   }
   if (answer.isLogical()) {

@@ -157,6 +157,9 @@ class BlockObj : public HeapObj {
   virtual Item callWithRefs(std::span<const Item> args, std::span<Item* const> refs);
   // The source text when the block came from the macro compiler, else "".
   virtual std::string text() const { return {}; }
+  // True when a call evaluates stored content, restricted (an expression
+  // read from a file: stored_evaluation.h).
+  virtual bool stored() const { return false; }
 };
 
 // A function symbol (@NAME() or a name handed to a function by reference).

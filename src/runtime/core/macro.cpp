@@ -6,6 +6,7 @@
 #include "runtime/core/error.h"
 #include "runtime/core/nodefactory.h"
 #include "runtime/core/parser.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace xb::code {
 
@@ -27,6 +28,7 @@ std::shared_ptr<BlockCode> compileText(std::string_view text, unsigned genFlags)
   auto code = std::make_shared<BlockCode>();
   code->body.push_back(gen.expr(*ast, nullptr));
   code->text = std::string(text);
+  code->stored = (genFlags & kGenNoSideEffects) != 0;
   return code;
 }
 
@@ -40,6 +42,7 @@ struct CacheEntry {
 class MacroCache {
  public:
   const CacheEntry& get(std::string_view text, unsigned genFlags) {
+    genFlags = withStoredRestriction(genFlags);
     key_.assign(1, static_cast<char>('0' + genFlags));
     key_.append(text);
     auto it = map_.find(key_);
@@ -66,6 +69,10 @@ MacroCache& cache() {
 unsigned genFlagsOf(unsigned flags) { return (flags & macro::kNoSideEffects) ? unsigned{kGenNoSideEffects} : 0u; }
 
 }  // namespace
+
+unsigned withStoredRestriction(unsigned genFlags) {
+  return inStoredEvaluation() ? genFlags | kGenNoSideEffects : genFlags;
+}
 
 std::shared_ptr<const BlockCode> macroCode(std::string_view text, unsigned genFlags) {
   return cache().get(text, genFlags).code;
@@ -116,6 +123,8 @@ std::string type(std::string_view text) {
   // Errors must not reach the user's handler: without one they escape as
   // ErrorThrow and tell the type.
   ErrorBlockScope noHandler{Item()};
+  // Nothing the expression reaches may change anything, however deep.
+  StoredEvaluation typeCheck({}, text, true);
   try {
     Item v = block->call({});
     return std::string(1, v.typeLetter());

@@ -13,8 +13,9 @@ namespace xb::macro {
 
 enum CompileFlags : unsigned {
   kDefault = 0,
-  // Calls of functions marked kSideEffect raise an error instead of running:
-  // for expressions stored inside data files (filters, index keys).
+  // The text was read from a data file (a filter, an index key): the block
+  // evaluates it restricted, so that no function marked kSideEffect runs
+  // however it is reached (stored_evaluation.h).
   kNoSideEffects = 1,
 };
 
@@ -31,7 +32,8 @@ Item eval(std::string_view text, unsigned flags = kDefault);
 // names nothing (an undefined variable, alias or function), "UE" on a
 // syntax error (a list of expressions is one) or when evaluation fails,
 // "UI" when it would call a function of a module or one marked kSideEffect
-// (such calls are not run). The user's error block is not called.
+// (such calls are not run, however deep). The user's error block is not
+// called.
 std::string type(std::string_view text);
 
 }  // namespace xb::macro

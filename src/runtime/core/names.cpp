@@ -278,12 +278,14 @@ class MacroRunner {
   explicit MacroRunner(unsigned flags) : flags_(flags) {}
   // nullptr after a syntax error (raised, substitute in *sub).
   std::shared_ptr<const BlockCode> code(const std::string& text, Item* sub) const {
-    if (text == lastText_)
+    unsigned flags = withStoredRestriction(flags_);
+    if (text == lastText_ && flags == lastFlags_)
       if (std::shared_ptr<const BlockCode> c = last_.lock()) return c;
     try {
-      std::shared_ptr<const BlockCode> c = macroCode(text, flags_);
+      std::shared_ptr<const BlockCode> c = macroCode(text, flags);
       last_ = c;
       lastText_ = text;
+      lastFlags_ = flags;
       return c;
     } catch (const SyntaxError& e) {
       *sub = raiseSyntaxError(text, e);
@@ -300,6 +302,7 @@ class MacroRunner {
  private:
   unsigned flags_;
   mutable std::string lastText_;
+  mutable unsigned lastFlags_ = 0;
   // The macro cache owns compiled code: a strong reference here would
   // make a cycle of a macro whose text compiles to itself ("&x" with x
   // holding "&x"), which would never be freed.
@@ -439,13 +442,6 @@ class CallArgs {
     if (flags & kGenTypeCheck) {
       // TYPE() runs no function of a module and nothing that changes files.
       if (fn->block || (fn->flags & kSideEffect)) throw Indeterminate{};
-    }
-    if ((flags & kGenNoSideEffects) && (fn->flags & kSideEffect)) {
-      Ref<ErrorObj> e = makeDetailedError(EG_UNSUPPORTED, 1001, fn->name, values, "not in a stored expression");
-      e->canSubstitute = true;
-      Item sub;
-      launchError(e, &sub);
-      return sub;
     }
     return callFunction(*fn, values, anyRef_ ? std::span<Item* const>(refs, n) : std::span<Item* const>());
   }

@@ -73,6 +73,9 @@ NodeP makeMacroCall(std::vector<MacroPiece> pieces, std::vector<NodeP> args, std
 // macro.cpp: the compiled code of a macro text, from the cache; throws
 // SyntaxError.
 std::shared_ptr<const BlockCode> macroCode(std::string_view text, unsigned genFlags);
+// genFlags with kGenNoSideEffects added while a stored expression is
+// evaluated: what is compiled then is stored content itself.
+unsigned withStoredRestriction(unsigned genFlags);
 // Raises the dialect's syntax error for a text; answers the handler's
 // substitute.
 Item raiseSyntaxError(std::string_view text, const SyntaxError& e);

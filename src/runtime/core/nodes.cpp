@@ -11,6 +11,7 @@
 #include "runtime/core/nodefactory.h"
 #include "runtime/core/operator_paths.h"
 #include "runtime/core/sets.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace xb::code {
 
@@ -628,7 +629,14 @@ void bindParams(const std::vector<int>& paramSlot, const std::vector<int>& param
   }
 }
 
+Item CompiledBlock::callRestricted(std::span<const Item> args) {
+  StoredEvaluation restricted({}, code_->text);
+  return call(args);
+}
+
 Item CompiledBlock::call(std::span<const Item> args) {
+  if (code_->stored && !inStoredEvaluation()) [[unlikely]]
+    return callRestricted(args);
   checkStack();
   const BlockCode& c = *code_;
   FrameStorage<Item, 8> slots(static_cast<size_t>(c.nslots));

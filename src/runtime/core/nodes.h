@@ -77,6 +77,9 @@ struct BlockCode {
   std::vector<int> paramCell;  // per parameter: its cell, or -1
   std::vector<Upval> upvals;
   std::string text;            // the source text
+  // Compiled from a text read from a file, or while one was evaluated: a
+  // call evaluates it restricted (stored_evaluation.h).
+  bool stored = false;
 };
 
 // A code block made from compiled code: the code plus the cells it captured.
@@ -86,8 +89,13 @@ class CompiledBlock final : public BlockObj {
       : code_(std::move(code)), upvals_(std::move(upvals)) {}
   Item call(std::span<const Item> args) override;
   std::string text() const override { return code_->text; }
+  bool stored() const override { return code_->stored; }
 
  private:
+  // Evaluates stored code restricted: the call from outside any stored
+  // evaluation.
+  Item callRestricted(std::span<const Item> args);
+
   std::shared_ptr<const BlockCode> code_;
   std::vector<Ref<MemvarObj>> upvals_;
 };

@@ -8,6 +8,7 @@
 
 #include "runtime/core/callstack.h"
 #include "runtime/core/error.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace xb {
 
@@ -108,6 +109,7 @@ bool handlingTooDeep = false;
 }  // namespace
 
 Item callFunction(const Function& f, std::span<const Item> args, std::span<Item* const> refs) {
+  if ((f.flags & kSideEffect) && inStoredEvaluation()) return refuseInStoredEvaluation(f.name, args);
   if (callStack().depth() >= CallStack::kMaxDepth + (handlingTooDeep ? kHandlerHeadroom : 0)) {
     Ref<ErrorObj> e = makeDetailedError(EG_COMPLEXITY, 1001, f.name, {}, "calls nested too deeply");
     // A handler that itself goes too deep ends with the error, unhandled.

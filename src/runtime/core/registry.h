@@ -3,9 +3,10 @@
 //
 // A native function takes its arguments as an Args and returns one item.
 // Names are matched without regard to case. A function marked kSideEffect
-// changes files, runs programs or touches the user's environment; code that
-// evaluates expressions stored inside data files (filters and index keys of a
-// received table) refuses to call such functions.
+// changes files, runs programs or touches the user's environment: while an
+// expression stored inside a data file is evaluated (a filter or index key of
+// a received table), every call of one is refused, however it is reached
+// (stored_evaluation.h).
 #pragma once
 
 #include <span>

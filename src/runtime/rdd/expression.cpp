@@ -2,6 +2,7 @@
 
 #include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace xb::rdd {
 
@@ -46,10 +47,23 @@ int plainFieldOf(WorkArea& area, std::string_view text) {
   return 0;
 }
 
-Item compileExpression(WorkArea& area, std::string_view text, bool fromFile) {
-  if (int pos = plainFieldOf(area, text))
-    return Item::block(make<FieldBlock>(area, pos, std::string(trimmed(text))));
-  return Item::block(macro::compile(trimmed(text), fromFile ? macro::kNoSideEffects : macro::kDefault));
+namespace {
+
+Item fieldBlockOf(WorkArea& area, std::string_view text) {
+  if (int pos = plainFieldOf(area, text)) return Item::block(make<FieldBlock>(area, pos, std::string(trimmed(text))));
+  return Item();
+}
+
+}  // namespace
+
+Item compileExpression(WorkArea& area, std::string_view text) {
+  Item field = fieldBlockOf(area, text);
+  return field.isBlock() ? field : Item::block(macro::compile(trimmed(text)));
+}
+
+Item compileStoredExpression(WorkArea& area, std::string_view text, const std::string& file) {
+  Item field = fieldBlockOf(area, text);
+  return field.isBlock() ? field : Item::block(storedBlock(macro::compile(trimmed(text), macro::kNoSideEffects), file));
 }
 
 }  // namespace xb::rdd

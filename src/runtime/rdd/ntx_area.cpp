@@ -450,12 +450,12 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
                                                     const std::string& forText, Item forBlock, bool unique,
                                                     bool descend, const OrderCondInfo& scope) {
   auto o = std::make_unique<Order>();
-  o->keyBlock = keyBlock.isBlock() ? keyBlock : compileExpression(*this, keyText, false);
+  o->keyBlock = keyBlock.isBlock() ? keyBlock : compileExpression(*this, keyText);
   if (!o->keyBlock.isBlock()) return nullptr;
   if (forBlock.isBlock())
     o->forBlock = forBlock;
   else if (!forText.empty())
-    o->forBlock = compileExpression(*this, forText, false);
+    o->forBlock = compileExpression(*this, forText);
   std::string expr = keyText.empty() ? o->keyBlock.asBlock()->text() : keyText;
   if (expr.empty()) {
     raise(EG_ARG, EDBF_CREATE_INDEX, "an index needs the text of its key expression", path);
@@ -656,9 +656,9 @@ bool NtxArea::orderListAdd(const std::string& bag, const std::string&) {
   }
   auto o = std::make_unique<Order>();
   const NtxIndex::Header& h = x->header();
-  o->keyBlock = compileExpression(*this, h.keyExpr, true);
+  o->keyBlock = compileStoredExpression(*this, h.keyExpr, path);
   if (!o->keyBlock.isBlock()) return false;
-  if (!h.forExpr.empty()) o->forBlock = compileExpression(*this, h.forExpr, true);
+  if (!h.forExpr.empty()) o->forBlock = compileStoredExpression(*this, h.forExpr, path);
   Item sample = evalBlock(o->keyBlock);
   switch (sample.type()) {
     case Type::String: o->keyType = 'C'; break;

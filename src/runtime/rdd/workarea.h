@@ -226,6 +226,7 @@ class WorkArea {
   virtual bool setFilter(const Item& block, const std::string& text);
   virtual std::string filterText() { return filterText_; }
   bool hasFilter() const { return !filterBlock_.isNil(); }
+  const Item& filterBlock() const { return filterBlock_; }
   virtual bool clearLocate();
   virtual bool setLocate(const ScopeInfo& scope);
   // LOCATE (cont false) and CONTINUE (cont true): FOUND() tells the result.

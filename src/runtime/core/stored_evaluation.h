@@ -1,0 +1,71 @@
+// Expressions read from files (index keys and conditions, the filters and
+// expressions of a table's description, lookups and links, print templates
+// and layouts) come with tables and documents the user only received: they
+// may be shown, sorted and filtered by, but must never change anything.
+//
+// While one is evaluated the evaluator is restricted, for the whole
+// evaluation and however a call is reached (directly, through a function
+// that compiles its text argument, a code block, "&"): every call of a
+// function marked kSideEffect is refused with an error naming the file and
+// the expression, and runs nothing. A text compiled meanwhile is compiled
+// as stored itself, so a code block it leaves behind (in a variable, as the
+// error block) is restricted again whenever it is called later.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/item.h"
+
+namespace xb {
+
+// True while an expression read from a file is being evaluated.
+bool inStoredEvaluation();
+
+// Marks the evaluation of an expression read from file for its lifetime.
+// The texts must outlive it. A nested one names the innermost expression.
+// A quiet one (TYPE(), which never runs what changes anything) ends at a
+// refused call without an error: TYPE() then answers "UI".
+class StoredEvaluation {
+ public:
+  StoredEvaluation(std::string_view file, std::string_view expression, bool quiet = false);
+  ~StoredEvaluation();
+  StoredEvaluation(const StoredEvaluation&) = delete;
+  StoredEvaluation& operator=(const StoredEvaluation&) = delete;
+
+  // Lifts the restriction, for its lifetime, for what is not the stored
+  // expression's doing: the error block the user set, the program's own
+  // work on its tables with its own arguments. Stored code called meanwhile
+  // restricts itself again.
+  class Suspend {
+   public:
+    Suspend();
+    ~Suspend();
+    Suspend(const Suspend&) = delete;
+    Suspend& operator=(const Suspend&) = delete;
+
+   private:
+    const StoredEvaluation* saved_;
+  };
+
+ private:
+  friend Item refuseInStoredEvaluation(std::string_view, std::span<const Item>);
+  const StoredEvaluation* outer_;
+  std::string_view file_;
+  std::string_view expression_;
+  bool quiet_;
+};
+
+// True when block is a code block that evaluates stored content.
+bool evaluatesStored(const Item& block);
+
+// A block that evaluates block as an expression read from file.
+Ref<BlockObj> storedBlock(Ref<BlockObj> block, std::string file);
+
+// Raises the error of a refused call of operation (a function with side
+// effects) inside a stored expression; its answer is what the handler
+// substitutes. In a quiet evaluation it throws code::Indeterminate.
+Item refuseInStoredEvaluation(std::string_view operation, std::span<const Item> args);
+
+}  // namespace xb
