@@ -14,6 +14,7 @@
 #include "shell/config.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/plugin_folder_consent.h"
 #include "shell/script_errors.h"
 
 namespace lexmere::shell {
@@ -56,7 +57,11 @@ std::string programFolder() {
 }
 
 Item fnLoadPlugins(xb::Args&) {
-  for (const std::string& path : plugin_files(user_plugin_folder(), programFolder()))
+  std::string program = programFolder();
+  // A folder that a received configuration names holds code nobody chose:
+  // the program's own folder stands in for it until the user agrees.
+  if (!pluginNames(program).empty() && !plugin_folder_agreed(program)) program = withSlash(program_dir());
+  for (const std::string& path : plugin_files(user_plugin_folder(), program))
     run_guarded([&] {
       plugin_load(path);
       return Item();

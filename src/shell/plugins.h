@@ -6,6 +6,8 @@
 // Folders: the user's home + "/.lexmere/plugins/" first, then the program
 // folder (CFG[25]); each folder's "plugin_*.hrb" files in name order. A
 // program-folder file whose name the user's folder also holds is skipped.
+// A program folder named by a configuration only found in the working
+// folder counts once the user agrees to it (plugin_folder_consent.h).
 // Entry n of CFG[21] ({menu text, block}) is menu command 2486 + n.
 #pragma once
 

@@ -91,6 +91,44 @@ TEST_F(Plugins, UserFolderFirstOneNameLoadsOnceAndEntriesRun) {
   EXPECT_EQ(r.out, "NIL\nNIL\n         3\nNIL\nextra\n") << r.err;
 }
 
+// A folder received with its own config.str: started there without /C, the
+// program reads that configuration, but the plug-in folder it names loads
+// only once the user has agreed to it; lxrun cannot ask, so it says so.
+TEST_F(Plugins, AFolderNamedByAConfigurationFoundInTheWorkingFolderLoadsOnceAgreed) {
+  std::string received = dir_ + "/received";
+  ASSERT_EQ(system(("mkdir -p '" + received + "/code'").c_str()), 0);
+  plugin(received + "/code", "plugin_brought", registering("Brought", "brought"));
+  std::ofstream(received + "/config.str") << "LXMPATH = " << received << "/code\r\nAUTOSAVE = 77\r\n";
+  auto startedIn = [](const std::string& folder, const std::vector<std::string>& args) {
+    char here[4096];
+    EXPECT_NE(getcwd(here, sizeof here), nullptr);
+    EXPECT_EQ(chdir(folder.c_str()), 0);
+    auto r = lxtest::runLxrun(args);
+    EXPECT_EQ(chdir(here), 0);
+    return r;
+  };
+  std::vector<std::string> asks{"-e", "Len( CFG[21] )", "-e", "CFG[3]"};
+
+  auto r = startedIn(received, asks);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The rest of the configuration is read; the folder's code is not run.
+  EXPECT_EQ(r.out, "         0\n77\n");
+  EXPECT_NE(r.err.find("config.str, found in the working folder, loads plug-ins"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("They are not loaded"), std::string::npos) << r.err;
+
+  // Named by /C it is the user's own choice.
+  std::vector<std::string> named{"/C", received + "/config.str"};
+  named.insert(named.end(), asks.begin(), asks.end());
+  r = startedIn(received, named);
+  EXPECT_EQ(r.out, "         1\n77\n") << r.err;
+
+  // An agreement given before (in the program) is remembered.
+  std::ofstream(home_ + "/.lexmere/plugin_folders") << "/elsewhere/\n" << received << "/code/\n";
+  r = startedIn(received, asks);
+  EXPECT_EQ(r.out, "         1\n77\n") << r.err;
+  EXPECT_EQ(r.err.find("not loaded"), std::string::npos) << r.err;
+}
+
 TEST_F(Plugins, PrgCompileWritesOnlyWhatItCompiled) {
   std::string src = write("tool.prg", "FUNCTION PL_Tool()\nRETURN 7\n");
   auto r = eval({"PRG_COMPILE('" + src + "')", "CHECK_HARBOUR()", "INSTALL_HARBOUR( {|| NIL } )"});
