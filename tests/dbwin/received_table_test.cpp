@@ -95,6 +95,36 @@ TEST_F(ReceivedTable, AnIndexKeyRunsNothingWhenTheIndexOpens) {
   }
 }
 
+TEST_F(ReceivedTable, AKeyWritesNoField) {
+  std::string file = makeReceived(0);
+  std::string index = path("recv0.ntx");
+  // The sender's key writes every record it is evaluated on; making the
+  // index did so here, and the records are put back before it is received.
+  eval("LXUSE('" + file + "', '', 1, .T.)");
+  call("INDEX", {xb::str(index), xb::str("LEFT(NAME+VALTYPE(FIELD->NAME := [hacked]),10)"), xb::lgc(false)});
+  eval("LXUSE()");
+  eval("LXUSE('" + file + "', '', 1, .T.)");
+  eval("DBGOTO(1)");
+  area().putValue(1, xb::str("voda"));
+  eval("DBGOTO(2)");
+  area().putValue(1, xb::str("kamen"));
+  eval("LXUSE()");
+  call("INFWRITE", {xb::str(file), xb::str("Index"), xb::str(index)});
+  openAsTheProgramDoes(file);
+  try {
+    eval("DBUSEAREA(.T., , '" + file + "', , .F.)");
+    eval("ORDLISTADD('" + index + "')");
+    eval("DBGOTOP(), DBSKIP()");
+  } catch (const xb::ErrorThrow&) {
+  }
+  eval("DBCLOSEALL()");
+  eval("DBUSEAREA(.T., , '" + file + "')");
+  EXPECT_EQ(eval("FIELDGET(1)").asString(), "voda      ");
+  eval("DBGOBOTTOM()");
+  EXPECT_EQ(eval("FIELDGET(1)").asString(), "kamen     ");
+  eval("DBCLOSEALL()");
+}
+
 TEST_F(ReceivedTable, AFilterOfTheDescriptionRunsNothing) {
   int n = 0;
   for (const std::string& expr : hostile()) {

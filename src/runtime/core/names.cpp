@@ -9,6 +9,7 @@
 #include "runtime/core/memvar.h"
 #include "runtime/core/nodefactory.h"
 #include "runtime/core/registry.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace xb::code {
 
@@ -72,6 +73,13 @@ Item missingField(const std::string& name) {
   Item sub;
   launchError(e, &sub);
   return sub;
+}
+
+// An expression read from a file writes no field: an assignment does what
+// FIELDPUT() does, and is refused as it is.
+Item refuseFieldWrite(const std::string& name, const Item& value) {
+  Item args[] = {Item::string(name), value};
+  return refuseInStoredEvaluation(":=", args);
 }
 
 // ---- memory variables ----
@@ -149,6 +157,7 @@ class NameNode final : public Node {
     FieldResolver* r;
     int area, pos;
     if (currentField(mv_.name(), fc_, r, area, pos)) {
+      if (inStoredEvaluation()) return refuseFieldWrite(mv_.name(), rhs);
       Item old = op == Upd::Assign ? Item() : r->getField(area, pos);
       Item nv = applyUpdate(op, old, rhs);
       r->putField(area, pos, nv);
@@ -203,6 +212,7 @@ class FieldNode final : public Node {
       if (area) missingField(name_);
       return rhs;
     }
+    if (inStoredEvaluation()) return refuseFieldWrite(name_, rhs);
     Item old = op == Upd::Assign ? Item() : r->getField(area, pos);
     Item nv = applyUpdate(op, old, rhs);
     r->putField(area, pos, nv);
