@@ -11,6 +11,7 @@
 #include "db/lxm_area.h"
 #include "db/script_call.h"
 #include "db/table_in_use.h"
+#include "db/table_switch.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
@@ -30,6 +31,7 @@ namespace {
 struct Target {
   std::string from;  // "" : a stale file at the new name, to be removed
   std::string to;
+  std::string ext;
 };
 
 bool askToReplace(const std::vector<std::string>& names) {
@@ -59,10 +61,10 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
     return false;
   }
 
-  std::vector<Target> targets = {{oldPath, newPath}};
+  std::vector<Target> targets = {{oldPath, newPath, ".dbf"}};
   std::string oldHeap = w->info(DBI_LXM_VARNAME, xb::Item()).asString();
   if (oldHeap.empty()) oldHeap = xb::rdd::findExisting(VarHeap::pathFor(oldPath));
-  if (xb::rdd::fileExists(oldHeap)) targets.push_back({oldHeap, VarHeap::pathFor(newPath)});
+  if (xb::rdd::fileExists(oldHeap)) targets.push_back({oldHeap, VarHeap::pathFor(newPath), ".var"});
   // The .cpg names the code page of a table from another program: the
   // copy is read in it too, and one left by another table would misname it.
   for (const char* ext : {".dbt", ".fpt", ".inf", ".prt", ".cpg"}) {
@@ -70,9 +72,9 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
     std::string to = xb::rdd::replaceExtension(newPath, ext);
     bool metadata = ext[1] == 'i' || ext[1] == 'p' || ext[1] == 'c';
     if (xb::rdd::fileExists(from))
-      targets.push_back({from, to});
+      targets.push_back({from, to, ext});
     else if (metadata && xb::rdd::fileExists(xb::rdd::findExisting(to)))
-      targets.push_back({"", xb::rdd::findExisting(to)});  // metadata of another table
+      targets.push_back({"", xb::rdd::findExisting(to), ext});  // metadata of another table
   }
 
   std::vector<std::string> existing;
@@ -83,17 +85,36 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
   }
 
   int osError = 0;
-  std::string failed;
+  std::string failed, problem;
   {
     xb::rdd::TableHold alone;
     if (!hold_for_replacement(newPath, alone)) return false;
     lx_use_close();
-    for (const Target& tg : targets) {
-      if (tg.from.empty()) continue;
-      if (!copy_file(tg.from, tg.to, &osError)) {
-        failed = tg.to;
-        break;
+    // The copies are made beside the target and put in its place by one
+    // switch: a process killed in the middle leaves a table that was there
+    // whole (or the whole copy), never the copy's table file beside the
+    // former table's heap or memo file. A switch of the target that a
+    // killed process left is settled first, as the next open would.
+    if (!settle_table_switch(newPath, &problem)) {
+      failed = newPath;
+    } else {
+      SideFolder side(newPath);
+      const std::string built = side.file("copy.dbf");
+      if (!side.ok()) {
+        osError = side.osError();
+        failed = newPath;
       }
+      for (const Target& tg : targets) {
+        if (!failed.empty()) break;
+        if (!tg.from.empty() && !copy_file(tg.from, xb::rdd::replaceExtension(built, tg.ext), &osError))
+          failed = tg.to;
+      }
+      // A heap or memo file of the target that the copy lacks stays (no
+      // field of the copy reads it); metadata of the target goes.
+      if (failed.empty() &&
+          !put_table_in_place(built, newPath, {".var", ".dbt", ".fpt", ".inf", ".prt", ".cpg"}, {".var", ".dbt", ".fpt"},
+                              &osError))
+        failed = newPath;
     }
   }
   if (!failed.empty()) {
@@ -101,11 +122,10 @@ bool lx_db_save_as(std::string_view newFile, std::optional<bool> replace) {
     back.file = oldPath;
     lx_use(back);
     xb::errorRT(xb::EG_CREATE, xb::rdd::EDBF_CREATE_DBF, "LXDBSAVEAS", {},
-                "Create error: cannot copy the table to " + failed + " (" + std::strerror(osError) + ")");
+                "Create error: cannot copy the table to " + failed + " (" +
+                    (problem.empty() ? std::string(std::strerror(osError)) : problem) + ")");
     return false;
   }
-  for (const Target& tg : targets)
-    if (tg.from.empty()) std::remove(tg.to.c_str());
   UseRequest use;
   use.file = newPath;
   lx_use(use);

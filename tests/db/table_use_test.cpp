@@ -5,7 +5,11 @@
 // test, name and move in tables.
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <map>
+
 #include "db_test_env.h"
+#include "failing_file_ops.h"
 #include "runtime/core/host.h"
 #include "runtime/rdd/rdd_codes.h"
 
@@ -214,6 +218,58 @@ TEST_F(TableUse, SavingAsCopiesEveryCompanionFile) {
   EXPECT_FALSE(exists("n.inf"));  // the old table's metadata does not belong to the copy
   EXPECT_EQ(eval("FIELDGET(2)").asString(), "variable value");
   EXPECT_FALSE(call("LXDBSAVEAS", {xb::str(path("t.dbf")), xb::lgc(false)}).asLogical());
+}
+
+// Saving as the name of another table, killed at each file call in turn:
+// the other table is afterwards as it was or the whole copy, never the
+// copy's table file beside the other's heap or memo file.
+TEST_F(TableUse, SavingOverATableKilledAtAnyFileCallLeavesItWhole) {
+  auto fill = [&](const std::string& name, const std::string& prefix, int records) {
+    ASSERT_GT(call("LXDBCREATE", {xb::str(path(name)), xb::str("NOTE,M,10:TEXT,V,6:")}).asInt(), 0);
+    use(name);
+    for (int i = 1; i <= records; ++i) {
+      eval("DBAPPEND()");
+      eval("FIELDPUT(1, '" + prefix + " memo " + std::to_string(i) + std::string(i * 13 % 70, 'm') + "')");
+      eval("FIELDPUT(2, '" + prefix + " text " + std::string(i * 7 % 40, 'v') + "')");
+    }
+    closeTable();
+  };
+  fill("t.dbf", "copied", 12);
+  fill("u.dbf", "former", 5);
+  writeFile("u.inf", "filter=.T.\r\n");
+  std::map<std::string, std::string> kept;
+  for (const char* f : {"t.dbf", "t.dbt", "t.var", "u.dbf", "u.dbt", "u.var", "u.inf"}) kept[f] = readFile(f);
+  auto restore = [&] {
+    xb::rdd::AreaTable::global().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind(".lx", 0) == 0) std::filesystem::remove_all(e.path());
+    for (const auto& [name, bytes] : kept) writeFile(name, bytes);
+  };
+  auto rowsOf = [&](const std::string& name) {
+    std::vector<std::string> rows;
+    try {
+      if (use(name) <= 0) return std::vector<std::string>{"refused"};
+      for (long r = 1; r <= eval("LASTREC()").asInt(); ++r) {
+        eval("DBGOTO(" + std::to_string(r) + ")");
+        rows.push_back(eval("FIELDGET(1)").asString() + "|" + eval("FIELDGET(2)").asString());
+      }
+    } catch (...) {
+      rows = {"refused"};
+    }
+    closeTable();
+    return rows;
+  };
+  const std::vector<std::string> former = rowsOf("u.dbf"), copied = rowsOf("t.dbf");
+  auto saveAs = [&] {
+    use("t.dbf");
+    return call("LXDBSAVEAS", {xb::str(path("u.dbf")), xb::lgc(true)}).asLogical();
+  };
+  xb::iotest::killAtEachCall(saveAs, restore, [&] {
+    const std::vector<std::string> now = rowsOf("u.dbf");
+    const bool whole = now == former || now == copied;
+    EXPECT_TRUE(whole) << (now.empty() ? "no records" : now[0]);
+    return whole;
+  });
 }
 
 TEST_F(TableUse, TellsDbfFilesFromOthers) {
