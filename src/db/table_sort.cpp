@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -81,12 +82,11 @@ bool restoreVarMarks(const std::string& copy, const std::string& originalHeader,
 // leaves the target's former files or the copy's, and never the one table
 // beside the other's memo or heap file. A companion the copy does not have
 // is no longer the target's afterwards, except those in `keep`.
-bool moveIntoPlace(const std::string& copyStem, const std::string& target, bool keepTargetHeap) {
+bool moveIntoPlace(const std::string& copyStem, const std::string& target, bool keepTargetHeap, int* osError) {
   const std::vector<std::string> keep =
       keepTargetHeap ? std::vector<std::string>{".var", ".vdx"} : std::vector<std::string>{};
-  int osError = 0;
   return put_table_in_place(copyStem + ".dbf", xb::rdd::findExisting(target + ".dbf"),
-                            {".dbt", ".fpt", ".var", ".vdx"}, keep, &osError);
+                            {".dbt", ".fpt", ".var", ".vdx"}, keep, osError);
 }
 
 // Whether the order lists every record of the table (no condition, keys
@@ -326,6 +326,15 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   // from the lock (the lock tells the user what an open that fails would
   // only tell the error handler).
   std::string targetFile = xb::rdd::findExisting(target + ".dbf");
+  // A switch of the target that a killed process left is settled first, as
+  // the next open would: until then its backups may be the only copies of
+  // the target's files, and no new switch may begin.
+  std::string problem;
+  if (!settle_table_switch(targetFile, &problem)) {
+    reportNothingReplaced(problem);
+    reopenInCurrentArea(table);
+    return {};
+  }
   std::unique_ptr<xb::rdd::DbFile> targetHeld;
   if (xb::rdd::fileExists(targetFile)) {
     targetHeld = open_table_exclusively(targetFile);
@@ -392,7 +401,11 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
         reportNothingReplaced(mismatch + "sorting by it gave " + gave + rebuild);
       done = false;
     }
-    done = done && moveIntoPlace(tempStem, target, sameTable && !varFields.empty());
+    int osError = 0;
+    if (done && !moveIntoPlace(tempStem, target, sameTable && !varFields.empty(), &osError)) {
+      reportNothingReplaced("Cannot replace " + targetFile + " by the sorted copy: " + std::strerror(osError));
+      done = false;
+    }
   } catch (...) {
     abandon();
     throw;

@@ -723,5 +723,60 @@ TEST_F(KilledSort, ASortKilledAtAnyFileCallLeavesTheTargetWhole) {
   }
 }
 
+// A sort onto a table whose former replacement was killed in the middle of
+// its switch, run before anything opened that table: the pending switch is
+// settled first, as the next open would, and the sort replaces the table
+// (it failed without a word, the pending journal refusing a new switch).
+TEST_F(KilledSort, ASortOntoATableWhoseSwitchAKillLeftPendingSettlesItAndSorts) {
+  bool pendingMet = false;
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 50) << "the sort never ends";
+    SCOPED_TRACE("killed at rename " + std::to_string(n));
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    makeNames("t.dbf", "n", 20);
+    makeNames("other.dbf", "o", 3);
+    Strings sorted = wholeNames("t.dbf");
+    std::sort(sorted.begin(), sorted.end());
+    auto sortOntoOther = [&] {
+      openTable("t.dbf");
+      return call("INDEX", {xb::str(path("other.ntx")), xb::str("NAME")}).asLogical() &&
+             str("SORT", {xb::str("other")}) == path("other.dbf");
+    };
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 1;
+      try {
+        struct DyingAtRename : xb::io::FileOps {
+          long dieAt, renames = 0;
+          explicit DyingAtRename(long n) : dieAt(n) { xb::io::setOps(this); }
+          int rename(const char* from, const char* to) override {
+            if (++renames == dieAt) ::raise(SIGKILL);
+            return FileOps::rename(from, to);
+          }
+        } dying(n);
+        if (sortOntoOther()) status = 0;
+      } catch (...) {
+        status = 2;
+      }
+      _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      break;
+    }
+    pendingMet = pendingMet || exists(".other.dbf.lxswitch");
+    call("LXUSE");
+    EXPECT_TRUE(sortOntoOther());
+    call("LXUSE");
+    EXPECT_EQ(wholeNames("other.dbf"), sorted);
+    EXPECT_FALSE(exists(".other.dbf.lxswitch"));
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(pendingMet);
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest
