@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "db/table_switch.h"
 #include "runtime/core/sets.h"
 #include "runtime/rdd/driver.h"
 #include "runtime/rdd/field_codec.h"
@@ -333,13 +332,6 @@ bool LxmArea::takeCodePage(const OpenInfo& oi, std::string& why) {
   }
   why = code_page_text(cp) + ", which Lexmere reads but does not write";
   return true;
-}
-
-bool LxmArea::settleReplacedFiles() {
-  std::string problem;
-  if (settle_table_switch(tablePath(), &problem)) return true;
-  raise(xb::EG_OPEN, EDBF_OPEN_DBF, problem, tablePath());
-  return false;
 }
 
 bool LxmArea::readDBHeader() {

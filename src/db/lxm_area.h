@@ -88,9 +88,6 @@ class LxmArea : public xb::rdd::NtxArea {
   const std::string& typeString() const { return types_; }
 
  protected:
-  // A switch of the table's files that a killed pack left pending is
-  // settled (table_switch.h).
-  bool settleReplacedFiles() override;
   // Into the program's log.
   void warn(const std::string& text) override;
   // The heap's slots waiting in memory reach the file before any record

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "db/lxm_area.h"
+#include "db/table_switch.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/driver.h"
 #include "runtime/rdd/rdd.h"
@@ -32,6 +33,9 @@ void lxmrdd_register() {
   auto driver = std::make_unique<Driver>("LXMRDD", "DBFNTX", [](Driver& d) { return std::make_unique<LxmArea>(d); });
   if (registerDriver(std::move(driver)) != RegisterResult::Registered)
     internalError("the table driver LXMRDD cannot be registered");
+  // Every driver's open of a table settles a switch of its files that a
+  // killed process left pending, the plain ones too.
+  setReplacedFilesSettler(&settle_table_switch);
   done = true;
 }
 

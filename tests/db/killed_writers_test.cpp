@@ -778,5 +778,42 @@ TEST_F(KilledSort, ASortOntoATableWhoseSwitchAKillLeftPendingSettlesItAndSorts) 
   EXPECT_TRUE(pendingMet);
 }
 
+// A sort of a table onto itself killed at each of its renames, the table
+// then opened through the plain driver (as a script may, with DBFNTX): the
+// pending switch is settled by that open too, so each record reads its own
+// memo, never the sorted memo file's value at its former place.
+TEST_F(KilledSort, AnOpenThroughThePlainDriverSettlesASwitchAKillLeftPending) {
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 50) << "the sort never ends";
+    SCOPED_TRACE("killed at rename " + std::to_string(n));
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    makeNames("t.dbf", "n", 20);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct DyingAtRename : xb::io::FileOps {
+        long dieAt, renames = 0;
+        explicit DyingAtRename(long n) : dieAt(n) { xb::io::setOps(this); }
+        int rename(const char* from, const char* to) override {
+          if (++renames == dieAt) ::raise(SIGKILL);
+          return FileOps::rename(from, to);
+        }
+      } dying(n);
+      openTable("t.dbf");
+      const bool sorted = call("INDEX", {xb::str(path("t.ntx")), xb::str("NAME")}).asLogical() &&
+                          str("SORT", {xb::str("t")}) == path("t.dbf");
+      _exit(sorted ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    eval("DBUSEAREA(.T., 'DBFNTX', '" + path("t.dbf") + "')");
+    const Strings names = column(1), notes = column(3);
+    call("DBCLOSEAREA");
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(notes[i], "note " + names[i]) << "record " << i + 1;
+    EXPECT_FALSE(exists(".t.dbf.lxswitch"));
+    if (HasFailure() || WIFEXITED(status)) break;
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest

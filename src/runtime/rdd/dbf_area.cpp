@@ -50,7 +50,18 @@ void today(int& y, int& m, int& d) {
   d = tmv.tm_mday;
 }
 
+ReplacedFilesSettler replacedFilesSettler = nullptr;
+
 }  // namespace
+
+void setReplacedFilesSettler(ReplacedFilesSettler settler) { replacedFilesSettler = settler; }
+
+bool DbfArea::settleReplacedFiles() {
+  std::string problem;
+  if (!replacedFilesSettler || replacedFilesSettler(path_, &problem)) return true;
+  raise(EG_OPEN, EDBF_OPEN_DBF, problem, path_);
+  return false;
+}
 
 DbfArea::~DbfArea() {
   // An area dropped without close() (an error unwound its opening) only

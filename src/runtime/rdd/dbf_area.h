@@ -77,6 +77,15 @@
 
 namespace xb::rdd {
 
+// What the open of a table calls once its open lock is granted, before
+// anything is read, to put right a replacement of the table's files that a
+// killed process cut short (the database layer's switch sets it): false
+// with *problem saying why the files cannot be used. Every driver that
+// reads the table's files calls it, so that none reads the table beside a
+// heap or memo file that is not its own.
+using ReplacedFilesSettler = bool (*)(const std::string& table, std::string* problem);
+void setReplacedFilesSettler(ReplacedFilesSettler settler);
+
 class DbfArea : public WorkArea {
  public:
   static constexpr uint64_t kLockBase = 1000000000ULL;
@@ -252,7 +261,7 @@ class DbfArea : public WorkArea {
   // that was cut short left behind (it may give the table's name to
   // another file, which is then opened). false (the error raised) when the
   // files cannot be used.
-  virtual bool settleReplacedFiles() { return true; }
+  bool settleReplacedFiles();
   // Writes the changed records waiting in the block (an exclusive open's,
   // and a shared one's under the file lock or a run of record locks);
   // false (the error raised) when they could not all be written.
