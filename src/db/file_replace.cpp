@@ -92,10 +92,18 @@ SideFolder::~SideFolder() {
 
 void remove_folder(const std::string& path) {
   // The owner file goes last, so that a work folder without one is empty.
+  // A folder in it is a work folder of its own that a kill left there (a
+  // backup being linked, keep_backup()): it goes along.
   if (DIR* d = ::opendir(path.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n != "." && n != ".." && n != kOwnerFile) ::unlink((path + "/" + n).c_str());
+      if (n == "." || n == ".." || n == kOwnerFile) continue;
+      struct stat st;
+      std::string inside = path + "/" + n;
+      if (::lstat(inside.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        remove_folder(inside);
+      else
+        ::unlink(inside.c_str());
     }
     ::closedir(d);
   }
@@ -115,8 +123,13 @@ void remove_abandoned_work_files(const std::string& folder) {
       if (fd < 0) {
         // Without its owner file a work folder is empty: one being made
         // this instant (whose maker makes another) or one whose removal a
-        // kill cut short. rmdir takes nothing else.
-        if (errno == ENOENT) ::rmdir(path.c_str());
+        // kill cut short, where a removal that left the work folders in it
+        // (as one did before it took them along) may have left those.
+        // rmdir takes nothing else.
+        if (errno == ENOENT) {
+          remove_abandoned_work_files(path);
+          ::rmdir(path.c_str());
+        }
         continue;
       }
       // A dead folder whose files a pending switch names stays for the

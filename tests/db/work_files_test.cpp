@@ -55,5 +55,36 @@ TEST_F(WorkFiles, TheNextCleaningRemovesWhatKilledProcessesLeft) {
   EXPECT_EQ(readFile(liveName + "/t.var"), "being built");
 }
 
+// A switch of a table's files keeps each backup in its own work folder,
+// linked in a work folder of its own inside it first: killed there, it
+// leaves one work folder in another, which the next cleaning removes
+// whole, and again after a cleaning cut short left the outer one without
+// its owner file.
+TEST_F(WorkFiles, TheNextCleaningRemovesAWorkFolderLeftInsideAnother) {
+  for (const bool cutShort : {false, true}) {
+    SCOPED_TRACE(cutShort ? "after a cleaning cut short" : "");
+    for (const std::string& name : names()) std::filesystem::remove_all(path(name));
+    writeFile("t.var", "heap");
+    pid_t pid = fork();
+    if (pid == 0) {
+      db::SideFolder side(path("t.dbf"));
+      xb::iotest::DyingFileOps dying(1);
+      int os = 0;
+      db::keep_backup(path("t.var"), side.file("old.var"), &os);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(names().size(), 2u);
+    if (cutShort)
+      for (const std::string& name : names())
+        if (name != "t.var") std::filesystem::remove(path(name + "/.owner"));
+    db::remove_abandoned_work_files(dir_);
+    EXPECT_EQ(names(), (std::set<std::string>{"t.var"}));
+    EXPECT_EQ(readFile("t.var"), "heap");
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbtest
