@@ -104,6 +104,19 @@ struct Move {
   bool adds() const { return !target.known() && !removes(); }
 };
 
+// Flushes the folders of the backups kept of the moves' targets, then
+// `tableFolder`, which holds the backups' work folders and the journal.
+bool syncFolders(const std::vector<Move>& moves, const std::string& tableFolder) {
+  std::vector<std::string> done;
+  for (const Move& m : moves) {
+    const std::string folder = folderOf(m.swap.backup);
+    if (!m.target.known() || std::find(done.begin(), done.end(), folder) != done.end()) continue;
+    if (!syncFolder(folder)) return false;
+    done.push_back(folder);
+  }
+  return syncFolder(tableFolder);
+}
+
 // Makes the move: the replacement takes the target's name, or a target
 // that goes takes its backup's.
 bool makeMove(const Move& m) {
@@ -313,6 +326,13 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
         xb::io::ops().rename(draft.c_str(), journalPath.c_str()) != 0) {
       *osError = journal->lastError() ? journal->lastError() : errno;
       ::unlink(draft.c_str());
+      return false;
+    }
+    // The backups' names and the journal's reach the disk before any move:
+    // a power cut must not keep a move and lose what settles it.
+    if (!syncFolders(moves, folderOf(table))) {
+      *osError = errno;
+      ::unlink(journalPath.c_str());
       return false;
     }
   }

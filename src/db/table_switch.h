@@ -12,7 +12,8 @@
 //      under that name in step 4;
 //   3. a journal naming every move is written in the replacements' folder
 //      and, complete and flushed, renamed beside the table
-//      (".<table file name>.lxswitch"); it is locked while the switch runs;
+//      (".<table file name>.lxswitch"), and the folders that hold its name
+//      and the backups' are flushed; it is locked while the switch runs;
 //   4. each replacement is renamed over its target (or the target that goes
 //      to its backup's name), the table last;
 //   5. the journal goes.

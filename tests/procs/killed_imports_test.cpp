@@ -250,7 +250,8 @@ class RecordedCalls : public xb::io::FileOps {
 
 // A power cut may lose what was written and not flushed: every file the
 // switch gives a name of the table is flushed after its last write and
-// before the journal that names it gets its own name.
+// before the journal that names it gets its own name, and the names of the
+// journal and of the backups before the first move.
 TEST_F(KilledImports, EveryFileSwitchedInIsOnTheDiskBeforeItsJournal) {
   for (const Command& c : commands()) {
     SCOPED_TRACE(c.what);
@@ -266,6 +267,15 @@ TEST_F(KilledImports, EveryFileSwitchedInIsOnTheDiskBeforeItsJournal) {
     for (size_t i = 0; i < calls.size() && journal == calls.size(); ++i)
       if (calls[i].what == "rename" && calls[i].to == path(".t.dbf.lxswitch")) journal = i;
     ASSERT_LT(journal, calls.size()) << "no journal";
+    // The journal's name and the backups' are on the disk before the first
+    // move: the folders that hold them are flushed in between.
+    bool tableFolder = false, backupsFolder = false;
+    for (size_t i = journal + 1; i < calls.size() && calls[i].what != "rename"; ++i) {
+      if (calls[i].what != "sync") continue;
+      tableFolder = tableFolder || calls[i].path == std::filesystem::weakly_canonical(dir_).string();
+      backupsFolder = backupsFolder || std::filesystem::path(calls[i].path).filename().string().rfind(".lxwork-", 0) == 0;
+    }
+    EXPECT_TRUE(tableFolder && backupsFolder) << "a folder not flushed before the first move";
     int moved = 0;
     for (size_t i = journal; i < calls.size(); ++i) {
       if (calls[i].what != "rename" || (calls[i].to != path("t.dbf") && calls[i].to != path("t.var")))
