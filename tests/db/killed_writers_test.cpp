@@ -508,6 +508,20 @@ TEST_F(KilledKeyWriters, AWriterKilledAtEachOfItsWritesLeavesEveryRecordFoundByI
   EXPECT_GT(n, 50) << "writes of the passes";
 }
 
+// Dies at the nth rename, the other file calls pass.
+class DyingAtRename : public xb::io::FileOps {
+ public:
+  explicit DyingAtRename(long dieAt) : dieAt_(dieAt) { xb::io::setOps(this); }
+  int rename(const char* from, const char* to) override {
+    if (++renames_ == dieAt_) ::raise(SIGKILL);
+    return FileOps::rename(from, to);
+  }
+
+ private:
+  long dieAt_;
+  long renames_ = 0;
+};
+
 // LXMRDD_VARPACK killed at each of its file calls in turn (the steps of the
 // switch of table, heap and memo among them), and at random instants of a
 // larger pack: the table opens afterwards with every value it held, the
@@ -530,20 +544,6 @@ class KilledPack : public DbTest {
     call("LXUSE");
     records_ = records;
   }
-
-  // Dies at the nth rename, the other file calls pass.
-  class DyingAtRename : public xb::io::FileOps {
-   public:
-    explicit DyingAtRename(long dieAt) : dieAt_(dieAt) { xb::io::setOps(this); }
-    int rename(const char* from, const char* to) override {
-      if (++renames_ == dieAt_) ::raise(SIGKILL);
-      return FileOps::rename(from, to);
-    }
-
-   private:
-    long dieAt_;
-    long renames_ = 0;
-  };
 
   // Packs in a child, killed at its `dieAt`th file call (0: never) or
   // rename (`atRename`), or after `delay`. Answers whether the pack ran
@@ -747,14 +747,7 @@ TEST_F(KilledSort, ASortOntoATableWhoseSwitchAKillLeftPendingSettlesItAndSorts) 
     if (pid == 0) {
       int status = 1;
       try {
-        struct DyingAtRename : xb::io::FileOps {
-          long dieAt, renames = 0;
-          explicit DyingAtRename(long n) : dieAt(n) { xb::io::setOps(this); }
-          int rename(const char* from, const char* to) override {
-            if (++renames == dieAt) ::raise(SIGKILL);
-            return FileOps::rename(from, to);
-          }
-        } dying(n);
+        DyingAtRename dying(n);
         if (sortOntoOther()) status = 0;
       } catch (...) {
         status = 2;
@@ -791,14 +784,7 @@ TEST_F(KilledSort, AnOpenThroughThePlainDriverSettlesASwitchAKillLeftPending) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      struct DyingAtRename : xb::io::FileOps {
-        long dieAt, renames = 0;
-        explicit DyingAtRename(long n) : dieAt(n) { xb::io::setOps(this); }
-        int rename(const char* from, const char* to) override {
-          if (++renames == dieAt) ::raise(SIGKILL);
-          return FileOps::rename(from, to);
-        }
-      } dying(n);
+      DyingAtRename dying(n);
       openTable("t.dbf");
       const bool sorted = call("INDEX", {xb::str(path("t.ntx")), xb::str("NAME")}).asLogical() &&
                           str("SORT", {xb::str("t")}) == path("t.dbf");
