@@ -45,6 +45,7 @@ class DbtMemo final : public MemoFile {
   void putNextFree(uint8_t* at, uint32_t block) const override;
   void encode(std::string_view value, std::vector<char>& out) const override;
   bool writeEmptyHeader() override { return initialise(*file_); }
+  uint64_t headerSize() const override { return kBlockSize; }
 };
 
 }  // namespace xb::rdd

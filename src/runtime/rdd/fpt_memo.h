@@ -49,6 +49,7 @@ class FptMemo final : public MemoFile {
   void putNextFree(uint8_t* at, uint32_t block) const override;
   void encode(std::string_view value, std::vector<char>& out) const override;
   bool writeEmptyHeader() override { return initialise(*file_, blockSize_); }
+  uint64_t headerSize() const override { return kHeaderSize; }
   int blockSize_;
 };
 

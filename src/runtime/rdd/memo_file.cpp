@@ -104,7 +104,10 @@ bool MemoFile::makeEmpty() {
   waiting_.clear();
   nextFreeWaiting_ = false;
   owners_.clear();
-  if (!file_->truncate(0) || !writeEmptyHeader()) return false;
+  // The empty header goes over the old one before the file is cut back to
+  // it: a kill in between leaves old bytes past the header that no record
+  // names, never a file without its header, which no open would take.
+  if (!writeEmptyHeader() || !file_->truncate(headerSize())) return false;
   if (inMemory_) {
     const int64_t end = file_->size();
     inMemory_ = end >= 0;

@@ -113,8 +113,10 @@ class MemoFile {
   // Appends the stored form of `value` (without the padding of its last
   // block) to out.
   virtual void encode(std::string_view value, std::vector<char>& out) const = 0;
-  // Writes the header of an empty file of this layout.
+  // Writes the header of an empty file of this layout, which is all such
+  // a file holds: headerSize() bytes.
   virtual bool writeEmptyHeader() = 0;
+  virtual uint64_t headerSize() const = 0;
 
   // Reads and sizes through the values waiting in memory; as
   // DbFile::readAt(), readSome() and size().

@@ -272,16 +272,18 @@ TEST_F(WriteFailure, ARecordNeverNamesAMemoValueThatDidNotReachTheFile) {
 class KilledWriter : public WriteFailure {
  protected:
   // Runs the operation in a child that dies at its Nth file call, for
-  // N = 1, 2, ... until the child finishes; `check` after each death.
+  // N = 1, 2, ... until the child finishes; `check` after each death. A
+  // write it dies at leaves half its bytes, or with `atPageBoundary` what a
+  // kill leaves of it (DyingFileOps).
   void killAtEachCall(const std::function<void()>& operation, const std::function<void()>& check,
-                      const std::function<void()>& reset) {
+                      const std::function<void()>& reset, bool atPageBoundary = false) {
     for (long n = 1;; ++n) {
       SCOPED_TRACE("killed at call " + std::to_string(n));
       ASSERT_LT(n, 500) << "the operation never completes";
       pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        iotest::DyingFileOps dying(n);
+        iotest::DyingFileOps dying(n, atPageBoundary);
         ErrorBlockScope none{Item()};
         try {
           operation();
@@ -340,6 +342,48 @@ TEST_F(KilledWriter, AppendWithMemoAndIndexKeepsEveryValueHeld) {
         eval("DBCLOSEALL()");
         makeTable();
       });
+}
+
+// ZAP killed at each of its file calls, with either kind of memo file: the
+// table opens afterwards with its records or with none, never refused for
+// a memo file left without its header.
+TEST_F(KilledWriter, ZapLeavesTheTableWithItsRecordsOrWithNone) {
+  for (const char* driver : {"DBFNTX", "DBFFPT"}) {
+    SCOPED_TRACE(driver);
+    auto make = [&] {
+      eval("DBCREATE(" + lit("z") + ", {{'NAME','C',10,0},{'NOTE','M',10,0}}, '" + driver + "', .T., 'Z')");
+      for (const char* name : {"Ann", "Bob"}) {
+        eval("DBAPPEND()");
+        eval("FIELD->NAME := '" + std::string(name) + "'");
+        eval("FIELD->NOTE := REPLICATE('" + std::string(name) + "', 300)");
+      }
+      eval("DBCLOSEALL()");
+    };
+    auto held = [&] {
+      std::string all;
+      try {
+        eval("DBUSEAREA(.T., '" + std::string(driver) + "', " + lit("z") + ", 'Z', .F.)");
+        for (eval("DBGOTOP()"); !eval("EOF()").asLogical(); eval("DBSKIP()"))
+          all += eval("TRIM(FIELD->NAME) + '=' + FIELD->NOTE + ';'").asString();
+      } catch (...) {
+        all = "refused";
+      }
+      eval("DBCLOSEALL()");
+      return all;
+    };
+    make();
+    const std::string before = held();
+    killAtEachCall(
+        [&] {
+          eval("DBUSEAREA(.T., '" + std::string(driver) + "', " + lit("z") + ", 'Z', .F.)");
+          eval("__DBZAP()");
+        },
+        [&] {
+          const std::string now = held();
+          EXPECT_TRUE(now == before || now.empty()) << now.substr(0, 60);
+        },
+        make, true);
+  }
 }
 
 }  // namespace
