@@ -1,12 +1,15 @@
 #include "db/table_create.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/dbf_header.h"
+#include "db/file_replace.h"
 #include "db/table_in_use.h"
 #include "db/table_structure.h"
+#include "db/table_switch.h"
 #include "db/table_use.h"
 #include "db/var_heap.h"
 #include "runtime/core/error.h"
@@ -95,12 +98,38 @@ xb::Item lx_db_create(std::span<const xb::Item> args) {
 
   xb::rdd::TableHold alone;
   if (!hold_for_replacement(path, alone)) return xb::num(-1);
+  // A table there already is replaced through the switch of its files
+  // (table_switch.h), the new files made in a work folder beside it: a
+  // kill leaves it whole or the new table whole, never its table file
+  // beside the new empty heap or memo file. A switch of it that a killed
+  // process left is settled first, as the next open would.
+  std::optional<SideFolder> side;
+  std::string built = path;
+  std::string problem;
+  if (xb::rdd::fileExists(path)) {
+    if (!settle_table_switch(path, &problem)) return xb::num(-1);
+    side.emplace(path);
+    if (!side->ok()) return xb::num(-1);
+    // Named with the table's extension, which names its heap's too.
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    built = side->file("new" + (dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                    ? path.substr(dot)
+                                    : std::string()));
+  }
   NewFiles files;
-  bool ok = files.add(path, header + '\x1A');
-  if (ok && version == 0x83) ok = files.add(xb::rdd::replaceExtension(path, ".dbt"), dbtHeader());
-  if (ok && version == 0xF5) ok = files.add(xb::rdd::replaceExtension(path, ".fpt"), fptHeader());
-  if (ok && hasVar) ok = files.add(VarHeap::pathFor(path), std::string(1, static_cast<char>(VarHeap::kNewFormatMark)));
+  std::vector<std::string> companions;
+  auto add = [&](const std::string& ext, const std::string& data) {
+    companions.push_back(ext);
+    return files.add(xb::rdd::replaceExtension(built, ext), data);
+  };
+  bool ok = files.add(built, header + '\x1A');
+  if (ok && version == 0x83) ok = add(".dbt", dbtHeader());
+  if (ok && version == 0xF5) ok = add(".fpt", fptHeader());
+  const std::string heap = VarHeap::pathFor(built);
+  if (ok && hasVar) ok = add(heap.substr(heap.rfind('.')), std::string(1, static_cast<char>(VarHeap::kNewFormatMark)));
   if (!ok || !files.commit()) return xb::num(-1);
+  int osError = 0;
+  if (side && !put_table_in_place(built, path, companions, {}, &osError)) return xb::num(-1);
   long handle = files.tableDescriptor();
 
   if (!s.aliases.empty() && shell::is_registered("LXFIELDSETALIAS")) {

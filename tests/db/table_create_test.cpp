@@ -1,7 +1,11 @@
 // LXDBCREATE: the header written byte by byte, the widths and version
 // bytes, the companion files, the forms a structure is given in, and the
 // structures it refuses.
+#include <filesystem>
+
 #include "db_test_env.h"
+#include "failing_file_ops.h"
+#include "runtime/rdd/area_table.h"
 
 namespace lexmere::dbtest {
 namespace {
@@ -144,6 +148,49 @@ TEST_F(TableCreate, ATableIsReplacedOnlyOnceAllItsFilesAreWritten) {
   EXPECT_EQ(readFile("t.dbf"), before);
   for (const auto& e : std::filesystem::directory_iterator(dir_))
     EXPECT_TRUE(e.path().filename() == "t.dbf" || e.path().filename() == "t.var") << e.path();
+}
+
+// Created over a table that holds records, killed at each file call in
+// turn: the table opens afterwards with its records, each value its own,
+// or as the new empty table; never its table file beside the new empty
+// heap or memo file.
+TEST_F(TableCreate, ATableCreatedOverAnotherKilledAtAnyFileCallLeavesOneOfThemWhole) {
+  const Item structure = xb::str("NAME,C,10:TEXT,V,6:NOTE,M,10:");
+  auto make = [&] {
+    xb::rdd::AreaTable::global().closeAll();
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    ASSERT_GT(create("t.dbf", structure).asInt(), 0);
+    call("LXUSE", {xb::str(path("t.dbf"))});
+    for (int i = 1; i <= 6; ++i) {
+      eval("DBAPPEND()");
+      eval("FIELDPUT(1, 'n" + std::to_string(i) + "')");
+      eval("FIELDPUT(2, 'text of n" + std::to_string(i) + std::string(i * 9, '.') + "')");
+      eval("FIELDPUT(3, 'note of n" + std::to_string(i) + std::string(i * 40, '-') + "')");
+    }
+    call("LXUSE");
+  };
+  auto rows = [&] {
+    std::vector<std::string> all;
+    try {
+      if (call("LXUSE", {xb::str(path("t.dbf"))}).asInt() <= 0) return std::vector<std::string>{"refused"};
+      for (long r = 1; r <= eval("LASTREC()").asInt(); ++r) {
+        eval("DBGOTO(" + std::to_string(r) + ")");
+        all.push_back(eval("TRIM(FIELDGET(1)) + '|' + FIELDGET(2) + '|' + FIELDGET(3)").asString());
+      }
+    } catch (...) {
+      all = {"refused"};
+    }
+    call("LXUSE");
+    return all;
+  };
+  make();
+  const std::vector<std::string> before = rows();
+  xb::iotest::killAtEachCall([&] { return create("t.dbf", structure).asInt() > 0; }, make, [&] {
+    const std::vector<std::string> now = rows();
+    const bool whole = now == before || now.empty();
+    EXPECT_TRUE(whole) << (now.empty() ? "" : now[0]);
+    return whole;
+  });
 }
 
 TEST_F(TableCreate, ANameThatCannotBeCreatedAnswersANonPositiveNumber) {
