@@ -508,6 +508,51 @@ TEST_F(KilledKeyWriters, AWriterKilledAtEachOfItsWritesLeavesEveryRecordFoundByI
   EXPECT_GT(n, 50) << "writes of the passes";
 }
 
+// PACK and ZAP of the table opened exclusively with both indexes, killed
+// at each of their file calls in turn (the switch of the table's file and
+// each index's rebuild among them), then records added: every record is
+// found by its own keys afterwards.
+TEST_F(KilledKeyWriters, APackOrZapKilledAtEachFileCallLeavesEveryRecordFoundByItsKeys) {
+  for (const bool zap : {false, true}) {
+    SCOPED_TRACE(zap ? "ZAP" : "PACK");
+    int out = 0;
+    long n = 1;
+    for (;; ++n) {
+      for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+      makeTable();
+      const pid_t pid = startChild([&](int started) {
+        if (!db::open_in_current_area(path("n.dbf"), false, false) || !area().orderListAdd(path("n1.ntx"), "") ||
+            !area().orderListAdd(path("n2.ntx"), ""))
+          _exit(2);
+        for (uint32_t r = 3; r <= kRecords; r += 7)
+          if (!area().goTo(r) || !area().deleteRec()) _exit(3);
+        char ch = 1;
+        if (write(started, &ch, 1) != 1) _exit(3);
+        new xb::iotest::DyingFileOps(n);
+        if (!(zap ? area().zap() : area().pack())) _exit(4);
+        for (uint32_t change = 1; change <= 3; ++change) {
+          if (!area().append(false)) _exit(5);
+          const uint32_t r = area().recNo();
+          if (!area().putValue(1, Item::string(nameFor(r, change))) || !area().putValue(2, kFor(r, change)))
+            _exit(6);
+        }
+        call("LXUSE");
+        _exit(0);
+      });
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (WIFEXITED(status)) {
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "file call " << n;
+        checkKeys("run to its end", out);
+        break;
+      }
+      checkKeys("killed at file call " + std::to_string(n), out);
+    }
+    EXPECT_EQ(out, 0) << "kills that left an index out of step with the table, of " << n - 1;
+    EXPECT_GT(n, 10) << "file calls";
+  }
+}
+
 // Dies at the nth rename, the other file calls pass.
 class DyingAtRename : public xb::io::FileOps {
  public:

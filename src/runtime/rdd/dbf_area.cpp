@@ -1560,7 +1560,9 @@ bool DbfArea::pack() {
   dropCache();
   lastRead_ = 0;
   updated_ = eofDirty_ = false;
-  return goTop();
+  // The first record of the table: orders that a subclass keeps hold the
+  // old records' keys until it builds them again.
+  return DbfArea::goTop();
 }
 
 bool DbfArea::zap() {
@@ -1581,7 +1583,9 @@ bool DbfArea::zap() {
     // The memo file starts afresh: its old values belong to no record now.
     if (!memo_->makeEmpty()) return memoWriteFailed();
   }
-  return goTop();
+  // The first record of the table: orders that a subclass keeps hold the
+  // old records' keys until it builds them again.
+  return DbfArea::goTop();
 }
 
 bool DbfArea::transRec(TransInfo& ti) {

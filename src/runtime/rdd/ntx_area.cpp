@@ -715,11 +715,15 @@ bool NtxArea::orderListFocus(const OrderRef& ref) {
 }
 
 bool NtxArea::orderListRebuild() {
-  if (!flush() || !endChanges()) return false;
+  if (!flush()) return false;
   if (isShared()) {
     raise(EG_SHARED, EDBF_SHARED, "rebuilding the indexes needs the table opened exclusively");
     return false;
   }
+  // Changes under way (a pack, a zap) end only once every index is built
+  // again: an index not yet replaced keeps its writer's slot, so that a
+  // kill before its new file is in place leaves it to be built at the next
+  // open.
   for (auto& o : orders_) {
     const NtxIndex::Header h = o->index->header();
     std::string path = o->index->path();
@@ -729,7 +733,7 @@ bool NtxArea::orderListRebuild() {
     fresh->name = o->name;
     o = std::move(fresh);
   }
-  return goTop();
+  return endChanges() && goTop();
 }
 
 Item NtxArea::orderInfo(int code, const OrderRef& ref, const Item& value) {
