@@ -192,6 +192,7 @@ Rewrite rewrite(WorkArea& area, const TableMode& m, int64_t position, int64_t co
   std::vector<uint8_t> header(headerLen);
   if (!readExactly(old.fd(), 0, header.data(), header.size())) return failure("read", m.path);
   xb::rdd::codec::putLe32(&header[4], static_cast<uint32_t>(records + inserted - removed));
+  xb::rdd::DbfArea::countChangeOf(header.data());
   uint64_t at = 0;
   bool ok = table->writeAt(at, header.data(), header.size());
   at += header.size();

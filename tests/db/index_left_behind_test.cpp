@@ -282,6 +282,11 @@ TEST_F(IndexLeftBehind, EveryOpenOfAnIndexBuildsItAgainAfterEditsMadeWithoutIt) 
          const uint16_t length = static_cast<uint8_t>(head[10]) | static_cast<uint8_t>(head[11]) << 8;
          patch("t.dbf", header + 2u * length + 1, "able    ");
        }},
+      {"a record inserted in the clock tick of the index's time",
+       [&] {
+         run({"LXUSE('t.dbf'), LXRECORDINSERT(2, 1), LXUSE()"});
+         shell("touch -r t.ntx t.dbf t.var");
+       }},
       {"the table put back from a copy beside an index that went on",
        [&] {
          shell("mkdir copy && cp -p t.dbf t.var copy/");
@@ -311,14 +316,15 @@ TEST_F(IndexLeftBehind, EveryOpenOfAnIndexBuildsItAgainAfterEditsMadeWithoutIt) 
       SCOPED_TRACE(o.what);
       shell("cp -p edited/t.dbf edited/t.var edited/t.ntx .");
       o.open();
+      const int64_t records = call("LASTREC").asInt();
       int missed = 0;
-      for (int r = 1; r <= 5; ++r) {
+      for (int r = 1; r <= records; ++r) {
         call("DBGOTO", {xb::num(r)});
         const Item word = call("FIELDGET", {xb::num(1)});
         if (!call("DBSEEK", {word}).asLogical() || area().recNo() != static_cast<uint32_t>(r)) ++missed;
       }
       EXPECT_EQ(missed, 0) << "records not found by their own word";
-      EXPECT_EQ(call("ORDKEYCOUNT").asInt(), 5);
+      EXPECT_EQ(call("ORDKEYCOUNT").asInt(), records);
       areas().closeAll();
     }
     shell("rm -r edited && cp -p left/t.dbf left/t.var left/t.ntx .");

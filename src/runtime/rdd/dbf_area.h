@@ -164,6 +164,10 @@ class DbfArea : public WorkArea {
   // Whether a header's first 32 bytes are those of a table that keeps a
   // change count.
   static bool keepsChangeCount(const uint8_t* header32);
+  // Moves the count of a header on by one, when it keeps one: a table file
+  // written anew beside the old one (its records moved by another route
+  // than an area's writes) is a change that the table's indexes miss.
+  static void countChangeOf(uint8_t* header32);
   // The table's change count as the file holds it; false when the table
   // keeps none or the header cannot be read.
   bool readChangeCount(uint32_t& count);

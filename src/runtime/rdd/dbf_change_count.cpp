@@ -38,6 +38,10 @@ bool DbfArea::keepsChangeCount(const uint8_t* h) {
   return countBytesOurs(h + kChangeCountAt);
 }
 
+void DbfArea::countChangeOf(uint8_t* h) {
+  if (keepsChangeCount(h)) encodeCount((decodeCount(h + kChangeCountAt) + 1) & kCountMask, h + kChangeCountAt);
+}
+
 bool DbfArea::readChangeCount(uint32_t& count) {
   uint8_t h[32];
   if (!file_ || !file_->readAt(0, h, sizeof h) || !keepsChangeCount(h)) return false;
