@@ -293,6 +293,19 @@ TEST_F(IndexLeftBehind, EveryOpenOfAnIndexBuildsItAgainAfterEditsMadeWithoutIt) 
          run({"LXUSE('t.dbf', 't.ntx'), DBGOTO(3), RLOCK(), LXREPLACE(1, 'zulu'), DBUNLOCK(), LXUSE()"});
          shell("sleep 0.01 && cp -p copy/t.dbf copy/t.var . && rm -r copy");
        }},
+      {"the table put back from a copy taken while a writer of the index had changes under way",
+       [&] {
+         call("LXUSE", {xb::str(path("t.dbf")), xb::str(path("t.ntx"))});
+         for (const auto& [record, word] : {std::pair{3, "zulu"}, std::pair{4, "yankee"}}) {
+           call("DBGOTO", {xb::num(record)});
+           call("RLOCK");
+           call("LXREPLACE", {xb::num(1), xb::str(word)});
+           call("DBUNLOCK");
+           if (record == 3) shell("mkdir copy && cp -p t.dbf t.var copy/");
+         }
+         call("LXUSE");
+         shell("sleep 0.01 && cp -p copy/t.dbf copy/t.var . && rm -r copy");
+       }},
   };
   const struct {
     const char* what;

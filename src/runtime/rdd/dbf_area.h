@@ -276,8 +276,10 @@ class DbfArea : public WorkArea {
   // changes under way. false (the error raised) when the count cannot be
   // written.
   bool beginChanges() { return changesUnderWay_ || startChanges(); }
-  // Once every change of this area has reached the files: lets the lock of
-  // writers with changes under way go.
+  // Once every change of this area has reached the files: moves the count
+  // on again, so that a copy of the table taken while the changes were
+  // under way holds a count its indexes no longer hold, and lets the lock
+  // of writers with changes under way go.
   bool endChanges();
   // The same at an unlock or a commit, once a second at most: a loop of
   // locked writes moves the count on and marks its indexes once a second,
@@ -285,11 +287,11 @@ class DbfArea : public WorkArea {
   // changes under way.
   bool endChangesWhenDue();
   static constexpr auto kChangesSpan = std::chrono::seconds(1);
-  // Called by beginChanges() under the change count's lock with the count
-  // before and after (`counted` false: the table keeps none), and by
-  // endChanges() first: what a subclass ties to the count (its indexes).
+  // Called by beginChanges() and by endChanges() under the change count's
+  // lock with the count before and after (`counted` false: the table keeps
+  // none): what a subclass ties to the count (its indexes).
   virtual bool changesBegin(bool, uint32_t, uint32_t) { return true; }
-  virtual bool changesEnd() { return true; }
+  virtual bool changesEnd(bool, uint32_t, uint32_t) { return true; }
   bool changesUnderWay() const { return changesUnderWay_; }
 
   // The memo file's kind for a new table of these fields.
@@ -417,6 +419,7 @@ class DbfArea : public WorkArea {
   bool fileLocked_ = false;
   uint64_t readEpoch_ = 0;
   bool startChanges();            // beginChanges() when none are under way
+  bool countChange(bool ending);  // the count moved on, then changesBegin/End
   bool changesUnderWay_ = false;  // beginChanges() not yet ended
   std::chrono::steady_clock::time_point changesBegan_;
   bool changesHeld_ = false;      // holdChanges() not yet released

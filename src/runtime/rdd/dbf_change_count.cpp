@@ -49,8 +49,7 @@ bool DbfArea::readChangeCount(uint32_t& count) {
   return true;
 }
 
-bool DbfArea::startChanges() {
-  if (!file_ || readOnly_) return true;
+bool DbfArea::countChange(bool ending) {
   if (!file_->lock(kChangeCountLockPos, 1, true, true)) {
     raise(EG_LOCK, EDBF_LOCK, "cannot lock the table's change count", path_, file_->lastError());
     return false;
@@ -67,7 +66,12 @@ bool DbfArea::startChanges() {
     encodeCount(after, b);
     if (!file_->writeAt(kChangeCountAt, b, sizeof b)) return ioFailed(true, "the table's change count");
   }
-  if (!changesBegin(counted, before, after)) return false;
+  return ending ? changesEnd(counted, before, after) : changesBegin(counted, before, after);
+}
+
+bool DbfArea::startChanges() {
+  if (!file_ || readOnly_) return true;
+  if (!countChange(false)) return false;
   // Granted at once but while an index is built from the records.
   file_->lock(kChangesUnderWayLockPos, 1, false, true);
   changesUnderWay_ = true;
@@ -81,7 +85,7 @@ bool DbfArea::endChangesWhenDue() {
 
 bool DbfArea::endChanges() {
   if (!changesUnderWay_) return true;
-  if (!changesEnd()) return false;
+  if (!countChange(true)) return false;
   file_->unlock(kChangesUnderWayLockPos, 1);
   changesUnderWay_ = false;
   return true;

@@ -407,11 +407,11 @@ bool NtxArea::changesBegin(bool counted, uint32_t before, uint32_t after) {
   return true;
 }
 
-bool NtxArea::changesEnd() {
+bool NtxArea::changesEnd(bool counted, uint32_t before, uint32_t after) {
   // A walk's read lock would stay on as the write lock of the header.
   dropWalkHold();
   for (auto& o : orders_)
-    if (!o->index->flush() || !o->index->endChanges()) return indexFailed(*o, true);
+    if (!o->index->flush() || !o->index->endChanges(counted, before, after)) return indexFailed(*o, true);
   return true;
 }
 

@@ -53,7 +53,7 @@ class NtxArea : public DbfArea {
 
  protected:
   bool changesBegin(bool counted, uint32_t before, uint32_t after) override;
-  bool changesEnd() override;
+  bool changesEnd(bool counted, uint32_t before, uint32_t after) override;
 
   struct Order {
     std::unique_ptr<NtxIndex> index;

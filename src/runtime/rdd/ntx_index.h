@@ -215,8 +215,9 @@ class NtxIndex {
   // free.
   bool beginChanges(bool counted, uint32_t before, uint32_t after);
   // Once this open's changes and the records they key have reached the
-  // files: gives its slot back.
-  bool endChanges();
+  // files: moves the index's count from `before` to `after` as
+  // beginChanges() does, and gives its slot back.
+  bool endChanges(bool counted, uint32_t before, uint32_t after);
   // Whether a writer was killed with changes under way (its slot left, or
   // the mark that one was), so that the index may disagree with its table.
   bool leftByKilledWriter();

@@ -51,16 +51,25 @@ bool NtxIndex::beginChanges(bool counted, uint32_t before, uint32_t after) {
   return true;
 }
 
-bool NtxIndex::endChanges() {
-  if (writerSlot_ < 0) return true;
+bool NtxIndex::endChanges(bool counted, uint32_t before, uint32_t after) {
+  // An index built while the changes were under way has no slot but holds
+  // them too.
+  const bool follows = counted && h_.countsChanges && !file_->readOnly();
+  if (writerSlot_ < 0 && !follows) return true;
   if (!lockWrite() || !refresh()) return false;
-  h_.writers &= ~(uint32_t{1} << writerSlot_);
+  const bool moves = follows && h_.countsChanges && h_.tableChanges == before;
+  if (writerSlot_ < 0 && !moves) {
+    unlock();
+    return true;
+  }
+  if (moves) h_.tableChanges = after;
+  if (writerSlot_ >= 0) h_.writers &= ~(uint32_t{1} << writerSlot_);
   ++h_.version;
   const bool ok = writeHeader();
   unlock();
   // Let go only once the bit is cleared: a slot whose byte is free and
   // whose bit is set is a killed writer's.
-  if (ok) {
+  if (ok && writerSlot_ >= 0) {
     file_->unlock(kWriterSlotLockPos + static_cast<uint64_t>(writerSlot_), 1);
     writerSlot_ = -1;
   }
