@@ -12,6 +12,17 @@ namespace {
 
 constexpr char kLineCell = 0x14;
 
+// Text of the page, escaped. The line's codes ("\\B", "\\R" ...) are read
+// after this conversion, so a backslash of the text is written as a
+// character reference: none is taken for the start of a code.
+void append_text(std::string& out, std::string_view utf8) {
+  for (size_t slash; (slash = utf8.find('\\')) != std::string_view::npos; utf8.remove_prefix(slash + 1)) {
+    text::html_append_escaped(out, utf8.substr(0, slash));
+    out += "&#92;";
+  }
+  text::html_append_escaped(out, utf8);
+}
+
 class html_line_sink final : public text::lxm_lexer_sink {
  public:
   // text: the line lexed, where the notes' numbers are read.
@@ -21,9 +32,9 @@ class html_line_sink final : public text::lxm_lexer_sink {
   void character(char32_t code, int) override {
     std::string utf8;
     text::append_utf8(utf8, code);
-    text::html_append_escaped(out_, utf8);
+    append_text(out_, utf8);
   }
-  void ascii(std::string_view run) override { text::html_append_escaped(out_, run); }
+  void ascii(std::string_view run) override { append_text(out_, run); }
   void space() override { out_ += ' '; }
   void tab() override { out_ += '\t'; }
   void paragraph(bool, text::lxm_indent, char) override {}
@@ -35,6 +46,8 @@ class html_line_sink final : public text::lxm_lexer_sink {
       std::snprintf(buf, sizeof buf, "&lt;S-0%d%04x&gt;", font, code);
     out_ += buf;
   }
+  // An older code ("\\R", "\\S"): the line's conversion reads it.
+  void lone_backslash() override { out_ += '\\'; }
   void style(char letter) override {
     switch (letter) {
       case 'Z': break;  // a line of the page is not centred on its own
@@ -47,7 +60,7 @@ class html_line_sink final : public text::lxm_lexer_sink {
   }
   void link_begin(std::string_view hidden) override {
     out_ += "<A href=\"";
-    text::html_append_escaped(out_, text::lxm_to_utf8(hidden));
+    append_text(out_, text::lxm_to_utf8(hidden));
     out_ += "\">";
   }
   void link_end() override { out_ += "</A>"; }

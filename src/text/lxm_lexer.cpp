@@ -67,6 +67,7 @@ class lexer {
  private:
   bool raw() const { return flags_ & kRtfRaw; }
 
+  void select_font(int font);
   void character(char32_t code, int font);
   void paragraph(char argument);
   lxm_indent indent() const;
@@ -87,11 +88,15 @@ class lexer {
   bool utf8_input_ = false;
 };
 
-void lexer::character(char32_t code, int font) {
+void lexer::select_font(int font) {
   if (font != current_font_) {
     sink_.font(font);
     current_font_ = font;
   }
+}
+
+void lexer::character(char32_t code, int font) {
+  select_font(font);
   sink_.character(code, font);
   previous_ = token::character;
 }
@@ -338,7 +343,9 @@ void lexer::run(std::string_view text, bool top_level) {
           continue;
         }
         ++it_.pos;
-        character('\\', 0);  // any other backslash is a character
+        select_font(0);
+        sink_.lone_backslash();
+        previous_ = token::character;
         continue;
       }
       default: break;

@@ -43,6 +43,10 @@ class lxm_lexer_sink {
   virtual void special(int font, unsigned code, bool continued) = 0;
   // A style code's letter (B b C c H h I i K k L l U u Z).
   virtual void style(char letter) = 0;
+  // A backslash that starts no code (the older codes "\R", "\S" ... begin
+  // with one): a character, as a written "\\" is, except for a sink that
+  // reads those older codes itself.
+  virtual void lone_backslash() { character('\\', 0); }
   // "{\cf<blue>\ul\v <hidden>\v0 ": a link opens with its hidden target;
   // its visible text follows, then link_end ("}").
   virtual void link_begin(std::string_view hidden) = 0;

@@ -167,6 +167,38 @@ TEST_F(HtmlTest, EveryCharacterComesOutAsItself) {
   }
 }
 
+// A written backslash ("\\") is a character of the page even before a
+// letter of a style code: in the text, in a cell and in a link's target
+// ("C:\\Bin" once became "C:<B>in", its backslash lost and a tag left
+// open, and a written "\\r" switched breaking on). An older code ("\R",
+// "\S") keeps its meaning.
+TEST_F(HtmlTest, WrittenBackslashIsACharacter) {
+  write_file(path("paths.txt"),
+             "C:\\\\Bin\\\\Itog \\\\U \\\\H \\\\\\Bbold\\b \\\\r\r\n"
+             "\x14" "a\\\\Cb\x14\\X<C:\\\\Lib\\\\u>lib\\x\r\n"
+             "\\Sold\\R off\r\n");
+  ToHtmlArgs args;
+  args.source = path("paths.txt");
+  args.convert_folder = make_convert_folder();
+  ASSERT_TRUE(to_html(args));
+  const std::string page = read_file(path("paths.htm"));
+  int status = -1;
+  const std::string read =
+      run({kPython, LEXMERE_SOURCE_DIR "/tests/support/html_page_text.py", path("paths.htm")}, &status);
+  ASSERT_EQ(status, 0) << read;
+  const size_t links = read.find('\n', read.find('\n') + 1) + 1;
+  EXPECT_EQ(read.substr(0, links), "UTF-8\nC:\\Bin\\Itog \\U \\H \\bold \\r a\\Cb lib \\Sold off\n") << page;
+  EXPECT_NE(read.find("Lib", links), std::string::npos) << read;
+  for (const char* tag : {"<BR>", "<I>", "<U>", "</U>", "<SUP>", "<SUB>", "<FONT"})
+    EXPECT_EQ(page.find(tag), std::string::npos) << tag << " in\n" << page;
+  EXPECT_NE(page.find("<B>bold</B>"), std::string::npos) << page;
+
+  if (!std::filesystem::exists("/usr/bin/xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  const std::string checked =
+      run({"/bin/sh", "-c", "xmllint --html --noout \"$0\" 2>&1", path("paths.htm")}, &status);
+  EXPECT_EQ(checked, "") << page;
+}
+
 TEST_F(HtmlTest, RefusedSources) {
   ToHtmlArgs args;
   args.convert_folder = make_convert_folder();
