@@ -29,7 +29,7 @@ void buffer_writer::init(text_reader_state& st, unsigned flags) {
   runs_.clear();
   pending_chars_ = 0;
   have_current_ = false;
-  hidden_ = special_open_ = cell_pending_ = last_was_paragraph_ = false;
+  special_open_ = cell_pending_ = last_was_paragraph_ = false;
 }
 
 char_format buffer_writer::format_of(const text_reader_state& st) {
@@ -41,7 +41,7 @@ char_format buffer_writer::format_of(const text_reader_state& st) {
   f.font = st.font < 0 ? 0 : st.font;
   f.colour = colour_of(st);
   f.protect = st.protect;
-  f.hidden = hidden_;
+  f.hidden = st.hidden;
   f.centred = st.centred;
   f.indent = st.inside_table ? 0 : st.first_line_indent;
   if (st.inside_table) {
@@ -167,7 +167,7 @@ void buffer_writer::set_property(text_reader_state& st, int property, int value)
         close_special(st);
         st.font = st.saved_font;
         st.colour = 0;
-        hidden_ = false;
+        st.hidden = false;
       }
       break;
     case kPropFont:
@@ -176,7 +176,8 @@ void buffer_writer::set_property(text_reader_state& st, int property, int value)
       break;
     case kPropSize: st.size = value; break;
     case kPropProtected: st.protect = value != 0; break;
-    case kPropHidden: hidden_ = !text_mode && value != 0; break;
+    // In the reading state, so that the group that hid the text ends it.
+    case kPropHidden: st.hidden = !text_mode && value != 0; break;
     default: break;
   }
 }

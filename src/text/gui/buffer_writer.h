@@ -87,7 +87,6 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   std::vector<int> row_edges_;
   int row_ = -1;
   long inserted_ = 0;
-  bool hidden_ = false;
   bool special_open_ = false;
   bool cell_pending_ = false;
   bool last_was_paragraph_ = false;

@@ -241,6 +241,35 @@ TEST_F(RichEditTest, AChangeIsToldWhileTheViewShowsTheText) {
   c->onChange = nullptr;
 }
 
+// Hidden text of another program's RTF, a {\v ...} group outside a link,
+// is hidden to the end of its group only: everything after the first such
+// group of a document was once hidden too, while saving kept it.
+TEST_F(RichEditTest, HiddenTextEndsWithItsGroup) {
+  auto c = make();
+  c->setRtf("{\\rtf1\\ansi visible {\\v secret} shown {\\b\\v bold secret} end}");
+  const std::string chars = c->chars(0, -1);
+  auto hidden = [&](std::string_view word) {
+    const size_t at = chars.find(word);
+    EXPECT_NE(at, std::string::npos) << word;
+    GtkTextIter iter;
+    gtk_text_buffer_get_iter_at_offset(c->buffer(), &iter, static_cast<int>(at));
+    bool invisible = false;
+    GSList* tags = gtk_text_iter_get_tags(&iter);
+    for (GSList* t = tags; t; t = t->next) {
+      gboolean on = FALSE, set = FALSE;
+      g_object_get(t->data, "invisible", &on, "invisible-set", &set, nullptr);
+      if (set) invisible = on;  // the later tag wins
+    }
+    g_slist_free(tags);
+    return invisible;
+  };
+  EXPECT_FALSE(hidden("visible"));
+  EXPECT_TRUE(hidden("secret"));
+  EXPECT_FALSE(hidden("shown"));
+  EXPECT_TRUE(hidden("bold secret"));
+  EXPECT_FALSE(hidden("end"));
+}
+
 TEST_F(RichEditTest, BrokenInputGivesSomeText) {
   auto c = make();
   for (const char* rtf : {"{\\rtf1{\\fonttbl{\\f0 x;}}{{{{{{", "{\\rtf1\\u-3\\'zz\\bin9999 abc}", "}}}}{\\*\\x", "\\", "{\\urtf1 \xff\xfe}"}) {
