@@ -73,6 +73,7 @@ class LxmArea : public xb::rdd::NtxArea {
   size_t structSize() const override { return sizeof(LxmArea); }
   std::string sysName() const override { return "LXMRDD"; }
   bool transRec(xb::rdd::TransInfo& info) override;
+  bool givesStoredValue(int pos) const override { return !codePage_ || !holdsCodePageText(pos); }
   bool createMemFile() override;
   bool openMemFile() override;
   bool readDBHeader() override;

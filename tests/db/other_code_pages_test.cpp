@@ -128,6 +128,26 @@ TEST_F(OtherCodePages, CodePageGoesWithTheTable) {
   EXPECT_EQ(readFile(table), before);
 }
 
+// An index holds the keys as the program reads them: CP1251 puts "ёж"
+// (0xB8) before "вода" (0xE2), the legacy text after it (0xF1, 0xA2), and
+// a seek looks for the legacy text. A key of the field's own width was
+// taken from the record's stored bytes, so the order was CP1251's and no
+// seek found anything.
+TEST_F(OtherCodePages, IndexHoldsTheTextAsRead) {
+  for (const char* encoding : {"CP1251", "UTF-8"}) {
+    const std::string table = made_by_ogr2ogr(encoding);
+    const std::string index = std::string(encoding) + "/byword";
+    int status = -1;
+    const std::string out =
+        lxrun({"LXUSE('" + table + "')", "ORDCREATE('" + index + "',, 'word', {|| word})", "DBGOTOP()",
+               "UTF8(TRIM(FIELDGET(1)))", "DBSEEK(UTF8_TO_LXM('\xD1\x91\xD0\xB6'))", "RECNO()"},
+              &status);
+    EXPECT_EQ(status, 0) << readFile("stderr.txt");
+    EXPECT_NE(out.find("\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0\n.T.\n         2"), std::string::npos)
+        << encoding << ": " << out;
+  }
+}
+
 TEST_F(OtherCodePages, CodePageThatCannotBeReadFailsTheOpen) {
   const std::string table = made_by_ogr2ogr("UTF-8");
   writeFile("UTF-8/t.cpg", "NO-SUCH-CODE-PAGE\r\n");

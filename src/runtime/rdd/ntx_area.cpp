@@ -514,7 +514,8 @@ std::unique_ptr<NtxArea::Order> NtxArea::buildOrder(const std::string& path, con
   // A key that is a character field as it stands is taken from the record.
   int plain = plainFieldOf(*this, expr);
   const FieldDesc* direct = plain && fields_[static_cast<size_t>(plain - 1)].type == 'C' &&
-                                    fields_[static_cast<size_t>(plain - 1)].size == h.keySize
+                                    fields_[static_cast<size_t>(plain - 1)].size == h.keySize &&
+                                    givesStoredValue(plain)
                                 ? &fields_[static_cast<size_t>(plain - 1)]
                                 : nullptr;
   NtxKeySorter sorter(h.keySize, path, recCount());
