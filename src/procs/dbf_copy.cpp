@@ -33,12 +33,17 @@ constexpr int kMaxCharacterLength = 65519;
 // The plain driver: no index, no field kinds of the system's own.
 constexpr std::string_view kPlainDriver = "DBF";
 
-std::vector<xb::rdd::FieldSpec> plain_structure(const std::vector<SourceField>& fields, const std::vector<int>& widths) {
+// `widths`: of the memo and variable fields, their longest values (at most
+// the cap); `held`: the source's fields as wide as their values need.
+std::vector<xb::rdd::FieldSpec> plain_structure(const std::vector<SourceField>& fields, const std::vector<int>& widths,
+                                                const std::vector<xb::rdd::FieldDesc>& held, int cap) {
   std::vector<xb::rdd::FieldSpec> out;
   for (size_t i = 0; i < fields.size(); ++i) {
     const SourceField& f = fields[i];
     if (is_long_text_type(f.type))
       out.push_back({f.name, "C", std::max(1, widths[i]), 0});
+    else if (f.type == 'C')
+      out.push_back({f.name, "C", std::max(f.len, std::min<int>(held[i].len, cap)), 0});
     else
       out.push_back({f.name, std::string(1, f.type), f.len, f.dec});
   }
@@ -103,8 +108,10 @@ bool dbf_copy(const DbfCopyArgs& args) {
   const bool ok = trapped(
       [&] {
         const std::vector<SourceField>& fields = source->fields();
+        xb::rdd::WorkArea& area = source->work_area();
+        const std::vector<xb::rdd::FieldDesc> held = xb::rdd::fieldsHoldingValues(area, area.fields());
         std::vector<xb::rdd::FieldSpec> structure =
-            plain_structure(fields, longest_values(source->work_area(), args.max_length));
+            plain_structure(fields, longest_values(area, args.max_length), held, args.max_length);
         if (!xb::rdd::createTable(written, structure, kPlainDriver, std::nullopt, "")) return false;
         TargetArea to;
         if (!to.open(written, previous)) return false;

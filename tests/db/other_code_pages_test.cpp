@@ -22,11 +22,11 @@ class OtherCodePages : public DbTest {
     writeFile("words.csv", "word,gloss\n\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0,water\n\xD1\x91\xD0\xB6,hedgehog\n");
   }
 
-  // The table ogr2ogr makes of words.csv in the encoding, as <dir>/t.dbf
-  // with its t.cpg.
-  std::string made_by_ogr2ogr(const std::string& encoding) {
+  // The table ogr2ogr makes of the CSV file in the encoding, as
+  // <dir>/t.dbf with its t.cpg.
+  std::string made_by_ogr2ogr(const std::string& encoding, const std::string& csv = "words.csv") {
     const std::string dir = path(encoding);
-    const std::string cmd = "ogr2ogr -f 'ESRI Shapefile' '" + dir + "' '" + path("words.csv") +
+    const std::string cmd = "ogr2ogr -f 'ESRI Shapefile' '" + dir + "' '" + path(csv) +
                             "' -nln t -lco ENCODING=" + encoding + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     EXPECT_TRUE(exists(encoding + "/t.cpg"));
@@ -145,6 +145,26 @@ TEST_F(OtherCodePages, IndexHoldsTheTextAsRead) {
     EXPECT_EQ(status, 0) << readFile("stderr.txt");
     EXPECT_NE(out.find("\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0\n.T.\n         2"), std::string::npos)
         << encoding << ": " << out;
+  }
+}
+
+// A letter outside the legacy text, read from a table in CP1251, becomes an
+// escape of several bytes: "Їжак" in a field of 4 is "{U+0407}\xA6\xA0\xAA"
+// as the program reads it. COPY TO, SORT TO and DBFCOPY made their copy's
+// fields as wide as the table's and cut such a value ("{U+0") unsaid.
+TEST_F(OtherCodePages, CopyHoldsTheWholeText) {
+  writeFile("narrow.csv", "word,gloss\n\xD0\x87\xD0\xB6\xD0\xB0\xD0\xBA,hedgehog\n");
+  writeFile("narrow.csvt", "\"String(4)\",\"String(10)\"\n");
+  const std::string table = made_by_ogr2ogr("CP1251", "narrow.csv");
+  int status = -1;
+  lxrun({"LXUSE('" + table + "')", "__DBCOPY('copy.dbf')", "__DBSORT('sorted.dbf', {'word'})", "LXUSE()",
+         "DBFCOPY('" + table + "', 'plain.dbf', 255)"},
+        &status);
+  EXPECT_EQ(status, 0) << readFile("stderr.txt");
+  for (const char* copy : {"copy.dbf", "sorted.dbf", "plain.dbf"}) {
+    const std::vector<std::string> read = words(copy);
+    ASSERT_FALSE(read.empty()) << copy;
+    EXPECT_EQ(read[0], "\xD0\x87\xD0\xB6\xD0\xB0\xD0\xBA|hedgehog") << copy;
   }
 }
 

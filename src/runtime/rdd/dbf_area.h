@@ -194,14 +194,6 @@ class DbfArea : public WorkArea {
     bool held_;
   };
 
-  // Whether field `pos` gives its value as the record stores it; a driver
-  // that converts a field's text as it reads it says no, and an index then
-  // takes that field's keys from its values, not from the record.
-  virtual bool givesStoredValue(int pos) const {
-    (void)pos;
-    return true;
-  }
-
   bool isShared() const { return shared_; }
   bool isReadOnly() const { return readOnly_; }
   uint16_t headerLength() const { return headerLen_; }

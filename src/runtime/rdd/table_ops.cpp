@@ -212,6 +212,26 @@ bool createTable(std::string_view path, const std::vector<FieldSpec>& fields, st
 
 // ------------------------------------------------------------ copying --
 
+std::vector<FieldDesc> fieldsHoldingValues(WorkArea& src, std::vector<FieldDesc> fields) {
+  std::vector<std::pair<size_t, int>> converted;  // {index in fields, position in src}
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const int pos = fields[i].type == 'C' ? positionOf(src, fields[i].name) : 0;
+    if (pos && !src.givesStoredValue(pos)) converted.emplace_back(i, pos);
+  }
+  if (converted.empty()) return fields;
+  const uint32_t current = src.recNo();
+  for (uint32_t r = 1, n = src.recCount(); r <= n && src.goTo(r); ++r)
+    for (const auto& [i, pos] : converted) {
+      const Item v = src.getValue(pos);
+      if (!v.isString()) continue;
+      const std::string_view text = v.asString();
+      const size_t len = std::min<size_t>(text.find_last_not_of(' ') + 1, UINT16_MAX);
+      if (len > fields[i].len) fields[i].len = static_cast<uint16_t>(len);
+    }
+  src.goTo(current);
+  return fields;
+}
+
 bool copyTo(WorkArea& src, const TransferSpec& spec) {
   if (!src.goCold()) return false;
   Driver* d = driverOrError(spec.driver, "__DBCOPY");
@@ -226,7 +246,7 @@ bool copyTo(WorkArea& src, const TransferSpec& spec) {
   if (isTextDriver(*d))
     fields.erase(std::remove_if(fields.begin(), fields.end(), [](const FieldDesc& f) { return f.type == 'M' || f.type == 0x1C; }),
                  fields.end());
-  int dn = createDestination(src, spec, fields);
+  int dn = createDestination(src, spec, fieldsHoldingValues(src, std::move(fields)));
   if (!dn) return false;
   WorkArea* dst = AreaTable::global().at(dn);
   TransInfo ti = transInfoFor(src, *dst, spec.scope);
@@ -316,7 +336,7 @@ bool sortTo(WorkArea& src, const TransferSpec& spec) {
     }
     return false;
   });
-  int dn = createDestination(src, spec, src.fields());
+  int dn = createDestination(src, spec, fieldsHoldingValues(src, src.fields()));
   if (!dn) return false;
   WorkArea* dst = AreaTable::global().at(dn);
   TransInfo ti = transInfoFor(src, *dst, ScopeInfo{});
@@ -342,7 +362,7 @@ bool totalTo(WorkArea& src, const TransferSpec& spec, const Item& keyBlock) {
       if (fields[i].name == up && (fields[i].type == 'N' || fields[i].type == 'F' || fields[i].type == 'I'))
         sums.push_back(static_cast<int>(i) + 1);
   }
-  int dn = createDestination(src, spec, fields);
+  int dn = createDestination(src, spec, fieldsHoldingValues(src, fields));
   if (!dn) return false;
   WorkArea* dst = AreaTable::global().at(dn);
   TransInfo ti = transInfoFor(src, *dst, ScopeInfo{});

@@ -25,6 +25,13 @@ WorkArea* currentOrError(std::string_view operation);
 // The structure of an area as DBSTRUCT() rows.
 std::vector<FieldSpec> structureOf(WorkArea& area);
 
+// `fields` (of `src`) for a copy that holds every value whole: a character
+// field whose text the driver converts as it reads it (one character of
+// another code page may become an escape of several) as wide as its
+// longest value, when that is wider. Reads every record of `src`, then
+// goes back to the record that was current.
+std::vector<FieldDesc> fieldsHoldingValues(WorkArea& src, std::vector<FieldDesc> fields);
+
 // The clauses of COPY TO / APPEND FROM / SORT / TOTAL.
 struct TransferSpec {
   std::string path;

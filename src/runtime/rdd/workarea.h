@@ -175,6 +175,14 @@ class WorkArea {
   // The raw bytes of the current record.
   virtual bool getRec(std::string& raw) = 0;
   virtual Item getValue(int pos) = 0;
+  // Whether field `pos` gives its value as the record stores it; a driver
+  // that converts a field's text as it reads it says no: an index then
+  // takes that field's keys from its values, and a copy makes the field as
+  // wide as its longest value.
+  virtual bool givesStoredValue(int pos) const {
+    (void)pos;
+    return true;
+  }
   virtual bool goCold() { return true; }
   virtual bool goHot() { return true; }
   virtual bool putRec(std::string_view raw) = 0;
