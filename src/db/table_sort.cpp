@@ -16,6 +16,7 @@
 #include "db/progress_blocks.h"
 #include "db/table_in_use.h"
 #include "db/table_layout.h"
+#include "db/table_code_page.h"
 #include "db/table_switch.h"
 #include "db/table_use.h"
 #include "db/temp_names.h"
@@ -293,6 +294,15 @@ std::string sort_table(const std::string& targetName, bool rest, const Item& sta
   if (!w) return {};
   w->flush();
   std::string table = assist::table_path(*w);
+  // The copy is made through the plain driver, which takes the bytes as
+  // they are: a table in another code page would give a copy read as the
+  // legacy text, or be written over in its own place.
+  if (const TableCodePage cp = table_code_page(table); cp.kind != TableCodePage::Kind::Legacy) {
+    reportNothingReplaced("Could not sort " + table + ": " + code_page_text(cp) +
+                          ", which Lexmere reads but does not write. Copy it into a table of Lexmere's own "
+                          "(COPY TO) and sort that.");
+    return {};
+  }
   std::string target = xb::rdd::replaceExtension(assist::trim(targetName), "");
   if (target.find('/') == std::string::npos) target = xb::rdd::folderOf(table) + target;
   std::string index = target + ".ntx";

@@ -168,6 +168,27 @@ TEST_F(OtherCodePages, CopyHoldsTheWholeText) {
   }
 }
 
+// SORT copies through the plain driver, bytes as they are: onto another
+// table it gave a copy without the .cpg, read as the legacy text ("тюфр"
+// for "вода"), and onto itself it wrote over the table it had opened
+// read-only. It is refused, and nothing is written.
+TEST_F(OtherCodePages, SortOfATableInAnotherCodePageIsRefused) {
+  const std::string table = made_by_ogr2ogr("CP1251");
+  const std::string before = readFile(table);
+  for (const std::string target : {"sorted", "t"}) {
+    int status = -1;
+    const std::string out = lxrun({"LXUSE('" + table + "')", "INDEX('CP1251/" + target + ".ntx', 'word')",
+                                   "'[' + SORT('" + target + "') + ']'"},
+                                  &status);
+    EXPECT_NE(out.find("[]"), std::string::npos) << target << ": " << out;
+    EXPECT_NE(readFile("stderr.txt").find("Could not sort " + table + ": its text is in the code page CP1251"),
+              std::string::npos)
+        << target << ": " << readFile("stderr.txt");
+    EXPECT_FALSE(exists("CP1251/sorted.dbf"));
+    EXPECT_EQ(readFile(table), before) << target;
+  }
+}
+
 TEST_F(OtherCodePages, CodePageThatCannotBeReadFailsTheOpen) {
   const std::string table = made_by_ogr2ogr("UTF-8");
   writeFile("UTF-8/t.cpg", "NO-SUCH-CODE-PAGE\r\n");
