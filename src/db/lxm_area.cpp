@@ -304,6 +304,12 @@ void LxmArea::newarea() {
   visitsTakingSlotStarts_ = kVisitsTakingSlotStarts;
 }
 
+bool LxmArea::create(const xb::rdd::CreateInfo& info) {
+  if (!NtxArea::create(info)) return false;
+  drop_foreign_code_page_file(tablePath());
+  return true;
+}
+
 bool LxmArea::open(const OpenInfo& oi) {
   dirty_ = false;
   std::string readOnlyWhy;

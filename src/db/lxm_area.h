@@ -69,6 +69,7 @@ class LxmArea : public xb::rdd::NtxArea {
   bool close() override;
   xb::Item info(int code, const xb::Item& value) override;
   void newarea() override;
+  bool create(const xb::rdd::CreateInfo& info) override;
   bool open(const xb::rdd::OpenInfo& info) override;
   size_t structSize() const override { return sizeof(LxmArea); }
   std::string sysName() const override { return "LXMRDD"; }

@@ -141,6 +141,11 @@ TableCodePage table_code_page(const std::string& path) {
   return table_code_page(path, std::string_view(head, sizeof head));
 }
 
+void drop_foreign_code_page_file(const std::string& path) {
+  const TableCodePage cp = table_code_page(path);
+  if (cp.kind != TableCodePage::Kind::Legacy && cp.from != "header") std::remove(cp.from.c_str());
+}
+
 std::string code_page_text(const TableCodePage& cp) {
   return "its text is in the code page " + cp.name + " (named by " + (cp.from == "header" ? "its header" : cp.from) +
          ")";

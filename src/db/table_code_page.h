@@ -36,6 +36,10 @@ struct TableCodePage {
 TableCodePage table_code_page(const std::string& path, std::string_view header32);
 // The same, the header read from the file; Legacy when it cannot be read.
 TableCodePage table_code_page(const std::string& path);
+// Removes the .cpg beside the .dbf at `path` when it names a code page
+// other than the legacy text: called once the system has written a new
+// table there, whose text is the legacy text whatever a former table's was.
+void drop_foreign_code_page_file(const std::string& path);
 // "its text is in the code page NAME (named by WHERE)", for messages.
 std::string code_page_text(const TableCodePage& cp);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "db/table_code_page.h"
 #include "db/var_heap.h"
 #include "runtime/core/file_ops.h"
 #include "runtime/rdd/db_file.h"
@@ -370,7 +371,13 @@ bool put_table_in_place(const std::string& builtDbf, const std::string& targetDb
       swaps.push_back({"", to, side.file("old" + ext)});
   }
   swaps.push_back({builtDbf, targetDbf, side.file("old.dbf")});
-  return switch_table_files(targetDbf, swaps, osError);
+  // A table built in the legacy text leaves no .cpg of the former table
+  // naming another code page; one that brings its own (a copy of a table
+  // from another program) keeps it.
+  const bool ownCodePage = exists(xb::rdd::replaceExtension(builtDbf, ".cpg"));
+  if (!switch_table_files(targetDbf, swaps, osError)) return false;
+  if (!ownCodePage) drop_foreign_code_page_file(targetDbf);
+  return true;
 }
 
 bool needed_by_pending_switch(const std::string& workFolder) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "db/table_code_page.h"
 #include "procs/export_functions.h"
 #include "procs/export_report.h"
 #include "procs/field_lengths.h"
@@ -144,6 +145,7 @@ bool dbf_copy(const DbfCopyArgs& args) {
     error = "Cannot replace " + target + ": " + std::strerror(errno);
     return fail();
   }
+  lexmere::db::drop_foreign_code_page_file(target);
   return true;
 }
 

@@ -189,6 +189,39 @@ TEST_F(OtherCodePages, SortOfATableInAnotherCodePageIsRefused) {
   }
 }
 
+// A .cpg that another program left beside a table of the same name named a
+// code page the table the system writes there anew is not in: the new
+// table was read as UTF-8, its "вода" as "\xEF\xBF\xBD..." and opened
+// read-only. Each way of writing a table anew drops such a .cpg; one that
+// names CP866, the legacy text, stays.
+TEST_F(OtherCodePages, NewTableDropsAFormerTablesCodePage) {
+  const std::string source = made_by_ogr2ogr("CP866");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> writers = {
+      {"created", {"DBCREATE('created', {{'WORD','C',10,0},{'GLOSS','C',10,0}})", "LXUSE('created')",
+                   "DBAPPEND()", "FIELDPUT(1, UTF8_TO_LXM('\xD0\xB2\xD0\xBE\xD0\xB4\xD0\xB0'))",
+                   "FIELDPUT(2, 'water')", "DBAPPEND()", "FIELDPUT(1, UTF8_TO_LXM('\xD1\x91\xD0\xB6'))",
+                   "FIELDPUT(2, 'hedgehog')", "LXUSE()"}},
+      {"copied", {"LXUSE('" + source + "')", "__DBCOPY('copied')", "LXUSE()"}},
+      {"plain", {"DBFCOPY('" + source + "', 'plain', 255)"}},
+      {"imported", {"DLMCOPY('" + source + "', 'words.txt', ',', '', 'UTF-8')",
+                    "TEXT2DBF('words.txt', 'imported', .T., ',', '', .T.)"}},
+      {"sorted", {"LXUSE('" + source + "')", "INDEX('sorted.ntx', 'RECNO()')", "SORT('" + path("sorted") + "')",
+                  "LXUSE()"}},
+  };
+  for (const auto& [name, expressions] : writers) {
+    writeFile(name + ".cpg", "UTF-8\r\n");
+    int status = -1;
+    lxrun(expressions, &status);
+    EXPECT_EQ(status, 0) << name << ": " << readFile("stderr.txt");
+    EXPECT_FALSE(exists(name + ".cpg")) << name;
+    EXPECT_EQ(words(name + ".dbf"), kWords) << name;
+  }
+  writeFile("created.cpg", "866");
+  int status = -1;
+  lxrun(writers[0].second, &status);
+  EXPECT_EQ(readFile("created.cpg"), "866");
+}
+
 TEST_F(OtherCodePages, CodePageThatCannotBeReadFailsTheOpen) {
   const std::string table = made_by_ogr2ogr("UTF-8");
   writeFile("UTF-8/t.cpg", "NO-SUCH-CODE-PAGE\r\n");
