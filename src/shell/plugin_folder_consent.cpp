@@ -11,6 +11,7 @@
 #include "shell/cfg_slots.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/startup.h"
 
 namespace lexmere::shell {
 
@@ -35,13 +36,26 @@ std::string canonicalFolder(const std::string& folder) {
 
 bool startsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
 
-// The configuration read at start when it was only found in the working
-// folder; "" when the user chose it or it is the program's or the user's.
+// The file as the file system resolves it (links followed).
+std::string canonicalFile(const std::string& file) {
+  std::string out = file;
+  if (char* real = realpath(file.c_str(), nullptr)) {
+    out = real;
+    free(real);
+  }
+  return out;
+}
+
+// The configuration read at start when the user did not choose it: found in
+// the working folder, or named by the history file, which lies in the
+// working folder too and so may have come with it. "" when it is the one
+// named by /C on the command line or lies in the program's or the user's
+// folder.
 std::string receivedConfiguration() {
-  std::optional<std::string> named = cfg_get_string(CFG_CONFIG_ARG);
-  if (named && !named->empty()) return {};
   std::optional<std::string> read = cfg_get_string(CFG_FILE_READ);
   if (!read || read->empty()) return {};
+  const std::string& named = command_line_configuration();
+  if (!named.empty() && canonicalFile(path_get_full(named)) == canonicalFile(*read)) return {};
   std::string folder = canonicalFolder(path_dirname(*read));
   if (startsWith(folder, canonicalFolder(program_dir())) || startsWith(folder, canonicalFolder(userFolder())))
     return {};
@@ -74,9 +88,12 @@ bool plugin_folder_agreed(const std::string& folder) {
   if (canonical == canonicalFolder(program_dir())) return true;
   std::string config = receivedConfiguration();
   if (config.empty() || remembered(canonical)) return true;
-  std::string question = "The configuration file " + ansi_to_utf8(config) +
-                         ", found in the working folder, loads plug-ins (program code) from " +
-                         ansi_to_utf8(canonical) + ".";
+  std::optional<std::string> named = cfg_get_string(CFG_CONFIG_ARG);
+  bool byHistory = named && !named->empty() && *named != command_line_configuration();
+  std::string question =
+      "The configuration file " + ansi_to_utf8(config) +
+      (byHistory ? ", named by the history file of the working folder," : ", found in the working folder,") +
+      " loads plug-ins (program code) from " + ansi_to_utf8(canonical) + ".";
   if (!xb::host().hasGui()) {
     std::fprintf(stderr, "%s They are not loaded: name that configuration with /C, or agree to the folder once in the program.\n", question.c_str());
     return false;

@@ -34,7 +34,8 @@ struct StartupHooks {
 };
 
 struct CommandLine {
-  bool edit = false;  // "/E" was given
+  bool edit = false;   // "/E" was given
+  std::string config;  // the argument after "/C"
   std::vector<StartFile> files;
 };
 
@@ -129,6 +130,7 @@ void parse_arg(const std::string& arg) {
     set_view_mode(true);
   } else if (std::optional<std::string> c = cfg_get_string(CFG_CONFIG_ARG); c && c->empty()) {
     cfg_set(CFG_CONFIG_ARG, xb::str(arg));
+    commandLine().config = arg;
   } else {
     // The file to open. A heap file stands for its table. (Names keep the
     // case they were given in; an existing file is found without regard to
@@ -160,6 +162,8 @@ void c_initialize() {
 }
 
 const std::vector<StartFile>& start_files() { return commandLine().files; }
+
+const std::string& command_line_configuration() { return commandLine().config; }
 
 StartupResult start_up(const std::vector<std::string>& args) {
   commandLine() = CommandLine();

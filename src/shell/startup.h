@@ -50,6 +50,9 @@ void init_publics();
 void parse_arg(const std::string& arg);
 // The files PARSEARG has taken since the start-up began.
 const std::vector<StartFile>& start_files();
+// The configuration file named after "/C" on the command line ("" when
+// none): unlike one the history file names, the user's own choice.
+const std::string& command_line_configuration();
 std::optional<WindowRect> read_rects_from_history();
 void c_initialize();
 

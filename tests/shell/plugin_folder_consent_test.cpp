@@ -12,6 +12,7 @@
 #include "shell/cfg_slots.h"
 #include "shell/paths.h"
 #include "shell/plugin_folder_consent.h"
+#include "shell/startup.h"
 
 namespace lexmere::shell {
 namespace {
@@ -71,7 +72,9 @@ TEST_F(PluginFolderConsent, AskedOnceAndTheAgreementRemembered) {
 
 TEST_F(PluginFolderConsent, TheUsersOwnConfigurationIsNotAsked) {
   std::string code = dir_ + "/received/code";
-  cfg_set(CFG_CONFIG_ARG, xb::str(dir_ + "/received/config.str"));
+  std::ofstream(dir_ + "/received/config.str") << "LXMPATH = " << code << "\r\n";
+  parse_arg("/C");
+  parse_arg(dir_ + "/received/config.str");
   EXPECT_TRUE(plugin_folder_agreed(code));
   cfg_set(CFG_CONFIG_ARG, xb::str(""));
   cfg_set(CFG_FILE_READ, xb::str(program_dir() + "config.str"));
@@ -79,6 +82,18 @@ TEST_F(PluginFolderConsent, TheUsersOwnConfigurationIsNotAsked) {
   cfg_set(CFG_FILE_READ, xb::str(""));
   EXPECT_TRUE(plugin_folder_agreed(code));
   EXPECT_TRUE(host_.shown.empty());
+}
+
+// The history file, found in the working folder, names a configuration: it
+// may have come with the folder, so that configuration is asked about.
+TEST_F(PluginFolderConsent, AConfigurationTheHistoryNamesIsAsked) {
+  std::string code = dir_ + "/received/code";
+  cfg_set(CFG_CONFIG_ARG, xb::str(dir_ + "/received/config.str"));
+  host_.answers = {xb::ID_NO};
+  EXPECT_FALSE(plugin_folder_agreed(code));
+  ASSERT_EQ(host_.shown.size(), 1u);
+  EXPECT_NE(host_.shown[0].text.find("named by the history file of the working folder"), std::string::npos)
+      << host_.shown[0].text;
 }
 
 }  // namespace

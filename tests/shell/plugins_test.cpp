@@ -122,6 +122,21 @@ TEST_F(Plugins, AFolderNamedByAConfigurationFoundInTheWorkingFolderLoadsOnceAgre
   r = startedIn(received, named);
   EXPECT_EQ(r.out, "         1\n77\n") << r.err;
 
+  // The history file lies in the working folder as well: one that came with
+  // the folder and names its configuration is no choice of the user's, with
+  // or without /C (the history decides over /C).
+  std::ofstream(received + "/history.str") << "CONFIG = " << received << "/config.str\r\n";
+  std::vector<std::string> own{"/C", config_};
+  own.insert(own.end(), asks.begin(), asks.end());
+  for (const std::vector<std::string>& args : {asks, own}) {
+    r = startedIn(received, args);
+    EXPECT_EQ(r.out, "         0\n77\n") << r.err;
+    EXPECT_NE(r.err.find("config.str, named by the history file of the working folder, loads plug-ins"),
+              std::string::npos)
+        << r.err;
+  }
+  std::remove((received + "/history.str").c_str());
+
   // An agreement given before (in the program) is remembered.
   std::ofstream(home_ + "/.lexmere/plugin_folders") << "/elsewhere/\n" << received << "/code/\n";
   r = startedIn(received, asks);
