@@ -8,6 +8,7 @@
 #include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/sets.h"
+#include "runtime/core/stored_evaluation.h"
 
 namespace xb {
 
@@ -51,7 +52,10 @@ Item fIif(Args& a) {
 
 Item fErrorBlock(Args& a) {
   Item prev = errorBlock();
-  if (a[0].isBlock()) setErrorBlock(a[0]);
+  // The handler runs as the user's own code: one that a stored expression
+  // sets (perhaps a block of the user's, taken from a variable) stays that
+  // expression's doing.
+  if (a[0].isBlock()) setErrorBlock(Item::block(handedOnFromStored(a[0].asBlock())));
   return prev;
 }
 

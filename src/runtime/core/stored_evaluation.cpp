@@ -53,6 +53,11 @@ Ref<BlockObj> storedBlock(Ref<BlockObj> block, std::string file) {
   return Ref<BlockObj>(new StoredBlock(std::move(block), std::move(file)));
 }
 
+Ref<BlockObj> handedOnFromStored(Ref<BlockObj> block) {
+  if (!current || !block || block->stored()) return block;
+  return storedBlock(std::move(block), std::string(current->file_));
+}
+
 Item refuseInStoredEvaluation(std::string_view operation, std::span<const Item> args) {
   if (current && current->quiet_) throw code::Indeterminate{};
   // The error box shows the description, the file and the operation: the

@@ -51,6 +51,7 @@ class StoredEvaluation {
 
  private:
   friend Item refuseInStoredEvaluation(std::string_view, std::span<const Item>);
+  friend Ref<BlockObj> handedOnFromStored(Ref<BlockObj>);
   const StoredEvaluation* outer_;
   std::string_view file_;
   std::string_view expression_;
@@ -62,6 +63,12 @@ bool evaluatesStored(const Item& block);
 
 // A block that evaluates block as an expression read from file.
 Ref<BlockObj> storedBlock(Ref<BlockObj> block, std::string file);
+
+// block as the stored expression under way hands it on (the error block it
+// sets): restricted as that expression whenever it is called later, also
+// where the restriction is lifted for the user's own code. Outside a stored
+// evaluation, and for a block that restricts itself, block itself.
+Ref<BlockObj> handedOnFromStored(Ref<BlockObj> block);
 
 // Raises the error of a refused call of operation (a function with side
 // effects) inside a stored expression; its answer is what the handler

@@ -6,6 +6,7 @@
 #include "runtime/core/error.h"
 #include "runtime/core/evalfuncs.h"
 #include "runtime/core/macro.h"
+#include "runtime/core/memvar.h"
 #include "runtime/core/registry.h"
 #include "runtime/core/stored_evaluation.h"
 
@@ -106,6 +107,25 @@ TEST_F(StoredEvaluationTest, TheUsersErrorHandlerIsTheUsersOwnCode) {
   // failed; the failed call itself stays refused.
   ErrorBlockScope logging{macro::eval("{|e| SE_WRITE(), e:genCode}")};
   EXPECT_EQ(macro::eval("SE_WRITE()", macro::kNoSideEffects).asInt(), EG_UNSUPPORTED);
+  EXPECT_EQ(g_writes, 1);
+}
+
+TEST_F(StoredEvaluationTest, AHandlerAStoredExpressionSetsStaysRestricted) {
+  // A block of the user's, reachable through a variable; the handler runs
+  // with the restriction lifted, so setting that block as the handler and
+  // failing would run it on the stored expression's behalf.
+  memvar::declarePublic("SE_CLEANUP")->value = macro::eval("{|| SE_WRITE(), 0}");
+  const char* planting = "ERRORBLOCK(M->SE_CLEANUP) == NIL .OR. 1 + 'a' == 0";
+  ErrorBlockScope handler{macro::eval("{|e| e:genCode}")};
+  try {
+    macro::eval(planting, macro::kNoSideEffects);
+  } catch (const ErrorThrow&) {
+    // The handler refuses its call, and so fails itself.
+  }
+  EXPECT_EQ(g_writes, 0);
+  // Set by the user's own code, it is the user's handler.
+  setErrorBlock(macro::eval("{|e| e:genCode}"));
+  macro::eval(planting);
   EXPECT_EQ(g_writes, 1);
 }
 
