@@ -23,20 +23,7 @@ std::string userFolder() {
   return home + ".lexmere/";
 }
 
-// The folder as the file system resolves it (links followed), ending in "/".
-std::string canonicalFolder(const std::string& folder) {
-  std::string out = folder;
-  if (char* real = realpath(folder.c_str(), nullptr)) {
-    out = real;
-    free(real);
-  }
-  if (out.empty() || out.back() != '/') out += '/';
-  return out;
-}
-
-bool startsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
-
-// The file as the file system resolves it (links followed).
+// The file or folder as the file system resolves it (links followed).
 std::string canonicalFile(const std::string& file) {
   std::string out = file;
   if (char* real = realpath(file.c_str(), nullptr)) {
@@ -45,6 +32,15 @@ std::string canonicalFile(const std::string& file) {
   }
   return out;
 }
+
+// The folder as the file system resolves it, ending in "/".
+std::string canonicalFolder(const std::string& folder) {
+  std::string out = canonicalFile(folder);
+  if (out.empty() || out.back() != '/') out += '/';
+  return out;
+}
+
+bool startsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
 
 // The configuration read at start when the user did not choose it: found in
 // the working folder, or named by the history file, which lies in the
