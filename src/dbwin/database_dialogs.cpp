@@ -14,6 +14,7 @@
 #include "shell/bridge_wrappers.h"
 #include "shell/dialog_functions.h"
 #include "shell/dialog_model.h"
+#include "shell/history.h"
 #include "shell/paths.h"
 #include "text/rtf_writer.h"
 
@@ -199,7 +200,7 @@ void append_from_dialog(DbTable& t, const ViewSide& v) {
   auto chosen = xb::host().fileDialog(req);
   if (!chosen || !shell::path_exists(*chosen)) return;
   std::string file = *chosen;
-  call("HISTADD", {xb::Item::string(file)});
+  shell::history_add_path(file);
   if (v.mode == 18) {
     t.select_area();
     shell::prg_lxAppendStruct(file);

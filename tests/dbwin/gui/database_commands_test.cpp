@@ -13,6 +13,7 @@
 #include "shell/cfg_dialog.h"
 #include "shell/dialog_model.h"
 #include "shell/gui/config_window.h"
+#include "shell/history.h"
 
 #include "database_frames_fixture.h"
 #include "key_events.h"
@@ -209,6 +210,25 @@ TEST_F(DatabaseCommands, TabSeparatedTextPastesAsCells) {
   eval("DBCLOSEALL()");
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
   EXPECT_EQ(fieldOnDisk(to, 2, "GLOSS"), "foot");
+}
+
+// Append from: the records come, the file goes to the file history, and
+// no error box comes up on the way.
+TEST_F(DatabaseCommands, AppendFromPutsTheFileInTheHistory) {
+  std::string to = makeTable("to.dbf", "WORD,C,12", {{"'nebo'"}});
+  std::string from = makeTable("from.dbf", "WORD,C,12", {{"'ruka'"}, {"'noga'"}});
+  LxFrame* f = open(to, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  answerDialogs({lxtest::chooseFile(from), [](GtkDialog* d) {
+                   gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), xb::ID_OK)));
+                 }});
+  command(*f, 2330);
+  EXPECT_TRUE(boxes.empty()) << boxes[0].second;
+  DbTable* t = tableOf(*f);
+  t->refresh_counts();
+  EXPECT_EQ(t->record_count, 3);
+  const auto& history = shell::history_entries();
+  EXPECT_NE(std::find(history.begin(), history.end(), from), history.end());
 }
 
 TEST_F(DatabaseCommands, TheFieldChooserSetsTheVisibleFieldsAndRefusesNone) {
