@@ -3,23 +3,28 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-#include <vector>
 
 namespace ui {
 
 namespace {
 std::function<std::string(std::string_view)> g_rtfToHtml;
 std::function<std::string(std::string_view)> g_htmlToMarkup;
+std::function<std::string(std::string_view)> g_plainToMarkup;
 
 struct ClipData {
   std::string rtf;
-  std::string html;  // empty when there is no converter
+  std::string html;   // empty when there is no converter
+  std::string plain;  // UTF-8; empty: not offered
 };
 
-enum Target : guint { kTargetRtf = 1, kTargetHtml = 2 };
+enum Target : guint { kTargetRtf = 1, kTargetHtml = 2, kTargetPlain = 3 };
 
+// The first of the targets that the clipboard's owner offers. Only offered
+// targets are asked for: some owners answer any target with their one
+// text, so that a plain text would pass for RTF or HTML.
 std::optional<std::string> contentsOf(GtkClipboard* cb, std::initializer_list<const char*> names) {
   for (const char* n : names) {
+    if (!gtk_clipboard_wait_is_target_available(cb, gdk_atom_intern(n, FALSE))) continue;
     GtkSelectionData* d = gtk_clipboard_wait_for_contents(cb, gdk_atom_intern(n, FALSE));
     if (!d) continue;
     int len = gtk_selection_data_get_length(d);
@@ -34,6 +39,7 @@ std::optional<std::string> contentsOf(GtkClipboard* cb, std::initializer_list<co
 
 void setRtfToHtml(std::function<std::string(std::string_view)> f) { g_rtfToHtml = std::move(f); }
 void setHtmlToMarkup(std::function<std::string(std::string_view)> f) { g_htmlToMarkup = std::move(f); }
+void setPlainToMarkup(std::function<std::string(std::string_view)> f) { g_plainToMarkup = std::move(f); }
 
 std::string htmlClipboardBlock(std::string_view html) {
   size_t total = kHtmlClipboardHeaderSize + html.size();
@@ -59,24 +65,37 @@ std::optional<std::string> clipboardGetRichText() {
     std::string_view from = std::string_view(*html).substr(lt);
     return g_htmlToMarkup ? g_htmlToMarkup(from) : std::string(from);
   }
+  // Plain text of other programs: the toolkit hands it over as UTF-8,
+  // whichever of the text targets the owner offered.
   gchar* plain = gtk_clipboard_wait_for_text(cb);
   if (!plain) return std::nullopt;
   std::string text = plain;
   g_free(plain);
-  return fixNilFontCharset(std::move(text));
+  return g_plainToMarkup ? g_plainToMarkup(text) : text;
 }
 
-void clipboardPutHtml(std::string_view rtf) {
-  auto* data = new ClipData{std::string(rtf), g_rtfToHtml ? g_rtfToHtml(rtf) : std::string()};
-  std::vector<GtkTargetEntry> targets = {{const_cast<gchar*>(kRtfFormat), 0, kTargetRtf},
-                                         {const_cast<gchar*>("text/rtf"), 0, kTargetRtf}};
+void clipboardPutHtml(std::string_view rtf, std::string_view plain) {
+  auto* data = new ClipData{std::string(rtf), g_rtfToHtml ? g_rtfToHtml(rtf) : std::string(), std::string(plain)};
+  GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add(list, gdk_atom_intern_static_string(kRtfFormat), 0, kTargetRtf);
+  gtk_target_list_add(list, gdk_atom_intern_static_string("text/rtf"), 0, kTargetRtf);
   if (!data->html.empty()) {
-    targets.push_back({const_cast<gchar*>(kHtmlFormat), 0, kTargetHtml});
-    targets.push_back({const_cast<gchar*>("text/html"), 0, kTargetHtml});
+    gtk_target_list_add(list, gdk_atom_intern_static_string(kHtmlFormat), 0, kTargetHtml);
+    gtk_target_list_add(list, gdk_atom_intern_static_string("text/html"), 0, kTargetHtml);
   }
+  // Programs that take plain text only (terminals, plain fields) ask for
+  // UTF8_STRING, STRING, TEXT or text/plain.
+  if (!data->plain.empty()) gtk_target_list_add_text_targets(list, kTargetPlain);
+  int count = 0;
+  GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
+  gtk_target_list_unref(list);
   auto get = [](GtkClipboard*, GtkSelectionData* sel, guint info, gpointer p) {
     auto* d = static_cast<ClipData*>(p);
     GdkAtom target = gtk_selection_data_get_target(sel);
+    if (info == kTargetPlain) {
+      gtk_selection_data_set_text(sel, d->plain.data(), int(d->plain.size()));
+      return;
+    }
     std::string out;
     if (info == kTargetRtf) {
       out = d->rtf;
@@ -90,7 +109,8 @@ void clipboardPutHtml(std::string_view rtf) {
   };
   auto clear = [](GtkClipboard*, gpointer p) { delete static_cast<ClipData*>(p); };
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  if (!gtk_clipboard_set_with_data(cb, targets.data(), guint(targets.size()), get, clear, data)) delete data;
+  if (!gtk_clipboard_set_with_data(cb, targets, guint(count), get, clear, data)) delete data;
+  gtk_target_table_free(targets, count);
 }
 
 }  // namespace ui

@@ -30,14 +30,18 @@ std::string htmlClipboardBlock(std::string_view html);
 std::string fixNilFontCharset(std::string text);
 
 // Converters of the text subsystem: RTF to HTML (lines of 256 characters,
-// LF line ends) for putting, HTML to marked-up text for reading. Without
-// them, RTF is put alone and HTML read as it is.
+// LF line ends) for putting, HTML and plain UTF-8 text to marked-up text
+// for reading. Without them, RTF is put alone and HTML and plain text are
+// read as they are.
 void setRtfToHtml(std::function<std::string(std::string_view)> f);
 void setHtmlToMarkup(std::function<std::string(std::string_view)> f);
+void setPlainToMarkup(std::function<std::string(std::string_view)> f);
 
 // The clipboard as marked-up or RTF text, or nothing when it is empty.
 std::optional<std::string> clipboardGetRichText();
-// Puts an RTF text as "Rich Text Format" and, converted, as "HTML Format".
-void clipboardPutHtml(std::string_view rtf);
+// Puts an RTF text as "Rich Text Format" and, converted, as "HTML Format";
+// the same text as plain UTF-8 text, when given, goes under UTF8_STRING and
+// the toolkit's other text targets for programs that take plain text only.
+void clipboardPutHtml(std::string_view rtf, std::string_view plain = {});
 
 }  // namespace ui

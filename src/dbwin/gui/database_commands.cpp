@@ -21,6 +21,7 @@
 #include "shell/gui/view_links.h"
 #include "shell/paths.h"
 #include "text/gui/text_window.h"
+#include "text/lxm_plain.h"
 #include "text/rtf_writer.h"
 #include "ui/clipboard.h"
 #include "ui/message_box.h"
@@ -368,7 +369,7 @@ void records_copy_to_clipboard(DbTable& t) {
   std::string text = t.clipboard_text();
   std::string rtf = text::lxm_to_rtf(text, text::kRtfHeader | text::kRtfLineEndsAreSpaces);
   lastCopy() = rtf;
-  ui::clipboardPutHtml(rtf);
+  ui::clipboardPutHtml(rtf, text::lxm_to_plain_utf8(text));
 }
 
 void clipboard_take_text() {

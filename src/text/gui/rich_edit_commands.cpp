@@ -7,6 +7,7 @@
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_hooks.h"
 #include "text/gui/rich_edit_impl.h"
+#include "text/lxm_plain.h"
 #include "text/re_edit_rules.h"
 #include "text/re_search.h"
 #include "text/rtf_writer.h"
@@ -101,7 +102,7 @@ void changeSize(RichEdit& c, int step) {
 void copySelection(RichEdit& c) {
   auto [start, end] = c.selection();
   if (start == end) return;
-  ui::clipboardPutHtml(c.rtf(true));
+  ui::clipboardPutHtml(c.rtf(true), lxm_to_plain_utf8(c.markup(0, "\n", true), c.textMode()));
 }
 
 void deleteSelection(RichEdit& c) {

@@ -13,6 +13,7 @@
 #include "text/html_reader.h"
 #include "text/lxm_codec.h"
 #include "text/rtf_reader.h"
+#include "text/lxm_plain.h"
 #include "ui/clipboard.h"
 #include "ui/dialog_run.h"
 #include "ui/message_box.h"
@@ -102,6 +103,7 @@ RichEdit* focusedControl() {
 void installRichEditLayer() {
   ui::setRtfToHtml([](std::string_view rtf) { return text::rtf_read("html", rtf, 0).value_or(std::string()); });
   ui::setHtmlToMarkup([](std::string_view html) { return text::html_to_lxm(html, "lxm", true).value_or(std::string()); });
+  ui::setPlainToMarkup(text::lxm_from_plain_utf8);
   ui::setMarkupToUtf8([](std::string_view lxm) { return text::lxm_to_utf8(lxm); });
   gui::FormFieldFactory rich;
   rich.create = createRichField;

@@ -14,6 +14,7 @@
 #include "shell/dialog_model.h"
 #include "shell/gui/config_window.h"
 #include "shell/history.h"
+#include "text/lxm_plain.h"
 
 #include "database_frames_fixture.h"
 #include "key_events.h"
@@ -183,6 +184,13 @@ TEST_F(DatabaseCommands, TwoCopiedRecordsArePastedIntoAnotherTable) {
   auto rtf = ui::clipboardGetRichText();
   ASSERT_TRUE(rtf.has_value());
   EXPECT_EQ(rtf->rfind("{\\rtf", 0), 0u);
+  // Programs that take plain text only get the records, one a line.
+  gchar* plain = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(plain, nullptr);
+  const std::string text = plain;
+  g_free(plain);
+  EXPECT_EQ(text.find("WORD voda"), text.find('\n') + 1) << text;
+  EXPECT_NE(text.find("GLOSS stone"), std::string::npos) << text;
   LxFrame* b = open(to, MODE_BROWSE);
   ASSERT_NE(b, nullptr);
   command(*b, 2264);
@@ -196,18 +204,23 @@ TEST_F(DatabaseCommands, TwoCopiedRecordsArePastedIntoAnotherTable) {
   EXPECT_EQ(fieldOnDisk(to, 3, "WORD"), "nebo");
 }
 
+// Plain text (UTF-8, as every program offers it) pastes as cells, its
+// Cyrillic read as UTF-8 (by the text layer's reader, as in the program).
 TEST_F(DatabaseCommands, TabSeparatedTextPastesAsCells) {
-  std::string to = makeTable("to.dbf", "WORD,C,12:GLOSS,C,20", {{"'nebo'", "'sky'"}});
+  ui::setPlainToMarkup(text::lxm_from_plain_utf8);
+  std::string to = makeTable("to.dbf", "WORD,C,40:GLOSS,C,20", {{"'nebo'", "'sky'"}});
   LxFrame* b = open(to, MODE_BROWSE);
   ASSERT_NE(b, nullptr);
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  gtk_clipboard_set_text(cb, "ruka\thand\nnoga\tfoot\n", -1);
+  gtk_clipboard_set_text(cb, "рука\thand\nnoga\tfoot\n", -1);
   pump();
   command(*b, 2264);
   DbTable* tb = tableOf(*b);
   tb->refresh_counts();
   EXPECT_EQ(tb->record_count, 3);
   eval("DBCLOSEALL()");
+  ui::setPlainToMarkup(nullptr);
+  EXPECT_EQ(storedField(to, 1, 1), eval("UTF8_TO_LXM('рука')").asString());
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
   EXPECT_EQ(fieldOnDisk(to, 2, "GLOSS"), "foot");
 }

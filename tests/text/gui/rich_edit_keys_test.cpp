@@ -177,6 +177,30 @@ TEST_F(RichEditKeys, CopyGivesRtfAndPasteTakesItsStyles) {
   EXPECT_EQ(c->markup(), "plain \\Islanted\\i text");
 }
 
+// Another program that offers plain text only (xclip with UTF8_STRING, as
+// a terminal does): Ctrl+V reads it as UTF-8, the way a UTF-8 text file is
+// read, Cyrillic as its font byte and a letter without one as the file
+// reader writes it. The other way, Ctrl+C offers the text as shown, as
+// UTF-8 plain text.
+TEST_F(RichEditKeys, PlainTextOfAnotherProgramIsReadAsUtf8AndACopyOffersIt) {
+  if (!lxtest::onPath("xclip")) GTEST_SKIP() << "xclip is not installed";
+  const std::string plain = "plain utf8 ж ŋ ẽ text\nsecond line";
+  make()->setMarkup(plain, true);
+  const std::string asFile = control_->markup();
+  auto c = make();
+  focus();
+  lxtest::runWhileLooping({"xclip", "-i", "-selection", "clipboard", "-t", "UTF8_STRING"}, plain, false);
+  pump();
+  keys({"ctrl+v"});
+  EXPECT_EQ(c->markup(), asFile);
+  EXPECT_EQ(c->markup().substr(0, 13), "plain utf8 \xA6 ");
+  c->setMarkup("\\Bbold\\b \xA6 and \\X1link\\x");
+  c->setSelection(0, -1);
+  keys({"ctrl+c"});
+  EXPECT_EQ(lxtest::runWhileLooping({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"}).output,
+            "bold ж and link");
+}
+
 }  // namespace
 }  // namespace lexmere::text::testing
 
