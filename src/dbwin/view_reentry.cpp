@@ -23,6 +23,7 @@ struct OwnArea {
 struct Reentry {
   bool active = false;
   int selected = 0;  // the area selected when the loop began
+  bool share_held = false;
   std::vector<OwnArea> areas;
   std::vector<std::unique_ptr<DbTable>> kept;
 };
@@ -54,9 +55,10 @@ void closeArea(int n) {
 
 }  // namespace
 
-void reentry_begin() {
+void reentry_begin(bool share_held) {
   Reentry& r = reentry();
   r.active = true;
+  r.share_held = share_held;
   r.selected = AreaTable::global().current();
 }
 
@@ -83,6 +85,7 @@ bool reentry_select_table(const std::string& file) {
       ++a;
     }
   }
+  if (r.share_held && selectHolding(r.selected, file)) return true;
   int n = freeArea();
   AreaTable::global().select(n);
   db::UseRequest use;

@@ -17,7 +17,11 @@ namespace lexmere::dbwin {
 class DbTable;
 
 // The outermost nested loop begins: the area selected now is remembered.
-void reentry_begin();
+// A loop that only refreshes the views after a form of the code at work
+// (share_held) lets a view reach its own table in the area selected now,
+// where that code has it open: the filter it shows is set there again.
+// Any other table goes to an area of the views' own, as in every loop.
+void reentry_begin(bool share_held = false);
 // It has ended: the views' own areas close and the area selected at its
 // beginning is selected again. Answers whether table objects are kept
 // (reentry_keep).

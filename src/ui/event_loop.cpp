@@ -18,7 +18,8 @@ int g_nextModelessId = 1;
 GMainLoop* g_mainLoop = nullptr;
 std::optional<int> g_quitCode;
 std::vector<std::function<void()>> g_shutdownHooks;
-std::function<void(bool)> g_nestedObserver;
+std::function<void(bool, bool)> g_nestedObserver;
+bool g_nestedRefresh = false;
 int g_nestedDepth = 0;
 
 bool isKeyEvent(const GdkEvent* e) { return e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE; }
@@ -102,16 +103,20 @@ void dispatchPending() {
   for (int i = 0; i < 10000 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
 }
 
-void setNestedLoopObserver(std::function<void(bool begins)> f) { g_nestedObserver = std::move(f); }
+void setNestedLoopObserver(std::function<void(bool begins, bool refreshAfterForm)> f) {
+  g_nestedObserver = std::move(f);
+}
 
 bool insideNestedLoop() { return g_nestedDepth > 0; }
 
-NestedLoop::NestedLoop() {
-  if (g_nestedDepth++ == 0 && g_nestedObserver) g_nestedObserver(true);
+NestedLoop::NestedLoop(bool refreshAfterForm) {
+  if (g_nestedDepth++ > 0) return;
+  g_nestedRefresh = refreshAfterForm;
+  if (g_nestedObserver) g_nestedObserver(true, refreshAfterForm);
 }
 
 NestedLoop::~NestedLoop() {
-  if (--g_nestedDepth == 0 && g_nestedObserver) g_nestedObserver(false);
+  if (--g_nestedDepth == 0 && g_nestedObserver) g_nestedObserver(false, g_nestedRefresh);
 }
 
 }  // namespace ui

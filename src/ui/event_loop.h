@@ -40,13 +40,14 @@ void dispatchPending();
 // The main loop run again from inside a handler: a modal dialog's loop, or
 // the pending events that a long operation dispatches. The code that
 // started such a run has not finished. The observer hears when the
-// outermost run begins (true) and when it has ended (false).
-void setNestedLoopObserver(std::function<void(bool begins)> f);
+// outermost run begins (true) and when it has ended (false), and whether
+// that run is only the views' refresh after a form of that code.
+void setNestedLoopObserver(std::function<void(bool begins, bool refreshAfterForm)> f);
 bool insideNestedLoop();
 // Marks a nested run of the main loop for as long as it lives.
 class NestedLoop {
  public:
-  NestedLoop();
+  explicit NestedLoop(bool refreshAfterForm = false);
   ~NestedLoop();
   NestedLoop(const NestedLoop&) = delete;
   NestedLoop& operator=(const NestedLoop&) = delete;

@@ -22,6 +22,7 @@
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
 #include "shell/paths.h"
+#include "ui/dialog_run.h"
 #include "ui/event_loop.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -204,7 +205,7 @@ int indexDialog(LxFrame& frame, const std::string& file, bool isDefault) {
   gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(d))), gtk_label_new("Index"));
   gtk_widget_show_all(d);
-  int r = gtk_dialog_run(GTK_DIALOG(d));
+  int r = ui::runDialog(GTK_DIALOG(d));
   gtk_widget_destroy(d);
   return r < 0 ? 0 : r;
 }
@@ -543,9 +544,9 @@ lexmere::gui::FormFieldFactory recordEditorFactory() {
 // meanwhile are freed once the program is back in its main loop; where
 // another nested loop runs by then, its own end looks again.
 void followNestedLoops() {
-  ui::setNestedLoopObserver([](bool begins) {
+  ui::setNestedLoopObserver([](bool begins, bool refreshAfterForm) {
     if (begins) {
-      reentry_begin();
+      reentry_begin(refreshAfterForm);
       return;
     }
     if (!reentry_end()) return;

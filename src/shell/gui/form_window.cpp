@@ -744,8 +744,13 @@ void installFormHooks() {
   shell::dialog_hooks().afterModal = [] {
     if (stolen) return;
     ui::WindowRef ref = active;
-    ui::send(ref, ui::kMsgAppRefresh, 0, 0);
-    ui::dispatchPending();
+    {
+      // The code that ran the form goes on in its work areas once the
+      // refresh is done: the views reach other tables as under the form.
+      ui::NestedLoop nested(true);
+      ui::send(ref, ui::kMsgAppRefresh, 0, 0);
+      ui::dispatchPending();
+    }
     auto frame = std::dynamic_pointer_cast<LxFrame>(ref.lock());
     if (!frame || frame->destroyed() || !frameCheckUsed(*frame)) return;
     if (frame->widget()) gtk_window_present(GTK_WINDOW(frame->widget()));

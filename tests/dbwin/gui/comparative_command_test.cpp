@@ -140,5 +140,71 @@ TEST_F(ComparativeCommand, TheLanguagePairStartsAtTwoLanguages) {
   EXPECT_EQ(second, "DEF");
 }
 
+// "Two languages in one family" started from the frame of another table,
+// the wordlist's frame open beside it: under each of its forms and boxes
+// both views repaint. The dates typed for the languages reach the wordlist
+// (not the other table), and the count is made on the wordlist.
+TEST_F(ComparativeCommand, ADatingStartedFromAnotherFrameKeepsItsWordlistUnderRepaints) {
+  std::string file = dir + "/fam.dbf";
+  eval("CRELIST('" + dir + "/fam', 'abc,def')");
+  eval("LXUSE('" + file + "', '', 1, .T.)");
+  eval("DBEVAL({|| FIELDPUT(4, RECNO()), FIELDPUT(6, IIF(RECNO() > 41, 500, RECNO()))})");
+  eval("DBGOTO(1), FIELDPUT(3, ''), FIELDPUT(5, ''), LXUSE()");
+  std::string other = makeTable("slavet.dbf", "WORD,C,10:GLOSS,C,10", {{"'voda'", "'water'"}, {"'kamen'", "'stone'"}});
+  LxFrame* w = open(file, MODE_BROWSE);
+  LxFrame* s = open(other, MODE_BROWSE);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(s, nullptr);
+  lexmere::gui::frames::setActive(s);
+  int repaints = 0;
+  auto repaint = [&] {
+    for (LxFrame* f : {w, s}) {
+      auto* b = dynamic_cast<BrowseWindow*>(f->view.lock().get());
+      if (!b) continue;
+      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
+      cairo_t* cr = cairo_create(img);
+      gtk_widget_draw(b->drawingArea(), cr);
+      cairo_destroy(cr);
+      cairo_surface_destroy(img);
+      ++repaints;
+    }
+    pump();
+  };
+  auto ok = [&](GtkDialog* d) {
+    repaint();
+    gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+  };
+  auto date = [&](GtkDialog* d) {
+    repaint();
+    gtk_entry_set_text(GTK_ENTRY(lxtest::findControl(GTK_WIDGET(d), 20)), "20");
+    ok(d);
+  };
+  auto answer = [&](int response) {
+    return [&, response](GtkDialog* d) {
+      repaint();
+      lxtest::pressButton(response)(d);
+    };
+  };
+  answerDialogs({[&](GtkDialog* d) {
+                   GtkWidget* family = lxtest::findControl(GTK_WIDGET(d), 20);
+                   gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(family))), file.c_str());
+                   ok(d);
+                 },
+                 [&](GtkDialog* d) {
+                   gtk_combo_box_set_active(GTK_COMBO_BOX(lxtest::findControl(GTK_WIDGET(d), 22)), 1);
+                   ok(d);
+                 },
+                 date, date, answer(xb::ID_NO), answer(xb::ID_CANCEL)});
+  command(*s, 2354);
+  EXPECT_GT(repaints, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].second.find("PERCENT: 36.36363636%"), std::string::npos) << boxes[0].second;
+  eval("DBCLOSEALL()");
+  EXPECT_EQ(storedField(file, 1, 3), "20");
+  EXPECT_EQ(storedField(file, 1, 5), "20");
+  EXPECT_EQ(storedField(other, 1, 1), "voda");
+  EXPECT_EQ(storedField(other, 1, 2), "water");
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui::test

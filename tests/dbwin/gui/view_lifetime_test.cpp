@@ -8,7 +8,9 @@
 
 #include "database_frames_fixture.h"
 #include "dbwin/progress_blocks.h"
+#include "runtime/core/host.h"
 #include "runtime/core/registry.h"
+#include "shell/dialog_model.h"
 #include "shell/gui/command_ids.h"
 #include "shell/gui/frame_commands.h"
 #include "ui/event_loop.h"
@@ -297,6 +299,53 @@ TEST_F(ViewLifetime, ARepaintInsideARecallLeavesTheCommandsAreaAndLockAlone) {
   EXPECT_EQ(eval("SELECT()").asInt(), 1);
   EXPECT_FALSE(eval("(11)->(DBGOTO(2), DELETED())").asLogical());
   eval("(11)->(DBCLOSEAREA())");
+}
+
+// Code at work in work area 1 on a table that no frame shows (as the
+// comparative commands work on the wordlist they open) runs a form or a
+// box while a frame of another table is active and repaints under it.
+// After each, and after the active frame's refresh that follows a form,
+// the code finds area 1 selected with its own table at its record.
+TEST_F(ViewLifetime, AnOperationKeepsItsAreaUnderItsFormsAndBoxes) {
+  LxFrame* f = open(words("shown.dbf"), MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  lexmere::gui::frames::setActive(f);
+  const std::string worked = words("worked.dbf");
+  auto repainted = [&](std::function<void(GtkDialog*)> answer) {
+    return [this, f, answer](GtkDialog* d) {
+      g_painted = browse(*f);
+      paintNow();
+      g_painted = nullptr;
+      pump();
+      answer(d);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::function<void(GtkDialog*)> answer;
+  } cases[] = {
+      {"form",
+       [] {
+         std::vector<shell::DialogItem> items{shell::dialog_item_new(shell::DI_TEXT, "Text", {})};
+         shell::dialog_run("A form of the operation", "", std::move(items));
+       },
+       [](GtkDialog* d) { gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), xb::ID_OK))); }},
+      {"box", [] { xb::host().messageBox("A box of the operation", "Box", xb::Buttons::Ok, xb::Icon::Information); },
+       lxtest::pressButton(xb::ID_OK)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eval("DBSELECTAREA(1), LXUSE('" + worked + "', '', 1), DBGOTO(2)");
+    g_paints = 0;
+    answerDialogs({repainted(c.answer)});
+    c.run();
+    pump();
+    EXPECT_EQ(g_paints, 1);
+    EXPECT_EQ(eval("SELECT()").asInt(), 1);
+    EXPECT_EQ(eval("LXDBFNAMEEXT()").asString(), worked);
+    EXPECT_EQ(eval("RECNO()").asInt(), 2);
+  }
 }
 
 }  // namespace
