@@ -64,6 +64,24 @@ void refreshFieldTitles(const std::string& file) {
   }
 }
 
+// A Sort onto a table that frames show replaced its records with the
+// sorted ones: each of those frames shows them in natural order (an index
+// made before names the records by their old numbers) from the first
+// record its filter passes. False when no frame shows the table.
+bool showSortedTable(const std::string& file) {
+  bool shown = false;
+  for (auto& f : frames::all()) {
+    DbTable* t = f->isDatabase() ? tableOf(*f) : nullptr;
+    if (!t || !shell::path_same_table(t->file_name, file)) continue;
+    shown = true;
+    db_view_set_index(*f, "", false, 0);
+    t->go_top();
+    t->current_record = t->rec_no();
+    refreshRows(*f);
+  }
+  return shown;
+}
+
 // Opens a generated RTF file in a text frame kept out of the history.
 LxFrame* openPrintout(LxFrame& frame, const std::string& path) {
   if (path.empty()) return nullptr;
@@ -504,7 +522,9 @@ void installDatabaseCommands() {
     ui::WindowRef ref = f.ref();
     assist_sort(t, [ref](const std::string& sorted) {
       auto p = ref.lock();
-      LxFrame* opened = p ? frameOpenFile(static_cast<LxFrame*>(p.get()), sorted, MODE_BROWSE, 0, 1) : nullptr;
+      if (!p) return;
+      if (showSortedTable(sorted)) return;
+      LxFrame* opened = frameOpenFile(static_cast<LxFrame*>(p.get()), sorted, MODE_BROWSE, 0, 1);
       if (opened) db_view_set_index(*opened, "", false, 0);
     }, viewSideOf(f));
   });

@@ -401,10 +401,10 @@ TEST_F(DatabaseCommands, FileConfigurationEditsTheTablesInf) {
   pump();
 }
 
-// After a Sort onto the table itself, the frame that sorted and the frame
-// the sorted file opens in show it in natural order, the sorted order:
-// the index that frame showed and the table's default index were made
-// before the sort and name the records by their old numbers.
+// After a Sort onto the table itself, the frame that sorted shows it again
+// (no second frame opens on it) in natural order, the sorted order: the
+// index that frame showed and the table's default index were made before
+// the sort and name the records by their old numbers.
 TEST_F(DatabaseCommands, AfterASortOntoItsOwnTableTheFramesShowTheSortedOrder) {
   std::string file =
       makeTable("words.dbf", "WORD,C,12:NUM,N,3", {{"'voda'", "1"}, {"'kamen'", "3"}, {"'ruka'", "2"}});
@@ -442,7 +442,33 @@ TEST_F(DatabaseCommands, AfterASortOntoItsOwnTableTheFramesShowTheSortedOrder) {
     t->go_top();
     EXPECT_EQ(eval("TRIM(WORD)").asString(), "kamen");
   }
-  EXPECT_EQ(frames, 2u) << "the sorted file opens in a frame of its own";
+  EXPECT_EQ(frames, 1u) << "the sorted table shows in the frame that sorted it";
+}
+
+// A Sort onto a filtered table: its frame shows the sorted table from the
+// first record the filter passes, and no other frame opens.
+TEST_F(DatabaseCommands, AfterASortOntoAFilteredTableItsFrameStartsAtTheFirstRecordTheFilterPasses) {
+  std::string file = makeTable("words.dbf", "WORD,C,12",
+                               {{"'ol'"}, {"'med'"}, {"'zhuk'"}, {"'emu'"}, {"'dom'"}, {"'led'"}, {"'abba'"}});
+  LxFrame* f = open(file, MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  DbTable* t = tableOf(*f);
+  t->set_filter("'e' $ WORD");
+  ui::send(f->view, ui::kMsgAppTableChanged, 0, 0);
+  pump();
+  answerDialogs({[&](GtkDialog* d) {
+                   gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(lxtest::findControl(GTK_WIDGET(d), 20)))),
+                                      file.c_str());
+                   gtk_entry_set_text(GTK_ENTRY(lxtest::findControl(GTK_WIDGET(d), 22)), "WORD");
+                   gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+                 },
+                 lxtest::pressButton(xb::ID_YES)});
+  command(*f, 2346);
+  EXPECT_EQ(lexmere::gui::frames::count(), 1u);
+  t->select_area();
+  EXPECT_EQ(t->current_record, 3) << "abba, dom, emu, led, med, ol, zhuk: emu is the first with an e";
+  EXPECT_EQ(eval("TRIM(WORD)").asString(), "emu");
+  EXPECT_NE(f->title().find("[Filter: "), std::string::npos) << f->title();
 }
 
 // Aliases typed on the "Database info" page show at once after Apply, in
