@@ -161,9 +161,11 @@ void RecordWindow::layout() {
   int y = 0;
   DbTable& t = table_;
   bool saved = false;
+  editorPlaced_ = false;
   for (int i = top_; i < int(rows_.size()) && y < std::max(height_, 1); ++i) {
     Row& r = rows_[size_t(i)];
     if (i == current_ && editor_) {
+      editorPlaced_ = true;
       editor_->showScrollBar(editor_->shownLineCount(kMaxLines + 1) > kMaxLines);
       GtkWidget* w = editor_->widget();
       gtk_widget_set_margin_start(w, labelWidth_);
@@ -344,11 +346,20 @@ void RecordWindow::editorChanged() {
 }
 
 void RecordWindow::scrollTo(int top) {
+  const int was = top_;
   top_ = std::clamp(top, 0, std::max(0, int(rows_.size()) - 1));
+  layout();
+  // The editor sits on its own row: when that row scrolls out of view, its
+  // text is stored and the editor closes, so that nothing typed goes into
+  // a field the user does not see. A text the table refuses keeps the
+  // view where it was.
+  if (editor_ && !editorPlaced_ && !closeEditor(true)) {
+    top_ = was;
+    layout();
+  }
   settingScroll_ = true;
   gtk_range_set_value(GTK_RANGE(vbar_), top_);
   settingScroll_ = false;
-  layout();
 }
 
 void RecordWindow::setCurrentRow(int index) {
@@ -496,7 +507,8 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
     case ui::kMsgChar:
     case ui::kMsgApp:
       if (!cfgFlag(30) || w < 32) return 0;
-      openEditor();
+      // Typing goes to the current row's field, brought into view first.
+      setCurrentRow(current_);
       if (editor_) editor_->typeChar(gunichar(w));
       return 0;
     case ui::appMessage(1):

@@ -107,6 +107,7 @@ class RecordWindow : public ui::Window {
   DbTable& table_;
   std::vector<Row> rows_;
   int current_ = 0, top_ = 0;
+  bool editorPlaced_ = false;  // the last layout reached the editor's row
   int width_ = 0, height_ = 0;
   int labelWidth_ = 176;
   int lineHeight_ = 20;

@@ -107,5 +107,38 @@ TEST_F(FieldEditing, TheRecordViewsZoomReachesItsEditor) {
   EXPECT_NEAR(points(), 2 * before, 0.01);
 }
 
+// The wheel scrolls the record view's rows under its open editor: once the
+// editor's row is out of view, its editor is closed with its text stored,
+// and a letter typed then goes into that field brought back into view,
+// never into a field the user does not see.
+TEST_F(FieldEditing, TheRecordViewsEditorLeavesWithItsRowWhenTheWheelScrolls) {
+  std::string lines = "'line 1'";
+  for (int i = 2; i <= 30; ++i) lines += " + CHR(13) + CHR(10) + 'line " + std::to_string(i) + "'";
+  std::string file = makeTable("g1.dbf", "NUM,N,4:WORD,C,12:TXT,V,10:L1,C,1", {{"1", "'one'", lines, "'x'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  gtk_window_resize(GTK_WINDOW(f->widget()), 800, 300);
+  pump();
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->gotoField(2));
+  pump();
+  ASSERT_NE(r->editor(), nullptr);
+  for (int i = 0; i < 2; ++i) ui::send(f->view, ui::kMsgMouseWheel, 0, -120);
+  pump();
+  EXPECT_EQ(r->editor(), nullptr) << "an editor is left on a row scrolled out of view";
+  EXPECT_EQ(storedField(file, 1, 2), "one");
+  shell::cfg_set(30, xb::Item::logical(true));  // a letter typed on a row edits its field
+  ui::send(f->view, ui::kMsgChar, 'Q', 0);
+  pump();
+  ASSERT_NE(r->editor(), nullptr);
+  EXPECT_EQ(r->currentField(), 2);
+  int x = 0, y = 0;
+  GtkWidget* editor = GTK_WIDGET(r->editor()->control().view());
+  ASSERT_TRUE(gtk_widget_translate_coordinates(editor, r->drawingArea(), 0, 0, &x, &y));
+  EXPECT_GE(y, 0) << "the editor is above the view";
+  EXPECT_LT(y, gtk_widget_get_allocated_height(r->drawingArea()));
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui
