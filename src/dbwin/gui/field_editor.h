@@ -50,9 +50,13 @@ class FieldEditor {
   int shownLineCount(int atMost);
   // An editor as high as its lines needs no scroll bar (whose own height
   // would make a one-line editor higher than its row); one that shows
-  // fewer lines than its text has gets it.
+  // fewer lines than its text has gets it. Across, the text wraps at the
+  // editor's width and there is no bar, but the width is the editor's own
+  // (GTK_POLICY_EXTERNAL): under GTK_POLICY_NEVER the editor would take
+  // the whole width its longest line asks for, which for a long pasted
+  // line is more than the X server makes a window of.
   void showScrollBar(bool on) {
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget()), GTK_POLICY_NEVER,
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget()), GTK_POLICY_EXTERNAL,
                                    on ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
   }
   // Types a character as the user would.

@@ -133,8 +133,13 @@ TEST_F(FieldEditing, TheRecordViewsEditorLeavesWithItsRowWhenTheWheelScrolls) {
   pump();
   ASSERT_NE(r->editor(), nullptr);
   EXPECT_EQ(r->currentField(), 2);
+  // The editor shows on WORD's row, in view: the rows scrolled back.
+  GtkWidget* editor = r->editor()->widget();
+  for (int i = 0; i < 40 && gtk_widget_get_allocated_height(editor) <= 1; ++i) {
+    g_usleep(25000);
+    pump();
+  }
   int x = 0, y = 0;
-  GtkWidget* editor = GTK_WIDGET(r->editor()->control().view());
   ASSERT_TRUE(gtk_widget_translate_coordinates(editor, r->drawingArea(), 0, 0, &x, &y));
   EXPECT_GE(y, 0) << "the editor is above the view";
   EXPECT_LT(y, gtk_widget_get_allocated_height(r->drawingArea()));

@@ -15,7 +15,11 @@ pasted='plain utf8 ж ŋ ẽ text'
 
 . "$(dirname "$0")/open_by_typed_name.sh"
 open_by_typed_name "$program" "$text"
-printf '%s' "$pasted" | xclip -i -selection clipboard -t UTF8_STRING
+# xclip in the foreground, its own process ended with the test's.
+printf '%s' "$pasted" >"$work/pasted.txt"
+xclip -quiet -i -selection clipboard -t UTF8_STRING "$work/pasted.txt" >/dev/null 2>&1 &
+clip=$!
+trap 'kill "$clip" "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 sleep 0.5
 step ctrl+End Left
 step ctrl+v
