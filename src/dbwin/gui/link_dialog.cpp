@@ -50,9 +50,24 @@ LxFrame* frameOfWidget(GtkWidget* w) {
 }
 
 // The dialog as a window: the chooser's browse reports the record to it.
+// The windows it opens (the chooser's browse, the list editors) are used
+// while it is up: a window group of their own keeps them out of its modal
+// grab, which would swallow their keys and clicks, until it closes.
 class LinkWindow : public ui::Window {
  public:
-  explicit LinkWindow(GtkWidget* dialog) : ui::Window("lxLinkDialog") { attach(dialog); }
+  explicit LinkWindow(GtkWidget* dialog) : ui::Window("lxLinkDialog"), opened_(gtk_window_group_new()) {
+    attach(dialog);
+  }
+  ~LinkWindow() override { g_object_unref(opened_); }
+  void workWhileUp(GtkWidget* w) {
+    if (w) gtk_window_group_add_window(opened_, GTK_WINDOW(gtk_widget_get_toplevel(w)));
+  }
+  // The dialog has closed: the windows still open join the others again.
+  void releaseOpened() {
+    GList* windows = gtk_window_group_list_windows(opened_);
+    for (GList* l = windows; l; l = l->next) gtk_window_group_remove_window(opened_, GTK_WINDOW(l->data));
+    g_list_free(windows);
+  }
   // +1 with a record: the chooser's choice; without: a list editor applied.
   ui::Result handleMessage(unsigned msg, ui::WParam, ui::LParam l) override {
     if (msg != ui::appMessage(1)) return ui::kNotHandled;
@@ -64,6 +79,9 @@ class LinkWindow : public ui::Window {
   }
   GtkWidget* record = nullptr;
   std::function<void()> listsChanged;
+
+ private:
+  GtkWindowGroup* opened_;
 };
 
 struct Lists {
@@ -147,7 +165,10 @@ void chooseRecord(LxFrame* frame, LinkWindow& dialog, const Lists& l, GtkWidget*
   if (path.empty()) return;
   LxFrame* opened = frameOpenFile(frame, path, MODE_BROWSE, 0, 0);
   if (!opened) return;
-  if (GtkWidget* w = opened->widget()) gtk_window_present(GTK_WINDOW(w));
+  if (GtkWidget* w = opened->widget()) {
+    dialog.workWhileUp(w);
+    gtk_window_present(GTK_WINDOW(w));
+  }
   ui::send(opened, ui::kMsgAppPosted7, 0, reinterpret_cast<ui::LParam>(static_cast<ui::Window*>(&dialog)));
 }
 
@@ -211,7 +232,7 @@ void link_dialog(RichEdit& editor, bool existing, const std::string& after_x, lo
   button("_Edit list of global reference databases...", [](LinkWindow* w) {
     GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(w->widget()));
     LxFrame* f = owner ? frameOfWidget(GTK_WIDGET(owner)) : nullptr;
-    cfgDialogShow(shell::configuration_dialog_model(), f, w->shared_from_this(), kLookupPage);
+    w->workWhileUp(cfgDialogShow(shell::configuration_dialog_model(), f, w->shared_from_this(), kLookupPage));
   });
   GtkWidget* localBox = nullptr;
   if (fieldEditor) {
@@ -220,7 +241,8 @@ void link_dialog(RichEdit& editor, bool existing, const std::string& after_x, lo
     labelled("OR _Local reference (file):", localBox);
     button("E_dit list of local reference databases...", [](LinkWindow* w) {
       GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(w->widget()));
-      if (LxFrame* f = owner ? frameOfWidget(GTK_WIDGET(owner)) : nullptr) db_info_dialog(*f, 2, w->shared_from_this());
+      if (LxFrame* f = owner ? frameOfWidget(GTK_WIDGET(owner)) : nullptr)
+        w->workWhileUp(db_info_dialog(*f, 2, w->shared_from_this()));
     });
   }
   window->listsChanged = [&lists, frame, fieldEditor, globalBox, localBox] {
@@ -276,6 +298,7 @@ void link_dialog(RichEdit& editor, bool existing, const std::string& after_x, lo
   }
   window->record = nullptr;
   window->listsChanged = nullptr;
+  window->releaseOpened();
   window->destroy();
   if (keepEditor->destroyed() || outcome == Nothing) return;
 

@@ -4,6 +4,7 @@
 #include "dbwin/gui/link_dialog.h"
 
 #include "database_frames_fixture.h"
+#include "run_while_looping.h"
 
 namespace lexmere::dbwin::gui::test {
 namespace {
@@ -107,6 +108,67 @@ TEST_F(LinkDialog, AnAppliedListEditorRefillsTheLists) {
   link_dialog(*control, false, "", 4, 8, 0);
   EXPECT_EQ(entries, 3);
   EXPECT_EQ(control->markup(), "the root here");
+}
+
+// The windows the dialog opens work while it is up. The browse of "Choose
+// a record from the database..." (at its last record) takes real keys, Up
+// and then Esc (its Exit), and the record chosen there comes back into the
+// dialog's record box; the list editor closes with Esc.
+TEST_F(LinkDialog, TheChoosersBrowseTakesKeysWhileTheDialogIsUp) {
+  if (!lxtest::onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  std::string table = makeTable("roots.dbf", "WORD,C,10", {{"'voda'"}, {"'kamen'"}, {"'ruka'"}});
+  // Another frame stays: the chooser's Exit is not the program's last.
+  ASSERT_NE(open(makeTable("text.dbf", "WORD,C,10", {{"'w'"}}), lexmere::gui::MODE_BROWSE), nullptr);
+  shell::cfg_set(shell::CFG_LOOKUP, xb::Item::array({xb::Item::array({xb::Item::string(table), xb::Item::string("WORD")})}));
+  std::string chosen = "(no dialog)";
+  bool editorClosed = false;
+  answerDialogs({[&](GtkDialog* d) {
+    std::vector<GtkWidget*> combos, entries, buttons;
+    collect(GTK_WIDGET(d), GTK_TYPE_COMBO_BOX_TEXT, combos);
+    collect(GTK_WIDGET(d), GTK_TYPE_ENTRY, entries);
+    collect(GTK_WIDGET(d), GTK_TYPE_BUTTON, buttons);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combos[0]), 0);
+    for (GtkWidget* b : buttons)
+      if (GTK_IS_BUTTON(b) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(b)), "_Choose a record from the database...") == 0)
+        gtk_button_clicked(GTK_BUTTON(b));
+    pump();
+    lxtest::xdotool({"search", "--sync", "--name", "^roots\\.dbf", "windowfocus", "--sync"});
+    lxtest::xdotool({"key", "--delay", "200", "Up", "Escape"});
+    for (int i = 0; i < 20 && std::string(gtk_entry_get_text(GTK_ENTRY(entries.back()))).empty(); ++i) {
+      g_usleep(50000);
+      pump();
+    }
+    chosen = gtk_entry_get_text(GTK_ENTRY(entries.back()));
+    // The list editor takes its keys too: Esc closes it.
+    GList* before = gtk_window_list_toplevels();
+    for (GtkWidget* b : buttons)
+      if (g_strcmp0(gtk_button_get_label(GTK_BUTTON(b)), "_Edit list of global reference databases...") == 0)
+        gtk_button_clicked(GTK_BUTTON(b));
+    pump();
+    GList* after = gtk_window_list_toplevels();
+    GtkWidget* editor = nullptr;
+    for (GList* l = after; l; l = l->next)
+      if (!g_list_find(before, l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) editor = GTK_WIDGET(l->data);
+    g_list_free(before);
+    g_list_free(after);
+    ASSERT_NE(editor, nullptr);
+    g_object_add_weak_pointer(G_OBJECT(editor), reinterpret_cast<gpointer*>(&editor));
+    lxtest::xdotool({"search", "--sync", "--name", std::string("^") + gtk_window_get_title(GTK_WINDOW(editor)) + "$",
+                     "windowfocus", "--sync"});
+    lxtest::xdotool({"key", "Escape"});
+    for (int i = 0; i < 20 && editor; ++i) {
+      g_usleep(50000);
+      pump();
+    }
+    editorClosed = editor == nullptr;
+    if (editor) g_object_remove_weak_pointer(G_OBJECT(editor), reinterpret_cast<gpointer*>(&editor));
+    gtk_dialog_response(d, GTK_RESPONSE_OK);
+  }});
+  link_dialog(*control, false, "", 4, 8, 0);
+  pump();
+  EXPECT_TRUE(editorClosed) << "the list editor took no keys";
+  EXPECT_EQ(chosen, "2");
+  EXPECT_EQ(control->markup(), "the \\XA<2>root\\x here");
 }
 
 }  // namespace
