@@ -12,6 +12,7 @@
 #include "shell/cfg_slots.h"
 #include "shell/gui/config_reactions.h"
 #include "shell/gui/frame_table.h"
+#include "shell/gui/menu_table.h"
 #include "shell/gui/script_calls.h"
 #include "shell/gui/shell_services.h"
 #include "text/gui/editor_folder.h"
@@ -166,6 +167,12 @@ TextWindow::TextWindow(LxFrame& frame)
   for (int id = 2319; id <= 2328; ++id) gui::frameEnableCommand(frame, id, true);
   // The context menu's own item.
   gui::frameEnableCommand(frame, 2407, true);
+  // The Format menu is the editor's; Record and Field are the database
+  // view's, greyed here (a memo editor's frame has had them enabled for
+  // its table).
+  frame.menu().enableTop(gui::MENU_RECORD, false);
+  frame.menu().enableTop(gui::MENU_FIELD, false);
+  frame.menu().enableTop(gui::MENU_FORMAT, true);
   if (gui::Rebar* r = frame.rebar()) {
     const int band = memoEditor_ ? kMemoBand : kFileBand;
     if (!r->hasBand(band)) memoEditor_ ? r->addToolbar(kMemoButtons, band) : r->addToolbar(kFileButtons, band);
@@ -506,6 +513,14 @@ void TextWindow::switchGraphicText() {
 
 bool TextWindow::keyDown(int key, unsigned mask) {
   unsigned mods = mask & (ui::kModCtrl | ui::kModShift | ui::kModAlt);
+  // A memo's control passes Ctrl+Home and Ctrl+End on, as every field's
+  // editor does; here, with no rows or records to go to, they take the
+  // caret to the start and the end of the text.
+  if (mods == ui::kModCtrl && (key == ui::VK_HOME || key == ui::VK_END)) {
+    control_->setCaret(key == ui::VK_HOME ? 0 : control_->length());
+    gtk_text_view_scroll_mark_onscreen(control_->view(), gtk_text_buffer_get_insert(control_->buffer()));
+    return true;
+  }
   for (const auto& k : kEditorKeys) {
     if (k.key != key || k.mods != mods) continue;
     if (LxFrame* f = frame()) f->postCommand(k.command);

@@ -3,7 +3,10 @@
 // whose smart link stores the field at once.
 #include "dbwin/gui/record_window.h"
 #include "database_frames_fixture.h"
+#include "key_events.h"
+#include "text/gui/text_window.h"
 #include "shell/gui/frame_commands.h"
+#include "shell/gui/menu_table.h"
 #include "text/gui/rich_edit_hooks.h"
 #include "text/gui/rich_edit_impl.h"
 #include "ui/keys.h"
@@ -105,6 +108,37 @@ TEST_F(FieldEditing, TheRecordViewsZoomReachesItsEditor) {
   ui::send(f->view, ui::kMsgAppZoom, 20, 0);
   ASSERT_NE(r->editor(), nullptr);
   EXPECT_NEAR(points(), 2 * before, 0.01);
+}
+
+// The full-screen field editor has the editor's Format menu, and the
+// database view's Record and Field menus greyed; Ctrl+End and Ctrl+Home
+// take its caret to the end and the start of the text.
+TEST_F(FieldEditing, TheFullScreenEditorHasTheFormatMenuInPlaceOfTheRecordMenus) {
+  textgui::installTextEditor();
+  LxFrame* f = open(makeNotes(), lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->gotoField(2));
+  pump();
+  command(*f, 2279);
+  LxFrame* text = lexmere::gui::frames::all().back().get();
+  ASSERT_NE(text, f);
+  ASSERT_TRUE(text->mode & lexmere::gui::MODE_TEXT);
+  auto enabled = [&](int pos) { return gtk_widget_get_sensitive(text->menu().topItem(pos)) != FALSE; };
+  EXPECT_TRUE(enabled(lexmere::gui::MENU_FORMAT));
+  EXPECT_FALSE(enabled(lexmere::gui::MENU_RECORD));
+  EXPECT_FALSE(enabled(lexmere::gui::MENU_FIELD));
+  auto* editor = dynamic_cast<textgui::TextWindow*>(text->view.lock().get());
+  ASSERT_NE(editor, nullptr);
+  RichEdit& c = editor->control();
+  ASSERT_EQ(c.markup(), "old note");
+  c.setCaret(0);
+  gtk_widget_grab_focus(GTK_WIDGET(c.view()));
+  lxtest::pressKey(GTK_WIDGET(c.view()), GDK_KEY_End, GDK_CONTROL_MASK);
+  EXPECT_EQ(c.selection().first, c.length());
+  lxtest::pressKey(GTK_WIDGET(c.view()), GDK_KEY_Home, GDK_CONTROL_MASK);
+  EXPECT_EQ(c.selection().first, 0);
 }
 
 // The wheel scrolls the record view's rows under its open editor: once the
