@@ -161,11 +161,7 @@ TEST_F(ComparativeCommand, ADatingStartedFromAnotherFrameKeepsItsWordlistUnderRe
     for (LxFrame* f : {w, s}) {
       auto* b = dynamic_cast<BrowseWindow*>(f->view.lock().get());
       if (!b) continue;
-      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
-      cairo_t* cr = cairo_create(img);
-      gtk_widget_draw(b->drawingArea(), cr);
-      cairo_destroy(cr);
-      cairo_surface_destroy(img);
+      paintBrowse(*b);
       ++repaints;
     }
     pump();

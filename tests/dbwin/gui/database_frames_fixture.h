@@ -22,6 +22,15 @@
 
 namespace lexmere::dbwin::gui::test {
 
+// Paints a browse at once, on an image, as a repaint of its window does.
+inline void paintBrowse(BrowseWindow& b) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
+  cairo_t* cr = cairo_create(image);
+  gtk_widget_draw(b.drawingArea(), cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+}
+
 class DatabaseFrames : public lxtest::GuiTest {
  protected:
   void SetUp() override {

@@ -209,11 +209,7 @@ BrowseWindow* g_painted = nullptr;
 int g_paints = 0;
 void paintNow() {
   if (!g_painted) return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
-  cairo_t* cr = cairo_create(s);
-  gtk_widget_draw(g_painted->drawingArea(), cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
+  paintBrowse(*g_painted);
   ++g_paints;
 }
 xb::Item fnTestRepaint(xb::Args&) {
