@@ -24,6 +24,7 @@ using namespace lexmere::gui;
 namespace {
 constexpr unsigned NONE = ui::kModNone, CTRL = ui::kModCtrl;
 constexpr int kMaxLines = 10;
+constexpr int kEnterFootnote = 2324;  // Format > Enter footnote
 
 // The record view's key table.
 constexpr HotkeyEntry kRecordKeys[] = {
@@ -259,10 +260,21 @@ bool RecordWindow::closeEditor(bool commit) {
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
   if (destroyed()) return true;
+  if (LxFrame* f = frame()) frameEnableCommand(*f, kEnterFootnote, false);
   if (size_t(current_) < rows_.size()) rows_[size_t(current_)].height = 0;
   gtk_widget_grab_focus(area_);
   layout();
   return true;
+}
+
+bool RecordWindow::fieldKeepsNotes(int field) const {
+  if (field < 1 || field > table_.field_count()) return false;
+  const char type = table_.fields[size_t(field - 1)].type;
+  return type == 'V' || type == 'M' || type == kUnicodeMemoType;
+}
+
+void RecordWindow::enterFootnote() {
+  if (editor_ && fieldKeepsNotes(editor_->field())) editor_->control().enterNote();
 }
 
 void RecordWindow::openEditor() {
@@ -288,6 +300,7 @@ void RecordWindow::openEditor() {
     }
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
+    frameEnableCommand(*f, kEnterFootnote, fieldKeepsNotes(r.field));
   }
   editorHeight_ = editorHeightForLines();
   countedWidth_ = 0;
@@ -468,6 +481,11 @@ ui::Result RecordWindow::keyDown(int key, unsigned mask) {
   // reach the frame, whose Tab would switch windows in mid-edit and send
   // what is typed next to another table.
   if (editor_ && key == ui::VK_TAB && !(mask & (ui::kModCtrl | ui::kModAlt))) return 1;
+  // Ctrl+N, as the Format menu shows it.
+  if (editor_ && key == 'N' && mask == ui::kModCtrl) {
+    enterFootnote();
+    return 1;
+  }
   int id = hotkeyLookup(kRecordKeys, mask, key);
   if (!id) return ui::kNotHandled;
   // Enter inside the editor is a line break; Up and Down move the caret
@@ -494,6 +512,10 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
     case ui::kMsgCommand: {
       int id = int(ui::commandId(w));
       if (id == ID_VALIDATE) return editor_ && !editor_->accepts() ? 1 : 0;
+      if (id == kEnterFootnote) {
+        enterFootnote();
+        return 0;
+      }
       if (id != 2414 && id != 2416 && id != 1 && editor_) {
         if (!editor_->accepts()) return 1;
         if (!editor_->commit(table_)) return 1;

@@ -107,6 +107,12 @@ class RichEdit : public ui::Window {
   // byte for byte. Set before the text (rich_edit_notes.cpp).
   void setShowsNotes(bool on);
   bool showsNotes() const;
+  // Enter footnote, in a control that shows its notes: the next footnote
+  // number (and a blank) in place of the selection in the main text, and
+  // a new empty note with that number after the notes, where the caret
+  // goes. False (nothing changes) when the control shows no notes, is
+  // read-only or the selection is inside the notes.
+  bool enterNote();
   // RTF for files and the clipboard.
   std::string rtf(bool selectionOnly = false);
   void setRtf(std::string_view rtf, bool replaceSelection = false);

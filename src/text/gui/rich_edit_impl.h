@@ -89,6 +89,9 @@ struct RichEdit::Impl {
   unsigned loadFlags() const;
   std::string notePart(long start, long end, unsigned flags, std::string_view lineEnd) const;
   std::vector<std::string> shownNotes(unsigned flags) const;
+  // Inserts the head of note `number` (its footnote number and a blank,
+  // protected) at `at`; answers where it ends.
+  long insertNoteHead(long at, size_t number);
 };
 
 template <class F>

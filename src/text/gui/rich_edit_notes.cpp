@@ -50,7 +50,6 @@ bool RichEdit::showsNotes() const { return impl_->showsNotes; }
 
 void RichEdit::Impl::setMarkupShowingNotes(std::string_view lxm, bool utf8Input) {
   const text::lxm_notes notes = text::lxm_split_notes(lxm, utf8Input);
-  GtkTextBuffer* b = buffer();
   self.replaceText(false, [&](long at) {
     long end = at + insertMarkup(lxm.substr(0, notes.start), utf8Input, at);
     auto lastChar = [&] {
@@ -61,19 +60,7 @@ void RichEdit::Impl::setMarkupShowingNotes(std::string_view lxm, bool utf8Input)
     for (size_t i = 0; i < notes.bodies.size(); ++i) {
       // Each note on a line of its own.
       if (end > at && lastChar() != '\n') end += insertMarkup("\n", false, end);
-      const long head = end;
-      end += insertMarkup("\x1E" + std::to_string(i + 1) + "\x1F", false, end);
-      // The blank after the number belongs to the head, in its format.
-      const char_format numberFormat = formats.format_at(iterAt(end - 1));
-      GtkTextIter blank = iterAt(end);
-      gtk_text_buffer_insert(b, &blank, " ", 1);
-      ++end;
-      blank = iterAt(end - 1);
-      GtkTextIter after = iterAt(end);
-      gtk_text_buffer_remove_all_tags(b, &blank, &after);
-      gtk_text_buffer_apply_tag(b, formats.tag_for(numberFormat), &blank, &after);
-      GtkTextIter headStart = iterAt(head);
-      gtk_text_buffer_apply_tag(b, noteHeadTag(b), &headStart, &after);
+      end = insertNoteHead(end, i + 1);
       end += insertMarkup(notes.bodies[i], utf8Input, end);
     }
     --programmatic;
@@ -82,6 +69,50 @@ void RichEdit::Impl::setMarkupShowingNotes(std::string_view lxm, bool utf8Input)
   notesStored = std::string(lxm.substr(notes.start));
   notesLoaded.clear();
   if (!notes.bodies.empty()) notesLoaded = text::lxm_join_notes(shownNotes(loadFlags()), "\n");
+}
+
+long RichEdit::Impl::insertNoteHead(long at, size_t number) {
+  GtkTextBuffer* b = buffer();
+  long end = at + insertMarkup("\x1E" + std::to_string(number) + "\x1F", false, at);
+  // The blank after the number belongs to the head, in its format.
+  const char_format numberFormat = formats.format_at(iterAt(end - 1));
+  GtkTextIter blank = iterAt(end);
+  gtk_text_buffer_insert(b, &blank, " ", 1);
+  ++end;
+  blank = iterAt(end - 1);
+  GtkTextIter after = iterAt(end);
+  gtk_text_buffer_remove_all_tags(b, &blank, &after);
+  gtk_text_buffer_apply_tag(b, formats.tag_for(numberFormat), &blank, &after);
+  GtkTextIter headStart = iterAt(at);
+  gtk_text_buffer_apply_tag(b, noteHeadTag(b), &headStart, &after);
+  return end;
+}
+
+bool RichEdit::enterNote() {
+  Impl& d = *impl_;
+  if (!d.showsNotes || !gtk_text_view_get_editable(view_)) return false;
+  const std::vector<std::pair<long, long>> heads = noteHeads(buffer_);
+  auto [start, end] = selection();
+  if (!heads.empty() && end > heads.front().first) return false;
+  const size_t number = heads.size() + 1;
+  d.history.open();
+  d.erase(start, end);
+  const long numberLength = d.insertMarkup("\x1E" + std::to_string(number) + "\x1F ", false, start);
+  d.history.record_insert(start, numberLength);
+  // The new note on a line of its own after the text and its notes.
+  long at = length();
+  const long noteStart = at;
+  GtkTextIter last = d.iterAt(at - 1);
+  ++d.programmatic;
+  if (at > 0 && gtk_text_iter_get_char(&last) != '\n') at += d.insertMarkup("\n", false, at);
+  at = d.insertNoteHead(at, number);
+  --d.programmatic;
+  d.history.record_insert(noteStart, at - noteStart);
+  d.history.close();
+  setCaret(at);
+  d.modified = true;
+  d.notifyChange();
+  return true;
 }
 
 unsigned RichEdit::Impl::loadFlags() const { return formats.text_mode() ? text::kReadTextMode : 0u; }

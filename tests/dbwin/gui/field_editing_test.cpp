@@ -141,6 +141,33 @@ TEST_F(FieldEditing, TheFullScreenEditorHasTheFormatMenuInPlaceOfTheRecordMenus)
   EXPECT_EQ(c.selection().first, 0);
 }
 
+// Format > Enter footnote in the record view's editor of a field that
+// keeps notes: the next footnote number goes in at the caret, a note with
+// that number opens after the text, and what is typed there is stored as
+// the field's note. A character field keeps no notes: the command is
+// greyed there.
+TEST_F(FieldEditing, EnterFootnoteInARecordFieldAddsANote) {
+  std::string file = makeNotes();
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->gotoField(1));
+  pump();
+  EXPECT_FALSE(f->menu().enabled(2324));
+  ASSERT_TRUE(r->gotoField(2));
+  pump();
+  ASSERT_NE(r->editor(), nullptr);
+  EXPECT_TRUE(f->menu().enabled(2324));
+  RichEdit& c = r->editor()->control();
+  c.setCaret(3);
+  command(*f, 2324);
+  c.typeMarkup("a gloss");
+  ASSERT_TRUE(r->gotoField(1));
+  pump();
+  EXPECT_EQ(storedField(file, 1, 2), "old\x1E" "1\x1F  note\r\n\\N1\\n a gloss");
+}
+
 // The wheel scrolls the record view's rows under its open editor: once the
 // editor's row is out of view, its editor is closed with its text stored,
 // and a letter typed then goes into that field brought back into view,

@@ -1,0 +1,36 @@
+#!/bin/sh
+# The program itself, driven by real keys, on a table whose text field
+# keeps notes: in the record view's editor of that field, Ctrl+N enters a
+# footnote at the caret, the note it opens after the text takes what is
+# typed, and leaving the field stores both. The record is read back from
+# disk.
+# Arguments: the program, lxrun, the screenshot folder.
+# Exit status 77: skipped (no display or no xdotool).
+program=$1 lxrun=$2 shots=$3
+. "$(dirname "$0")/../../support/real_program.sh"
+"$lxrun" -e "LXDBCREATE('entries', 'WORD,C,10:COMMENT,V,10'), LXUSE('entries', '', 1, .T.), \
+DBAPPEND(), FIELDPUT(1, 'voda'), FIELDPUT(2, 'water'), LXUSE()" >/dev/null || exit 1
+
+HOME="$work" GSETTINGS_BACKEND=memory "$program" /E "$work/entries.dbf" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^entries\.dbf' | head -1)
+[ -n "$window" ] || { echo "the program showed no window for the table"; exit 1; }
+xdotool windowfocus --sync "$window"
+sleep 1
+step() { xdotool key "$@"; sleep 0.5; }
+# The editor opens on WORD: Down to COMMENT, End, Ctrl+N, the note's text,
+# Up to the text's line and Up again store the field.
+step Down End ctrl+n
+xdotool type --delay 50 "a note"
+sleep 0.5
+step Up Up
+mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$shots/real_program_enter_footnote.xwd"
+expected="'water' + CHR(30) + '1' + CHR(31) + ' ' + CHR(13) + CHR(10) + '\\N1\\n a note'"
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  got=$("$lxrun" -e "(DBUSEAREA(.T., , 'entries', , .T.), IIF(FIELDGET(2) == $expected, '.T.', FIELDGET(2)))")
+  [ "$got" = ".T." ] && exit 0
+  sleep 0.5
+done
+echo "COMMENT on disk:"
+printf '%s\n' "$got" | od -c | head
+exit 1
