@@ -15,6 +15,7 @@
 #include "db/var_heap.h"
 #include "runtime/core/file_ops.h"
 #include "runtime/rdd/db_file.h"
+#include "runtime/rdd/dbf_area.h"
 #include "runtime/rdd/path_util.h"
 
 namespace lexmere::db {
@@ -351,9 +352,33 @@ bool switch_table_files(const std::string& table, const std::vector<FileSwap>& s
   return done;
 }
 
+namespace {
+
+// Gives the built table a change count past the target's (dbf_area.h), so
+// that an index of the target, which holds the target's count, is never
+// taken for an index of the new table: a table built anew starts its own
+// count, which may be the very one such an index holds. A table that keeps
+// no count is left as it is.
+void countPastTarget(const std::string& builtDbf, const std::string& targetDbf) {
+  int os = 0;
+  auto target = DbFile::open(targetDbf, DbFile::Mode::ReadOnly, &os);
+  auto built = DbFile::open(builtDbf, DbFile::Mode::ReadWrite, &os);
+  uint8_t old[32], made[32];
+  if (!target || !built || !target->readAt(0, old, sizeof old) || !built->readAt(0, made, sizeof made) ||
+      !xb::rdd::DbfArea::keepsChangeCount(old) || !xb::rdd::DbfArea::keepsChangeCount(made))
+    return;
+  constexpr size_t at = xb::rdd::DbfArea::kChangeCountAt;
+  std::copy(old + at, old + at + 4, made + at);
+  xb::rdd::DbfArea::countChangeOf(made);
+  built->writeAt(at, made + at, 4);
+}
+
+}  // namespace
+
 bool put_table_in_place(const std::string& builtDbf, const std::string& targetDbf,
                         const std::vector<std::string>& companions, const std::vector<std::string>& keep,
                         int* osError) {
+  countPastTarget(builtDbf, targetDbf);
   // The backups lie in a work folder of their own beside the target, which
   // goes when the switch ends, or with its settling when it was cut short.
   SideFolder side(targetDbf);

@@ -306,6 +306,14 @@ TEST_F(IndexLeftBehind, EveryOpenOfAnIndexBuildsItAgainAfterEditsMadeWithoutIt) 
          call("LXUSE");
          shell("sleep 0.01 && cp -p copy/t.dbf copy/t.var . && rm -r copy");
        }},
+      {"the table sorted onto itself by another key, its files given the index's time",
+       [&] {
+         // SORT orders by the index of the target's name: the word index
+         // waits aside meanwhile.
+         shell("mv t.ntx word.ntx");
+         run({"LXUSE('t.dbf'), INDEX('t.ntx', 'CHR(200 - ASC(WORD))'), SORT('t'), LXUSE()"});
+         shell("mv word.ntx t.ntx && touch -r t.ntx t.dbf t.var");
+       }},
   };
   const struct {
     const char* what;
