@@ -45,7 +45,10 @@ MarkChange RenumberRanges::change_for(uint32_t record) const {
 }
 
 MarkChange change_by_map(const std::vector<uint32_t>& map, uint32_t record) {
-  if (record < 1 || record > map.size() || map[record - 1] == 0) return {};
+  if (record < 1 || record > map.size()) return {};
+  // A record the map gives no place was left out of the sorted table (a
+  // deleted record hidden from the sort): its old number now names another.
+  if (map[record - 1] == 0) return {MarkFate::Remove, 0};
   return {MarkFate::Renumber, map[record - 1]};
 }
 

@@ -63,7 +63,7 @@ class RenumberRanges {
 };
 
 // The sort map as a table of new positions: entry r - 1 is the new number
-// of old record r; 0 keeps the mark.
+// of old record r; 0 (a record the sort left out) removes the mark.
 MarkChange change_by_map(const std::vector<uint32_t>& map, uint32_t record);
 
 using MarkRule = std::function<MarkChange(uint32_t)>;

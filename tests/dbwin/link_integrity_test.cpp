@@ -276,6 +276,30 @@ TEST_F(LinkIntegrityTest, ASortOfATableOpenExclusivelyRenumbersItsLinksOrIsRefus
     EXPECT_NE(e.path().extension(), ".tmp") << "a sort map was left: " << e.path();
 }
 
+// With deleted records hidden, a sort onto the same name leaves them out,
+// as a pack does: the marks to them lose their number and keep their text,
+// where they kept the number, which the sort gave to another record.
+TEST_F(LinkIntegrityTest, ASortThatLeavesHiddenRecordsOutRemovesTheMarksToThem) {
+  makeFamily();
+  const std::string stem = words_.substr(0, words_.size() - 4);
+  for (bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    eval(std::string("LXUSE('") + words_ + "', '', 1, " + (exclusive ? ".T." : ".F.") + ")");
+    const long count = eval("RECCOUNT()").asInt();
+    eval("DBGOTO(4)");
+    eval("LXRECORDDELETE()");
+    eval("SET(11, .T.)");
+    ASSERT_TRUE(eval("INDEX('" + stem + "', 'ORD')").asLogical());
+    EXPECT_EQ(eval("SORT_UI('" + stem + "', .T., .F.)").asString(), words_);
+    eval("SET(11, .F.)");
+    eval("LXUSE()");
+    EXPECT_EQ(readTable(words_).keys.size(), static_cast<size_t>(count - 1));
+    expectAllTrue("sort leaving a deleted record out");
+  }
+  // The mark of refs to w04, gone in the first sort, keeps its text.
+  EXPECT_EQ(trimmed(readTable(refs_).texts[3][0]), "w04");
+}
+
 // A bad argument to the record commands changes no record and no link.
 TEST_F(LinkIntegrityTest, BadArgumentsToTheRecordCommandsChangeNothing) {
   makeFamily();
