@@ -136,7 +136,9 @@ int lx_open(std::string_view name, bool force, bool* readOnly) {
 }
 
 int lx_create(std::string_view name) {
-  if (name.empty()) return -1;
+  // Creating empties an existing file: in read-only mode, where no write
+  // follows, that would be all that is left of it.
+  if (name.empty() || reg().readOnlyMode) return -1;
   int h = files::create(name, files::FC_NORMAL);
   if (h < 0) {
     auto& names = reg().names;
@@ -290,7 +292,7 @@ xb::Item fnLxReadFile(xb::Args& a) {
 }
 
 xb::Item fnLxWriteFile(xb::Args& a) {
-  if (!a.isString(0) || a.strAt(0).empty()) return xb::lgc(false);
+  if (!a.isString(0) || a.strAt(0).empty() || reg().readOnlyMode) return xb::lgc(false);
   std::string text;
   for (const xb::Item& line : a[1].elements())
     if (!line.isNil()) text += item_text(line) + "\r\n";
@@ -341,7 +343,7 @@ xb::Item fnSetFDateTime(xb::Args& a) {
 
 xb::Item fnLxFErase(xb::Args& a) {
   std::string path = files::resolvePath(a.strAt(0));
-  if (path.empty()) return xb::lgc(false);
+  if (path.empty() || reg().readOnlyMode) return xb::lgc(false);
   clearReadOnly(path);
   return xb::lgc(::unlink(path.c_str()) == 0);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -125,6 +126,21 @@ TEST_F(FileLayer, ReadOnlyModeWritesNothing) {
   EXPECT_NE(todaysLog().find("Can't write to file " + dir_ + "rw.txt"), std::string::npos);
   call("LXCLOSE", {xb::num(readable)});
   call("LXCLOSE", {xb::num(writable)});
+}
+
+// Nor does a file get made, emptied, replaced or erased in read-only mode:
+// LXCREATE emptied a file whose LXWRITE was then refused, leaving nothing
+// of it.
+TEST_F(FileLayer, ReadOnlyModeMakesEmptiesAndErasesNoFile) {
+  write("keep.txt", "hello world");
+  call("ONLYREAD", {xb::lgc(true)});
+  EXPECT_EQ(call("LXCREATE", {xb::str(dir_ + "keep.txt")}).asInt(), -1);
+  EXPECT_EQ(call("LXCREATE", {xb::str(dir_ + "new.txt")}).asInt(), -1);
+  EXPECT_FALSE(call("LXWRITEFILE", {xb::str(dir_ + "keep.txt"), xb::Item::array({xb::str("a")})}).asLogical());
+  EXPECT_FALSE(call("LXWRITEFILE", {xb::str(dir_ + "new.txt"), xb::Item::array({xb::str("a")})}).asLogical());
+  EXPECT_FALSE(call("LXFERASE", {xb::str(dir_ + "keep.txt")}).asLogical());
+  EXPECT_EQ(read("keep.txt"), "hello world");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "new.txt"));
 }
 
 TEST_F(FileLayer, CreateKeepsTheCaseAndEmptiesTheFile) {
