@@ -105,6 +105,9 @@ TEST_F(OwnSourceTargetTest, TableSources) {
       {"REFERENCE", {s1, xb::str("GLOSS"), xb::str("REF"), xb::str("#")}},
       {"RECOVERY", {xb::str(path("s1.var"))}},
       {"__DBCOPY", {}, 0, s1.asString()},
+      // APPEND FROM the open table's own file read the records it added
+      // and went on until the disk was full.
+      {"__DBAPP", {}, 0, s1.asString()},
       {"LXDBSAVEAS", {xb::lgc(true)}, 0, s1.asString()},
   };
   expect_refused(commands, {s1.asString(), path("./s1.dbf"), path("link.dbf"), path("s1.var"), path("s1.dbt"),

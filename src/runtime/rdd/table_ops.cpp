@@ -258,6 +258,16 @@ bool appendFrom(WorkArea& dst, const TransferSpec& spec) {
   if (!dst.goCold()) return false;
   Driver* d = driverOrError(spec.driver, "__DBAPP");
   if (!d) return false;
+  // Appending a table to itself reads the records it adds, and goes on
+  // until the disk is full.
+  const std::string clash =
+      targetClash(withDefaultExtension(normalisePath(spec.path), d->tableExt),
+                  isTextDriver(*d) ? FileKind::File : FileKind::Table, dst.info(DBI_FULLPATH, Item()).asString(),
+                  FileKind::Table);
+  if (!clash.empty()) {
+    errorRTDetailed(EG_WRITE, EDBF_WRITE, "__DBAPP", {}, clash);
+    return false;
+  }
   int sn = 0;
   if (isTextDriver(*d)) {
     std::vector<FieldDesc> fields;
