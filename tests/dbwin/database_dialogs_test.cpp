@@ -13,6 +13,7 @@
 #include "dbwin/work_area_table.h"
 #include "dbwin_test_env.h"
 #include "other_program.h"
+#include "shell/history.h"
 
 namespace lexmere::dbwin {
 namespace {
@@ -138,6 +139,23 @@ TEST_F(DatabaseDialogs, AConditionThatIsNoExpressionIsRefused) {
   host.forms = {bad, cancel};
   assist_delete_for(*t);
   EXPECT_EQ(message(0), "Not a logical expression:\n  N1 >");
+}
+
+// Assist > Append from a chosen table appends its records; the chosen file
+// goes to the file history. The dialog stopped at an undefined function
+// before it asked anything.
+TEST_F(DatabaseDialogs, AppendFromAChosenTableAppendsItsRecords) {
+  auto t = words();
+  ASSERT_NE(t, nullptr);
+  const std::string more = makeTable("more.dbf", "WORD,C,8:GLOSS,V,10:N1,N,5",
+                                     {{xb::str("noga"), xb::str("foot"), xb::num(7)}});
+  host.files = {more};
+  host.forms = {Turn{}};
+  append_from_dialog(*t, ViewSide{});
+  EXPECT_TRUE(host.shown.empty()) << message(0);
+  EXPECT_EQ(wordsOnDisk(path("words.dbf")), "kamen voda ruka noga ");
+  const auto& history = shell::history_entries();
+  EXPECT_NE(std::find(history.begin(), history.end(), more), history.end());
 }
 
 TEST_F(DatabaseDialogs, SortAnsweredNoLeavesTheTargetAsItWas) {
