@@ -1,6 +1,7 @@
 #include "text/gui/input_band.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "shell/bridge_wrappers.h"
 #include "shell/gui/frame.h"
@@ -121,10 +122,18 @@ InputBand::InputBand(gui::LxFrame& frame) : ui::Window(kInputBandClass), frame_(
   fillModeList();
   selectMode(false);
 
-  // Opening the list fills it: by its button or by the key (Alt+Down).
-  gtk_container_forall(GTK_CONTAINER(field_), [](GtkWidget* w, gpointer self) {
-    if (GTK_IS_TOGGLE_BUTTON(w)) g_signal_connect(w, "button-press-event", G_CALLBACK(onOpenButton), self);
-  }, this);
+  // Opening the list fills it: by its button or by the key (Alt+Down). The
+  // list is empty until then, and GTK would grey out the button of an empty
+  // list, so that the mouse could never open it; nor may the click take the
+  // focus from the field before the list shows, which would stop the band.
+  gtk_combo_box_set_button_sensitivity(field_, GTK_SENSITIVITY_ON);
+  gtk_widget_set_focus_on_click(GTK_WIDGET(field_), FALSE);
+  if (GtkWidget* button = listButton()) {
+    gtk_widget_set_focus_on_click(button, FALSE);
+    // The combo box's own press handler opens the list and stops the
+    // press there: the list is filled on the event that comes before it.
+    g_signal_connect(button, "event", G_CALLBACK(onOpenButton), this);
+  }
   g_signal_connect(field_, "popup", G_CALLBACK(onOpenKey), this);
   g_signal_connect(field_, "changed", G_CALLBACK(onFieldChanged), this);
   g_signal_connect(entry, "changed", G_CALLBACK(onEntryChanged), this);
@@ -134,6 +143,26 @@ InputBand::InputBand(gui::LxFrame& frame) : ui::Window(kInputBandClass), frame_(
   g_signal_connect(modes_, "changed", G_CALLBACK(onModeChanged), this);
   gtk_widget_set_sensitive(GTK_WIDGET(field_), FALSE);
   gtk_widget_show_all(box);
+}
+
+GtkWidget* InputBand::listButton() const {
+  // The combo box keeps its button inside a box of its own.
+  GtkWidget* found = nullptr;
+  std::function<void(GtkWidget*)> search = [&](GtkWidget* w) {
+    if (found) return;
+    if (GTK_IS_TOGGLE_BUTTON(w)) {
+      found = w;
+      return;
+    }
+    if (GTK_IS_CONTAINER(w))
+      gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer f) {
+        (*static_cast<std::function<void(GtkWidget*)>*>(f))(c);
+      }, &search);
+  };
+  gtk_container_forall(GTK_CONTAINER(field_), [](GtkWidget* c, gpointer f) {
+    (*static_cast<std::function<void(GtkWidget*)>*>(f))(c);
+  }, &search);
+  return found;
 }
 
 void InputBand::onDestroy() {
@@ -342,8 +371,9 @@ bool InputBand::fieldKey(int key, unsigned mask) {
   return false;
 }
 
-gboolean InputBand::onOpenButton(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<InputBand*>(self)->fillCandidates();
+gboolean InputBand::onOpenButton(GtkWidget*, GdkEvent* event, gpointer self) {
+  if (event->type == GDK_BUTTON_PRESS && event->button.button == GDK_BUTTON_PRIMARY)
+    static_cast<InputBand*>(self)->fillCandidates();
   return FALSE;
 }
 

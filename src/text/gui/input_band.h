@@ -73,6 +73,8 @@ class InputBand : public ui::Window {
 
   GtkComboBox* field() const { return field_; }
   GtkEntry* fieldEntry() const;
+  // The button that opens the candidate list.
+  GtkWidget* listButton() const;
   GtkComboBoxText* modeList() const { return modes_; }
   std::string fieldText() const;
   // The candidates of the last filling, as code points.

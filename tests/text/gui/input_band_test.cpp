@@ -156,6 +156,34 @@ TEST_F(InputBandTest, AReadingListsItsTonesAndEnterTakesTheFirst) {
   EXPECT_TRUE(band->candidates().empty());
 }
 
+TEST_F(InputBandTest, TheMouseOpensTheListWhileItIsEmptyAndChoosesFromIt) {
+  // The list is filled only as it opens, so its button must take a click
+  // while nothing is listed yet, and again after a choice has emptied it;
+  // the click must leave the band started.
+  InputBand* band = start();
+  ASSERT_NE(band, nullptr);
+  GtkWidget* button = band->listButton();
+  ASSERT_NE(button, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    type(*band, "20013");
+    EXPECT_TRUE(gtk_widget_is_sensitive(button)) << round;
+    EXPECT_FALSE(gtk_widget_get_focus_on_click(button)) << round;
+    GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+    press->button.button = GDK_BUTTON_PRIMARY;
+    press->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(button)));
+    gdk_event_set_device(press, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(button, press);
+    gdk_event_free(press);
+    pump();
+    EXPECT_EQ(band->candidates(), (std::vector<char32_t>{0x4E2D})) << round;
+    gtk_combo_box_set_active(band->field(), 0);
+    pump();
+    EXPECT_TRUE(band->candidates().empty()) << round;
+    EXPECT_TRUE(band->active()) << round;
+  }
+  EXPECT_EQ(typed(), "\u4E2D\u4E2D");
+}
+
 TEST_F(InputBandTest, AnEmptyFieldListsTheCharactersTypedMostOften) {
   InputBand* band = start();
   ASSERT_NE(band, nullptr);
