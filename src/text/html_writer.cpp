@@ -356,6 +356,10 @@ void html_writer::paragraph_end(text_reader_state& st) {
   *st.output += kParagraphMark;
 }
 
+void html_writer::indent_last_paragraph(text_reader_state& st) {
+  if (st.first_line_indent != 0 && !line_.empty() && !table_open_) *st.output += kFirstLineIndent;
+}
+
 void html_writer::end_open_row(text_reader_state& st) {
   if (next_cell_ != std::string::npos) row_end(st);
 }

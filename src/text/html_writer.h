@@ -49,6 +49,7 @@ class html_writer final : public text_writer {
   void flush_line(text_reader_state& st) override;
   void init(text_reader_state& st, unsigned flags) override;
   void trim_trailing(text_reader_state& st) override;
+  void indent_last_paragraph(text_reader_state& st) override;
 
  private:
   // The style elements open at one place, outermost first: their style

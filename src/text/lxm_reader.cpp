@@ -310,6 +310,7 @@ void reader_sink::begin(unsigned flags) {
 void reader_sink::end() {
   flush_spaces();
   pop();
+  w_.indent_last_paragraph(st_);  // as the RTF reader does at its end
   w_.flush_line(st_);
   w_.drop_empty_style(st_);
   w_.end_document(st_);

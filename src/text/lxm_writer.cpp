@@ -467,6 +467,10 @@ void lxm_writer::paragraph_end(text_reader_state& st) {
   output(st) += st.line_end;
 }
 
+void lxm_writer::indent_last_paragraph(text_reader_state& st) {
+  if (st.first_line_indent != 0 && !line_.empty()) output(st) += '\t';
+}
+
 void lxm_writer::flush_line(text_reader_state& st) {
   output(st) += line_;
   line_.clear();

@@ -38,6 +38,7 @@ class lxm_writer final : public text_writer, public ascii_run_writer {
   void flush_line(text_reader_state& st) override;
   void init(text_reader_state& st, unsigned flags) override;
   void trim_trailing(text_reader_state& st) override;
+  void indent_last_paragraph(text_reader_state& st) override;
 
   const std::string& line() const { return line_; }
   // For the HTML reader: a container without cells leaves no row, and a

@@ -324,6 +324,8 @@ void rtf_reader::run() {
       default: text_byte();
     }
   }
+  // A last paragraph ended by the text rather than by \par keeps its indent.
+  w_.indent_last_paragraph(st_);
   w_.flush_line(st_);
   const bool stopped = collect() && (st_.stop || unmapped_row_ >= 0);
   if (!stopped) {

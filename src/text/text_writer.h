@@ -138,6 +138,11 @@ class text_writer {
   virtual void flush_line(text_reader_state& st) = 0;                              // 17
   virtual void init(text_reader_state& st, unsigned flags) = 0;                    // 18
   virtual void trim_trailing(text_reader_state& st) = 0;                           // 19
+
+  // The text ends inside a paragraph that holds text: a first-line indent
+  // marks it as a paragraph end would, just before the last flush_line. A
+  // writer that keeps the indent in each run's format has nothing to add.
+  virtual void indent_last_paragraph(text_reader_state&) {}
 };
 
 // What a group of RTF saves of the reading state when it opens, and gives

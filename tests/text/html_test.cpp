@@ -41,6 +41,9 @@ TEST_F(HtmlTest, WriterTurnsRtfIntoHtml) {
   EXPECT_EQ(html("{\\rtf1{\\fonttbl{\\f0 Lexmere Legacy;}{\\f1 Lexmere IPA;}}\\f0 a\\f1 b}"),
             "<FONT FACE = \"Lexmere Legacy\">a</FONT><FONT FACE = \"Lexmere IPA\">b</FONT>");
   EXPECT_EQ(html("{\\rtf1 {\\fs16 s}n}"), "<SMALL>s</SMALL>n");
+  // A hanging indent marks every paragraph, the last too though the text
+  // ends it rather than \par (a record print-out ends so).
+  EXPECT_EQ(html("{\\rtf1\\li720\\fi-720 a\\par b}"), "     a\n<P>     b");
 }
 
 TEST_F(HtmlTest, WriterTablesAndDocuments) {

@@ -57,7 +57,12 @@ TEST_F(RtfReaderTest, ReadsTheCaseTable) {
       {"{\\rtf1 \\{x\\}\\\\ \\~\\emdash\\tab}", "{x}\\\\  {U+2014}\t"},
       {"{\\rtf1 a\\-b\\_c\\'adc}", "a\\-b\xCD" "c\\-c"},
       {"{\\rtf1 {\\*\\generator Foo;}{\\info{\\title t}}{\\stylesheet{\\s0 Normal;}}x}", "x"},
-      {"{\\rtf1\\fi-720 text\\par more}", "\ttext\nmore"},
+      // Each indented paragraph is marked, the last too though the text
+      // ends it rather than \par; a paragraph without text is not.
+      {"{\\rtf1\\fi-720 text\\par more}", "\ttext\n\tmore"},
+      {"{\\rtf1\\fi-720 text\\par}", "\ttext"},
+      {"{\\rtf1\\fi-720 a\\par\\pard\\fi0 b}", "\ta\nb"},
+      {"{\\rtf1 a\\par\\pard\\li720\\fi-720 }", "a\n"},
       {"{\\rtf1 \\pard\\qc centred\\par left}", "\\Zcentred\nleft"},
       {"{\\rtf1 x}}}{y", "xy"},
       {"{\\rtf1 {\\super 2}{\\sub 3}\\super 4\\nosupersub 5}", "\\H2\\h\\L3\\l\\H4\\h5"},

@@ -319,6 +319,7 @@ void walker::run(const GtkTextIter& start, const GtkTextIter& end) {
     styles_to(0);
     if (st_.size != encoding_default_size()) w_.set_property(st_, kPropSize, encoding_default_size());
   }
+  w_.indent_last_paragraph(st_);  // as the readers of RTF and marked-up text do at their end
   w_.flush_line(st_);
   w_.drop_empty_style(st_);
   w_.end_document(st_);

@@ -53,6 +53,15 @@ TEST_F(RichEditTest, MarkupFillsTheBufferAsItsRtfDoes) {
   }
 }
 
+// A record print-out ends inside its last hanging paragraph (no \par):
+// that paragraph is marked as the ones before it, so that saving the text
+// (as marked-up text or HTML) keeps its tab.
+TEST_F(RichEditTest, TheLastParagraphKeepsItsHangingIndent) {
+  auto c = make(textgui::RE_MULTILINE, false);
+  c->setRtf("{\\rtf1 head\\par\\pard\\li720\\fi-720 WORD\\tab a\\par\\pard\\li720\\fi-720 GLOSS\\tab b}");
+  EXPECT_EQ(hex(c->markup()), hex("head\n\tWORD\ta\n\tGLOSS\tb"));
+}
+
 // Long texts go into the buffer piece by piece: runs, cells, links and
 // notes that straddle the pieces, and a bold run longer than a piece, come
 // back whole, and insert in the middle of a text as their RTF does.
