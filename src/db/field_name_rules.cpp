@@ -10,6 +10,7 @@ std::optional<std::string> field_name_fault(const std::string& name) {
   for (char c : name)
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
       return "A field name can contain only Roman letters, digits and underscores";
+  if (name.size() > kFieldNameMax) return "A field name has at most 10 characters";
   return std::nullopt;
 }
 

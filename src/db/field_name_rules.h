@@ -7,9 +7,12 @@
 
 namespace lexmere::db {
 
+// The longest name a field's header entry holds (its eleventh byte ends it).
+constexpr size_t kFieldNameMax = 10;
+
 // The message a field name (upper case, trimmed) gets for its characters,
-// or nothing: it starts with a letter or an underscore and holds Roman
-// letters, digits and underscores only.
+// or nothing: it starts with a letter or an underscore, holds Roman
+// letters, digits and underscores only, and fits the header.
 std::optional<std::string> field_name_fault(const std::string& upper_name);
 
 }  // namespace lexmere::db

@@ -22,12 +22,18 @@ namespace lexmere::db {
 
 namespace {
 
-std::string upperName(std::string_view s) {
+std::string trimmedUpper(std::string_view s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(' ');
-  std::string n = xb::upperAscii(s.substr(b, e - b + 1));
-  if (n.size() > 10) n.resize(10);
+  return xb::upperAscii(s.substr(b, e - b + 1));
+}
+
+// A field named as the header holds names: a longer name finds it by its
+// first ten characters.
+std::string upperName(std::string_view s) {
+  std::string n = trimmedUpper(s);
+  if (n.size() > kFieldNameMax) n.resize(kFieldNameMax);
   return n;
 }
 
@@ -75,7 +81,8 @@ bool lx_field_set_name(const xb::Item& field, std::string_view newName) {
       if (fields[i].name == wanted) pos = static_cast<int>(i) + 1;
   }
   if (pos < 1 || pos > static_cast<int>(fields.size())) return false;
-  std::string name = upperName(newName);
+  // The new name is taken whole: one too long for the header is refused.
+  std::string name = trimmedUpper(newName);
   std::string current = fields[static_cast<size_t>(pos - 1)].name;
   if (name == current) return true;
   if (name.empty()) {

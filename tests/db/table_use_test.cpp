@@ -173,7 +173,8 @@ TEST_F(TableUse, RenamingAFieldKeepsRecordsAddedSinceTheOpen) {
   EXPECT_EQ(err->genCode, xb::EG_ARG);
   EXPECT_FALSE(call("LXFIELDSETNAME", {xb::num(9), xb::str("X")}).asLogical());
   // Names a field cannot have are refused and the header keeps its name.
-  for (const char* bad : {"a b", "9x", "ab-c"}) {
+  // A name longer than the header's ten characters is not cut short.
+  for (const char* bad : {"a b", "9x", "ab-c", "abcdefghijkl"}) {
     SCOPED_TRACE(bad);
     auto refused = errorOf([&] { call("LXFIELDSETNAME", {xb::num(2), xb::str(bad)}); });
     ASSERT_TRUE(refused);
