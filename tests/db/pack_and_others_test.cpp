@@ -152,16 +152,11 @@ class KillAfterJournal : public xb::io::FileOps {
   bool named_ = false;
 };
 
-// A switch that a killed pack of an earlier version left pending (its
-// journal of version 2, whose moves neither add nor remove a file) is
-// still settled by the next open, before any file moved and after the
-// heap moved.
-TEST_F(PackAndOthers, ASwitchLeftByAnEarlierVersionIsStillSettled) {
-  for (int movesBefore : {0, 1}) {
-    SCOPED_TRACE("moves made: " + std::to_string(movesBefore));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directory(dir_);
-    makeTable(20);
+// The table packed in a child process that is killed after the switch
+// journal got its name and `movesBefore` moves were made.
+class KilledPackSwitch : public PackAndOthers {
+ protected:
+  void packKilledAfterJournal(int movesBefore) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -176,6 +171,20 @@ TEST_F(PackAndOthers, ASwitchLeftByAnEarlierVersionIsStillSettled) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the pack was not killed: " << status;
+  }
+};
+
+// A switch that a killed pack of an earlier version left pending (its
+// journal of version 2, whose moves neither add nor remove a file) is
+// still settled by the next open, before any file moved and after the
+// heap moved.
+TEST_F(KilledPackSwitch, ASwitchLeftByAnEarlierVersionIsStillSettled) {
+  for (int movesBefore : {0, 1}) {
+    SCOPED_TRACE("moves made: " + std::to_string(movesBefore));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    makeTable(20);
+    ASSERT_NO_FATAL_FAILURE(packKilledAfterJournal(movesBefore));
     std::string journal = readFile(".t.dbf.lxswitch");
     ASSERT_EQ(journal.substr(0, 11), "LXSWITCH 3\n");
     writeFile(".t.dbf.lxswitch", "LXSWITCH 2\n" + journal.substr(11));
@@ -197,7 +206,7 @@ TEST_F(PackAndOthers, ASwitchLeftByAnEarlierVersionIsStillSettled) {
 // puts a new file in its place. The next open moves nothing: it refuses
 // the table, saying what changed and where the backups are, until the
 // journal is removed; then the other program's edit is there.
-TEST_F(PackAndOthers, ASwitchLeftByAKilledPackKeepsWhatAnotherProgramWroteSince) {
+TEST_F(KilledPackSwitch, ASwitchLeftByAKilledPackKeepsWhatAnotherProgramWroteSince) {
   struct Case {
     const char* file;
     bool newFile;  // a new file renamed over the name, else bytes changed in place
@@ -212,20 +221,7 @@ TEST_F(PackAndOthers, ASwitchLeftByAKilledPackKeepsWhatAnotherProgramWroteSince)
       std::filesystem::remove_all(dir_);
       std::filesystem::create_directory(dir_);
       makeTable(20);
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        try {
-          use(false);
-          KillAfterJournal kill(movesBefore);
-          call("LXMRDD_VARPACK");
-        } catch (...) {
-        }
-        _exit(1);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the pack was not killed: " << status;
+      ASSERT_NO_FATAL_FAILURE(packKilledAfterJournal(movesBefore));
       ASSERT_TRUE(exists(".t.dbf.lxswitch"));
       if (c.oldJournal) {
         // Names only, as older versions wrote them.
