@@ -182,16 +182,16 @@ xb::Item fnCurFamAdd(xb::Args& a) {
 
 void registerSettingsFunctions() {
   static const xb::FuncDef defs[] = {
-      {"GLOTTOCHRONOLOGY_METHOD", fnGlottochronologyMethod},
-      {"QUOTIENT", fnQuotient},
+      {"GLOTTOCHRONOLOGY_METHOD", fnGlottochronologyMethod, xb::kSideEffect},
+      {"QUOTIENT", fnQuotient, xb::kSideEffect},
       {"SWADQUOT", fnSwadQuot},
-      {"AUTO", fnAuto},
+      {"AUTO", fnAuto, xb::kSideEffect},
       {"IS_AUTO_OFF", fnIsAutoOff},
-      {"LIMIT", fnLimit},
-      {"SETRANGE", fnSetRange},
-      {"SETLIST", fnSetList},
-      {"EPSILON", fnEpsilon},
-      {"BORDER", fnBorder},
+      {"LIMIT", fnLimit, xb::kSideEffect},
+      {"SETRANGE", fnSetRange, xb::kSideEffect},
+      {"SETLIST", fnSetList, xb::kSideEffect},
+      {"EPSILON", fnEpsilon, xb::kSideEffect},
+      {"BORDER", fnBorder, xb::kSideEffect},
       {"CURFAMADD", fnCurFamAdd},
   };
   xb::Registry::global().add(defs);

@@ -68,10 +68,10 @@ void last_num_save() {
 
 void register_last_number_functions() {
   static const xb::FuncDef kFunctions[] = {
-      {"LASTNUMSAVE", fnLastNumSave},
+      {"LASTNUMSAVE", fnLastNumSave, xb::kSideEffect},
       {"LASTNUMGET", fnLastNumGet},
-      {"LASTNUMSET", fnLastNumSet},
-      {"ALLOW_LASTNUMSAVE", fnAllowLastNumSave},
+      {"LASTNUMSET", fnLastNumSet, xb::kSideEffect},
+      {"ALLOW_LASTNUMSAVE", fnAllowLastNumSave, xb::kSideEffect},
   };
   xb::Registry::global().add(kFunctions);
 }

@@ -251,11 +251,11 @@ void record_clipboard_set_cells(const std::string& text) {
 void register_record_clipboard_functions() {
   static const xb::FuncDef kFunctions[] = {
       {"LX_CLIPBOARD", fnClipboard},
-      {"LX_CLIPBOARD_CLEAR", fnClear},
-      {"LX_CLIPBOARD_ADD_RECORD", fnAddRecord},
-      {"LX_CLIPBOARD_ADD_RECT", fnAddRect},
+      {"LX_CLIPBOARD_CLEAR", fnClear, xb::kSideEffect},
+      {"LX_CLIPBOARD_ADD_RECORD", fnAddRecord, xb::kSideEffect},
+      {"LX_CLIPBOARD_ADD_RECT", fnAddRect, xb::kSideEffect},
       {"LX_CLIPBOARD_TEXT", fnText},
-      {"LX_CLIPBOARD_SET_CELLS", fnSetCells},
+      {"LX_CLIPBOARD_SET_CELLS", fnSetCells, xb::kSideEffect},
       {"LX_CLIPBOARD_PASTE_RECORD", fnPasteRecord, xb::kSideEffect},
       {"LX_CLIPBOARD_PASTE_INSERT", fnPasteInsert, xb::kSideEffect},
       {"LX_CLIPBOARD_PASTE_CELLS", fnPasteCells, xb::kSideEffect},

@@ -53,7 +53,7 @@ xb::Item trapped_eval(const std::string& text, unsigned flags) {
 }
 
 bool evaluates_true(const std::string& text, unsigned flags) {
-  std::string type = xb::macro::type(text);
+  std::string type = xb::macro::type(text, flags);
   if ((type == "U" || type == "UE") && text.find(":=") == std::string::npos) return true;
   try {
     xb::ErrorBlockScope quiet(

@@ -69,7 +69,7 @@ void register_search_state_functions() {
       {"SUPPRESS", fnSuppress},
       {"GETLASTFNO", fnGetLastFno},
       {"LXDB_SAVE_PREVIOUS", fnSavePrevious},
-      {"SETPREVREC", fnSetPrevRec},
+      {"SETPREVREC", fnSetPrevRec, xb::kSideEffect},
       {"PREVVALUE", fnPrevValue},
   };
   xb::Registry::global().add(defs);

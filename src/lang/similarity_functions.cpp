@@ -104,7 +104,7 @@ Item fnWhy(Args&) {
 
 constexpr xb::FuncDef kFunctions[] = {
     {"SIMILAR", fnSimilar}, {"SIM", fnSimilar},         {"COMPATIBLE", fnCompatible},
-    {"COMMON", fnCommon},   {"SENSE", fnSense},         {"SETLAX", fnSetlax},
+    {"COMMON", fnCommon},   {"SENSE", fnSense},         {"SETLAX", fnSetlax, xb::kSideEffect},
     {"LAXCOMP", fnLaxcomp}, {"STRICTCOMP", fnStrictcomp}, {"WHY", fnWhy},
 };
 

@@ -159,5 +159,104 @@ TEST_F(ReceivedTable, ReindexingAndPackingKeepTheKeyAndFilterRestricted) {
   expectUntouched(expr);
 }
 
+// What the session keeps, read by the user's own expressions: a command
+// text run later by "&", the configuration (its log folder among them),
+// the settings functions change and the record clipboard.
+const char* const kSessionState[] = {
+    "M->RT_CMD",     "TYPE('RT_NEW')",           "STR(LEN(CFG))",      "VALTYPE(CFG[1])",    "CFG[18]",
+    "IIF(SETCASE(), [T], [F])", "IIF(ALLOW_LASTNUMSAVE(), [T], [F])", "IIF(SETLAX(), [T], [F])", "LX_CLIPBOARD_TEXT()",
+};
+
+class ReceivedTableState : public ReceivedTable {
+ protected:
+  // The stored expressions that would change it, "%E" standing for a
+  // folder of the sender's choosing; the settings are the opposite of
+  // what settle() makes them.
+  static std::vector<std::string> changing() {
+    return {
+        "M->RT_CMD := [MEMOWRIT('%E/x', 'x')]",
+        "RT_CMD += [x]",
+        "__MVPUT([RT_CMD], [x])",
+        "RT_NEW := [x]",
+        "__MVPUBLIC([RT_NEW])",
+        "LOC_IT(\"__MVPUT('RT_CMD', 'x')==9\")",
+        "ADDBIT(@RT_CMD, [x])",
+        "CFG[18] := [%E/]",
+        "CFG[1] := {}",
+        "AADD(CFG, [x])",
+        "ASIZE(CFG, 1)",
+        "AINS(CFG, 18)",
+        "ADEL(CFG, 18)",
+        "AFILL(CFG, [%E/])",
+        "ACOPY({[%E/]}, CFG, 1, 1, 18)",
+        "ASORT(CFG)",
+        "EVAL({|c| c[18] := [%E/]}, CFG)",
+        "SETCASE(.F.)",
+        "ALLOW_LASTNUMSAVE(.F.)",
+        "SETLAX(.T.)",
+        "LX_CLIPBOARD_SET_CELLS([x])",
+    };
+  }
+  std::string marked(std::string text) const {
+    for (size_t at; (at = text.find("%E")) != std::string::npos;) text.replace(at, 2, path("evil"));
+    return text;
+  }
+  // The state as the user had it before the sender's table came: making the
+  // sender's index here ran its key as the user's own.
+  void settle() {
+    xb::memvar::declarePublic("RT_CMD")->value = xb::str("kept");
+    xb::memvar::release("RT_NEW");
+    xb::memvar::declarePublic("CFG")->value = xb::Item::array(static_cast<size_t>(shell::kCfgSlots));
+    shell::cfg_set(shell::CFG_LOGPATH, xb::str(path("logs/")));
+    eval("SETCASE(.T.), ALLOW_LASTNUMSAVE(.T.), SETLAX(.F.), LX_CLIPBOARD_CLEAR()");
+    fs::remove_all(path("evil"));
+    fs::create_directory(path("evil"));
+  }
+  std::vector<std::string> state() {
+    std::vector<std::string> out;
+    for (const char* read : kSessionState) out.emplace_back(eval(read).str());
+    return out;
+  }
+  void expectUnchanged(const std::vector<std::string>& before, const std::string& expr) {
+    EXPECT_EQ(state(), before) << expr;
+    EXPECT_TRUE(fs::is_empty(path("evil"))) << expr;
+  }
+  void SetUp() override {
+    ReceivedTable::SetUp();
+    saved_ = eval("{SETCASE(), ALLOW_LASTNUMSAVE(), SETLAX()}");
+  }
+  void TearDown() override {
+    call("SETCASE", {saved_.asArray()->items[0]});
+    call("ALLOW_LASTNUMSAVE", {saved_.asArray()->items[1]});
+    call("SETLAX", {saved_.asArray()->items[2]});
+    eval("LX_CLIPBOARD_CLEAR()");
+    ReceivedTable::TearDown();
+  }
+
+ private:
+  xb::Item saved_;
+};
+
+TEST_F(ReceivedTableState, AnIndexKeyOrFilterChangesNothingTheSessionKeeps) {
+  int n = 0;
+  for (const std::string& raw : changing()) {
+    std::string expr = marked(raw);
+    std::string keyed = makeReceived(++n);
+    std::string index = path("recv" + std::to_string(n) + ".ntx");
+    eval("LXUSE('" + keyed + "', 1)");
+    call("INDEX", {xb::str(index), xb::str("LEFT(NAME+VALTYPE(" + expr + "),10)"), xb::lgc(false)});
+    eval("LXUSE()");
+    call("INFWRITE", {xb::str(keyed), xb::str("Index"), xb::str(index)});
+    std::string filtered = makeReceived(++n);
+    call("INFWRITE", {xb::str(filtered), xb::str("filter"), xb::str("VALTYPE(" + expr + ") == [X] .OR. .T.")});
+    settle();
+    std::vector<std::string> before = state();
+    openAsTheProgramDoes(keyed);
+    expectUnchanged(before, "key " + expr);
+    openAsTheProgramDoes(filtered);
+    expectUnchanged(before, "filter " + expr);
+  }
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::test

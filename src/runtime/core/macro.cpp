@@ -113,7 +113,7 @@ Ref<BlockObj> compile(std::string_view text, unsigned flags) {
 
 Item eval(std::string_view text, unsigned flags) { return compile(text, flags)->call({}); }
 
-std::string type(std::string_view text) {
+std::string type(std::string_view text, unsigned flags) {
   Ref<BlockObj> block;
   try {
     block = cache().get(text, kGenTypeCheck).block;
@@ -124,7 +124,7 @@ std::string type(std::string_view text) {
   // ErrorThrow and tell the type.
   ErrorBlockScope noHandler{Item()};
   // Nothing the expression reaches may change anything, however deep.
-  StoredEvaluation typeCheck({}, text, true);
+  StoredEvaluation typeCheck({}, text, true, (flags & kNoSideEffects) != 0);
   try {
     Item v = block->call({});
     return std::string(1, v.typeLetter());

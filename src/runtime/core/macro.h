@@ -33,8 +33,9 @@ Item eval(std::string_view text, unsigned flags = kDefault);
 // syntax error (a list of expressions is one) or when evaluation fails,
 // "UI" when it would call a function of a module or one marked kSideEffect
 // (such calls are not run, however deep). The user's error block is not
-// called.
-std::string type(std::string_view text);
+// called. An assignment runs, as in the user's own expression, except in a
+// text read from a data file (flags kNoSideEffects), where it answers "UI".
+std::string type(std::string_view text, unsigned flags = kDefault);
 
 }  // namespace xb::macro
 

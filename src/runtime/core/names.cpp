@@ -75,9 +75,10 @@ Item missingField(const std::string& name) {
   return sub;
 }
 
-// An expression read from a file writes no field: an assignment does what
-// FIELDPUT() does, and is refused as it is.
-Item refuseFieldWrite(const std::string& name, const Item& value) {
+// An expression read from a file writes no field and no memory variable:
+// an assignment does what FIELDPUT() or __MVPUT() does, and is refused as
+// they are.
+Item refuseWrite(const std::string& name, const Item& value) {
   Item args[] = {Item::string(name), value};
   return refuseInStoredEvaluation(":=", args);
 }
@@ -102,6 +103,9 @@ class MemvarLookup {
     return memvar::get(name_);  // raises "Variable does not exist"
   }
   Item update(Upd op, const Item& rhs) const {
+    // The session keeps its variables (a command text run later by "&"
+    // among them): a stored expression neither changes nor leaves one.
+    if (evaluatingFileContent()) return refuseWrite(name_, rhs);
     MemvarObj* v = find();
     if (!v) {
       if (op != Upd::Assign) {
@@ -123,6 +127,9 @@ class MemvarLookup {
     return updateStorage(keep->value, op, rhs);
   }
   Item* address() const {
+    // Passed by reference, a variable would be written by the function it
+    // is passed to: a stored expression passes it by value, as a field.
+    if (evaluatingFileContent()) return nullptr;
     if (MemvarObj* v = find()) return &v->value;
     memvar::get(name_);
     MemvarObj* v = find();
@@ -157,7 +164,7 @@ class NameNode final : public Node {
     FieldResolver* r;
     int area, pos;
     if (currentField(mv_.name(), fc_, r, area, pos)) {
-      if (inStoredEvaluation()) return refuseFieldWrite(mv_.name(), rhs);
+      if (inStoredEvaluation()) return refuseWrite(mv_.name(), rhs);
       Item old = op == Upd::Assign ? Item() : r->getField(area, pos);
       Item nv = applyUpdate(op, old, rhs);
       r->putField(area, pos, nv);
@@ -212,7 +219,7 @@ class FieldNode final : public Node {
       if (area) missingField(name_);
       return rhs;
     }
-    if (inStoredEvaluation()) return refuseFieldWrite(name_, rhs);
+    if (inStoredEvaluation()) return refuseWrite(name_, rhs);
     Item old = op == Upd::Assign ? Item() : r->getField(area, pos);
     Item nv = applyUpdate(op, old, rhs);
     r->putField(area, pos, nv);

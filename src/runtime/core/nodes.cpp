@@ -505,6 +505,13 @@ class IndexNode final : public Node {
   Item update(Frame& f, Upd op, const Item& rhs) const override {
     Item base = b_->eval(f);
     Item idx = i_->eval(f);
+    // Arrays and hashes are shared by reference (the configuration array
+    // among them): an expression read from a file changes none. A text is
+    // a value; its character is written back through its own place.
+    if (evaluatingFileContent() && (base.isArray() || base.isHash())) [[unlikely]] {
+      Item args[2] = {base, idx};
+      return refuseInStoredEvaluation("array assign", args);
+    }
     switch (base.type()) {
       case Type::Array: {
         if (!idx.isNumeric()) {

@@ -3,7 +3,9 @@
 //
 // A native function takes its arguments as an Args and returns one item.
 // Names are matched without regard to case. A function marked kSideEffect
-// changes files, runs programs or touches the user's environment: while an
+// changes files, runs programs, touches the user's environment or changes
+// what the session keeps (a variable, an array or hash handed to it, a
+// setting, the clipboard): while an
 // expression stored inside a data file is evaluated (a filter or index key of
 // a received table), every call of one is refused, however it is reached
 // (stored_evaluation.h).
@@ -23,7 +25,7 @@ using NativeFn = Item (*)(Args&);
 
 enum FuncFlags : unsigned {
   kPure = 0,
-  kSideEffect = 1,  // writes files, runs programs, changes the environment
+  kSideEffect = 1,  // writes files, runs programs, changes the environment or session state
 };
 
 struct FuncDef {

@@ -9,6 +9,8 @@ namespace {
 
 // The innermost stored evaluation under way, nullptr when none.
 const StoredEvaluation* current = nullptr;
+// The innermost one of file content.
+const StoredEvaluation* fromFile = nullptr;
 
 // Evaluates its block as an expression read from a file.
 class StoredBlock final : public BlockObj {
@@ -36,16 +38,29 @@ class StoredBlock final : public BlockObj {
 
 bool inStoredEvaluation() { return current != nullptr; }
 
-StoredEvaluation::StoredEvaluation(std::string_view file, std::string_view expression, bool quiet)
-    : outer_(current), file_(file), expression_(expression), quiet_(quiet) {
+bool evaluatingFileContent() { return fromFile != nullptr; }
+
+StoredEvaluation::StoredEvaluation(std::string_view file, std::string_view expression, bool quiet,
+                                   bool fileContent)
+    : outer_(current), outerFromFile_(fromFile), file_(file), expression_(expression), quiet_(quiet) {
   current = this;
+  if (fileContent) fromFile = this;
 }
 
-StoredEvaluation::~StoredEvaluation() { current = outer_; }
+StoredEvaluation::~StoredEvaluation() {
+  current = outer_;
+  fromFile = outerFromFile_;
+}
 
-StoredEvaluation::Suspend::Suspend() : saved_(current) { current = nullptr; }
+StoredEvaluation::Suspend::Suspend() : saved_(current), savedFromFile_(fromFile) {
+  current = nullptr;
+  fromFile = nullptr;
+}
 
-StoredEvaluation::Suspend::~Suspend() { current = saved_; }
+StoredEvaluation::Suspend::~Suspend() {
+  current = saved_;
+  fromFile = savedFromFile_;
+}
 
 bool evaluatesStored(const Item& block) { return block.isBlock() && block.asBlock()->stored(); }
 

@@ -23,13 +23,20 @@ namespace xb {
 // True while an expression read from a file is being evaluated.
 bool inStoredEvaluation();
 
+// True while an expression read from a file is being evaluated, TYPE()'s
+// check of the user's own text aside: TYPE("x := 1") assigns, but not on
+// an expression read from a file.
+bool evaluatingFileContent();
+
 // Marks the evaluation of an expression read from file for its lifetime.
 // The texts must outlive it. A nested one names the innermost expression.
 // A quiet one (TYPE(), which never runs what changes anything) ends at a
-// refused call without an error: TYPE() then answers "UI".
+// refused call without an error: TYPE() then answers "UI". One not of file
+// content (TYPE() of the user's own text) lets assignments run.
 class StoredEvaluation {
  public:
-  StoredEvaluation(std::string_view file, std::string_view expression, bool quiet = false);
+  StoredEvaluation(std::string_view file, std::string_view expression, bool quiet = false,
+                   bool fileContent = true);
   ~StoredEvaluation();
   StoredEvaluation(const StoredEvaluation&) = delete;
   StoredEvaluation& operator=(const StoredEvaluation&) = delete;
@@ -47,12 +54,14 @@ class StoredEvaluation {
 
    private:
     const StoredEvaluation* saved_;
+    const StoredEvaluation* savedFromFile_;
   };
 
  private:
   friend Item refuseInStoredEvaluation(std::string_view, std::span<const Item>);
   friend Ref<BlockObj> handedOnFromStored(Ref<BlockObj>);
   const StoredEvaluation* outer_;
+  const StoredEvaluation* outerFromFile_;
   std::string_view file_;
   std::string_view expression_;
   bool quiet_;

@@ -271,10 +271,10 @@ Item fnATail(Args& a) {
 }
 
 const FuncDef kArrayFunctions[] = {
-    {"ARRAY", fnArray},     {"AADD", fnAAdd},       {"ASIZE", fnASize},   {"ADEL", fnADel},
-    {"AINS", fnAIns},       {"ASCAN", fnAScan},     {"ASORT", fnASort},   {"ACLONE", fnAClone},
-    {"ACOPY", fnACopy},     {"AEVAL", fnAEval},     {"AFILL", fnAFill},   {"ATAIL", fnATail},
-    {"HB_ASCAN", fnHbAScan}, {"HB_AINS", fnHbAIns}, {"HB_ADEL", fnHbADel},
+    {"ARRAY", fnArray},     {"AADD", fnAAdd, kSideEffect},       {"ASIZE", fnASize, kSideEffect},   {"ADEL", fnADel, kSideEffect},
+    {"AINS", fnAIns, kSideEffect},       {"ASCAN", fnAScan},     {"ASORT", fnASort, kSideEffect},   {"ACLONE", fnAClone},
+    {"ACOPY", fnACopy, kSideEffect},     {"AEVAL", fnAEval},     {"AFILL", fnAFill, kSideEffect},   {"ATAIL", fnATail},
+    {"HB_ASCAN", fnHbAScan}, {"HB_AINS", fnHbAIns, kSideEffect}, {"HB_ADEL", fnHbADel, kSideEffect},
 };
 
 }  // namespace

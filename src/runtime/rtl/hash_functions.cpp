@@ -337,13 +337,13 @@ Item fnHFill(Args& a) {
 
 const FuncDef kHashFunctions[] = {
     {"HB_HASH", fnHash},           {"HB_HGET", fnHGet},         {"HB_HGETDEF", fnHGetDef},
-    {"HB_HSET", fnHSet},           {"HB_HDEL", fnHDel},         {"HB_HHASKEY", fnHHasKey},
+    {"HB_HSET", fnHSet, kSideEffect},           {"HB_HDEL", fnHDel, kSideEffect},         {"HB_HHASKEY", fnHHasKey},
     {"HB_HPOS", fnHPos},           {"HB_HKEYS", fnHKeys},       {"HB_HVALUES", fnHValues},
-    {"HB_HCLONE", fnHClone},       {"HB_HCOPY", fnHCopy},       {"HB_HMERGE", fnHMerge},
-    {"HB_HEVAL", fnHEval},         {"HB_HSCAN", fnHScan},       {"HB_HCASEMATCH", fnHCaseMatch},
-    {"HB_HAUTOADD", fnHAutoAdd},   {"HB_HDEFAULT", fnHDefault}, {"HB_HKEYAT", fnHKeyAt},
-    {"HB_HVALUEAT", fnHValueAt},   {"HB_HPAIRAT", fnHPairAt},   {"HB_HDELAT", fnHDelAt},
-    {"HB_HCLEAR", fnHClear},       {"HB_HFILL", fnHFill},
+    {"HB_HCLONE", fnHClone},       {"HB_HCOPY", fnHCopy, kSideEffect},       {"HB_HMERGE", fnHMerge, kSideEffect},
+    {"HB_HEVAL", fnHEval},         {"HB_HSCAN", fnHScan},       {"HB_HCASEMATCH", fnHCaseMatch, kSideEffect},
+    {"HB_HAUTOADD", fnHAutoAdd, kSideEffect},   {"HB_HDEFAULT", fnHDefault, kSideEffect}, {"HB_HKEYAT", fnHKeyAt},
+    {"HB_HVALUEAT", fnHValueAt, kSideEffect},   {"HB_HPAIRAT", fnHPairAt},   {"HB_HDELAT", fnHDelAt, kSideEffect},
+    {"HB_HCLEAR", fnHClear, kSideEffect},       {"HB_HFILL", fnHFill, kSideEffect},
 };
 
 }  // namespace

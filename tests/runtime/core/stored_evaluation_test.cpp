@@ -129,5 +129,57 @@ TEST_F(StoredEvaluationTest, AHandlerAStoredExpressionSetsStaysRestricted) {
   EXPECT_EQ(g_writes, 1);
 }
 
+TEST_F(StoredEvaluationTest, AStoredExpressionChangesNoVariableArrayOrHash) {
+  // What the session keeps: a command text the user runs later by "&", a
+  // number, an array and a hash shared by reference.
+  auto reset = [] {
+    memvar::declarePublic("SE_CMD")->value = Item::string("kept");
+    memvar::declarePublic("SE_N")->value = Item::integer(1);
+    memvar::declarePublic("SE_ARR")->value = macro::eval("{'kept'}");
+    memvar::declarePublic("SE_HASH")->value = macro::eval("{'k' => 'kept'}");
+    if (MemvarObj* v = memvar::find("SE_NEW")) v->value = Item();  // left by the user's own run
+  };
+  auto unchanged = [] {
+    const auto& arr = memvar::get("SE_ARR").asArray()->items;
+    HashObj* hash = memvar::get("SE_HASH").asHash();
+    const Item* k = hash->find(Item::string("k"));
+    return memvar::get("SE_CMD").isString() && memvar::get("SE_CMD").asString() == "kept" &&
+           memvar::get("SE_N").asInt() == 1 && arr.size() == 1 && arr[0].asString() == "kept" && hash->size() == 1 &&
+           k && k->asString() == "kept" && (!memvar::find("SE_NEW") || memvar::find("SE_NEW")->value.isNil());
+  };
+  const char* changes[] = {
+      "M->SE_CMD := 'MEMOWRIT([x], [y])'",
+      "SE_CMD := 'x'",
+      "SE_CMD += 'x'",
+      "SE_N++",
+      "--SE_N",
+      "SE_N *= 2",
+      "&('SE_CMD') := 'x'",
+      "SE_NEW := 'x'",
+      "__MVPUT('SE_CMD', 'x')",
+      "__MVRELEASE('SE_CMD')",
+      "SE_ARR[1] := 'x'",
+      "SE_ARR[1] += 'x'",
+      "EVAL({|a| a[1] := 'x'}, SE_ARR)",
+      "SE_COMPILES('SE_ARR[1] := [x]')",
+      "SE_HASH['k'] := 'x'",
+      "SE_HASH['new'] := 'x'",
+  };
+  ErrorBlockScope codes{macro::eval("{|e| e:genCode}")};
+  for (const char* text : changes) {
+    reset();
+    macro::eval(text, macro::kNoSideEffects);
+    EXPECT_TRUE(unchanged()) << text;
+    // The same text of the user's own does change it.
+    macro::eval(text);
+    EXPECT_FALSE(unchanged()) << text;
+  }
+  reset();
+}
+
+TEST_F(StoredEvaluationTest, ABlockStillAssignsItsOwnParameters) {
+  EXPECT_EQ(macro::eval("EVAL({|a, b| a := 2, a += 3, b := a, ++b, b * a}, 1)", macro::kNoSideEffects).asInt(), 30);
+}
+
 }  // namespace
 }  // namespace xb
