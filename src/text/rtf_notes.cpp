@@ -364,8 +364,10 @@ size_t rtf_parse_fonttbl_into(std::string_view rtf, rtf_out& ctx) {
 namespace {
 
 // cell_blanks: a cell end after text gets the two blanks before it that
-// the editor's control ends its cells with.
-void lift_footnotes(rtf_out& ctx, bool cell_blanks) {
+// the editor's control ends its cells with. Each footnote's number is
+// numbered_after + its place; without a number the note and its mark are
+// left out, and ctx.notes stays empty.
+void lift_footnotes(rtf_out& ctx, bool cell_blanks, std::optional<size_t> numbered_after) {
   std::string text = ctx.buffer;
   rtf_preprocess_flat(text);
   const size_t after_fonts = rtf_parse_fonttbl_into(text, ctx);
@@ -392,11 +394,13 @@ void lift_footnotes(rtf_out& ctx, bool cell_blanks) {
       const size_t end = rtf_skip_group(t, i + 1);
       const size_t body_end = end > body && t[end - 1] == '}' ? end - 1 : end;
       const std::optional<std::string> mark = drop_number_group(out);
+      i = end;
+      if (!numbered_after) continue;
       ctx.notes.push_back(rtf_note_from_fragment(
           without_number_group(t.substr(body, body_end > body ? body_end - body : 0), mark), &ctx.font_map,
           ctx.utf8_flavour, scope.fallbacks()));
-      out += "{\\protect\\cf" + std::to_string(ctx.green) + "\\super " + std::to_string(ctx.notes.size()) + "}";
-      i = end;
+      out += "{\\protect\\cf" + std::to_string(ctx.green) + "\\super " +
+             std::to_string(*numbered_after + ctx.notes.size()) + "}";
       continue;
     }
     if (c == '{' || c == '}') {
@@ -425,9 +429,16 @@ void lift_footnotes(rtf_out& ctx, bool cell_blanks) {
 
 }  // namespace
 
-void rtf_footnotes_to_notes(rtf_out& ctx) { lift_footnotes(ctx, true); }
+void rtf_footnotes_to_notes(rtf_out& ctx) { lift_footnotes(ctx, true, 0); }
 
-void rtf_take_footnotes(rtf_out& ctx) { lift_footnotes(ctx, false); }
+void rtf_take_footnotes(rtf_out& ctx, size_t numbered_after) { lift_footnotes(ctx, false, numbered_after); }
+
+std::string rtf_drop_footnotes(std::string_view rtf) {
+  rtf_out ctx;
+  ctx.buffer.assign(rtf);
+  lift_footnotes(ctx, false, std::nullopt);
+  return std::move(ctx.buffer);
+}
 
 std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
   const std::string_view t = ctx.buffer;

@@ -26,8 +26,13 @@ namespace lexmere::text {
 // RTF; the notes, margins, font map and colours of the document land in ctx.
 void rtf_footnotes_to_notes(rtf_out& ctx);
 // The same for a reading of the document that is not the editor's: its
-// cell ends stay as they are.
-void rtf_take_footnotes(rtf_out& ctx);
+// cell ends stay as they are. The numbers in the text follow the
+// numbered_after notes that the text's target holds already (a paste);
+// ctx.notes gets the document's own notes only.
+void rtf_take_footnotes(rtf_out& ctx, size_t numbered_after = 0);
+// The RTF with each footnote and its number mark left out, for a target
+// that keeps no notes.
+std::string rtf_drop_footnotes(std::string_view rtf);
 // On saving: the RTF of ctx.buffer with the footnotes restored.
 std::string rtf_notes_to_footnotes(const rtf_out& ctx);
 

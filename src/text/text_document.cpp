@@ -293,11 +293,12 @@ std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags) {
   return text;
 }
 
-std::string rtf_document_to_lxm(std::string_view rtf, unsigned flags, std::string_view line_end) {
+std::string rtf_document_to_lxm(std::string_view rtf, unsigned flags, std::string_view line_end,
+                                size_t numbered_after) {
   if (rtf.find("\\footnote") == std::string_view::npos) return rtf_to_lxm(rtf, flags, line_end);
   rtf_out ctx;
   ctx.buffer.assign(rtf);
-  rtf_take_footnotes(ctx);
+  rtf_take_footnotes(ctx, numbered_after);
   return markup_with_notes(ctx.buffer, ctx, flags, line_end);
 }
 

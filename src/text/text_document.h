@@ -100,8 +100,10 @@ std::string text_note_markup(const rtf_out& ctx, size_t index, unsigned flags);
 
 // An RTF document as marked-up text (rtf_to_lxm's flags and line end), its
 // footnotes kept as the editor's load and text save keep them: a footnote
-// number in the text and the notes appended as "\N<n>\n <note>".
-std::string rtf_document_to_lxm(std::string_view rtf, unsigned flags = 0, std::string_view line_end = "\n");
+// number in the text and the notes appended as "\N<n>\n <note>". The
+// numbers in the text follow numbered_after notes that its target has.
+std::string rtf_document_to_lxm(std::string_view rtf, unsigned flags = 0, std::string_view line_end = "\n",
+                                size_t numbered_after = 0);
 
 // Writes `bytes` to a fresh temporary file beside `path` (flushed, with the
 // old file's permissions), keeps the old file as `backup` (when not empty)

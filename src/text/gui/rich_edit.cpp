@@ -229,6 +229,7 @@ void RichEdit::onDestroy() {
   onChange = nullptr;
   onSelectionChange = nullptr;
   onMaxText = nullptr;
+  noteDocument = nullptr;
 }
 
 // ---- text ----

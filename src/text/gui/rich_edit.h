@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 
+#include "text/rtf_writer.h"
 #include "ui/window.h"
 
 namespace lexmere::textgui {
@@ -81,6 +82,10 @@ class RichEdit : public ui::Window {
   std::function<void(RichEdit&)> onChange;            // with RE_ENM_CHANGE
   std::function<void(RichEdit&)> onSelectionChange;   // with RE_ENM_SELCHANGE
   std::function<void(RichEdit&)> onMaxText;           // typing refused at the limit (EN_MAXTEXT)
+  // The document the control edits, with its note list (the text
+  // editor's): a copy carries the note of each footnote number it holds as
+  // an RTF footnote, and a paste adds the notes it brings after these.
+  text::rtf_out* noteDocument = nullptr;
 
   // ---- text as marked-up text ----
   // The whole text (or the selection). Conversion flags are the RTF
@@ -113,6 +118,11 @@ class RichEdit : public ui::Window {
   // goes. False (nothing changes) when the control shows no notes, is
   // read-only or the selection is inside the notes.
   bool enterNote();
+  // A paste of RTF with footnotes into a control that shows its notes: the
+  // text in place of the selection, its footnote numbers following the
+  // notes shown, and its notes after them. False (nothing changes) as for
+  // enterNote.
+  bool pasteNotedRtf(std::string_view rtf);
   // RTF for files and the clipboard.
   std::string rtf(bool selectionOnly = false);
   void setRtf(std::string_view rtf, bool replaceSelection = false);

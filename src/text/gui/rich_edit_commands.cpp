@@ -10,6 +10,7 @@
 #include "text/lxm_plain.h"
 #include "text/re_edit_rules.h"
 #include "text/re_search.h"
+#include "text/rtf_notes.h"
 #include "text/rtf_writer.h"
 #include "text/text_writer.h"
 #include "ui/clipboard.h"
@@ -99,10 +100,21 @@ void changeSize(RichEdit& c, int step) {
   });
 }
 
+// The selection's RTF, each footnote number of the edited document's with
+// its note as a footnote, as the document is saved.
+std::string selectionRtf(RichEdit& c) {
+  std::string rtf = c.rtf(true);
+  if (!c.noteDocument || c.noteDocument->notes.empty()) return rtf;
+  rtf_out doc = *c.noteDocument;
+  doc.utf8_flavour = rtf.starts_with("{\\urtf");
+  doc.buffer = std::move(rtf);
+  return rtf_notes_to_footnotes(doc);
+}
+
 void copySelection(RichEdit& c) {
   auto [start, end] = c.selection();
   if (start == end) return;
-  ui::clipboardPutHtml(c.rtf(true), lxm_to_plain_utf8(c.markup(0, "\n", true), c.textMode()));
+  ui::clipboardPutHtml(selectionRtf(c), lxm_to_plain_utf8(c.markup(0, "\n", true), c.textMode()));
 }
 
 void deleteSelection(RichEdit& c) {
@@ -117,12 +129,33 @@ void deleteSelection(RichEdit& c) {
   d.notifyChange();
 }
 
+// Footnotes of pasted RTF go to the notes the control keeps: the edited
+// document's note list, or a field's notes shown after its text. Where it
+// keeps none, each note is left out with its number rather than run into
+// the text.
+void pasteRtf(RichEdit& c, const std::string& rtf) {
+  if (rtf.find("\\footnote") == std::string::npos) {
+    c.setRtf(rtf, true);
+    return;
+  }
+  if (c.noteDocument) {
+    rtf_out pasted;
+    pasted.buffer = rtf;
+    rtf_take_footnotes(pasted, c.noteDocument->notes.size());
+    c.setRtf(pasted.buffer, true);
+    for (std::string& note : pasted.notes) c.noteDocument->notes.push_back(std::move(note));
+    return;
+  }
+  if (c.pasteNotedRtf(rtf)) return;
+  c.setRtf(rtf_drop_footnotes(rtf), true);
+}
+
 void paste(RichEdit& c) {
   std::optional<std::string> clip = ui::clipboardGetRichText();
   if (!clip || clip->empty()) return;
   c.setLimit(re_limit_for_paste(c.limit(), static_cast<long>(clip->size()), c.length()));
   if (clip->starts_with("{\\rtf") || clip->starts_with("{\\urtf"))
-    c.setRtf(*clip, true);
+    pasteRtf(c, *clip);
   else
     c.setMarkup(*clip, false, true);
 }

@@ -10,6 +10,7 @@
 #include "text/gui/rich_edit_impl.h"
 #include "text/lxm_notes.h"
 #include "text/rtf_reader.h"
+#include "text/text_document.h"
 
 namespace lexmere::textgui {
 
@@ -110,6 +111,39 @@ bool RichEdit::enterNote() {
   d.history.record_insert(noteStart, at - noteStart);
   d.history.close();
   setCaret(at);
+  d.modified = true;
+  d.notifyChange();
+  return true;
+}
+
+bool RichEdit::pasteNotedRtf(std::string_view rtf) {
+  Impl& d = *impl_;
+  if (!d.showsNotes || !gtk_text_view_get_editable(view_)) return false;
+  const std::vector<std::pair<long, long>> heads = noteHeads(buffer_);
+  auto [start, end] = selection();
+  if (!heads.empty() && end > heads.front().first) return false;
+  const std::string lxm = text::rtf_document_to_lxm(rtf, d.loadFlags(), "\n", heads.size());
+  const text::lxm_notes notes = text::lxm_split_notes(lxm, false);
+  std::string_view main = std::string_view(lxm).substr(0, notes.start);
+  // The line end that the first note's head stood after.
+  if (!notes.bodies.empty() && main.ends_with('\n')) main.remove_suffix(1);
+  d.history.open();
+  d.erase(start, end);
+  const long mainLength = d.insertMarkup(main, false, start);
+  d.history.record_insert(start, mainLength);
+  long at = length();
+  const long notesStart = at;
+  ++d.programmatic;
+  for (size_t i = 0; i < notes.bodies.size(); ++i) {
+    GtkTextIter last = d.iterAt(at - 1);
+    if (at > 0 && gtk_text_iter_get_char(&last) != '\n') at += d.insertMarkup("\n", false, at);
+    at = d.insertNoteHead(at, heads.size() + i + 1);
+    at += d.insertMarkup(notes.bodies[i], false, at);
+  }
+  --d.programmatic;
+  d.history.record_insert(notesStart, at - notesStart);
+  d.history.close();
+  setCaret(start + mainLength);
   d.modified = true;
   d.notifyChange();
   return true;

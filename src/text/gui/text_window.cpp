@@ -151,6 +151,8 @@ TextWindow::TextWindow(LxFrame& frame)
     showPage();
   };
   control_->onMaxText = [](RichEdit&) { ui::lxErrorMessage("The maximum text length limit is reached"); };
+  // A memo has no footnotes.
+  if (!memoEditor_) control_->noteDocument = &doc_;
   g_signal_connect(control_->view(), "button-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
                      if (e->type != GDK_BUTTON_PRESS || e->button != 3) return FALSE;
@@ -555,6 +557,8 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
       return 0;
     case kMsgGoToNote:
       notesEditor_ = true;
+      // The notes document's own text holds no footnotes.
+      control_->noteDocument = nullptr;
       if (w != 0) control_->findAndPlaceCaret("**" + std::to_string(w) + "**");
       return 0;
     case kMsgNotesDone:

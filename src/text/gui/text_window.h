@@ -157,6 +157,7 @@ class TextWindow : public ui::Window {
   bool saved_ = false;                   // a save was made since loading
   std::shared_ptr<EditorFolder> folder_; // shared with the notes editor
   ui::WindowRef notesFrame_;             // the frame of the notes editor
+  size_t notesShown_ = 0;                // the notes it shows; those after them were pasted meanwhile
   ui::WindowRef partner_;                // a notes editor: the editor whose notes it shows
   bool notesEditor_ = false;
   bool hScroll_ = false;

@@ -3,8 +3,10 @@
 // read back when the notes editor saved, and renumbering.
 #include <glib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "shell/gui/frame_commands.h"
 #include "shell/gui/frame_table.h"
@@ -90,6 +92,7 @@ bool TextWindow::footnotesEdit(bool editOnly) {
   TextWindow* notes = textViewOf(opened);
   if (!notes) return false;
   notesFrame_ = opened->ref();
+  notesShown_ = doc_.notes.size();
   ui::send(notes, kMsgSetPartner, 0, reinterpret_cast<ui::LParam>(this));
   ui::send(notes, kMsgGoToNote, ui::WParam(number), 0);
   return true;
@@ -106,7 +109,13 @@ bool TextWindow::notesDone(bool saved, ui::LParam from) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
-    if (!in || !text::rtf_notes_parse(doc_, content.str())) {
+    // Notes pasted into the text meanwhile follow those the editor shows.
+    const size_t shown = std::min(notesShown_, doc_.notes.size());
+    std::vector<std::string> pasted(doc_.notes.begin() + long(shown), doc_.notes.end());
+    doc_.notes.resize(shown);
+    const bool read = in && text::rtf_notes_parse(doc_, content.str());
+    doc_.notes.insert(doc_.notes.end(), pasted.begin(), pasted.end());
+    if (!read) {
       ui::lxErrorMessage("%s: can't read %s", "text_child_done", path.c_str());
       return false;
     }

@@ -177,6 +177,28 @@ TEST_F(RichEditKeys, CopyGivesRtfAndPasteTakesItsStyles) {
   EXPECT_EQ(c->markup(), "plain \\Islanted\\i text");
 }
 
+// RTF with footnotes from another program: a field's editor that shows its
+// notes takes them after its own, numbered after them; a control that keeps
+// no notes leaves each note out with its number.
+TEST_F(RichEditKeys, PastedFootnotesGoToTheNotesOrAreLeftOut) {
+  if (!lxtest::onPath("xclip")) GTEST_SKIP() << "xclip is not installed";
+  lxtest::runWhileLooping({"xclip", "-i", "-selection", "clipboard", "-t", "text/rtf"},
+                          "{\\rtf1\\ansi Word{\\footnote Its note.} and{\\*\\footnote Other note.}.\\par}", false);
+  pump();
+  auto field = make();
+  field->setShowsNotes(true);
+  field->setMarkup("Head \x1E" "1\x1F\n\\N1\\n old note");
+  field->setCaret(5);
+  focus();
+  keys({"ctrl+v"});
+  EXPECT_EQ(field->markup(), "Head Word\x1E" "2\x1F and\x1E" "3\x1F.\x1E" "1\x1F\n"
+                             "\\N1\\n old note\n\\N2\\n Its note.\n\\N3\\n Other note.");
+  auto plain = make();
+  focus();
+  keys({"ctrl+v"});
+  EXPECT_EQ(plain->markup(), "Word and.\n");
+}
+
 // Another program that offers plain text only (xclip with UTF8_STRING, as
 // a terminal does): Ctrl+V reads it as UTF-8, the way a UTF-8 text file is
 // read, Cyrillic as its font byte and a letter without one as the file

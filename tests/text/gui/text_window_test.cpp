@@ -411,6 +411,69 @@ TEST_F(TextWindowTest, ANewFootnoteAndClosingTheTextWithItsNotesOpen) {
   EXPECT_EQ(rtf_to_lxm(again.buffer).substr(0, 3), "\x1E" "1" "\x1F");
 }
 
+// Another program on the clipboard (xclip). A copy of the text carries each
+// footnote number's note as an RTF footnote; a paste of RTF with footnotes
+// (both forms) adds its notes after the text's own, its numbers following
+// them, and none of the notes' text runs into the body.
+TEST_F(TextWindowTest, FootnotesGoThroughTheClipboardWithTheirNotes) {
+  if (!lxtest::onPath("xclip")) GTEST_SKIP() << "xclip is not installed";
+  std::string path = write("clip.rtf", kTwoFootnotes);
+  auto* w = open(path, 1);
+  ASSERT_NE(w, nullptr);
+  GtkTextView* view = w->control().view();
+  w->control().setSelection(0, -1);
+  g_signal_emit_by_name(view, "copy-clipboard");
+  rtf_out copied;
+  copied.buffer = lxtest::runWhileLooping({"xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"}).output;
+  rtf_footnotes_to_notes(copied);
+  ASSERT_EQ(copied.notes.size(), 2u) << copied.buffer;
+  EXPECT_EQ(noteText(copied.notes[0]), "one note.");
+  EXPECT_EQ(noteText(copied.notes[1]), "two note.");
+
+  lxtest::runWhileLooping({"xclip", "-i", "-selection", "clipboard", "-t", "text/rtf"},
+                          "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Times;}}New{\\footnote Pasted one.} middle"
+                          "{\\*\\footnote Pasted two \\u1105\\'3f.} end.\\par}",
+                          false);
+  pump();
+  w->control().setCaret(w->control().length());
+  g_signal_emit_by_name(view, "paste-clipboard");
+  ASSERT_EQ(w->document().notes.size(), 4u);
+  EXPECT_EQ(noteText(w->document().notes[2]), "Pasted one.");
+  EXPECT_EQ(noteText(w->document().notes[3]), rtf_to_lxm("{\\rtf1\\ansi Pasted two \\u1105\\'3f.}"));
+  const std::string shown = w->control().chars(0, -1);
+  EXPECT_EQ(shown.find("Pasted"), std::string::npos) << shown;
+  const size_t pasted = shown.find("New");
+  ASSERT_NE(pasted, std::string::npos) << shown;
+  const long at = long(g_utf8_strlen(shown.c_str(), long(pasted)));
+  EXPECT_EQ(w->footnoteNumberAt(at + 3), 3) << shown;
+  EXPECT_EQ(w->footnoteNumberAt(at + 11), 4) << shown;
+
+  // Pasted again while the notes editor shows the first four: its edit and
+  // the two new notes are all kept.
+  auto* notes = openNotes(*w, 5);
+  ASSERT_NE(notes, nullptr);
+  ASSERT_EQ(w->document().notes.size(), 4u);
+  w->control().setCaret(0);
+  g_signal_emit_by_name(view, "paste-clipboard");
+  ASSERT_EQ(w->document().notes.size(), 6u);
+  long caret = notes->control().selection().first;
+  notes->control().setCaret(caret + 6);
+  notes->control().typeMarkup("edited ");
+  answers_ = {xb::ID_YES};
+  gui::frameCommand(*w->notesFrame(), gui::ID_EXIT, 0, 0);
+  pump();
+  EXPECT_EQ(w->notesFrame(), nullptr);
+
+  gui::frameCommand(*frame_, gui::ID_SAVE, 0, 0);
+  rtf_out again;
+  again.buffer = read_file(path);
+  rtf_footnotes_to_notes(again);
+  ASSERT_EQ(again.notes.size(), 6u) << again.buffer;
+  const std::vector<std::string> expected = {"Pasted one.", noteText(w->document().notes[3]), "edited one note.",
+                                             "two note.", "Pasted one.", noteText(w->document().notes[3])};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(noteText(again.notes[i]), expected[i]) << i;
+}
+
 // A notes text that can no longer be read as notes (here the whole text
 // replaced) is refused: the notes editor stays open with what was typed,
 // and the text keeps its notes.
