@@ -7,6 +7,7 @@
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_hooks.h"
 #include "text/gui/rich_edit_impl.h"
+#include "text/lxm_notes.h"
 #include "text/lxm_plain.h"
 #include "text/re_edit_rules.h"
 #include "text/re_search.h"
@@ -100,9 +101,21 @@ void changeSize(RichEdit& c, int step) {
   });
 }
 
-// The selection's RTF, each footnote number of the edited document's with
-// its note as a footnote, as the document is saved.
+// The selection's RTF, each footnote number with its note as a footnote, as
+// a document is saved: the notes of the edited document, or those of the
+// field shown after its text.
 std::string selectionRtf(RichEdit& c) {
+  if (c.showsNotes()) {
+    const std::vector<std::string> notes = c.impl().shownNotes(c.impl().loadFlags());
+    if (!notes.empty()) {
+      std::string lxm = c.markup(0, "\n", true);
+      if (!lxm.ends_with('\n')) lxm += '\n';
+      lxm += lxm_join_notes(notes, "\n");
+      rtf_out doc(c.textMode(), false);
+      lxm_to_rtf(lxm, doc, kRtfHeader | kRtfEveryLineEndIsParagraph | (c.textMode() ? kRtfRaw : 0u));
+      return rtf_notes_to_footnotes(doc);
+    }
+  }
   std::string rtf = c.rtf(true);
   if (!c.noteDocument || c.noteDocument->notes.empty()) return rtf;
   rtf_out doc = *c.noteDocument;

@@ -6,6 +6,8 @@
 #include "shell/file_layer.h"
 #include "shell/history.h"
 #include "text/gui/rich_edit_hooks.h"
+#include "text/rtf_notes.h"
+#include "text/rtf_reader.h"
 #include "ui/clipboard.h"
 #include "ui/keys.h"
 
@@ -193,10 +195,22 @@ TEST_F(RichEditKeys, PastedFootnotesGoToTheNotesOrAreLeftOut) {
   keys({"ctrl+v"});
   EXPECT_EQ(field->markup(), "Head Word\x1E" "2\x1F and\x1E" "3\x1F.\x1E" "1\x1F\n"
                              "\\N1\\n old note\n\\N2\\n Its note.\n\\N3\\n Other note.");
+  // A copy of the field's text carries its notes at their numbers; pasted
+  // into a control that keeps no notes, each is left out with its number.
+  field->setSelection(0, 17);
+  keys({"ctrl+c"});
+  rtf_out copied;
+  copied.buffer = lxtest::runWhileLooping({"xclip", "-o", "-selection", "clipboard", "-t", "text/rtf"}).output;
+  rtf_take_footnotes(copied);
+  EXPECT_EQ(rtf_to_lxm(copied.buffer), "Head Word\x1E" "1\x1F and\x1E" "2\x1F.\x1E" "3\x1F") << copied.buffer;
+  std::vector<std::string> notes;
+  for (const std::string& note : copied.notes) notes.push_back(rtf_to_lxm("{\\urtf1 " + note));
+  EXPECT_EQ(notes, (std::vector<std::string>{"Its note.", "Other note.", "old note"}));
+
   auto plain = make();
   focus();
   keys({"ctrl+v"});
-  EXPECT_EQ(plain->markup(), "Word and.\n");
+  EXPECT_EQ(plain->markup(), "Head Word and.");
 }
 
 // Another program that offers plain text only (xclip with UTF8_STRING, as
