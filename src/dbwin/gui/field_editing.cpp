@@ -31,14 +31,17 @@ DbTable* editedTable(RichEdit& c) {
 
 }  // namespace
 
+bool field_keeps_notes(char type) { return type == 'V' || type == 'M' || type == kUnicodeMemoType; }
+
 void field_editor_setup(DbTable& table, int field, RichEdit& editor, const FieldEditText& text) {
   editor.eventMaskPush();
   char type = field >= 1 && field <= table.field_count() ? table.fields[size_t(field - 1)].type : text.type;
   editor.setProp("data_type", static_cast<unsigned char>(type));
   gtk_text_view_set_justification(editor.view(), text.centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
   editor.setLimit(long(text.limit));
-  // The field's notes are part of its value: shown, edited and stored with it.
-  editor.setShowsNotes(true);
+  // The field's notes are part of its value: shown, edited and stored with
+  // it; only a memo takes new ones.
+  editor.setShowsNotes(true, field_keeps_notes(type));
   editor.setMarkup(text.text, text.unicode);
   editor.setProp("fno", field);
   editor.setModified(false);

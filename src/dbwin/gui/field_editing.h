@@ -18,6 +18,9 @@ namespace lexmere::dbwin::gui {
 // type byte), logical fields centred, the text limit, the text (UTF-8 for
 // the Unicode field types) with its notes shown after it, "fno"; the
 // control is left unmodified with the caret at the top. Notifications stay off meanwhile.
+// Whether a field of this type keeps a text's notes (a new footnote or
+// pasted notes go there); other fields leave them out.
+bool field_keeps_notes(char type);
 void field_editor_setup(DbTable& table, int field, textgui::RichEdit& editor, const FieldEditText& text);
 // The field of the table's current record into the control. False, with
 // the control untouched, when the field gives no value for editing: then

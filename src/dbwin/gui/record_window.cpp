@@ -269,8 +269,7 @@ bool RecordWindow::closeEditor(bool commit) {
 
 bool RecordWindow::fieldKeepsNotes(int field) const {
   if (field < 1 || field > table_.field_count()) return false;
-  const char type = table_.fields[size_t(field - 1)].type;
-  return type == 'V' || type == 'M' || type == kUnicodeMemoType;
+  return field_keeps_notes(table_.fields[size_t(field - 1)].type);
 }
 
 void RecordWindow::enterFootnote() {

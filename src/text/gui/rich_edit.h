@@ -109,19 +109,20 @@ class RichEdit : public ui::Window {
   // footnote number is drawn (protected), its text editable. With it on,
   // setMarkup of the whole text shows them and markup of the whole text
   // gives the main text and the notes; notes left as they were come back
-  // byte for byte. Set before the text (rich_edit_notes.cpp).
-  void setShowsNotes(bool on);
+  // byte for byte. Set before the text (rich_edit_notes.cpp). takesNew:
+  // Enter footnote and a paste may add notes (a field that keeps them).
+  void setShowsNotes(bool on, bool takesNew = true);
   bool showsNotes() const;
   // Enter footnote, in a control that shows its notes: the next footnote
   // number (and a blank) in place of the selection in the main text, and
   // a new empty note with that number after the notes, where the caret
-  // goes. False (nothing changes) when the control shows no notes, is
-  // read-only or the selection is inside the notes.
+  // goes. False (nothing changes) when the control shows no notes, takes
+  // no new ones, is read-only or the selection is inside the notes.
   bool enterNote();
   // A paste of RTF with footnotes into a control that shows its notes: the
   // text in place of the selection, its footnote numbers following the
   // notes shown, and its notes after them. False (nothing changes) as for
-  // enterNote.
+  // enterNote, or when the control takes no new notes.
   bool pasteNotedRtf(std::string_view rtf);
   // RTF for files and the clipboard.
   std::string rtf(bool selectionOnly = false);

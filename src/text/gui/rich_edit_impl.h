@@ -49,6 +49,7 @@ struct RichEdit::Impl {
   // A field's notes shown after its main text (setShowsNotes): the notes
   // as the field held them and as the control gave them back when loaded.
   bool showsNotes = false;
+  bool takesNewNotes = false;
   std::string notesStored, notesLoaded;
 
   // Iterators of positions, clamped to the text.

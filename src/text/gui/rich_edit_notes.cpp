@@ -41,8 +41,9 @@ std::vector<std::pair<long, long>> noteHeads(GtkTextBuffer* b) {
 
 }  // namespace
 
-void RichEdit::setShowsNotes(bool on) {
+void RichEdit::setShowsNotes(bool on, bool takesNew) {
   impl_->showsNotes = on;
+  impl_->takesNewNotes = on && takesNew;
   impl_->notesStored.clear();
   impl_->notesLoaded.clear();
 }
@@ -91,7 +92,7 @@ long RichEdit::Impl::insertNoteHead(long at, size_t number) {
 
 bool RichEdit::enterNote() {
   Impl& d = *impl_;
-  if (!d.showsNotes || !gtk_text_view_get_editable(view_)) return false;
+  if (!d.takesNewNotes || !gtk_text_view_get_editable(view_)) return false;
   const std::vector<std::pair<long, long>> heads = noteHeads(buffer_);
   auto [start, end] = selection();
   if (!heads.empty() && end > heads.front().first) return false;
@@ -118,7 +119,7 @@ bool RichEdit::enterNote() {
 
 bool RichEdit::pasteNotedRtf(std::string_view rtf) {
   Impl& d = *impl_;
-  if (!d.showsNotes || !gtk_text_view_get_editable(view_)) return false;
+  if (!d.takesNewNotes || !gtk_text_view_get_editable(view_)) return false;
   const std::vector<std::pair<long, long>> heads = noteHeads(buffer_);
   auto [start, end] = selection();
   if (!heads.empty() && end > heads.front().first) return false;

@@ -179,9 +179,9 @@ TEST_F(RichEditKeys, CopyGivesRtfAndPasteTakesItsStyles) {
   EXPECT_EQ(c->markup(), "plain \\Islanted\\i text");
 }
 
-// RTF with footnotes from another program: a field's editor that shows its
-// notes takes them after its own, numbered after them; a control that keeps
-// no notes leaves each note out with its number.
+// RTF with footnotes from another program: a memo field's editor takes them
+// after its own notes, numbered after them; a control that keeps no notes
+// leaves each note out with its number.
 TEST_F(RichEditKeys, PastedFootnotesGoToTheNotesOrAreLeftOut) {
   if (!lxtest::onPath("xclip")) GTEST_SKIP() << "xclip is not installed";
   lxtest::runWhileLooping({"xclip", "-i", "-selection", "clipboard", "-t", "text/rtf"},
@@ -207,7 +207,10 @@ TEST_F(RichEditKeys, PastedFootnotesGoToTheNotesOrAreLeftOut) {
   for (const std::string& note : copied.notes) notes.push_back(rtf_to_lxm("{\\urtf1 " + note));
   EXPECT_EQ(notes, (std::vector<std::string>{"Its note.", "Other note.", "old note"}));
 
+  // A character field's editor shows notes but takes no new ones.
   auto plain = make();
+  plain->setShowsNotes(true, false);
+  plain->setMarkup("");
   focus();
   keys({"ctrl+v"});
   EXPECT_EQ(plain->markup(), "Head Word and.");
