@@ -139,7 +139,10 @@ bool RichEdit::pasteNotedRtf(std::string_view rtf) {
     GtkTextIter last = d.iterAt(at - 1);
     if (at > 0 && gtk_text_iter_get_char(&last) != '\n') at += d.insertMarkup("\n", false, at);
     at = d.insertNoteHead(at, heads.size() + i + 1);
-    at += d.insertMarkup(notes.bodies[i], false, at);
+    // The line end before the next note is the one written above.
+    std::string_view body = notes.bodies[i];
+    while (body.ends_with('\n') || body.ends_with('\r')) body.remove_suffix(1);
+    at += d.insertMarkup(body, false, at);
   }
   --d.programmatic;
   d.history.record_insert(notesStart, at - notesStart);
