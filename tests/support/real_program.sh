@@ -9,3 +9,23 @@ command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed"; exit 77
 work=$(mktemp -d) || exit 1
 trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
+
+# A busy X server turns new connections away while its queue of them is
+# full (several test programs at once on a loaded machine), and xdotool then
+# fails at once with "Can't open display": it is run again then, a few
+# times, before its failure counts.
+xdotool() {
+  _tries=0
+  while :; do
+    _out=$(command xdotool "$@" 2>"$work/.xdotool-errors")
+    _status=$?
+    if [ "$_status" -ne 0 ] && grep -q "Can't open display" "$work/.xdotool-errors" && [ "$_tries" -lt 20 ]; then
+      _tries=$((_tries + 1))
+      sleep 0.25
+      continue
+    fi
+    cat "$work/.xdotool-errors" >&2
+    [ -z "$_out" ] || printf '%s\n' "$_out"
+    return "$_status"
+  done
+}
