@@ -1,7 +1,6 @@
 #include "db/table_sort.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -205,13 +204,6 @@ void reopenInCurrentArea(const std::string& path) {
   lx_use(r);
 }
 
-// Whether two names are one file.
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat x, y;
-  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-         x.st_ino == y.st_ino;
-}
-
 // The position of each record (by record number, 0: not in the order) in a
 // walk of the area in its order; the area's record stays current.
 std::vector<long> walkPositions(WorkArea& w) {
@@ -236,7 +228,7 @@ std::optional<std::vector<long>> positionsInHeldArea(WorkArea& w, const std::str
   int found = 0;
   for (int n = 1; n <= count; ++n) {
     bags.push_back(w.orderInfo(xb::rdd::DBOI_FULLPATH, {Item::integer(n), ""}, Item()).asString());
-    if (!found && sameFile(bags.back(), indexFile)) found = n;
+    if (!found && xb::rdd::sameFile(bags.back(), indexFile)) found = n;
   }
   const bool added = !found;
   if (added && !w.orderListAdd(index, "")) {
@@ -268,7 +260,7 @@ std::optional<std::vector<long>> positionsInOrder(const std::string& table, cons
   } catch (const xb::ErrorThrow&) {
   }
   WorkArea* held = assist::current_area();
-  if (!held || !sameFile(assist::table_path(*held), table)) {
+  if (!held || !xb::rdd::sameFile(assist::table_path(*held), table)) {
     *why = "the table " + table + " cannot be read in the order of " + index;
     return std::nullopt;
   }

@@ -4,10 +4,10 @@
 
 #include "db/table_layout.h"
 #include "db/table_use.h"
-#include "procs/new_table.h"
 #include "procs/user_message.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "shell/dialog_model.h"
 #include "shell/paths.h"
 
@@ -65,7 +65,7 @@ bool target_checks(const std::string& source, const std::string& target) {
   for (const std::string& name : target_files(source, target)) {
     const std::string found = existing_file(name);
     if (found.empty()) continue;
-    if (!from.empty() && is_same_file(from, found)) {
+    if (!from.empty() && xb::rdd::sameFile(from, found)) {
       tell_user("The target " + target + " is the source file itself!");
       return false;
     }

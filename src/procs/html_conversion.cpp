@@ -8,7 +8,6 @@
 #include "procs/export_values.h"
 #include "procs/export_run.h"
 #include "procs/html_line_text.h"
-#include "procs/new_table.h"
 #include "procs/target_file.h"
 #include "procs/text_lines.h"
 #include "procs/user_message.h"
@@ -16,6 +15,7 @@
 #include "runtime/core/macro.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/path_util.h"
+#include "runtime/rdd/target_apart.h"
 #include "shell/line_reader.h"
 #include "shell/paths.h"
 #include "text/lxm_codec.h"
@@ -288,7 +288,7 @@ bool to_html(const ToHtmlArgs& args) {
   }
   std::string target = source;
   shell::path_set_extension(target, ".htm");
-  if (shell::ends_with_nocase(source, ".htm") || is_same_file(source, target)) {
+  if (shell::ends_with_nocase(source, ".htm") || xb::rdd::sameFile(source, target)) {
     tell_user("File " + args.source + " is a page this conversion made!");
     return false;
   }

@@ -1,6 +1,5 @@
 #include "procs/new_table.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,13 +24,6 @@ constexpr std::string_view kOwnDriver = "LXMRDD";
 constexpr const char* kCompanions[] = {".var", ".vdx", ".dbt", ".fpt", ".inf"};
 
 }  // namespace
-
-bool is_same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (::stat(xb::rdd::normalisePath(a).c_str(), &sa) != 0 || ::stat(xb::rdd::normalisePath(b).c_str(), &sb) != 0)
-    return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 NewTable::~NewTable() {
   std::string ignored;

@@ -57,8 +57,4 @@ class NewTable {
   int area_ = 0;
 };
 
-// Whether two names are one file (the same file reached by two names
-// too); false when either does not exist.
-bool is_same_file(const std::string& a, const std::string& b);
-
 }  // namespace lexmere::procs

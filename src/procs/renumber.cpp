@@ -32,6 +32,7 @@
 #include "procs/target_file.h"
 #include "procs/trapped.h"
 #include "procs/user_message.h"
+#include "runtime/rdd/target_apart.h"
 #include "runtime/rdd/path_util.h"
 #include "runtime/rdd/table_hold.h"
 #include "runtime/rdd/workarea.h"
@@ -79,7 +80,7 @@ std::map<std::string, std::string> read_links(const std::string& table) {
 // The name under which `other`'s .inf links to `table`; empty when none.
 std::string link_name_for(const std::string& other, const std::string& table) {
   for (const auto& [name, file] : read_links(other))
-    if (is_same_file(file, table)) return name;
+    if (xb::rdd::sameFile(file, table)) return name;
   return {};
 }
 
@@ -290,7 +291,7 @@ class Renumbering {
   bool parent_references(std::string* error) {
     if (!number_pos_) return true;
     const std::string parent = xb::rdd::findExisting(folder_ + chopped(file_stem(path_), 2) + ".dbf");
-    if (!exists(parent) || is_same_file(parent, path_)) return true;
+    if (!exists(parent) || xb::rdd::sameFile(parent, path_)) return true;
     std::unordered_map<long long, uint32_t> record_of;
     xb::rdd::WorkArea& own = table_->work_area();
     for (uint32_t r = own.recCount(); r >= 1; --r)

@@ -38,6 +38,11 @@ std::vector<FileId> filesOf(std::string_view name, FileKind kind) {
 
 }  // namespace
 
+bool sameFile(std::string_view a, std::string_view b) {
+  std::vector<FileId> x = filesOf(a, FileKind::File), y = filesOf(b, FileKind::File);
+  return !x.empty() && !y.empty() && x[0].dev == y[0].dev && x[0].ino == y[0].ino;
+}
+
 std::string targetClash(std::string_view source, FileKind sourceKind, std::string_view target,
                         FileKind targetKind) {
   const std::vector<FileId> read = filesOf(source, sourceKind);

@@ -21,4 +21,7 @@ enum class FileKind { File, Table };
 std::string targetClash(std::string_view source, FileKind sourceKind, std::string_view target,
                         FileKind targetKind);
 
+// Whether two names stand for one existing file, by the same comparison.
+bool sameFile(std::string_view a, std::string_view b);
+
 }  // namespace xb::rdd
