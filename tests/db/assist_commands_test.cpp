@@ -583,9 +583,9 @@ TEST_F(Assist, AnIndexThatCannotBeMadeEndsItsProgress) {
   } progress;
   progress.gui = true;
   xb::HostScope scope{progress};
-  for (const auto& [file, key] : {std::pair{path("missing/w"), "WORD"}, std::pair{path("w"), "NOSUCH+"}}) {
-    SCOPED_TRACE(key);
-    errorOf([&] { call("INDEX", {xb::str(file), xb::str(key)}); });
+  for (const auto& index : {std::pair{path("missing/w"), "WORD"}, std::pair{path("w"), "NOSUCH+"}}) {
+    SCOPED_TRACE(index.second);
+    errorOf([&] { call("INDEX", {xb::str(index.first), xb::str(index.second)}); });
     EXPECT_EQ(progress.shown, 0);
   }
 }
