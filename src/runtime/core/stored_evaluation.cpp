@@ -5,12 +5,15 @@
 
 namespace xb {
 
+namespace stored_state {
+const StoredEvaluation* current = nullptr;
+const StoredEvaluation* fromFile = nullptr;
+}  // namespace stored_state
+
 namespace {
 
-// The innermost stored evaluation under way, nullptr when none.
-const StoredEvaluation* current = nullptr;
-// The innermost one of file content.
-const StoredEvaluation* fromFile = nullptr;
+using stored_state::current;
+using stored_state::fromFile;
 
 // Evaluates its block as an expression read from a file.
 class StoredBlock final : public BlockObj {
@@ -35,10 +38,6 @@ class StoredBlock final : public BlockObj {
 };
 
 }  // namespace
-
-bool inStoredEvaluation() { return current != nullptr; }
-
-bool evaluatingFileContent() { return fromFile != nullptr; }
 
 StoredEvaluation::StoredEvaluation(std::string_view file, std::string_view expression, bool quiet,
                                    bool fileContent)

@@ -20,13 +20,23 @@
 
 namespace xb {
 
+class StoredEvaluation;
+
+// The innermost stored evaluation under way and the innermost one of file
+// content, nullptr when none (kept by StoredEvaluation). Read inline: every
+// cached compile and every assignment asks.
+namespace stored_state {
+extern const StoredEvaluation* current;
+extern const StoredEvaluation* fromFile;
+}  // namespace stored_state
+
 // True while an expression read from a file is being evaluated.
-bool inStoredEvaluation();
+inline bool inStoredEvaluation() { return stored_state::current != nullptr; }
 
 // True while an expression read from a file is being evaluated, TYPE()'s
 // check of the user's own text aside: TYPE("x := 1") assigns, but not on
 // an expression read from a file.
-bool evaluatingFileContent();
+inline bool evaluatingFileContent() { return stored_state::fromFile != nullptr; }
 
 // Marks the evaluation of an expression read from file for its lifetime.
 // The texts must outlive it. A nested one names the innermost expression.
