@@ -98,6 +98,9 @@ bool DbFile::readAt(uint64_t off, void* buf, size_t n) {
 
 long DbFile::readSome(uint64_t off, void* buf, size_t n) {
   lastReadMapped_ = false;
+  // An empty read may come with no buffer at all (an empty vector's data):
+  // it must reach neither memcpy nor pread.
+  if (n == 0) return 0;
   if (n <= kMappedReadLimit) {
     if (othersWrite_ && off + n > map_.length() && ++readsPastMap_ >= kReadsBeforeRemap) remap();
     if (map_.mapped() && off + n <= map_.length()) {

@@ -25,6 +25,9 @@ TEST_F(DbFileTest, MappedReadsSeeWritesGrowthAndTruncation) {
     return f->readAt(off, s.data(), n) ? s : std::string("<short>");
   };
   EXPECT_EQ(read(9996, 4), "aaaa");
+  // An empty read (an empty vector's null data, as a damaged index's empty
+  // journal gives) reads nothing and succeeds.
+  EXPECT_TRUE(f->readAt(100, nullptr, 0));
   ASSERT_TRUE(f->writeAt(100, "bbbb", 4));
   EXPECT_EQ(read(98, 8), "aabbbbaa");
   ASSERT_TRUE(f->writeAt(10000, "tail", 4));
