@@ -23,6 +23,7 @@ struct HistoryState {
   std::vector<std::string> entries;
   bool skipFlag = true;  // clear: the next note is swallowed
   std::function<std::optional<WindowRect>()> rectSource;
+  std::function<void()> added;
 };
 
 HistoryState& state() {
@@ -54,6 +55,7 @@ void history_add(std::string_view text) {
   else if (list.size() >= kHistoryMax)
     list.erase(list.begin());
   list.emplace_back(text);
+  if (state().added) state().added();
 }
 
 void history_note(std::string_view text) {
@@ -67,6 +69,8 @@ void history_note(std::string_view text) {
 void history_add_path(std::string_view path) { history_note(utf8_to_ansi(path)); }
 
 void history_skip_next() { state().skipFlag = false; }
+
+void history_set_added_listener(std::function<void()> listener) { state().added = std::move(listener); }
 
 void history_remove(std::string_view path) {
   std::vector<std::string>& list = state().entries;

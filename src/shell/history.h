@@ -38,6 +38,9 @@ void history_add(std::string_view text);
 void history_note(std::string_view text);
 void history_add_path(std::string_view path);
 void history_skip_next();
+// Called after every entry added, wherever it came from, so that the
+// recent-file menus show it at once.
+void history_set_added_listener(std::function<void()> listener);
 // Removes every entry that names the same table as path.
 void history_remove(std::string_view path);
 // Removes every entry that names an existing file; typed texts and missing

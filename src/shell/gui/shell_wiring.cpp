@@ -29,6 +29,7 @@ void connectShell() {
   s.historyMenuList = [](bool labels, std::string_view order) { return shell::history_menu_list(labels, order); };
   s.historyWrite = [] { return shell::history_write(); };
   s.viewMode = [] { return shell::view_mode(); };
+  shell::history_set_added_listener([] { frames::rebuildMenus(); });
   shell::history_set_window_rect_source([]() -> std::optional<shell::WindowRect> {
     auto r = activeFrameRect();
     if (!r) return std::nullopt;

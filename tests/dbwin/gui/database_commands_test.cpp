@@ -13,6 +13,8 @@
 #include "shell/cfg_dialog.h"
 #include "shell/dialog_model.h"
 #include "shell/gui/config_window.h"
+#include "shell/gui/menu_table.h"
+#include "shell/gui/shell_wiring.h"
 #include "shell/history.h"
 #include "text/lxm_plain.h"
 
@@ -225,9 +227,10 @@ TEST_F(DatabaseCommands, TabSeparatedTextPastesAsCells) {
   EXPECT_EQ(fieldOnDisk(to, 2, "GLOSS"), "foot");
 }
 
-// Append from: the records come, the file goes to the file history, and
-// no error box comes up on the way.
+// Append from: the records come, the file goes to the file history and
+// shows in the File menu at once, and no error box comes up on the way.
 TEST_F(DatabaseCommands, AppendFromPutsTheFileInTheHistory) {
+  lexmere::gui::connectShell();
   std::string to = makeTable("to.dbf", "WORD,C,12", {{"'nebo'"}});
   std::string from = makeTable("from.dbf", "WORD,C,12", {{"'ruka'"}, {"'noga'"}});
   LxFrame* f = open(to, MODE_BROWSE);
@@ -242,6 +245,15 @@ TEST_F(DatabaseCommands, AppendFromPutsTheFileInTheHistory) {
   EXPECT_EQ(t->record_count, 3);
   const auto& history = shell::history_entries();
   EXPECT_NE(std::find(history.begin(), history.end(), from), history.end());
+  GList* items = gtk_container_get_children(GTK_CONTAINER(f->menu().popup(lexmere::gui::MENU_FILE)));
+  std::vector<std::string> recent;
+  for (GList* i = g_list_nth(items, lexmere::gui::kFileHistoryPosition); i; i = i->next)
+    recent.push_back(lexmere::gui::MenuBar::itemText(GTK_WIDGET(i->data)));
+  g_list_free(items);
+  const std::string label = " from.dbf in " + dir + "/";
+  EXPECT_NE(std::find_if(recent.begin(), recent.end(), [&](const std::string& c) { return c.ends_with(label); }),
+            recent.end())
+      << "the File menu does not list the appended file";
 }
 
 TEST_F(DatabaseCommands, TheFieldChooserSetsTheVisibleFieldsAndRefusesNone) {
