@@ -14,6 +14,7 @@
 #include "shell/gui/frame_links.h"
 #include "shell/gui/frame_lookup.h"
 #include "shell/gui/frame_table.h"
+#include "shell/key_value_text.h"
 #include "shell/paths.h"
 #include "text/gui/rich_edit_hooks.h"
 #include "ui/dialog_run.h"
@@ -148,6 +149,15 @@ int entryOf(const std::vector<std::string>& list, const std::string& text) {
   return -1;
 }
 
+// The table a local box names: its list entry's, else the text typed
+// there (the part after "] " when it has an entry's number in front).
+std::string localTable(const Lists& l, const std::string& text) {
+  int m = entryOf(l.local, text);
+  if (m >= 0) return l.localPaths[size_t(m)];
+  size_t cut = text.find("] ");
+  return !text.empty() && text[0] == '[' && cut != std::string::npos ? text.substr(cut + 2) : text;
+}
+
 // Opens the chosen entry's table for browsing; its Exit reports the record.
 void chooseRecord(LxFrame* frame, LinkWindow& dialog, const Lists& l, GtkWidget* globalBox, GtkWidget* localBox) {
   std::string path;
@@ -155,12 +165,17 @@ void chooseRecord(LxFrame* frame, LinkWindow& dialog, const Lists& l, GtkWidget*
   if (g >= 0) {
     path = l.globalPaths[size_t(g)];
   } else {
-    int m = entryOf(l.local, comboText(localBox));
-    if (m < 0) return;
-    path = l.localPaths[size_t(m)];
+    path = std::string(shell::trim_blanks(localTable(l, comboText(localBox))));
+    if (path.empty()) return;
     // Local tables are named from the table's folder.
     DbTable* t = frame ? tableOf(*frame) : nullptr;
-    if (t && !path.empty() && path[0] != '/') path = t->directory + path;
+    if (t && path[0] != '/') path = t->directory + path;
+    std::string existing;
+    if (!shell::path_table_exists(path, &existing)) {
+      ui::messageBox(path + " not found!", "Error", xb::Buttons::Ok, xb::Icon::Error);
+      return;
+    }
+    path = existing;
   }
   if (path.empty()) return;
   LxFrame* opened = frameOpenFile(frame, path, MODE_BROWSE, 0, 0);

@@ -171,5 +171,57 @@ TEST_F(LinkDialog, TheChoosersBrowseTakesKeysWhileTheDialogIsUp) {
   EXPECT_EQ(control->markup(), "the \\XA<2>root\\x here");
 }
 
+// A field editor's chooser takes a path typed into the Local box as it takes
+// one chosen from its list: the table opens for browsing; a typed path
+// that names no table gets a message and opens nothing.
+TEST_F(LinkDialog, TheChooserTakesAPathTypedIntoTheLocalBox) {
+  std::string table = makeTable("stems.dbf", "WORD,C,10", {{"'voda'"}});
+  control->setProp("fno", 1);
+  auto chooseWithLocal = [](std::string typed) {
+    return [typed](GtkDialog* d) {
+      std::vector<GtkWidget*> combos, buttons;
+      collect(GTK_WIDGET(d), GTK_TYPE_COMBO_BOX_TEXT, combos);
+      collect(GTK_WIDGET(d), GTK_TYPE_BUTTON, buttons);
+      ASSERT_EQ(combos.size(), 2u);
+      gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combos[0]))), "");
+      gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combos[1]))), typed.c_str());
+      for (GtkWidget* b : buttons)
+        if (g_strcmp0(gtk_button_get_label(GTK_BUTTON(b)), "_Choose a record from the database...") == 0)
+          gtk_button_clicked(GTK_BUTTON(b));
+      pump();
+      gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+    };
+  };
+  auto framesOn = [](const std::string& file) {
+    size_t n = 0;
+    for (auto& f : lexmere::gui::frames::all()) n += f->file == file;
+    return n;
+  };
+  struct Case {
+    std::string typed;
+    size_t frames;
+    std::string box;
+  } cases[] = {
+      {table, 1, ""},
+      {"  " + dir + "/stems  ", 1, ""},  // blanks around, ".dbf" left out
+      {dir + "/none.dbf", 0, dir + "/none.dbf not found!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.clear();
+    if (c.box.empty())
+      answerDialogs({chooseWithLocal(c.typed)});
+    else
+      answerDialogs({chooseWithLocal(c.typed), lxtest::pressButton(xb::ID_OK)});
+    link_dialog(*control, false, "", 4, 8, 1);
+    pump();
+    EXPECT_EQ(framesOn(table), c.frames);
+    EXPECT_EQ(boxes.empty() ? "" : boxes[0].second, c.box);
+    for (auto& f : lexmere::gui::frames::all()) f->destroy();
+    pump();
+  }
+  EXPECT_EQ(control->markup(), "the root here");
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui::test
