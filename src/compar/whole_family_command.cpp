@@ -1,5 +1,6 @@
 #include "compar/whole_family_command.h"
 
+#include <memory>
 #include <vector>
 
 #include "compar/bootstrap.h"
@@ -75,10 +76,16 @@ void onecount_ui(const std::string& given) {
     }
   }
   std::string wordlist = v->at(0).text;
-  shell::call_registered("RICH_TERMINAL", {Item::string("Calculating...")});
+  // The terminal shows the pairs' reports: it opens with the first one, so
+  // that the questions asked before it (a list's date of fixation) and a
+  // run that ends without any leave no empty window over the boxes.
+  auto opened = std::make_shared<bool>(false);
   Item report = shell::make_native_block(
-      [](std::span<const Item> args) {
-        if (!args.empty()) shell::call_registered("RICH_TERMINAL_PRINT", {args[0]});
+      [opened](std::span<const Item> args) {
+        if (args.empty()) return Item();
+        if (!*opened) shell::call_registered("RICH_TERMINAL", {Item::string("Calculating...")});
+        *opened = true;
+        shell::call_registered("RICH_TERMINAL_PRINT", {args[0]});
         return Item();
       },
       "{|cReport| RICH_TERMINAL_PRINT(cReport) }");

@@ -3,6 +3,7 @@
 // form, so the count keeps only the records the filter shows, and the
 // result box says so.
 #include "database_frames_fixture.h"
+#include "shell/gui/results_console.h"
 
 namespace lexmere::dbwin::gui::test {
 namespace {
@@ -200,6 +201,47 @@ TEST_F(ComparativeCommand, ADatingStartedFromAnotherFrameKeepsItsWordlistUnderRe
   EXPECT_EQ(storedField(file, 1, 5), "20");
   EXPECT_EQ(storedField(other, 1, 1), "voda");
   EXPECT_EQ(storedField(other, 1, 2), "water");
+}
+
+// "All languages in one family" prints each pair's report into its
+// "Calculating..." terminal, which opens with the first report: a run that
+// counts no pair (a list without its date of fixation) leaves no empty
+// terminal over the windows and boxes that come after it; a run that
+// counts shows its report there.
+TEST_F(ComparativeCommand, TheWholeFamilysTerminalOpensWithItsFirstReport) {
+  std::string file = wordlist();
+  auto terminalUp = [] {
+    GtkWidget* c = lexmere::gui::consoleWindow();
+    return c && gtk_widget_get_visible(c);
+  };
+  // The form: the wordlist, without the tree (the matrix opens instead).
+  auto form = [&](GtkDialog* d) {
+    GtkWidget* family = lxtest::findControl(GTK_WIDGET(d), 20);
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(family))), file.c_str());
+    for (int id = 21; GtkWidget* w = lxtest::findControl(GTK_WIDGET(d), id); ++id)
+      if (GTK_IS_CHECK_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "Show tree") == 0)
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), FALSE);
+    gtk_button_clicked(GTK_BUTTON(lxtest::findControl(GTK_WIDGET(d), 1)));
+  };
+  struct Case {
+    const char* defDate;
+    bool terminal;
+  } cases[] = {{"''", false}, {"'20'", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defDate);
+    eval("LXUSE('" + file + "', '', 1, .T.), DBGOTO(1), FIELDPUT(5, " + c.defDate + "), LXUSE()");
+    LxFrame* f = open(file, MODE_BROWSE);
+    ASSERT_NE(f, nullptr);
+    answerDialogs({form});
+    command(*f, 2356);
+    EXPECT_EQ(terminalUp(), c.terminal);
+    if (c.terminal)
+      EXPECT_NE(lexmere::gui::consoleText().find("LANGUAGES: ABC DEF"), std::string::npos)
+          << lexmere::gui::consoleText();
+    lexmere::gui::consoleDestroy();
+    f->destroy();
+    pump();
+  }
 }
 
 }  // namespace
