@@ -278,6 +278,9 @@ void RecordWindow::enterFootnote() {
 
 void RecordWindow::openEditor() {
   if (editor_ || rows_.empty() || size_t(current_) >= rows_.size()) return;
+  // The editor opens on its own row, in view: whatever opens it (a letter
+  // typed, Enter, a refresh) after the rows were scrolled away from it.
+  revealCurrentRow();
   Row& r = rows_[size_t(current_)];
   table_.select_area();
   if (table_.record_count <= 0 && inFrame_) return;
@@ -380,6 +383,12 @@ void RecordWindow::setCurrentRow(int index) {
   if (index == current_ && editor_) return;
   if (!closeEditor(true)) return;
   current_ = index;
+  openEditor();
+  if (LxFrame* f = frame()) db_status_field(*f);
+}
+
+void RecordWindow::revealCurrentRow() {
+  const int was = top_;
   if (current_ < top_) {
     top_ = current_;
   } else {
@@ -387,9 +396,9 @@ void RecordWindow::setCurrentRow(int index) {
     while (current_ > top_ && rowTop(current_) + std::max(rows_[size_t(current_)].height, lineHeight_) > height_)
       ++top_;
   }
-  scrollTo(top_);
-  openEditor();
-  if (LxFrame* f = frame()) db_status_field(*f);
+  const int top = top_;
+  top_ = was;
+  scrollTo(top);
 }
 
 bool RecordWindow::gotoField(int field) {

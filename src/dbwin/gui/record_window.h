@@ -95,8 +95,11 @@ class RecordWindow : public ui::Window {
   // text refused before, by the table or by the editor's check, stays open
   // untried until the user's next key (its message was shown): false then.
   bool closeForRefresh();
+  // Opens the editor on the current row, scrolled into view first.
   void openEditor();
   void setCurrentRow(int index);
+  // Scrolls the rows so that the current one is wholly in view.
+  void revealCurrentRow();
   // Gives the editor just opened a click made at (x, y) of the view, once
   // the editor has its place on the screen.
   void passClickToEditor(double x, double y);

@@ -170,8 +170,9 @@ TEST_F(FieldEditing, EnterFootnoteInARecordFieldAddsANote) {
 
 // The wheel scrolls the record view's rows under its open editor: once the
 // editor's row is out of view, its editor is closed with its text stored,
-// and a letter typed then goes into that field brought back into view,
-// never into a field the user does not see.
+// and whatever opens the editor again (a letter typed, Enter) brings that
+// row back into view first, the editor over its value, never over the
+// labels or a field the user does not see.
 TEST_F(FieldEditing, TheRecordViewsEditorLeavesWithItsRowWhenTheWheelScrolls) {
   std::string lines = "'line 1'";
   for (int i = 2; i <= 30; ++i) lines += " + CHR(13) + CHR(10) + 'line " + std::to_string(i) + "'";
@@ -182,28 +183,37 @@ TEST_F(FieldEditing, TheRecordViewsEditorLeavesWithItsRowWhenTheWheelScrolls) {
   pump();
   auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
   ASSERT_NE(r, nullptr);
-  ASSERT_TRUE(r->gotoField(2));
-  pump();
-  ASSERT_NE(r->editor(), nullptr);
-  for (int i = 0; i < 2; ++i) ui::send(f->view, ui::kMsgMouseWheel, 0, -120);
-  pump();
-  EXPECT_EQ(r->editor(), nullptr) << "an editor is left on a row scrolled out of view";
-  EXPECT_EQ(storedField(file, 1, 2), "one");
   shell::cfg_set(30, xb::Item::logical(true));  // a letter typed on a row edits its field
-  ui::send(f->view, ui::kMsgChar, 'Q', 0);
-  pump();
-  ASSERT_NE(r->editor(), nullptr);
-  EXPECT_EQ(r->currentField(), 2);
-  // The editor shows on WORD's row, in view: the rows scrolled back.
-  GtkWidget* editor = r->editor()->widget();
-  for (int i = 0; i < 40 && gtk_widget_get_allocated_height(editor) <= 1; ++i) {
-    g_usleep(25000);
+  const struct {
+    const char* way;
+    unsigned msg;
+    ui::WParam w;
+  } reopenings[] = {{"a letter typed", ui::kMsgChar, 'Q'}, {"Enter", ui::kMsgKeyDown, ui::VK_RETURN}};
+  for (const auto& reopen : reopenings) {
+    SCOPED_TRACE(reopen.way);
+    ASSERT_TRUE(r->gotoField(2));
     pump();
+    ASSERT_NE(r->editor(), nullptr);
+    for (int i = 0; i < 2; ++i) ui::send(f->view, ui::kMsgMouseWheel, 0, -120);
+    pump();
+    EXPECT_EQ(r->editor(), nullptr) << "an editor is left on a row scrolled out of view";
+    ui::send(f->view, reopen.msg, reopen.w, reopen.msg == ui::kMsgKeyDown ? ui::kModNone : 0);
+    pump();
+    ASSERT_NE(r->editor(), nullptr);
+    EXPECT_EQ(r->currentField(), 2);
+    // The editor shows on WORD's row, in view: the rows scrolled back.
+    GtkWidget* editor = r->editor()->widget();
+    for (int i = 0; i < 40 && gtk_widget_get_allocated_height(editor) <= 1; ++i) {
+      g_usleep(25000);
+      pump();
+    }
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(editor, r->drawingArea(), 0, 0, &x, &y));
+    EXPECT_GE(y, 0) << "the editor is above the view";
+    EXPECT_LT(y, gtk_widget_get_allocated_height(r->drawingArea()));
+    EXPECT_GT(x, 0) << "the editor is over the labels";
   }
-  int x = 0, y = 0;
-  ASSERT_TRUE(gtk_widget_translate_coordinates(editor, r->drawingArea(), 0, 0, &x, &y));
-  EXPECT_GE(y, 0) << "the editor is above the view";
-  EXPECT_LT(y, gtk_widget_get_allocated_height(r->drawingArea()));
+  EXPECT_EQ(storedField(file, 1, 2), "Qone");
 }
 
 }  // namespace
