@@ -196,6 +196,7 @@ bool BrowseWindow::closeEditor() {
   if (LxFrame* f = frame()) {
     f->menu().enableTop(MENU_FORMAT, false);
     frameEnableCommand(*f, 2297, false);
+    frameEnableCommand(*f, ID_ENTER_FOOTNOTE, false);
   }
   invalidateAll();
   return true;
@@ -242,6 +243,7 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   if (f) {
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
+    frameEnableCommand(*f, ID_ENTER_FOOTNOTE, editor_->control().takesNewNotes());
   }
 }
 
@@ -340,6 +342,18 @@ ui::Result BrowseWindow::keyDown(int key, unsigned mask) {
     // Tab is the editor's own key, and the editor types no tab: it must not
     // reach the frame, whose Tab would switch windows in mid-edit.
     if (key == ui::VK_TAB && !(mask & (kModCtrl | kModAlt))) return 1;
+    // Ctrl+N, as the Format menu shows it.
+    if (key == 'N' && mask == CTRL) {
+      editor_->control().enterNote();
+      return 1;
+    }
+    // Within the cell's text, Ctrl+Home and Ctrl+End go to its start and
+    // its end, as in the record view's editor.
+    if (command == 2377 || command == 2378) {
+      textgui::RichEdit& c = editor_->control();
+      c.setCaretInView(command == 2377 ? 0 : c.length());
+      return 1;
+    }
     if (!leavesEditor(command)) return ui::kNotHandled;
   }
   if (!command) return ui::kNotHandled;
@@ -375,6 +389,11 @@ ui::Result BrowseWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
       int id = int(ui::commandId(w));
       if (id == 1 || id == 2261 || id == 2264) return ui::kNotHandled;
       if (id == ID_VALIDATE) return editor_ && !closeEditor() ? 1 : 0;
+      // Enter footnote is the open editor's; the grid would close it.
+      if (id == ID_ENTER_FOOTNOTE) {
+        if (editor_) editor_->control().enterNote();
+        return 1;
+      }
       endMoveRun(id);
       long r = grid_command(grid_, id, hooks());
       // The grid's paste is the whole paste: the frame's would paste again.

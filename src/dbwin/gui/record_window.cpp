@@ -24,7 +24,6 @@ using namespace lexmere::gui;
 namespace {
 constexpr unsigned NONE = ui::kModNone, CTRL = ui::kModCtrl;
 constexpr int kMaxLines = 10;
-constexpr int kEnterFootnote = 2324;  // Format > Enter footnote
 
 // The record view's key table.
 constexpr HotkeyEntry kRecordKeys[] = {
@@ -260,20 +259,11 @@ bool RecordWindow::closeEditor(bool commit) {
   if (GtkWidget* w = gone->widget(); w && gtk_widget_get_parent(w)) gtk_container_remove(GTK_CONTAINER(overlay_), w);
   gone.reset();
   if (destroyed()) return true;
-  if (LxFrame* f = frame()) frameEnableCommand(*f, kEnterFootnote, false);
+  if (LxFrame* f = frame()) frameEnableCommand(*f, ID_ENTER_FOOTNOTE, false);
   if (size_t(current_) < rows_.size()) rows_[size_t(current_)].height = 0;
   gtk_widget_grab_focus(area_);
   layout();
   return true;
-}
-
-bool RecordWindow::fieldKeepsNotes(int field) const {
-  if (field < 1 || field > table_.field_count()) return false;
-  return field_keeps_notes(table_.fields[size_t(field - 1)].type);
-}
-
-void RecordWindow::enterFootnote() {
-  if (editor_ && fieldKeepsNotes(editor_->field())) editor_->control().enterNote();
 }
 
 void RecordWindow::openEditor() {
@@ -302,7 +292,7 @@ void RecordWindow::openEditor() {
     }
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
-    frameEnableCommand(*f, kEnterFootnote, fieldKeepsNotes(r.field));
+    frameEnableCommand(*f, ID_ENTER_FOOTNOTE, editor_->control().takesNewNotes());
   }
   editorHeight_ = editorHeightForLines();
   countedWidth_ = 0;
@@ -491,7 +481,7 @@ ui::Result RecordWindow::keyDown(int key, unsigned mask) {
   if (editor_ && key == ui::VK_TAB && !(mask & (ui::kModCtrl | ui::kModAlt))) return 1;
   // Ctrl+N, as the Format menu shows it.
   if (editor_ && key == 'N' && mask == ui::kModCtrl) {
-    enterFootnote();
+    editor_->control().enterNote();
     return 1;
   }
   int id = hotkeyLookup(kRecordKeys, mask, key);
@@ -504,8 +494,7 @@ ui::Result RecordWindow::keyDown(int key, unsigned mask) {
   // the editor's text, as in any text.
   if (editor_ && (id == 2399 || id == 2400) && current_ == (id == 2399 ? 0 : int(rows_.size()) - 1)) {
     textgui::RichEdit& c = editor_->control();
-    c.setCaret(id == 2399 ? 0 : c.length());
-    gtk_text_view_scroll_mark_onscreen(c.view(), gtk_text_buffer_get_insert(c.buffer()));
+    c.setCaretInView(id == 2399 ? 0 : c.length());
     return 1;
   }
   auto keep = ref().lock();
@@ -520,8 +509,8 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
     case ui::kMsgCommand: {
       int id = int(ui::commandId(w));
       if (id == ID_VALIDATE) return editor_ && !editor_->accepts() ? 1 : 0;
-      if (id == kEnterFootnote) {
-        enterFootnote();
+      if (id == ID_ENTER_FOOTNOTE) {
+        if (editor_) editor_->control().enterNote();
         return 0;
       }
       if (id != 2414 && id != 2416 && id != 1 && editor_) {

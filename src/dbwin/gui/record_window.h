@@ -88,9 +88,6 @@ class RecordWindow : public ui::Window {
   int rowAt(int y) const;
   void paintImage();
   bool closeEditor(bool commit);
-  // Whether the field keeps a text's notes (Enter footnote works there).
-  bool fieldKeepsNotes(int field) const;
-  void enterFootnote();
   // Closes the editor, storing its text, before the view is refreshed; a
   // text refused before, by the table or by the editor's check, stays open
   // untried until the user's next key (its message was shown): false then.

@@ -364,6 +364,13 @@ void RichEdit::setSelection(long start, long end) {
   gtk_text_buffer_select_range(buffer_, &b, &a);  // the caret at the end, as the classic control has it
 }
 
+void RichEdit::setCaretInView(long position) {
+  setCaret(position);
+  scrollToCaret();
+}
+
+void RichEdit::scrollToCaret() { gtk_text_view_scroll_mark_onscreen(view_, gtk_text_buffer_get_insert(buffer_)); }
+
 bool RichEdit::selectBetween(std::string_view opening, std::string_view closing, bool include) {
   const std::u32string all = u32_of(chars(0, -1));
   re_line_text line{all, [this](long a, long b) {

@@ -113,6 +113,8 @@ class RichEdit : public ui::Window {
   // Enter footnote and a paste may add notes (a field that keeps them).
   void setShowsNotes(bool on, bool takesNew = true);
   bool showsNotes() const;
+  // Whether Enter footnote and a paste may add notes here.
+  bool takesNewNotes() const;
   // Enter footnote, in a control that shows its notes: the next footnote
   // number (and a blank) in place of the selection in the main text, and
   // a new empty note with that number after the notes, where the caret
@@ -135,6 +137,10 @@ class RichEdit : public ui::Window {
   std::pair<long, long> selection() const;
   void setSelection(long start, long end);
   void setCaret(long position) { setSelection(position, position); }
+  // The caret at `position`, the text scrolled to show it.
+  void setCaretInView(long position);
+  // The text scrolled to show the caret (once it is laid out).
+  void scrollToCaret();
   bool selectBetween(std::string_view opening, std::string_view closing, bool include);
   void selectWord();
   void selectLine();

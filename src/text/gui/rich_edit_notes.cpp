@@ -50,6 +50,8 @@ void RichEdit::setShowsNotes(bool on, bool takesNew) {
 
 bool RichEdit::showsNotes() const { return impl_->showsNotes; }
 
+bool RichEdit::takesNewNotes() const { return impl_->takesNewNotes; }
+
 void RichEdit::Impl::setMarkupShowingNotes(std::string_view lxm, bool utf8Input) {
   const text::lxm_notes notes = text::lxm_split_notes(lxm, utf8Input);
   self.replaceText(false, [&](long at) {

@@ -249,6 +249,9 @@ void TextWindow::loadMemo() {
     control_->setModified(false);
   }
   control_->setReadOnly(!memoLoaded_);
+  // A field that keeps notes shows them after its text: Enter footnote
+  // adds one there (the field's editor set that up as it loaded it).
+  gui::frameEnableCommand(*f, 2324, memoLoaded_ && control_->takesNewNotes());
   saved_ = false;
   lastSave_ = lastAutosave_ = 0;
 }
@@ -519,8 +522,7 @@ bool TextWindow::keyDown(int key, unsigned mask) {
   // editor does; here, with no rows or records to go to, they take the
   // caret to the start and the end of the text.
   if (mods == ui::kModCtrl && (key == ui::VK_HOME || key == ui::VK_END)) {
-    control_->setCaret(key == ui::VK_HOME ? 0 : control_->length());
-    gtk_text_view_scroll_mark_onscreen(control_->view(), gtk_text_buffer_get_insert(control_->buffer()));
+    control_->setCaretInView(key == ui::VK_HOME ? 0 : control_->length());
     return true;
   }
   for (const auto& k : kEditorKeys) {
@@ -590,8 +592,11 @@ ui::Result TextWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l) {
     case 2324:
     case 2325:
     case 2326:
-      // A memo has no footnotes.
-      if (memoField_ != 0) return 1;
+      // A memo's notes follow its text in the control itself.
+      if (memoField_ != 0) {
+        if (ui::commandId(w) == 2324) control_->enterNote();
+        return 1;
+      }
       if (ui::commandId(w) == 2326)
         renumberFootnotes();
       else

@@ -115,7 +115,8 @@ TEST_F(FieldEditing, TheRecordViewsZoomReachesItsEditor) {
 // take its caret to the end and the start of the text.
 TEST_F(FieldEditing, TheFullScreenEditorHasTheFormatMenuInPlaceOfTheRecordMenus) {
   textgui::installTextEditor();
-  LxFrame* f = open(makeNotes(), lexmere::gui::MODE_RECORD);
+  const std::string file = makeNotes();
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
   ASSERT_NE(f, nullptr);
   auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
   ASSERT_NE(r, nullptr);
@@ -139,6 +140,15 @@ TEST_F(FieldEditing, TheFullScreenEditorHasTheFormatMenuInPlaceOfTheRecordMenus)
   EXPECT_EQ(c.selection().first, c.length());
   lxtest::pressKey(GTK_WIDGET(c.view()), GDK_KEY_Home, GDK_CONTROL_MASK);
   EXPECT_EQ(c.selection().first, 0);
+  // The memo keeps notes: Enter footnote (Ctrl+N) adds one after its text,
+  // and leaving the editor stores it as the field's note.
+  EXPECT_TRUE(text->menu().enabled(2324));
+  c.setCaret(3);
+  lxtest::pressKey(GTK_WIDGET(c.view()), GDK_KEY_n, GDK_CONTROL_MASK);
+  pump();
+  c.typeMarkup("a gloss");
+  command(*text, lexmere::gui::ID_EXIT);
+  EXPECT_EQ(storedField(file, 1, 2), "old\x1E" "1\x1F  note\r\n\\N1\\n a gloss");
 }
 
 // Format > Enter footnote in the record view's editor of a field that
@@ -214,6 +224,48 @@ TEST_F(FieldEditing, TheRecordViewsEditorLeavesWithItsRowWhenTheWheelScrolls) {
     EXPECT_GT(x, 0) << "the editor is over the labels";
   }
   EXPECT_EQ(storedField(file, 1, 2), "Qone");
+}
+
+// The browse's cell editor of a field that keeps notes takes Enter
+// footnote (the menu command and Ctrl+N) as the record view's does, and
+// Ctrl+End and Ctrl+Home move its caret to the end and the start of the
+// cell's text. In a character field Enter footnote stays greyed.
+TEST_F(FieldEditing, TheBrowseCellEditorEntersFootnotesAndGoesToItsTextsEnds) {
+  std::string file = makeNotes();
+  LxFrame* f = open(file, lexmere::gui::MODE_BROWSE);
+  ASSERT_NE(f, nullptr);
+  auto* b = dynamic_cast<BrowseWindow*>(f->view.lock().get());
+  ASSERT_NE(b, nullptr);
+  auto edit = [&](int field) {
+    if (b->editor()) ui::send(f->view, ui::kMsgKeyDown, ui::VK_RETURN, ui::kModNone);
+    grid_goto_field(b->grid(), field);
+    ui::send(f->view, ui::kMsgKeyDown, ui::VK_RETURN, ui::kModNone);
+    pump();
+    return b->editor() ? &b->editor()->control() : nullptr;
+  };
+  ASSERT_NE(edit(1), nullptr);
+  EXPECT_FALSE(f->menu().enabled(2324));
+  RichEdit* c = edit(2);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(f->menu().enabled(2324));
+  GtkWidget* view = GTK_WIDGET(c->view());
+  gtk_widget_grab_focus(view);
+  lxtest::pressKey(view, GDK_KEY_End, GDK_CONTROL_MASK);
+  EXPECT_EQ(c->selection().first, c->length());
+  lxtest::pressKey(view, GDK_KEY_Home, GDK_CONTROL_MASK);
+  EXPECT_EQ(c->selection().first, 0);
+  ASSERT_EQ(b->editor() ? &b->editor()->control() : nullptr, c) << "the keys closed the editor";
+  c->setCaret(3);
+  command(*f, 2324);
+  c->typeMarkup("a gloss");
+  lxtest::pressKey(view, GDK_KEY_Home, GDK_CONTROL_MASK);
+  lxtest::pressKey(view, GDK_KEY_n, GDK_CONTROL_MASK);
+  c->typeMarkup("first");
+  ui::send(f->view, ui::kMsgKeyDown, ui::VK_RETURN, ui::kModNone);
+  pump();
+  EXPECT_EQ(b->editor(), nullptr);
+  EXPECT_EQ(storedField(file, 1, 2),
+            "\x1E" "2\x1F old\x1E" "1\x1F  note\r\n\\N1\\n a gloss\r\n\\N2\\n first");
 }
 
 }  // namespace
