@@ -348,6 +348,9 @@ void RecordWindow::editorChanged() {
     editorHeight_ = h;
     layout();
   }
+  // A new height, or the scroll bar that comes with it, wraps the text
+  // anew: the caret is kept in view (once the editor has its new size).
+  editor_->control().scrollToCaret();
 }
 
 void RecordWindow::scrollTo(int top) {

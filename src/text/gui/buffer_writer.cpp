@@ -1,5 +1,7 @@
 #include "text/gui/buffer_writer.h"
 
+#include <algorithm>
+
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
 
@@ -94,10 +96,29 @@ void buffer_writer::flush() {
     gtk_text_buffer_get_iter_at_offset(buffer_, &b, static_cast<int>(base + end));
     apply_tag(buffer_, runs_[i].tag, &a, &b);
   }
+  break_long_runs(base, base + pending_chars_);
   pending_.clear();
   runs_.clear();
   pending_chars_ = 0;
   have_current_ = false;
+}
+
+void buffer_writer::break_long_runs(long start, long end) {
+  if (end - start <= kLongRun) return;
+  static constexpr const char* kName = "lexmere-run-break";
+  GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer_);
+  GtkTextTag* tag = gtk_text_tag_table_lookup(table, kName);
+  if (!tag) tag = gtk_text_buffer_create_tag(buffer_, kName, nullptr);
+  auto apply_tag = GTK_TEXT_BUFFER_GET_CLASS(buffer_)->apply_tag;
+  // The odd stretches: [kLongRun, 2 kLongRun), [3 kLongRun, 4 kLongRun) ...
+  for (long from = (start / (2 * kLongRun)) * 2 * kLongRun + kLongRun; from < end; from += 2 * kLongRun) {
+    const long a_at = std::max(from, start), b_at = std::min(from + kLongRun, end);
+    if (a_at >= b_at) continue;
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_offset(buffer_, &a, static_cast<int>(a_at));
+    gtk_text_buffer_get_iter_at_offset(buffer_, &b, static_cast<int>(b_at));
+    apply_tag(buffer_, tag, &a, &b);
+  }
 }
 
 void buffer_writer::use_format(const char_format& f) {

@@ -61,6 +61,9 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   void add_text(std::string_view ascii, const char_format& f);
   void close_special(text::text_reader_state& st);
   void flush();
+  // Cuts [start, end) of the buffer into stretches of at most kLongRun
+  // characters (see kLongRun).
+  void break_long_runs(long start, long end);
 
   GtkTextBuffer* buffer_;
   format_table& formats_;
@@ -72,6 +75,14 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   // for a long text would go through memory several times where a short
   // one stays in the cache.
   static constexpr size_t kFlushBytes = 64 * 1024;
+  // Pango measures the text of one format as a whole, in an int of 1/1024
+  // pixels: a run of some 300,000 characters (a long pasted line) measures
+  // past that, its width comes out negative, and its line is then never
+  // wrapped and its caret never found. A tag with no appearance of its own
+  // over every other stretch of kLongRun characters (by the stretch's place
+  // in the buffer, so that the pieces of one text agree) cuts such runs
+  // short; the formats read from the buffer do not see it.
+  static constexpr long kLongRun = 8192;
   struct run {
     long start;        // character offset in pending_; the run ends where the next starts
     GtkTextTag* tag;   // nullptr: the plain format

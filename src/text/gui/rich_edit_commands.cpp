@@ -171,6 +171,8 @@ void paste(RichEdit& c) {
     pasteRtf(c, *clip);
   else
     c.setMarkup(*clip, false, true);
+  // What is typed next goes after the pasted text, in view.
+  c.scrollToCaret();
 }
 
 void adjustWord(RichEdit& c) {

@@ -268,5 +268,53 @@ TEST_F(FieldEditing, TheBrowseCellEditorEntersFootnotesAndGoesToItsTextsEnds) {
             "\x1E" "2\x1F old\x1E" "1\x1F  note\r\n\\N1\\n a gloss\r\n\\N2\\n first");
 }
 
+// A paste of 300,000 characters of one line into a record-view memo field
+// (more than pango measures in one run): the text wraps in the editor, the
+// caret stays in view after the paste and after what is typed next, and
+// the field stores the text as it was pasted and typed.
+TEST_F(FieldEditing, ALongPasteIntoARecordFieldKeepsTheCaretInView) {
+  std::string file = makeTable("rt4.dbf", "WORD,C,40:TXT,V,10:GL,C,40",
+                               {{"'alpha beta'", "'Qfirst line' + CHR(13) + CHR(10) + 'second'", "'gloss'"}});
+  LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  gtk_window_resize(GTK_WINDOW(f->widget()), 800, 400);
+  pump();
+  auto* r = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->gotoField(2));
+  pump();
+  ASSERT_NE(r->editor(), nullptr);
+  RichEdit& c = r->editor()->control();
+  c.setCaret(11);
+  std::string pasted;
+  for (int i = 0; i < 30000; ++i) pasted += "abcdefghi ";
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pasted.c_str(), int(pasted.size()));
+  auto caretShown = [&] {
+    GdkRectangle visible, caret;
+    GtkTextIter at;
+    for (int i = 0; i < 80; ++i) {
+      pump();
+      gtk_text_view_get_visible_rect(c.view(), &visible);
+      gtk_text_buffer_get_iter_at_mark(c.buffer(), &at, gtk_text_buffer_get_insert(c.buffer()));
+      gtk_text_view_get_iter_location(c.view(), &at, &caret);
+      if (caret.x >= visible.x && caret.x < visible.x + visible.width && caret.y >= visible.y &&
+          caret.y + caret.height <= visible.y + visible.height)
+        return true;
+      g_usleep(25000);
+    }
+    ADD_FAILURE() << "caret at " << caret.x << "," << caret.y << "; shown from " << visible.x << "," << visible.y
+                  << " " << visible.width << " x " << visible.height;
+    return false;
+  };
+  c.command(2304);
+  EXPECT_EQ(c.selection().first, 11 + long(pasted.size()));
+  EXPECT_TRUE(caretShown()) << "after the paste";
+  c.typeMarkup("ZZZ");
+  EXPECT_TRUE(caretShown()) << "after typing";
+  ASSERT_TRUE(r->gotoField(1));
+  pump();
+  EXPECT_EQ(storedField(file, 1, 2), "Qfirst line" + pasted + "ZZZ\r\nsecond");
+}
+
 }  // namespace
 }  // namespace lexmere::dbwin::gui
