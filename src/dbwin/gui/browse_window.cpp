@@ -218,15 +218,10 @@ void BrowseWindow::openEditor(const GridRect& cell, int field, long record) {
   editor->control().setProp("browse", 1);
   editor->control().setProp("recno", record);
   editor_ = std::move(editor);
-  if (f) {
-    if (auto& check = viewHooks().field_check_length) {
-      ui::WindowRef fr = frame_;
-      editor_->setValidator([fr, check](const std::string& t) {
-        auto p = fr.lock();
-        return !p || check(*static_cast<LxFrame*>(p.get()), t);
-      });
-    }
-  }
+  // The structure table's checks keep a refused text for the user to
+  // mend; a character field's text too long to store gives way to the
+  // stored one.
+  if (f) editor_->checkForFrame(frame_, grid_.mode != int(MODE_STRUCTURE));
   editor_->setOwner(ref());
   editor_->control().onLink = [this](const textgui::re_link_notice& n) { return field_link_follow(table_, n); };
   GtkWidget* w = editor_->widget();

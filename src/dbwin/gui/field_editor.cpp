@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dbwin/gui/database_views.h"
 #include "dbwin/gui/field_editing.h"
 
 namespace lexmere::dbwin::gui {
 
+using lexmere::gui::LxFrame;
 using textgui::RichEdit;
+
+namespace {
+constexpr int kUndoAll = 2300;  // the text the editor was opened with, again
+}  // namespace
 
 FieldEditor::FieldEditor(const FieldEditorOptions& o) {
   control_ = RichEdit::create(textgui::RE_MULTILINE | textgui::RE_VSCROLL, 0, o.text_mode);
@@ -58,8 +64,18 @@ bool FieldEditor::accepts() {
   return !refusals->byCheck;
 }
 
-void FieldEditor::setValidator(std::function<bool(const std::string& text)> check) {
-  control_->setValidator([check](const std::string& text, RichEdit&) { return check(text); });
+void FieldEditor::checkForFrame(ui::WindowRef frame, bool restoreRefused) {
+  auto& check = viewHooks().field_check_length;
+  if (!check) return;
+  control_->setValidator([frame, check, restoreRefused](const std::string& text, RichEdit& c) {
+    auto f = frame.lock();
+    if (!f || check(*static_cast<LxFrame*>(f.get()), text)) return true;
+    if (restoreRefused) {
+      c.command(kUndoAll);
+      c.setModified(false);
+    }
+    return false;
+  });
 }
 
 void FieldEditor::setOnChange(std::function<void()> f) {

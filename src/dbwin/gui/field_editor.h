@@ -68,9 +68,14 @@ class FieldEditor {
   void focus() { gtk_widget_grab_focus(GTK_WIDGET(control_->view())); }
   // Called after every change of the text.
   void setOnChange(std::function<void()> f);
-  // The "validate" property: a check of the text before the editor closes
-  // (and before a caret key leaves the field).
-  void setValidator(std::function<bool(const std::string& text)> check);
+  // The "validate" property, a check of the text before the editor closes
+  // (and before a caret key leaves the field): the views' check for the
+  // frame's table (the field_check_length hook). With restoreRefused, a
+  // text it refuses gives way to the field's stored text once the message
+  // is shown, the way out dropped: the next leaves the field as it was,
+  // where a text that cannot be stored would show the message at every way
+  // out.
+  void checkForFrame(ui::WindowRef frame, bool restoreRefused);
   bool hasValidator() { return control_->hasProp("validate"); }
   // Runs the check on the editor's text. A check asked for while one is
   // showing its message (the frame losing the focus to the box asks

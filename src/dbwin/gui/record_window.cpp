@@ -283,13 +283,7 @@ void RecordWindow::openEditor() {
   editor->control().setProp("recno", table_.current_record);
   editor_ = std::move(editor);
   if (LxFrame* f = frame()) {
-    if (auto& check = viewHooks().field_check_length) {
-      ui::WindowRef fr = frame_;
-      editor_->setValidator([fr, check](const std::string& t) {
-        auto p = fr.lock();
-        return !p || check(*static_cast<LxFrame*>(p.get()), t);
-      });
-    }
+    editor_->checkForFrame(frame_, true);
     f->menu().enableTop(MENU_FORMAT, true);
     frameEnableCommand(*f, 2297, true);
     frameEnableCommand(*f, ID_ENTER_FOOTNOTE, editor_->control().takesNewNotes());

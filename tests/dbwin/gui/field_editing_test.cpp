@@ -207,7 +207,7 @@ TEST_F(FieldEditing, TheRecordViewsEditorLeavesWithItsRowWhenTheWheelScrolls) {
     for (int i = 0; i < 2; ++i) ui::send(f->view, ui::kMsgMouseWheel, 0, -120);
     pump();
     EXPECT_EQ(r->editor(), nullptr) << "an editor is left on a row scrolled out of view";
-    ui::send(f->view, reopen.msg, reopen.w, reopen.msg == ui::kMsgKeyDown ? ui::kModNone : 0);
+    ui::send(f->view, reopen.msg, reopen.w, reopen.msg == ui::kMsgKeyDown ? ui::LParam(ui::kModNone) : 0);
     pump();
     ASSERT_NE(r->editor(), nullptr);
     EXPECT_EQ(r->currentField(), 2);

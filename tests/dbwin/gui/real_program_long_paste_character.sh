@@ -1,0 +1,55 @@
+#!/bin/sh
+# The program itself, driven by real keys, with another program (xclip)
+# holding 300,000 characters of plain text on the clipboard: Ctrl+V in the
+# record view's editor of a character field of 40 is refused once with the
+# "too long" message when Down would leave the field, the field's stored
+# text comes back in the editor, and the next Down leaves it, with no
+# second message, for the memo below, which takes what is typed. The
+# record is read back from disk.
+# Arguments: the program, lxrun, the screenshot folder.
+# Exit status 77: skipped (no display, xdotool or xclip).
+program=$1 lxrun=$2 shots=$3
+. "$(dirname "$0")/../../support/real_program.sh"
+command -v xclip >/dev/null 2>&1 || { echo "xclip is not installed"; exit 77; }
+"$lxrun" -e "LXDBCREATE('rt4', 'WORD,C,40:TXT,V,10:GL,C,40'), LXUSE('rt4', '', 1, .T.), DBAPPEND(), \
+FIELDPUT(1, 'alpha beta'), FIELDPUT(2, 'Qfirst line' + CHR(13) + CHR(10) + 'second'), \
+FIELDPUT(3, 'gloss'), LXUSE()" >/dev/null || exit 1
+# xclip in the foreground, its own process ended with the test's.
+python3 -c "print('abcdefghi ' * 30000, end='')" >"$work/long.txt"
+xclip -quiet -i -selection clipboard -t UTF8_STRING "$work/long.txt" >/dev/null 2>&1 &
+clip=$!
+trap 'kill "$clip" "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+sleep 0.5
+
+HOME="$work" GSETTINGS_BACKEND=memory "$program" /E "$work/rt4.dbf" 2>"$work/stderr" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^rt4\.dbf' | head -1)
+[ -n "$window" ] || { echo "the program showed no window for the table"; exit 1; }
+xdotool windowfocus --sync "$window"
+sleep 1
+step() { xdotool key "$@"; sleep 0.5; }
+# The message box, titled "Error", while one is up.
+box() { xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -1; }
+step ctrl+Home End ctrl+v
+sleep 2
+step Down
+sleep 1
+shown=$(box)
+[ -n "$shown" ] || { echo "no message when the text was too long for the field"; exit 1; }
+xdotool windowfocus --sync "$shown"
+step Return
+xdotool windowfocus --sync "$window"
+step Down
+sleep 1
+[ -z "$(box)" ] || { echo "the message came again at the next way out of the field"; exit 1; }
+mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$shots/real_program_long_paste_character.xwd"
+xdotool type --delay 50 "X"
+sleep 0.5
+step Up
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  got=$("$lxrun" -e "(DBUSEAREA(.T., , 'rt4', , .T.), TRIM(FIELDGET(1)) + '|' + LEFT(FIELDGET(2), 7))")
+  [ "$got" = "alpha beta|XQfirst" ] && exit 0
+  sleep 0.5
+done
+echo "WORD|TXT on disk: $got"
+exit 1
