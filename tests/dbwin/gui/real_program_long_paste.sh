@@ -3,7 +3,12 @@
 # holding 300,000 characters of plain text on the clipboard: Ctrl+End goes
 # to the record view's last field, Ctrl+V pastes there. The program lives
 # on (an editor as wide as the pasted line was more than the X server
-# would make, and GDK ended the program) and still answers keys.
+# would make, and GDK ended the program) and still answers keys. Then the
+# same paste into the first field, a character field of 40, is refused
+# once with the "too long" message when Down would leave the field, the
+# field's stored text comes back in the editor, and the next Down leaves
+# it, with no second message, for the memo below, which takes what is
+# typed. The record is read back from disk.
 # Arguments: the program, lxrun, the screenshot folder.
 # Exit status 77: skipped (no display, xdotool or xclip).
 program=$1 lxrun=$2 shots=$3
@@ -39,4 +44,29 @@ sleep 1
 kill -0 "$pid" 2>/dev/null || { echo "the program ended:"; cat "$work/stderr"; exit 1; }
 got=$("$lxrun" -e "(DBUSEAREA(.T., , 'rt4', , .T.), TRIM(FIELDGET(3)))")
 [ "$got" = '\X0gloss\x w' ] || { echo "GL on disk: $got"; exit 1; }
-exit 0
+
+# The message box, titled "Error", while one is up.
+box() { xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -1; }
+step End ctrl+v
+sleep 2
+step Down
+sleep 1
+shown=$(box)
+[ -n "$shown" ] || { echo "no message when the text was too long for the field"; exit 1; }
+xdotool windowfocus --sync "$shown"
+step Return
+xdotool windowfocus --sync "$window"
+step Down
+sleep 1
+[ -z "$(box)" ] || { echo "the message came again at the next way out of the field"; exit 1; }
+mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$shots/real_program_long_paste_character.xwd"
+xdotool type --delay 50 "X"
+sleep 0.5
+step Up
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  got=$("$lxrun" -e "(DBUSEAREA(.T., , 'rt4', , .T.), TRIM(FIELDGET(1)) + '|' + LEFT(FIELDGET(2), 7))")
+  [ "$got" = "alpha beta|XQfirst" ] && exit 0
+  sleep 0.5
+done
+echo "WORD|TXT on disk: $got"
+exit 1
