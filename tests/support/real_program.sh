@@ -29,3 +29,19 @@ xdotool() {
     return "$_status"
   done
 }
+
+# Waits, five seconds at most, for what the program stores: runs lxrun
+# (the script's $lxrun) on the expression in the work folder until it
+# prints the expected text. Otherwise tells what it printed last, under
+# the label, and fails.
+# Arguments: the expression, the expected text, the label.
+lxrun_until() {
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    _got=$("$lxrun" -e "$1")
+    [ "$_got" = "$2" ] && return 0
+    sleep 0.5
+  done
+  echo "$3:"
+  printf '%s\n' "$_got" | od -c | head -20
+  return 1
+}

@@ -26,15 +26,7 @@ sleep 0.5
 step Return
 note() { printf "CHR(30) + '%s' + CHR(31)" "$1"; }
 stored() {
-  expected=$1
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    got=$("$lxrun" -e "(DBUSEAREA(.T., , 'entries', , .T.), IIF(FIELDGET(2) == $expected, '.T.', FIELDGET(2)))")
-    [ "$got" = ".T." ] && return 0
-    sleep 0.5
-  done
-  echo "COMMENT on disk:"
-  printf '%s\n' "$got" | od -c | head
-  return 1
+  lxrun_until "(DBUSEAREA(.T., , 'entries', , .T.), IIF(FIELDGET(2) == $1, '.T.', FIELDGET(2)))" ".T." "COMMENT on disk"
 }
 stored "'water' + $(note 1) + ' ' + CHR(13) + CHR(10) + '\\N1\\n a note'" || exit 1
 # The full-screen editor of the same field.

@@ -26,11 +26,5 @@ sleep 0.5
 step Up Up
 mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$shots/real_program_enter_footnote.xwd"
 expected="'water' + CHR(30) + '1' + CHR(31) + ' ' + CHR(13) + CHR(10) + '\\N1\\n a note'"
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  got=$("$lxrun" -e "(DBUSEAREA(.T., , 'entries', , .T.), IIF(FIELDGET(2) == $expected, '.T.', FIELDGET(2)))")
-  [ "$got" = ".T." ] && exit 0
-  sleep 0.5
-done
-echo "COMMENT on disk:"
-printf '%s\n' "$got" | od -c | head
-exit 1
+lxrun_until "(DBUSEAREA(.T., , 'entries', , .T.), IIF(FIELDGET(2) == $expected, '.T.', FIELDGET(2)))" ".T." \
+  "COMMENT on disk"

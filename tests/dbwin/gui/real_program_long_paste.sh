@@ -63,10 +63,5 @@ mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$
 xdotool type --delay 50 "X"
 sleep 0.5
 step Up
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  got=$("$lxrun" -e "(DBUSEAREA(.T., , 'rt4', , .T.), TRIM(FIELDGET(1)) + '|' + LEFT(FIELDGET(2), 7))")
-  [ "$got" = "alpha beta|XQfirst" ] && exit 0
-  sleep 0.5
-done
-echo "WORD|TXT on disk: $got"
-exit 1
+lxrun_until "(DBUSEAREA(.T., , 'rt4', , .T.), TRIM(FIELDGET(1)) + '|' + LEFT(FIELDGET(2), 7))" \
+  "alpha beta|XQfirst" "WORD|TXT on disk"

@@ -36,11 +36,5 @@ mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$
 note() { printf "CHR(30) + '%s' + CHR(31)" "$1"; }
 expected_word="'vodaWord and'"
 expected="'waterWord' + $(note 1) + ' and' + $(note 2) + CHR(13) + CHR(10) + '\\N1\\n One note.' + CHR(13) + CHR(10) + '\\N2\\n Two.'"
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  got=$("$lxrun" -e "(DBUSEAREA(.T., , 'entries', , .T.), IIF(TRIM(FIELDGET(1)) == $expected_word .AND. (FIELDGET(2) == $expected .OR. FIELDGET(2) == $expected + CHR(10)), '.T.', TRIM(FIELDGET(1)) + '|' + FIELDGET(2)))")
-  [ "$got" = ".T." ] && exit 0
-  sleep 0.5
-done
-echo "WORD|COMMENT on disk:"
-printf '%s\n' "$got" | od -c | head -20
-exit 1
+lxrun_until "(DBUSEAREA(.T., , 'entries', , .T.), IIF(TRIM(FIELDGET(1)) == $expected_word .AND. (FIELDGET(2) == $expected .OR. FIELDGET(2) == $expected + CHR(10)), '.T.', TRIM(FIELDGET(1)) + '|' + FIELDGET(2)))" \
+  ".T." "WORD|COMMENT on disk"

@@ -45,10 +45,4 @@ xdotool type Z
 sleep 0.5
 mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$shots/real_program_wheel_typing.xwd"
 step Next
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  got=$("$lxrun" -e "(DBUSEAREA(.T., , 'g1', , .T.), TRIM(FIELDGET(2)) + '|' + FIELDGET(4))")
-  [ "$got" = "QoneZ|x" ] && exit 0
-  sleep 0.5
-done
-echo "WORD|L1 on disk: $got"
-exit 1
+lxrun_until "(DBUSEAREA(.T., , 'g1', , .T.), TRIM(FIELDGET(2)) + '|' + FIELDGET(4))" "QoneZ|x" "WORD|L1 on disk"
