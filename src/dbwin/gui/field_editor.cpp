@@ -57,23 +57,30 @@ bool FieldEditor::commit(DbTable& table) {
   return !refusals->byTable;
 }
 
-bool FieldEditor::accepts() {
+bool FieldEditor::accepts(bool wayOut) {
   auto control = control_;
   auto refusals = refusals_;
+  refusals->wayOut = wayOut;
   refusals->byCheck = !control->validate();
+  refusals->wayOut = true;
   return !refusals->byCheck;
 }
 
 void FieldEditor::checkForFrame(ui::WindowRef frame, bool restoreRefused) {
   auto& check = viewHooks().field_check_length;
   if (!check) return;
-  control_->setValidator([frame, check, restoreRefused](const std::string& text, RichEdit& c) {
-    auto f = frame.lock();
-    if (!f || check(*static_cast<LxFrame*>(f.get()), text)) return true;
-    if (restoreRefused) {
+  std::weak_ptr<Refusals> state = refusals_;
+  control_->setValidator([frame, check, restoreRefused, state](const std::string& text, RichEdit& c) {
+    auto refusals = state.lock();
+    if (restoreRefused && refusals && refusals->wayOut && refusals->byCheckText == text) {
       c.command(kUndoAll);
       c.setModified(false);
+      refusals->byCheckText.reset();
+      return true;
     }
+    auto f = frame.lock();
+    if (!f || check(*static_cast<LxFrame*>(f.get()), text)) return true;
+    if (refusals) refusals->byCheckText = text;
     return false;
   });
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dbwin/db_table.h"
@@ -70,21 +71,25 @@ class FieldEditor {
   void setOnChange(std::function<void()> f);
   // The "validate" property, a check of the text before the editor closes
   // (and before a caret key leaves the field): the views' check for the
-  // frame's table (the field_check_length hook). With restoreRefused, a
-  // text it refuses gives way to the field's stored text once the message
-  // is shown, the way out dropped: the next leaves the field as it was,
-  // where a text that cannot be stored would show the message at every way
-  // out.
+  // frame's table (the field_check_length hook). A refused text stays for
+  // the user to mend, the way out dropped; with restoreRefused, a second
+  // way out with that text unchanged gives it up for the field's stored
+  // text and leaves with no second message, where a text that cannot be
+  // stored would show the message at every way out.
   void checkForFrame(ui::WindowRef frame, bool restoreRefused);
   bool hasValidator() { return control_->hasProp("validate"); }
   // Runs the check on the editor's text. A check asked for while one is
   // showing its message (the frame losing the focus to the box asks
-  // again) passes, so that one refused edit shows one message.
-  bool accepts();
+  // again) passes, so that one refused edit shows one message. A check
+  // that is no way out of the field (another frame asking to be
+  // activated) never gives up a refused text.
+  bool accepts(bool wayOut = true);
 
  private:
   struct Refusals {
     bool byTable = false, byCheck = false;
+    bool wayOut = true;                 // what the check under way is asked for
+    std::optional<std::string> byCheckText;  // the text the check last refused
   };
   std::shared_ptr<textgui::RichEdit> control_;
   // Shared with a store or check under way: the frame may close under its

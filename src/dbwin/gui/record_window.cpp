@@ -505,7 +505,7 @@ ui::Result RecordWindow::handleMessage(unsigned msg, ui::WParam w, ui::LParam l)
     case kMsgKeyDown: return keyDown(int(w), unsigned(l));
     case ui::kMsgCommand: {
       int id = int(ui::commandId(w));
-      if (id == ID_VALIDATE) return editor_ && !editor_->accepts() ? 1 : 0;
+      if (id == ID_VALIDATE) return editor_ && !editor_->accepts(false) ? 1 : 0;
       if (id == ID_ENTER_FOOTNOTE) {
         if (editor_) editor_->control().enterNote();
         return 0;

@@ -6,9 +6,10 @@
 # would make, and GDK ended the program) and still answers keys. Then the
 # same paste into the first field, a character field of 40, is refused
 # once with the "too long" message when Down would leave the field, the
-# field's stored text comes back in the editor, and the next Down leaves
-# it, with no second message, for the memo below, which takes what is
-# typed. The record is read back from disk.
+# text staying for the user to mend; the next Down, the text unchanged,
+# gives it up for the field's stored text and leaves, with no second
+# message, for the memo below, which takes what is typed. The record is
+# read back from disk.
 # Arguments: the program, lxrun, the screenshot folder.
 # Exit status 77: skipped (no display, xdotool or xclip).
 program=$1 lxrun=$2 shots=$3

@@ -322,9 +322,9 @@ TEST_F(TypingInViews, ATableOpensOnTheRecordItsHeaderSaved) {
 
 // One edit refused as too long shows one message, also when the frame
 // loses the activation to the message box (a window manager asks the view
-// to validate then); the editor stays open, its text given way to the
-// stored one, and the same key then leaves the field with no second
-// message.
+// to validate then); the editor stays open with the text for the user to
+// mend, and the same key again, the text unchanged, gives it up for the
+// stored one and leaves the field with no second message.
 TEST_F(TypingInViews, ATooLongEditShowsOneMessage) {
   std::string file = makeWords("words.dbf", "WORD,C,5:GLOSS,C,5");
   LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
@@ -339,16 +339,16 @@ TEST_F(TypingInViews, ATooLongEditShowsOneMessage) {
   EXPECT_NE(boxes[0].second.find("too long"), std::string::npos);
   EXPECT_EQ(tableOf(*f)->current_record, 1);
   ASSERT_NE(record(*f)->editor(), nullptr);
-  EXPECT_EQ(record(*f)->editor()->markup(), "kamen");
+  EXPECT_EQ(record(*f)->editor()->markup(), "abckamen");
   press(*f, GDK_KEY_Page_Down);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(tableOf(*f)->current_record, 2);
   EXPECT_EQ(stored(file, 1, 1), "kamen");
 }
 
-// A text refused as too long (its editor then holding the stored text)
-// is not checked again by the refreshes that follow changes of the table
-// (each check would show the message again), in either view.
+// A text refused as too long stays in its editor without being checked
+// again by the refreshes that follow changes of the table (each check
+// would show the message again), in either view.
 TEST_F(TypingInViews, ATooLongEditIsNotCheckedAgainByRefreshes) {
   for (unsigned mode : {lexmere::gui::MODE_BROWSE, lexmere::gui::MODE_RECORD}) {
     SCOPED_TRACE(mode);
@@ -371,7 +371,7 @@ TEST_F(TypingInViews, ATooLongEditIsNotCheckedAgainByRefreshes) {
     EXPECT_EQ(boxes.size(), 1u);
     FieldEditor* editor = mode == lexmere::gui::MODE_BROWSE ? browse(*f)->editor() : record(*f)->editor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->markup(), "kamen");
+    EXPECT_EQ(editor->markup(), "abckamen");
     EXPECT_EQ(stored(file, 1, 1), "kamen");
     f->destroy();
     pump();
