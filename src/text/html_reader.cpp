@@ -30,16 +30,6 @@ constexpr const char* kLatin1Entities[96] = {
 // An entity name is letters and digits; a longer run is no entity.
 constexpr size_t kMaxEntityName = 32;
 
-char32_t entity_value(std::string_view name) {
-  if (name == "quot") return '"';
-  if (name == "amp") return '&';
-  if (name == "lt") return '<';
-  if (name == "gt") return '>';
-  for (size_t i = 0; i < std::size(kLatin1Entities); ++i)
-    if (name == kLatin1Entities[i]) return static_cast<char32_t>(0xA0 + i);
-  return 0;
-}
-
 bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 struct style_group {
@@ -114,7 +104,7 @@ void html_reader::entity() {
     return;
   }
   const std::string_view name = s_.substr(pos_ + 1, end - pos_ - 1);
-  if (char32_t c = entity_value(name))
+  if (char32_t c = html_entity_char(name))
     w_.put_char(st_, c);
   else
     text_log("WARNING: unknown entity: &" + std::string(name) + "!");
@@ -230,6 +220,16 @@ void html_reader::run() {
 }
 
 }  // namespace
+
+char32_t html_entity_char(std::string_view name) {
+  if (name == "quot") return '"';
+  if (name == "amp") return '&';
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  for (size_t i = 0; i < std::size(kLatin1Entities); ++i)
+    if (name == kLatin1Entities[i]) return static_cast<char32_t>(0xA0 + i);
+  return 0;
+}
 
 std::optional<std::string> html_to_lxm(std::string_view html, std::string_view writer_name, bool utf8) {
   if (writer_name != "lxm") return std::nullopt;

@@ -24,4 +24,7 @@ namespace lexmere::text {
 // else every byte is a character. Line ends are CR LF.
 std::optional<std::string> html_to_lxm(std::string_view html, std::string_view writer_name, bool utf8);
 
+// The character of a named entity of the table above; 0 for any other name.
+char32_t html_entity_char(std::string_view name);
+
 }  // namespace lexmere::text

@@ -9,6 +9,7 @@ namespace ui {
 namespace {
 std::function<std::string(std::string_view)> g_rtfToHtml;
 std::function<std::string(std::string_view)> g_htmlToMarkup;
+std::function<std::string(std::string_view)> g_desktopHtmlToMarkup;
 std::function<std::string(std::string_view)> g_plainToMarkup;
 
 struct ClipData {
@@ -35,10 +36,25 @@ std::optional<std::string> contentsOf(GtkClipboard* cb, std::initializer_list<co
   }
   return std::nullopt;
 }
+// The text/html of other programs is UTF-8, or UTF-16 with a byte-order
+// mark as some browsers write it; nothing when it cannot be read so.
+std::optional<std::string> desktopHtmlUtf8(std::string html) {
+  const bool le = html.starts_with("\xFF\xFE"), be = html.starts_with("\xFE\xFF");
+  if (!le && !be) return html;
+  gsize written = 0;
+  gchar* utf8 = g_convert(html.data() + 2, gssize(html.size() - 2), "UTF-8", le ? "UTF-16LE" : "UTF-16BE", nullptr,
+                          &written, nullptr);
+  if (!utf8) return std::nullopt;
+  std::string out(utf8, written);
+  g_free(utf8);
+  return out;
+}
+
 }  // namespace
 
 void setRtfToHtml(std::function<std::string(std::string_view)> f) { g_rtfToHtml = std::move(f); }
 void setHtmlToMarkup(std::function<std::string(std::string_view)> f) { g_htmlToMarkup = std::move(f); }
+void setDesktopHtmlToMarkup(std::function<std::string(std::string_view)> f) { g_desktopHtmlToMarkup = std::move(f); }
 void setPlainToMarkup(std::function<std::string(std::string_view)> f) { g_plainToMarkup = std::move(f); }
 
 std::string htmlClipboardBlock(std::string_view html) {
@@ -59,12 +75,16 @@ std::string fixNilFontCharset(std::string text) {
 std::optional<std::string> clipboardGetRichText() {
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   if (auto rtf = contentsOf(cb, {kRtfFormat, "text/rtf", "application/rtf"})) return fixNilFontCharset(*rtf);
-  if (auto html = contentsOf(cb, {kHtmlFormat, "text/html"})) {
+  if (auto html = contentsOf(cb, {kHtmlFormat})) {
     size_t lt = html->find('<');
     if (lt == std::string::npos) return html;
     std::string_view from = std::string_view(*html).substr(lt);
     return g_htmlToMarkup ? g_htmlToMarkup(from) : std::string(from);
   }
+  // A browser's HTML; what cannot be read as HTML is taken as plain text.
+  if (auto html = contentsOf(cb, {"text/html"}))
+    if (auto utf8 = desktopHtmlUtf8(std::move(*html)))
+      return g_desktopHtmlToMarkup ? g_desktopHtmlToMarkup(*utf8) : *utf8;
   // Plain text of other programs: the toolkit hands it over as UTF-8,
   // whichever of the text targets the owner offered.
   gchar* plain = gtk_clipboard_wait_for_text(cb);

@@ -30,11 +30,13 @@ std::string htmlClipboardBlock(std::string_view html);
 std::string fixNilFontCharset(std::string text);
 
 // Converters of the text subsystem: RTF to HTML (lines of 256 characters,
-// LF line ends) for putting, HTML and plain UTF-8 text to marked-up text
-// for reading. Without them, RTF is put alone and HTML and plain text are
-// read as they are.
+// LF line ends) for putting; for reading, to marked-up text: the HTML of
+// "HTML Format" (as the program writes it), the HTML of other programs
+// under text/html (a browser's), and plain UTF-8 text. Without them, RTF is
+// put alone and HTML and plain text are read as they are.
 void setRtfToHtml(std::function<std::string(std::string_view)> f);
 void setHtmlToMarkup(std::function<std::string(std::string_view)> f);
+void setDesktopHtmlToMarkup(std::function<std::string(std::string_view)> f);
 void setPlainToMarkup(std::function<std::string(std::string_view)> f);
 
 // The clipboard as marked-up or RTF text, or nothing when it is empty.

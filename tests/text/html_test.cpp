@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "text/encoding_registry.h"
+#include "text/html_fragment_reader.h"
 #include "text/html_reader.h"
 #include "text/rtf_reader.h"
 #include "text/rtf_writer.h"
@@ -160,6 +161,28 @@ TEST_F(HtmlTest, ReaderTurnsHtmlIntoMarkedUpText) {
   EXPECT_FALSE(html_to_lxm("x", "html", true));
   // Without the UTF-8 flag every byte is a character.
   EXPECT_EQ(*html_to_lxm("\xE9", "lxm", false), "\xB2");
+}
+
+// Other programs' HTML (a browser's selection): the tags of written text
+// keep their styles and paragraphs, the rest is text.
+TEST_F(HtmlTest, FragmentOfOtherProgramsKeepsStylesAndParagraphs) {
+  struct Case {
+    const char* html;
+    std::string lxm;
+  };
+  const Case cases[] = {
+      {"<meta charset='utf-8'><b>bold</b> <i>it</i> <u>ul</u> x<sup>2</sup>y<sub>3</sub>",
+       "\\Bbold\\b \\Iit\\i \\Uul\\u x\\H2\\hy\\L3\\l"},
+      {"<strong>s <em>se</em></strong>", "\\Bs \\Ise\\i\\b"},
+      {"<p>one</p>\n<p>two<br>three</p><div>four</div>", "one\r\ntwo\r\nthree\r\nfour"},
+      {"<ul><li>a</li><li>b</li></ul>", "a\r\nb"},
+      {"<html><head><title>T</title><style>p{}</style></head><body><!-- x > y -->text</body></html>", "text"},
+      {"a &amp; b &lt;&gt;&quot;&apos; &#1078;&#x436; &bogus; & c", "a & b <>\"' \xA6\xA6 &bogus; & c"},
+      {"<span style=\"color: red\" title='a>b'>\xD0\x96</span>  \n <a href=x>link</a>", "\x86 link"},
+      {"<table><tr><td>c1</td><td>c2</td></tr><tr><td>c3</td></tr></table>", "c1 c2\r\nc3"},
+      {"1 < 2 <3", "1 < 2 <3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hex(html_fragment_to_lxm(c.html)), hex(c.lxm)) << c.html;
 }
 
 TEST_F(HtmlTest, ReaderLogsUnknownEntitiesAndTagsWithinBounds) {

@@ -33,20 +33,36 @@ TEST_F(ClipboardTest, RtfAndHtmlOfferedUnderBothNames) {
   EXPECT_EQ(contents("text/html"), "<none>");
 }
 
-TEST_F(ClipboardTest, HtmlOnlyIsReadFromItsFirstTag) {
-  ui::setHtmlToMarkup([](std::string_view html) { return "marked:" + std::string(html); });
-  gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  static const GtkTargetEntry html = {const_cast<gchar*>("text/html"), 0, 0};
-  gtk_clipboard_set_with_data(
-      gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), &html, 1,
-      [](GtkClipboard*, GtkSelectionData* sel, guint, gpointer) {
-        const char text[] = "Version:0.9\r\n<b>x</b>";
-        gtk_selection_data_set(sel, gtk_selection_data_get_target(sel), 8, reinterpret_cast<const guchar*>(text),
-                               int(sizeof text - 1));
-      },
-      nullptr, nullptr);
-  auto got = ui::clipboardGetRichText();
-  ASSERT_TRUE(got);
-  EXPECT_EQ(*got, "marked:<b>x</b>");
+// HTML alone on the clipboard: "HTML Format" (the program's own layout)
+// from its first tag by its own reader, the text/html of other programs
+// (UTF-8, or UTF-16 with a byte-order mark) by theirs.
+TEST_F(ClipboardTest, HtmlOnlyIsReadByTheReaderOfItsTarget) {
+  ui::setHtmlToMarkup([](std::string_view html) { return "own:" + std::string(html); });
+  ui::setDesktopHtmlToMarkup([](std::string_view html) { return "desktop:" + std::string(html); });
+  struct Case {
+    const char* target;
+    std::string offered, read;
+  };
+  const Case cases[] = {
+      {"HTML Format", "Version:0.9\r\n<b>x</b>", "own:<b>x</b>"},
+      {"text/html", "<meta charset='utf-8'><b>\xD0\x96</b>", "desktop:<meta charset='utf-8'><b>\xD0\x96</b>"},
+      {"text/html", std::string("\xFF\xFE<\0b\0>\0\x16\x04", 10), "desktop:<b>\xD0\x96"},
+  };
+  for (const Case& c : cases) {
+    static std::string offered;
+    offered = c.offered;
+    const GtkTargetEntry entry = {const_cast<gchar*>(c.target), 0, 0};
+    gtk_clipboard_set_with_data(
+        gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), &entry, 1,
+        [](GtkClipboard*, GtkSelectionData* sel, guint, gpointer) {
+          gtk_selection_data_set(sel, gtk_selection_data_get_target(sel), 8,
+                                 reinterpret_cast<const guchar*>(offered.data()), int(offered.size()));
+        },
+        nullptr, nullptr);
+    auto got = ui::clipboardGetRichText();
+    ASSERT_TRUE(got) << c.target;
+    EXPECT_EQ(*got, c.read) << c.target;
+  }
   ui::setHtmlToMarkup(nullptr);
+  ui::setDesktopHtmlToMarkup(nullptr);
 }

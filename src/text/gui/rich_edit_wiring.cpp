@@ -10,6 +10,7 @@
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_hooks.h"
 #include "text/gui/rich_edit_impl.h"
+#include "text/html_fragment_reader.h"
 #include "text/html_reader.h"
 #include "text/lxm_codec.h"
 #include "text/rtf_reader.h"
@@ -103,6 +104,7 @@ RichEdit* focusedControl() {
 void installRichEditLayer() {
   ui::setRtfToHtml([](std::string_view rtf) { return text::rtf_read("html", rtf, 0).value_or(std::string()); });
   ui::setHtmlToMarkup([](std::string_view html) { return text::html_to_lxm(html, "lxm", true).value_or(std::string()); });
+  ui::setDesktopHtmlToMarkup(text::html_fragment_to_lxm);
   ui::setPlainToMarkup(text::lxm_from_plain_utf8);
   ui::setMarkupToUtf8([](std::string_view lxm) { return text::lxm_to_utf8(lxm); });
   gui::FormFieldFactory rich;
