@@ -100,36 +100,6 @@ std::string printedText(std::string s, bool nested, bool upper, bool hyphen) {
   return out;
 }
 
-// The footnote numbers (0x1E, digits, 0x1F) of a field's printed text with
-// `count` notes made the printout's: the field's number n becomes first + n.
-// A number without a note of the field is printed as a plain superscript;
-// a note that no number refers to gets one at the end, so that it prints.
-std::string printoutFootnotes(std::string_view text, size_t count, size_t first) {
-  std::string out;
-  std::vector<bool> referred(count);
-  for (size_t i = 0; i < text.size(); ++i) {
-    size_t end = i + 1;
-    if (text[i] == '\x1e')
-      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end == i + 1 || end == text.size() || text[end] != '\x1f') {
-      out += text[i];
-      continue;
-    }
-    const std::string_view digits = text.substr(i + 1, end - i - 1);
-    const size_t n = digits.size() < 10 ? std::stoul(std::string(digits)) : 0;
-    if (n >= 1 && n <= count) {
-      referred[n - 1] = true;
-      out += "\x1e" + std::to_string(first + n) + "\x1f";
-    } else {
-      out += "\\H" + std::string(digits) + "\\h";
-    }
-    i = end;
-  }
-  for (size_t k = 0; k < count; ++k)
-    if (!referred[k]) out += "\x1e" + std::to_string(first + k + 1) + "\x1f";
-  return out;
-}
-
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern.empty()) return name.empty();
   if (pattern[0] == '*') {
@@ -230,8 +200,8 @@ class Expander {
     if (notes.bodies.empty()) return printedText(std::move(s), ctx_.nested, upper, hyphen);
     const size_t first = ctx_.note_base + ctx_.notes.size();
     ctx_.notes.insert(ctx_.notes.end(), notes.bodies.begin(), notes.bodies.end());
-    return printoutFootnotes(printedText(s.substr(0, notes.start), ctx_.nested, upper, hyphen),
-                             notes.bodies.size(), first);
+    return text::lxm_renumber_footnotes(printedText(s.substr(0, notes.start), ctx_.nested, upper, hyphen),
+                                        notes.bodies.size(), first);
   }
 
   // The following records with the same grouping values: the text again for

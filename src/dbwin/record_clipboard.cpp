@@ -7,6 +7,7 @@
 #include "dbwin/record_moves.h"
 #include "runtime/core/registry.h"
 #include "runtime/rdd/area_table.h"
+#include "text/lxm_notes.h"
 #include "text/value_text.h"
 
 namespace lexmere::dbwin {
@@ -187,7 +188,11 @@ Item& record_clipboard() {
   return clipboard;
 }
 
-std::string record_clipboard_text() {
+namespace {
+
+// The text form, each value written by valueText.
+template <class ValueText>
+std::string clipboardText(ValueText valueText) {
   std::string k = kind(), out;
   for (size_t i = 1; i < items().size(); ++i) {
     if (i > 1) out += "\r\n";
@@ -195,15 +200,37 @@ std::string record_clipboard_text() {
     if (k == kRecords) {
       for (const Item& pair : row.elements()) {
         std::span<Item> p = pair.elements();
-        if (p.size() >= 2) out += asText(p[0]) + " " + asText(p[1]) + "  ";
+        if (p.size() >= 2) out += asText(p[0]) + " " + valueText(p[1]) + "  ";
       }
     } else if (k == kCells) {
-      for (const Item& v : row.elements()) out += "\x14" + asText(v) + " ";
+      for (const Item& v : row.elements()) out += "\x14" + valueText(v) + " ";
     } else {
       out += row.asString();
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string record_clipboard_text() { return clipboardText(asText); }
+
+std::string record_clipboard_document() {
+  if (kind() == kCells && items().size() == 2 && items()[1].elements().size() == 1)
+    return asText(items()[1].elements()[0]);
+  std::vector<std::string> notes;
+  std::string out = clipboardText([&notes](const Item& v) {
+    std::string s = asText(v);
+    const text::lxm_notes split =
+        s.find("\\N") == std::string::npos ? text::lxm_notes{s.size(), {}} : text::lxm_split_notes(s, false);
+    if (split.bodies.empty()) return s;
+    std::string_view main = std::string_view(s).substr(0, split.start);
+    while (!main.empty() && (main.back() == '\n' || main.back() == '\r')) main.remove_suffix(1);
+    std::string shown = text::lxm_renumber_footnotes(main, split.bodies.size(), notes.size());
+    notes.insert(notes.end(), split.bodies.begin(), split.bodies.end());
+    return shown;
+  });
+  return notes.empty() ? out : out + "\r\n" + text::lxm_join_notes(notes, "\r\n");
 }
 
 void record_clipboard_set_cells(const std::string& text) {

@@ -47,6 +47,32 @@ lxm_notes lxm_split_notes(std::string_view text, bool utf8_input) {
   return out;
 }
 
+std::string lxm_renumber_footnotes(std::string_view text, size_t count, size_t first) {
+  std::string out;
+  std::vector<bool> referred(count);
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t end = i + 1;
+    if (text[i] == '\x1e')
+      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == i + 1 || end == text.size() || text[end] != '\x1f') {
+      out += text[i];
+      continue;
+    }
+    const std::string_view digits = text.substr(i + 1, end - i - 1);
+    const size_t n = digits.size() < 10 ? std::stoul(std::string(digits)) : 0;
+    if (n >= 1 && n <= count) {
+      referred[n - 1] = true;
+      out += "\x1e" + std::to_string(first + n) + "\x1f";
+    } else {
+      out += "\\H" + std::string(digits) + "\\h";
+    }
+    i = end;
+  }
+  for (size_t k = 0; k < count; ++k)
+    if (!referred[k]) out += "\x1e" + std::to_string(first + k + 1) + "\x1f";
+  return out;
+}
+
 std::string lxm_join_notes(const std::vector<std::string>& bodies, std::string_view line_end) {
   std::string out;
   for (size_t i = 0; i < bodies.size(); ++i) {

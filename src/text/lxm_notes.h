@@ -22,6 +22,12 @@ struct lxm_notes {
 // UTF-8). The views point into `text`.
 lxm_notes lxm_split_notes(std::string_view text, bool utf8_input);
 
+// The footnote numbers (0x1E, digits, 0x1F) of a main text with `count`
+// notes numbered after `first` notes of a longer text it goes into: its
+// number n becomes first + n. A number without a note of its own becomes a
+// plain superscript; a note that no number refers to gets one at the end.
+std::string lxm_renumber_footnotes(std::string_view text, size_t count, size_t first);
+
 // The notes written back after a main text: for each body "\N<n>\n " and
 // the body, the notes separated by line_end.
 std::string lxm_join_notes(const std::vector<std::string>& bodies, std::string_view line_end);

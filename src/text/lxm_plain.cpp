@@ -35,11 +35,20 @@ class plain_sink final : public lxm_lexer_sink {
     if (!out_.empty() && out_.back() == '\t') out_.pop_back();
     out_ += '\n';
   }
-  bool takes_notes() const override { return false; }
-  void note(std::string_view, size_t, unsigned) override {}
+  // The notes after the text as an editor shows them: each on a line of
+  // its own after its number.
+  bool takes_notes() const override { return true; }
+  void note(std::string_view body, size_t, unsigned) override {
+    if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+    out_ += std::to_string(++notes_) + ' ';
+    plain_sink inner(out_);
+    int font = 0;
+    lxm_lex(body, kRtfEveryLineEndIsParagraph, inner, font, true);
+  }
 
  private:
   std::string& out_;
+  long long notes_ = 0;
 };
 
 }  // namespace

@@ -511,6 +511,12 @@ std::string rtf_notes_to_footnotes(const rtf_out& ctx) {
   return out;
 }
 
+std::string lxm_to_rtf_with_footnotes(std::string_view text, bool text_mode, unsigned flags) {
+  rtf_out doc(text_mode, false);
+  lxm_to_rtf(text, doc, flags | kRtfHeader);
+  return doc.notes.empty() ? doc.buffer : rtf_notes_to_footnotes(doc);
+}
+
 std::string rtf_notes_document(const rtf_out& ctx) {
   std::string out = rtf_header_new(ctx.text_mode, ctx.has_font_map ? &ctx.font_map : nullptr, true);
   out += "{\\b\\protect " + std::string(kNotesHeading) + "}";

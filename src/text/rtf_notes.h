@@ -35,6 +35,10 @@ void rtf_take_footnotes(rtf_out& ctx, size_t numbered_after = 0);
 std::string rtf_drop_footnotes(std::string_view rtf);
 // On saving: the RTF of ctx.buffer with the footnotes restored.
 std::string rtf_notes_to_footnotes(const rtf_out& ctx);
+// A marked-up text as a copy puts it on the clipboard: RTF with a header in
+// which the notes after the text ("\N<n>" blocks, lxm_notes.h) are footnotes
+// at their numbers. flags: those of lxm_to_rtf besides kRtfHeader.
+std::string lxm_to_rtf_with_footnotes(std::string_view text, bool text_mode, unsigned flags);
 
 std::string rtf_notes_document(const rtf_out& ctx);
 // Rebuilds the note list from an edited notes document, as written or as a

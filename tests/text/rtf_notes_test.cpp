@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "text/encoding_registry.h"
+#include "text/lxm_plain.h"
+#include "text/rtf_writer.h"
+#include "text/text_document.h"
 #include "text/rtf_notes.h"
 #include "text/rtf_reader.h"
 #include "text/rtf_scan.h"
@@ -219,6 +222,21 @@ TEST_F(RtfNotesTest, NotesDocumentIsParsedBack) {
   }
   EXPECT_EQ(rtf_note_add(ctx), 3);
   EXPECT_EQ(ctx.notes[2], "}");
+}
+
+// A marked-up text with its notes after it, as a copy gives it to other
+// programs: each note a footnote at its number and nowhere else, and as
+// plain text each note on a line of its own after its number.
+TEST_F(RtfNotesTest, CopiedTextCarriesItsNotesAsFootnotes) {
+  const std::string noted = "\\Bwater\\b\x1e" "1\x1f here\r\n\\N1\\n One note.";
+  const std::string rtf = lxm_to_rtf_with_footnotes(noted, false, kRtfEveryLineEndIsParagraph);
+  EXPECT_EQ(count(rtf, "{\\footnote"), 1u) << rtf;
+  EXPECT_EQ(count(rtf, "One note."), 1u) << rtf;
+  EXPECT_EQ(rtf_document_to_lxm(rtf), "\\Bwater\\b\x1e" "1\x1f here\n\\N1\\n One note.\n");
+  EXPECT_EQ(lxm_to_plain_utf8(noted), "water1 here\n1 One note.");
+  EXPECT_EQ(lxm_to_plain_utf8("a\x1e" "1\x1f\n\\N1\\n \\Bone\\b\n\\N2\\n two"), "a1\n1 one\n2 two");
+  // Without notes the text is RTF as it is.
+  EXPECT_EQ(lxm_to_rtf_with_footnotes("\\Bw\\b", false, 0), lxm_to_rtf("\\Bw\\b", kRtfHeader));
 }
 
 TEST_F(RtfNotesTest, CorruptReferencesAndDocumentsWithoutColours) {

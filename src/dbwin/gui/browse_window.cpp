@@ -5,6 +5,7 @@
 #include "dbwin/view_titles.h"
 #include "runtime/core/macro.h"
 #include "shell/form_layout.h"
+#include "dbwin/gui/database_commands.h"
 #include "dbwin/gui/field_editing.h"
 #include "dbwin/gui/typed_char.h"
 #include "shell/gui/frame_commands.h"
@@ -12,7 +13,6 @@
 #include "shell/gui/hotkeys.h"
 #include "shell/gui/menu_table.h"
 #include "shell/gui/script_calls.h"
-#include "text/lxm_codec.h"
 #include "shell/gui/shell_services.h"
 #include "ui/colors.h"
 #include "ui/help.h"
@@ -310,10 +310,7 @@ GridCommandHooks BrowseWindow::hooks() {
   };
   h.copy_rect = [this](long first, long last, const std::vector<int>& fields) {
     table_.clipboard_add_rect(first, last, fields);
-    std::string text = table_.clipboard_text();
-    GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    std::string shown = lexmere::text::lxm_to_utf8(text);
-    gtk_clipboard_set_text(cb, shown.c_str(), int(shown.size()));
+    records_copy_to_clipboard(table_);
   };
   h.open_file = [](const std::string& path) {
     std::string why;

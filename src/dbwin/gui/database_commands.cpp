@@ -7,6 +7,7 @@
 #include "dbwin/gui/structure_editor.h"
 #include "dbwin/print_records.h"
 #include "dbwin/print_templates.h"
+#include "dbwin/record_clipboard.h"
 #include "dbwin/record_move_run.h"
 #include "dbwin/relink.h"
 #include "dbwin/script_calls.h"
@@ -22,6 +23,7 @@
 #include "shell/paths.h"
 #include "text/gui/text_window.h"
 #include "text/lxm_plain.h"
+#include "text/rtf_notes.h"
 #include "text/rtf_writer.h"
 #include "ui/clipboard.h"
 #include "ui/message_box.h"
@@ -382,10 +384,12 @@ GtkWidget* db_info_dialog(LxFrame& frame, size_t page, ui::WindowPtr dataWindow)
   return cfgDialogShow(std::move(model), &frame, std::move(dataWindow), page);
 }
 
+// Other programs get the copy as the text editor's copy gives it: RTF with
+// the values' notes as footnotes (HTML beside it), and the text as shown.
 void records_copy_to_clipboard(DbTable& t) {
   t.select_area();
-  std::string text = t.clipboard_text();
-  std::string rtf = text::lxm_to_rtf(text, text::kRtfHeader | text::kRtfLineEndsAreSpaces);
+  const std::string text = record_clipboard_document();
+  std::string rtf = text::lxm_to_rtf_with_footnotes(text, false, text::kRtfEveryLineEndIsParagraph);
   lastCopy() = rtf;
   ui::clipboardPutHtml(rtf, text::lxm_to_plain_utf8(text));
 }

@@ -7,7 +7,6 @@
 #include "text/gui/rich_edit.h"
 #include "text/gui/rich_edit_hooks.h"
 #include "text/gui/rich_edit_impl.h"
-#include "text/lxm_notes.h"
 #include "text/lxm_plain.h"
 #include "text/re_edit_rules.h"
 #include "text/re_search.h"
@@ -102,20 +101,8 @@ void changeSize(RichEdit& c, int step) {
 }
 
 // The selection's RTF, each footnote number with its note as a footnote, as
-// a document is saved: the notes of the edited document, or those of the
-// field shown after its text.
+// a document is saved.
 std::string selectionRtf(RichEdit& c) {
-  if (c.showsNotes()) {
-    const std::vector<std::string> notes = c.impl().shownNotes(c.impl().loadFlags());
-    if (!notes.empty()) {
-      std::string lxm = c.markup(0, "\n", true);
-      if (!lxm.ends_with('\n')) lxm += '\n';
-      lxm += lxm_join_notes(notes, "\n");
-      rtf_out doc(c.textMode(), false);
-      lxm_to_rtf(lxm, doc, kRtfHeader | kRtfEveryLineEndIsParagraph | (c.textMode() ? kRtfRaw : 0u));
-      return rtf_notes_to_footnotes(doc);
-    }
-  }
   std::string rtf = c.rtf(true);
   if (!c.noteDocument || c.noteDocument->notes.empty()) return rtf;
   rtf_out doc = *c.noteDocument;
@@ -127,6 +114,14 @@ std::string selectionRtf(RichEdit& c) {
 void copySelection(RichEdit& c) {
   auto [start, end] = c.selection();
   if (start == end) return;
+  // A field's notes shown after its text go with the text as its notes,
+  // not as lines of it.
+  const unsigned flags = c.textMode() ? kReadTextMode : 0u;
+  if (std::optional<std::string> noted = c.showsNotes() ? c.impl().selectionWithNotes(flags) : std::nullopt) {
+    const unsigned rtfFlags = kRtfEveryLineEndIsParagraph | (c.textMode() ? kRtfRaw : 0u);
+    ui::clipboardPutHtml(lxm_to_rtf_with_footnotes(*noted, c.textMode(), rtfFlags), lxm_to_plain_utf8(*noted, c.textMode()));
+    return;
+  }
   ui::clipboardPutHtml(selectionRtf(c), lxm_to_plain_utf8(c.markup(0, "\n", true), c.textMode()));
 }
 

@@ -90,6 +90,10 @@ struct RichEdit::Impl {
   unsigned loadFlags() const;
   std::string notePart(long start, long end, unsigned flags, std::string_view lineEnd) const;
   std::vector<std::string> shownNotes(unsigned flags) const;
+  // The selection as a copy takes it when notes are shown: the part of it
+  // in the main text, followed by the notes ("\N<n>" blocks); nothing when
+  // no notes are shown or the selection lies within them.
+  std::optional<std::string> selectionWithNotes(unsigned flags) const;
   // Inserts the head of note `number` (its footnote number and a blank,
   // protected) at `at`; answers where it ends.
   long insertNoteHead(long at, size_t number);

@@ -177,6 +177,18 @@ std::vector<std::string> RichEdit::Impl::shownNotes(unsigned flags) const {
   return bodies;
 }
 
+std::optional<std::string> RichEdit::Impl::selectionWithNotes(unsigned flags) const {
+  const std::vector<std::pair<long, long>> heads = noteHeads(buffer());
+  GtkTextIter a, z;
+  gtk_text_buffer_get_selection_bounds(buffer(), &a, &z);
+  const long mainEnd = heads.empty() ? 0 : heads.front().first;
+  if (heads.empty() || gtk_text_iter_get_offset(&a) >= mainEnd) return std::nullopt;
+  if (gtk_text_iter_get_offset(&z) > mainEnd) z = iterAt(mainEnd);
+  std::string out = buffer_to_lxm(formats, a, z, flags, "\n");
+  if (!out.ends_with('\n')) out += '\n';
+  return out + text::lxm_join_notes(shownNotes(loadFlags()), "\n");
+}
+
 std::string RichEdit::Impl::markupWithNotes(unsigned flags, std::string_view lineEnd) {
   const std::vector<std::pair<long, long>> heads = noteHeads(buffer());
   GtkTextIter a, z;
