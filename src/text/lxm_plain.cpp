@@ -32,6 +32,7 @@ class plain_sink final : public lxm_lexer_sink {
     out_ += '\t';
   }
   void row_end(bool, lxm_indent) override {
+    while (!out_.empty() && out_.back() == ' ') out_.pop_back();
     if (!out_.empty() && out_.back() == '\t') out_.pop_back();
     out_ += '\n';
   }

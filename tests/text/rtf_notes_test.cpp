@@ -235,6 +235,13 @@ TEST_F(RtfNotesTest, CopiedTextCarriesItsNotesAsFootnotes) {
   EXPECT_EQ(rtf_document_to_lxm(rtf), "\\Bwater\\b\x1e" "1\x1f here\n\\N1\\n One note.\n");
   EXPECT_EQ(lxm_to_plain_utf8(noted), "water1 here\n1 One note.");
   EXPECT_EQ(lxm_to_plain_utf8("a\x1e" "1\x1f\n\\N1\\n \\Bone\\b\n\\N2\\n two"), "a1\n1 one\n2 two");
+  // Cells copied from a grid: a table, the notes after it.
+  const std::string table = "\x14\\Bwater\\b\x1e" "1\x1f here \x14plain \r\n\x14" "a\x1e" "2\x1f \x14x \r\n"
+                            "\\N1\\n One note.\r\n\\N2\\n Second.";
+  const std::string table_rtf = lxm_to_rtf_with_footnotes(table, false, kRtfEveryLineEndIsParagraph);
+  EXPECT_EQ(count(table_rtf, "{\\footnote"), 2u) << table_rtf;
+  EXPECT_EQ(count(table_rtf, "\\row"), 2u) << table_rtf;
+  EXPECT_EQ(lxm_to_plain_utf8(table), "water1 here\tplain\na2\tx\n1 One note.\n2 Second.");
   // Without notes the text is RTF as it is.
   EXPECT_EQ(lxm_to_rtf_with_footnotes("\\Bw\\b", false, 0), lxm_to_rtf("\\Bw\\b", kRtfHeader));
 }

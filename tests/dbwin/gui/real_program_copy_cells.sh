@@ -3,7 +3,8 @@
 # to another program (xclip). The browse grid's Ctrl+C on a marked cell and
 # the record view's Ctrl+C in a field's editor offer the text as shown as
 # plain UTF-8 (no style codes, no cell marks, the footnote number as its
-# digits), and RTF whose note is a footnote, as the text editor's copy does.
+# digits), and RTF whose note is a footnote, as the text editor's copy does;
+# the cell pasted into a text keeps its style and its note.
 # Arguments: the program, lxrun, the screenshot folder.
 # Exit status 77: skipped (no display, xdotool or xclip).
 program=$1 lxrun=$2 shots=$3
@@ -49,6 +50,34 @@ mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$
 expected="water1 here
 1 One note."
 check_copy "browse grid" "$expected"
+# Pasted into an RTF text of the same program (File > Edit text file) and
+# saved (Ctrl+Q): the cell's bold and its note, as a footnote, come along.
+printf '%s' '{\rtf1\ansi start\par}' >"$work/pasted.rtf"
+step alt+f
+step t
+dialog=$(timeout 10 xdotool search --sync --name '^Text file edit' | head -1)
+[ -n "$dialog" ] || { echo "File > Edit text file showed no dialog"; exit 1; }
+xdotool windowfocus --sync "$dialog" 2>/dev/null
+sleep 0.5
+xdotool type --delay 20 "$work/pasted.rtf"
+sleep 0.5
+step Return
+editor=$(timeout 10 xdotool search --sync --name '^pasted\.rtf in ' | head -1)
+[ -n "$editor" ] || { echo "the text did not open"; exit 1; }
+sleep 1
+step ctrl+End
+step ctrl+v
+step ctrl+q
+kept=
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  saved=$(tr -d '\r\n' <"$work/pasted.rtf")
+  case $saved in
+    *'\b1{}water'*'{\footnote'*'One note.'*here*) kept=1; break ;;
+  esac
+  sleep 0.5
+done
+[ -n "$kept" ] || { echo "the cell pasted into a text and saved: $saved"; exit 1; }
+[ "$(printf '%s' "$saved" | grep -o 'One note' | wc -l)" -eq 1 ] || { echo "the note twice in the text: $saved"; exit 1; }
 kill "$pid"
 wait "$pid" 2>/dev/null
 
