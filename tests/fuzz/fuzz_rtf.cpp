@@ -1,9 +1,11 @@
 // Rich text as files and the clipboard bring it: RTF read into marked-up
 // text under every reading flag (never a NUL in the text), that text
 // written back as RTF and read again; the passes over RTF (flattening,
-// normalising, notes and footnotes both ways); HTML read both ways.
+// normalising, notes and footnotes both ways); HTML read both ways, and
+// as another program's HTML.
 #include "fuzz_target.h"
 #include "runtime/core/item.h"
+#include "text/html_fragment_reader.h"
 #include "text/html_reader.h"
 #include "text/rtf_flatten.h"
 #include "text/rtf_normalize.h"
@@ -41,5 +43,6 @@ LEXMERE_FUZZ_TARGET(rtf) {
     for (const std::string& note : ctx.notes) rtf_to_lxm("{\\urtf1 " + note);
     for (bool utf8 : {true, false})
       if (const std::optional<std::string> lxm = html_to_lxm(rtf, "lxm", utf8)) noNul(*lxm, "HTML read into text with a NUL");
+    noNul(html_fragment_to_lxm(rtf), "another program's HTML read into text with a NUL");
   });
 }
