@@ -148,7 +148,8 @@ size_t fragment_reader::tag_end(size_t from) const {
 void fragment_reader::skip_element(std::string_view name) {
   const std::string closing = "</" + std::string(name);
   for (size_t p = s_.find("</", pos_); p != std::string_view::npos; p = s_.find("</", p + 2)) {
-    if (p + closing.size() <= s_.size() && g_ascii_strncasecmp(s_.data() + p, closing.c_str(), closing.size()) == 0) {
+    if (p + closing.size() <= s_.size() &&
+        g_ascii_strncasecmp(s_.data() + p, closing.c_str(), closing.size()) == 0) {
       const size_t gt = tag_end(p);
       pos_ = gt < s_.size() ? gt + 1 : s_.size();
       return;

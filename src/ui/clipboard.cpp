@@ -42,8 +42,8 @@ std::optional<std::string> desktopHtmlUtf8(std::string html) {
   const bool le = html.starts_with("\xFF\xFE"), be = html.starts_with("\xFE\xFF");
   if (!le && !be) return html;
   gsize written = 0;
-  gchar* utf8 = g_convert(html.data() + 2, gssize(html.size() - 2), "UTF-8", le ? "UTF-16LE" : "UTF-16BE", nullptr,
-                          &written, nullptr);
+  gchar* utf8 = g_convert(html.data() + 2, gssize(html.size() - 2), "UTF-8", le ? "UTF-16LE" : "UTF-16BE",
+                          nullptr, &written, nullptr);
   if (!utf8) return std::nullopt;
   std::string out(utf8, written);
   g_free(utf8);
@@ -54,7 +54,9 @@ std::optional<std::string> desktopHtmlUtf8(std::string html) {
 
 void setRtfToHtml(std::function<std::string(std::string_view)> f) { g_rtfToHtml = std::move(f); }
 void setHtmlToMarkup(std::function<std::string(std::string_view)> f) { g_htmlToMarkup = std::move(f); }
-void setDesktopHtmlToMarkup(std::function<std::string(std::string_view)> f) { g_desktopHtmlToMarkup = std::move(f); }
+void setDesktopHtmlToMarkup(std::function<std::string(std::string_view)> f) {
+  g_desktopHtmlToMarkup = std::move(f);
+}
 void setPlainToMarkup(std::function<std::string(std::string_view)> f) { g_plainToMarkup = std::move(f); }
 
 std::string htmlClipboardBlock(std::string_view html) {

@@ -119,7 +119,8 @@ void copySelection(RichEdit& c) {
   const unsigned flags = c.textMode() ? kReadTextMode : 0u;
   if (std::optional<std::string> noted = c.showsNotes() ? c.impl().selectionWithNotes(flags) : std::nullopt) {
     const unsigned rtfFlags = kRtfEveryLineEndIsParagraph | (c.textMode() ? kRtfRaw : 0u);
-    ui::clipboardPutHtml(lxm_to_rtf_with_footnotes(*noted, c.textMode(), rtfFlags), lxm_to_plain_utf8(*noted, c.textMode()));
+    ui::clipboardPutHtml(lxm_to_rtf_with_footnotes(*noted, c.textMode(), rtfFlags),
+                         lxm_to_plain_utf8(*noted, c.textMode()));
     return;
   }
   ui::clipboardPutHtml(selectionRtf(c), lxm_to_plain_utf8(c.markup(0, "\n", true), c.textMode()));
