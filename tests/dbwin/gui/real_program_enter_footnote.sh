@@ -19,8 +19,12 @@ xdotool windowfocus --sync "$window"
 sleep 1
 step() { xdotool key "$@"; sleep 0.5; }
 # The editor opens on WORD: Down to COMMENT, End, Ctrl+N, the note's text,
-# Up to the text's line and Up again store the field.
-step Down End ctrl+n
+# Up to the text's line and Up again store the field. The editor leaves
+# its field for the next after the keys already queued (a caret key at the
+# field's edge is handed to the view once the editor is idle), so Down is
+# sent on its own.
+step Down
+step End ctrl+n
 xdotool type --delay 50 "a note"
 sleep 0.5
 step Up Up
