@@ -1,6 +1,7 @@
 #include "text/gui/buffer_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/encoding_registry.h"
 #include "text/lxm_codec.h"
@@ -30,6 +31,7 @@ void buffer_writer::init(text_reader_state& st, unsigned flags) {
   pending_.clear();
   runs_.clear();
   pending_chars_ = 0;
+  line_bytes_ = 0;
   have_current_ = false;
   special_open_ = cell_pending_ = last_was_paragraph_ = false;
 }
@@ -96,15 +98,37 @@ void buffer_writer::flush() {
     gtk_text_buffer_get_iter_at_offset(buffer_, &b, static_cast<int>(base + end));
     apply_tag(buffer_, runs_[i].tag, &a, &b);
   }
-  break_long_runs(base, base + pending_chars_);
+  break_long_lines(base);
   pending_.clear();
   runs_.clear();
   pending_chars_ = 0;
   have_current_ = false;
 }
 
+void buffer_writer::break_long_lines(long base) {
+  const char* text = pending_.data();
+  const size_t size = pending_.size();
+  size_t from = 0;
+  size_t carried = line_bytes_;
+  for (;;) {
+    const void* nl = std::memchr(text + from, '\n', size - from);
+    const size_t to = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text) : size;
+    // A line of fewer bytes than kLongRun has fewer characters too: only a
+    // longer one is counted out.
+    if (carried + (to - from) > static_cast<size_t>(kLongRun)) {
+      const long start = base + g_utf8_strlen(text, static_cast<gssize>(from));
+      break_long_runs(start, start + g_utf8_strlen(text + from, static_cast<gssize>(to - from)));
+    }
+    if (!nl) {
+      line_bytes_ = carried + (to - from);
+      return;
+    }
+    carried = 0;
+    from = to + 1;
+  }
+}
+
 void buffer_writer::break_long_runs(long start, long end) {
-  if (end - start <= kLongRun) return;
   static constexpr const char* kName = "lexmere-run-break";
   GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer_);
   GtkTextTag* tag = gtk_text_tag_table_lookup(table, kName);

@@ -61,8 +61,12 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   void add_text(std::string_view ascii, const char_format& f);
   void close_special(text::text_reader_state& st);
   void flush();
+  // Cuts the lines of the piece just inserted at `base` that are longer
+  // than kLongRun (with what earlier pieces gave of their line) into
+  // stretches (see kLongRun); shorter lines, nearly all, get no tag.
+  void break_long_lines(long base);
   // Cuts [start, end) of the buffer into stretches of at most kLongRun
-  // characters (see kLongRun).
+  // characters.
   void break_long_runs(long start, long end);
 
   GtkTextBuffer* buffer_;
@@ -79,9 +83,9 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   // pixels: a run of some 300,000 characters (a long pasted line) measures
   // past that, its width comes out negative, and its line is then never
   // wrapped and its caret never found. A tag with no appearance of its own
-  // over every other stretch of kLongRun characters (by the stretch's place
-  // in the buffer, so that the pieces of one text agree) cuts such runs
-  // short; the formats read from the buffer do not see it.
+  // over every other stretch of kLongRun characters of a long line (by the
+  // stretch's place in the buffer, so that the pieces of one text agree)
+  // cuts such runs short; the formats read from the buffer do not see it.
   static constexpr long kLongRun = 8192;
   struct run {
     long start;        // character offset in pending_; the run ends where the next starts
@@ -90,6 +94,8 @@ class buffer_writer final : public text::text_writer, public text::ascii_run_wri
   std::string pending_;  // UTF-8 not inserted yet
   std::vector<run> runs_;
   long pending_chars_ = 0;
+  // Bytes of the last line of the pieces inserted, its end not met yet.
+  size_t line_bytes_ = 0;
   // The format of the last character added and its tag.
   char_format current_;
   GtkTextTag* current_tag_ = nullptr;
