@@ -26,5 +26,5 @@ step ctrl+v
 step Up Up
 mkdir -p "$shots" && command -v xwd >/dev/null 2>&1 && xwd -id "$window" -out "$shots/real_program_paste_html.xwd"
 expected="'\\B' + UTF8_TO_LXM('жир') + '\\b \\Iit\\i \\Uul\\u x\\H2\\h\\L3\\l' + CHR(13) + CHR(10) + 'next' + UTF8_TO_LXM(CHR(194) + CHR(160)) + 'line'"
-field_on_disk "$lxrun" entries 2 "$expected"
-exit 0
+lxrun_until "(DBUSEAREA(.T., , 'entries', , .T.), IIF(FIELDGET(2) == $expected, '.T.', FIELDGET(2)))" ".T." \
+  "COMMENT on disk"
