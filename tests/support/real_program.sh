@@ -12,23 +12,32 @@ cd "$work" || exit 1
 
 # A busy X server turns new connections away while its queue of them is
 # full (several test programs at once on a loaded machine), and xdotool then
-# fails at once with "Can't open display": it is run again then, a few
-# times, before its failure counts.
-xdotool() {
-  _tries=0
-  while :; do
-    _out=$(command xdotool "$@" 2>"$work/.xdotool-errors")
-    _status=$?
-    if [ "$_status" -ne 0 ] && grep -q "Can't open display" "$work/.xdotool-errors" && [ "$_tries" -lt 20 ]; then
-      _tries=$((_tries + 1))
-      sleep 0.25
-      continue
-    fi
-    cat "$work/.xdotool-errors" >&2
-    [ -z "$_out" ] || printf '%s\n' "$_out"
-    return "$_status"
-  done
-}
+# fails at once with "Can't open display"; and a search fails with
+# "BadWindow" when a window it walks goes away meanwhile (a dialog closing).
+# xdotool is run again then, a few times, before its failure counts: through
+# a stand-in first on the PATH, so that `timeout ... xdotool` gets it too.
+mkdir -p "$work/.bin" || exit 1
+cat >"$work/.bin/xdotool" <<STANDIN || exit 1
+#!/bin/sh
+tries=0
+while :; do
+  out=\$("$(command -v xdotool)" "\$@" 2>"$work/.xdotool-errors.\$\$")
+  status=\$?
+  if [ "\$status" -ne 0 ] && [ "\$tries" -lt 20 ] &&
+     { grep -q "Can't open display" "$work/.xdotool-errors.\$\$" ||
+       { [ "\$1" = search ] && grep -q BadWindow "$work/.xdotool-errors.\$\$"; }; }; then
+    tries=\$((tries + 1))
+    sleep 0.25
+    continue
+  fi
+  cat "$work/.xdotool-errors.\$\$" >&2
+  rm -f "$work/.xdotool-errors.\$\$"
+  [ -z "\$out" ] || printf '%s\\n' "\$out"
+  exit "\$status"
+done
+STANDIN
+chmod +x "$work/.bin/xdotool" || exit 1
+PATH="$work/.bin:$PATH"
 
 # Waits, five seconds at most, for what the program stores: runs lxrun
 # (the script's $lxrun) on the expression in the work folder until it
