@@ -227,11 +227,14 @@ bool VarHeap::readSlot(const VarRef& ref, std::string& out, uint32_t recNo, std:
     }
     return broken();
   }
-  // Zeros inside a value read through the map may be the zeros of a cut
-  // that another program put back while the bytes were copied, the
-  // trailer copied after the file came back whole: such a value is read
-  // again, and read() reads it afresh until two copies agree.
-  if (lastReadMapped() && std::memchr(out.data(), 0, n) != nullptr) {
+  // Zeros inside a value may be the zeros of a cut that another program
+  // put back while the bytes were copied, the trailer copied after the
+  // file came back whole (through the map), or on a page the cut had not
+  // reached yet (a read that found the file whole copies the zeroed tail
+  // of the page that holds the new end and the old page after it): such a
+  // value is read again, and read() reads it afresh until two copies
+  // agree.
+  if (std::memchr(out.data(), 0, n) != nullptr) {
     std::string again(out.size(), '\0');
     if (!readBytes(start, again.data(), again.size()) || again != out) {
       out.clear();

@@ -35,7 +35,17 @@ std::string MemoFile::endFoundBefore(uint64_t end) {
 }
 
 bool MemoFile::zerosAreTheFiles(const char* bytes, size_t n, uint64_t off) {
-  if (!file_->lastReadMapped() || !std::memchr(bytes, 0, n)) return true;
+  if (!std::memchr(bytes, 0, n)) return true;
+  // A read that found the file whole before another program cut it copies
+  // the zeroed tail of the page that holds the new end, map or not: two
+  // copies that differ are a file cut and put back, read again by read().
+  std::string again(n, '\0');
+  if (readSomeBytes(off, again.data(), n) != static_cast<long>(n) || std::memcmp(again.data(), bytes, n) != 0) {
+    endCameBack_ = true;
+    fault_ = ReadFault::CutShort;
+    return false;
+  }
+  if (!file_->lastReadMapped()) return true;
   const int64_t now = file_->sizeOnDisk();
   if (now >= 0 && static_cast<uint64_t>(now) >= off + n) return true;
   endFoundBefore(off + n);

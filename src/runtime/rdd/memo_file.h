@@ -100,9 +100,11 @@ class MemoFile {
     fault_ = ReadFault::Damaged;
     return {};
   }
-  // Whether bytes a map gave hold a NUL, which a map shows past the end of
-  // a file cut short within its last page: the file's size tells (false
-  // with the read's fault set when they lie past the end now).
+  // Whether bytes read that hold a NUL are the file's: a map shows zeros
+  // past the end of a file cut short within its last page, and a read
+  // racing the cut copies them too. They are read again, and for a map the
+  // file's size tells (false with the read's fault set when the copies
+  // differ or the bytes lie past the end now).
   bool zerosAreTheFiles(const char* bytes, size_t n, uint64_t off);
 
   // What the layout adds to a value: bytes beside it in its blocks, the
