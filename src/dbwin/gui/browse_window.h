@@ -41,7 +41,7 @@ class BrowseWindow : public ui::Window, public GridHost {
   void setHScroll(int position, int range) override;
   bool editorOpen() override { return editor_ != nullptr; }
   bool closeEditor() override;
-  bool closeForRefresh() override { return !(editor_ && editor_->refused()) && closeEditor(); }
+  bool closeForRefresh() override { return !(editor_ && editor_->keptByRefresh()) && closeEditor(); }
   void placeEditor() override;
   void openEditor(const GridRect& cell, int field, long record) override;
   // The editor asks for the height of its lines (and 10 pixels more) from

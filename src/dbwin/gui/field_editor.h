@@ -45,6 +45,11 @@ class FieldEditor {
   // such an editor open without trying again, until the user's next key
   // does.
   bool refused() const { return refusals_->byTable || refusals_->byCheck; }
+  // A refresh of the view leaves the editor open, as it is: its text was
+  // refused, or a dialog of its own is up (the Link dialog, whose lists'
+  // editors change the table's .inf, which refreshes the view, and which
+  // writes its link into this editor when it closes).
+  bool keptByRefresh() { return refused() || control_->hasProp("dialog_open"); }
   int lineCount() { return gtk_text_buffer_get_line_count(control_->buffer()); }
   // The lines the text takes on the screen, wrapped ones included, counted
   // up to `atMost`; the text's own lines while it has no width yet.

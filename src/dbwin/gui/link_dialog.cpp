@@ -191,6 +191,16 @@ void chooseRecord(LxFrame* frame, LinkWindow& dialog, const Lists& l, GtkWidget*
 
 void link_dialog(RichEdit& editor, bool existing, const std::string& after_x, long start, long end, long field) {
   auto keepEditor = editor.ref().lock();
+  // While the dialog is up a refresh of the view leaves the editor the
+  // link is written into open (the lists' editors change the table's .inf,
+  // which refreshes the view).
+  struct HeldOpen {
+    std::shared_ptr<ui::Window> editor;
+    explicit HeldOpen(std::shared_ptr<ui::Window> e) : editor(std::move(e)) { editor->setProp("dialog_open", 1); }
+    ~HeldOpen() {
+      if (!editor->destroyed()) editor->removeProp("dialog_open");
+    }
+  } heldOpen(keepEditor);
   LxFrame* frame = frameOfWidget(editor.widget());
   const bool fieldEditor = editor.hasProp("fno");
   Lists lists = buildLists(frame, fieldEditor);

@@ -402,7 +402,7 @@ void RecordWindow::storePending() {
   if (editor_) editor_->commit(table_);
 }
 
-bool RecordWindow::closeForRefresh() { return !(editor_ && editor_->refused()) && closeEditor(true); }
+bool RecordWindow::closeForRefresh() { return !(editor_ && editor_->keptByRefresh()) && closeEditor(true); }
 
 void RecordWindow::reload() {
   closeForRefresh();

@@ -30,7 +30,7 @@ constexpr const char* kLayerProps[] = {"text_mode", "bigText", "combo",  "typed"
                                        "recno",     "width",   "height", "validate", "data_type", "limit",
                                        "cur_font",  "curfont", "imeOn",  "lastKey",  "lastMod",  "right2left",
                                        "original",  "needle_re", "temp_re", "event_mask", "event_mask_depth",
-                                       "freeze_count", "focus_is_stolen"};
+                                       "freeze_count", "focus_is_stolen", "dialog_open"};
 
 std::u32string u32_of(const std::string& utf8) {
   std::u32string out;

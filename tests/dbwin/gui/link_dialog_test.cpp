@@ -3,6 +3,8 @@
 // shows its entry, and Cancel changes nothing.
 #include "dbwin/gui/link_dialog.h"
 
+#include "dbwin/gui/record_window.h"
+
 #include "database_frames_fixture.h"
 #include "run_while_looping.h"
 
@@ -221,6 +223,35 @@ TEST_F(LinkDialog, TheChooserTakesAPathTypedIntoTheLocalBox) {
     pump();
   }
   EXPECT_EQ(control->markup(), "the root here");
+}
+
+// A list editor applied while the dialog is up rewrites the table's .inf,
+// which refreshes the record view under the dialog: the field's editor the
+// link goes into stays open, and the link chosen is written (the refresh
+// closed the editor, and the link was dropped without a word).
+TEST_F(LinkDialog, ARefreshOfTheViewUnderTheDialogKeepsTheLink) {
+  std::string file = makeTable("words.dbf", "WORD,C,40", {{"'the root here'"}, {"'second'"}});
+  lexmere::gui::LxFrame* f = open(file, lexmere::gui::MODE_RECORD);
+  ASSERT_NE(f, nullptr);
+  auto* view = dynamic_cast<RecordWindow*>(f->view.lock().get());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->editor(), nullptr);
+  auto refreshThenFill = fill("[2] WORD in /data/stems.dbf", "17");
+  answerDialogs({[&](GtkDialog* d) {
+    frames_refresh_file(file, nullptr);
+    ui::send(f->view, ui::kMsgAppTableChanged, 0, 0);
+    pump();
+    refreshThenFill(d);
+  }});
+  link_dialog(view->editor()->control(), false, "", 4, 8, 1);
+  pump();
+  ASSERT_NE(view->editor(), nullptr);
+  EXPECT_EQ(view->editor()->markup(), "the \\XB<17>root\\x here");
+  EXPECT_FALSE(view->editor()->control().hasProp("dialog_open"));
+  command(*f, 2410);  // the next record: the field is stored
+  EXPECT_EQ(storedField(file, 1, 1), "the \\XB<17>root\\x here");
+  f->destroy();
+  pump();
 }
 
 }  // namespace
