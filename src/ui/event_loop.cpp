@@ -33,6 +33,27 @@ bool menuOpen() {
   return grab && GTK_IS_MENU_SHELL(grab);
 }
 
+// A modal dialog holds the grab of its window group. A key that reaches
+// another window of the group (the frame keeps the keyboard focus where
+// the desktop does not move it to the dialog) is the dialog's, as GTK
+// would route it: it is given to the dialog's window before the filters
+// see it, which would otherwise type it into the frame's field under the
+// dialog, or move and store the field the dialog is about.
+void retargetToModalGrab(GdkEvent* e) {
+  GtkWidget* w = gtk_get_event_widget(e);
+  if (!w) return;
+  GtkWidget* own = gtk_widget_get_toplevel(w);
+  GtkWidget* grab =
+      gtk_window_group_get_current_grab(gtk_window_get_group(GTK_IS_WINDOW(own) ? GTK_WINDOW(own) : nullptr));
+  if (!grab || grab == w || gtk_widget_is_ancestor(w, grab)) return;
+  GtkWidget* top = gtk_widget_get_toplevel(grab);
+  if (!GTK_IS_WINDOW(top) || !gtk_window_get_modal(GTK_WINDOW(top))) return;
+  GdkWindow* dialog = gtk_widget_get_window(top);
+  if (!dialog) return;
+  g_object_unref(e->key.window);
+  e->key.window = GDK_WINDOW(g_object_ref(dialog));
+}
+
 void dispatchOne(GdkEvent* e, gpointer) {
   if (isKeyEvent(e)) {
     noteShiftKeys(&e->key);
@@ -40,6 +61,7 @@ void dispatchOne(GdkEvent* e, gpointer) {
       gtk_main_do_event(e);
       return;
     }
+    retargetToModalGrab(e);
     if (g_keyFilter && g_keyFilter(e)) return;
   }
   if (!g_modeless.empty()) {

@@ -5,6 +5,8 @@
 #include <glib/gstdio.h>
 #include <stdlib.h>
 
+#include <tuple>
+
 #include "gui_fixture.h"
 #include "key_events.h"
 #include "run_while_looping.h"
@@ -230,6 +232,41 @@ TEST_F(KeyboardGuiTest, KeysThroughTheDispatchTypeIntoTheFocusedEditable) {
   EXPECT_EQ(rich, "\x94");
   kbdSetRichTyping(nullptr);
   g_object_unref(view);
+}
+
+// While a modal dialog is up, a key that reaches the window under it (the
+// keyboard focus stays there where the desktop does not move it) goes to
+// the dialog's field, mapped by the layout as any typed key: the window's
+// field under the dialog takes nothing.
+TEST_F(KeyboardGuiTest, KeysForAWindowUnderAModalDialogGoToTheDialog) {
+  useLegacyFont0();
+  sh::kbd_read_layouts(dir + "/missing.str");  // the built-in layout
+  EntryWindow w;
+  GtkWidget* dialog = gtk_dialog_new();
+  GtkWidget* field = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), field);
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(w.window));
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_widget_show_all(dialog);
+  for (int i = 0; i < 100 && !gtk_widget_get_mapped(dialog); ++i) g_main_context_iteration(nullptr, TRUE);
+  gtk_widget_grab_focus(field);
+  // "a" at evdev 30 (X 38), then Shift+"a" after the layout switch to the
+  // Cyrillic one (right Shift alone).
+  for (auto [type, keyval, code, state] : {std::tuple{GDK_KEY_PRESS, guint(GDK_KEY_q), 38, 0u},
+                                           {GDK_KEY_RELEASE, GDK_KEY_q, 38, 0u},
+                                           {GDK_KEY_PRESS, GDK_KEY_Shift_R, 62, 0u},
+                                           {GDK_KEY_RELEASE, GDK_KEY_Shift_R, 62, guint(GDK_SHIFT_MASK)},
+                                           {GDK_KEY_PRESS, GDK_KEY_A, 38, guint(GDK_SHIFT_MASK)}}) {
+    lxtest::putKeyEvent(w.window, type, keyval, guint16(code), state);
+    pump();
+  }
+  EXPECT_EQ(w.text(), "");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(field)), "a\u0424");
+  gtk_widget_destroy(dialog);
+  // With the dialog gone, the window's own field takes its keys again.
+  lxtest::putKeyEvent(w.window, GDK_KEY_PRESS, GDK_KEY_q, 38, 0);
+  pump();
+  EXPECT_EQ(w.text(), "\u0444");
 }
 
 // ---------------------------------------------------------------- real keys
