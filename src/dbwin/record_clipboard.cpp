@@ -219,16 +219,27 @@ std::string record_clipboard_document() {
   if (kind() == kCells && items().size() == 2 && items()[1].elements().size() == 1)
     return asText(items()[1].elements()[0]);
   std::vector<std::string> notes;
-  std::string out = clipboardText([&notes](const Item& v) {
+  // A value's line ends go as blanks, so that each row stays one line, its
+  // cells in one row of the table the text makes.
+  auto oneLine = [](std::string s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      out += s[i] == '\r' || s[i] == '\n' ? ' ' : s[i];
+    }
+    return out;
+  };
+  std::string out = clipboardText([&notes, &oneLine](const Item& v) {
     std::string s = asText(v);
     const text::lxm_notes split =
         s.find("\\N") == std::string::npos ? text::lxm_notes{s.size(), {}} : text::lxm_split_notes(s, false);
-    if (split.bodies.empty()) return s;
+    if (split.bodies.empty()) return oneLine(std::move(s));
     std::string_view main = std::string_view(s).substr(0, split.start);
     while (!main.empty() && (main.back() == '\n' || main.back() == '\r')) main.remove_suffix(1);
     std::string shown = text::lxm_renumber_footnotes(main, split.bodies.size(), notes.size());
     notes.insert(notes.end(), split.bodies.begin(), split.bodies.end());
-    return shown;
+    return oneLine(std::move(shown));
   });
   return notes.empty() ? out : out + "\r\n" + text::lxm_join_notes(notes, "\r\n");
 }

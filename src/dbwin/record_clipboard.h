@@ -30,8 +30,8 @@ xb::Item& record_clipboard();
 std::string record_clipboard_text();
 // The text form as another program is given it: a value's notes ("\N<n>"
 // blocks after its text) do not stay inside the rows but follow them all,
-// numbered on from the notes of the values before; a single cell is its
-// value alone.
+// numbered on from the notes of the values before, and a value's line ends
+// are blanks; a single cell is its value alone, lines and notes as stored.
 std::string record_clipboard_document();
 // LX_CLIPBOARD_SET_CELLS: the clipboard rebuilt from a text (a spreadsheet's
 // tab-separated lines, the text form of cells, or any text).

@@ -75,16 +75,17 @@ TEST_F(RecordClipboardTest, TextFormsAndReadingThemBack) {
 }
 
 // What another program is given: the values' notes after all the rows,
-// numbered on, so that no note stands inside a row; one cell is its value.
+// numbered on, so that no note stands inside a row, and each row one line
+// (a value's line ends as blanks); one cell is its value as stored.
 TEST_F(RecordClipboardTest, DocumentKeepsTheValuesNotesAfterTheRows) {
   const std::string noted = "\\Bwater\\b\x1e" "1\x1f here\r\n\\N1\\n One note.";
   const std::string two = "a\x1e" "1\x1f b\x1e" "2\x1f\r\n\\N1\\n First.\r\n\\N2\\n Second.";
   record_clipboard() = xb::makeArray({xb::str("cells"), xb::makeArray({xb::str(noted)})});
   EXPECT_EQ(record_clipboard_document(), noted);
-  record_clipboard() = xb::makeArray({xb::str("cells"), xb::makeArray({xb::str(noted), xb::str("plain")}),
+  record_clipboard() = xb::makeArray({xb::str("cells"), xb::makeArray({xb::str(noted), xb::str("two\r\nlines")}),
                                       xb::makeArray({xb::str(two), xb::str("x")})});
   EXPECT_EQ(hex(record_clipboard_document()),
-            hex("\x14\\Bwater\\b\x1e" "1\x1f here \x14plain \r\n\x14" "a\x1e" "2\x1f b\x1e" "3\x1f \x14x \r\n"
+            hex("\x14\\Bwater\\b\x1e" "1\x1f here \x14two lines \r\n\x14" "a\x1e" "2\x1f b\x1e" "3\x1f \x14x \r\n"
                 "\\N1\\n One note.\r\n\\N2\\n First.\r\n\\N3\\n Second."));
   // The text form the views paste back from keeps the values as they are.
   EXPECT_NE(record_clipboard_text().find(noted), std::string::npos);
