@@ -12,13 +12,8 @@ program=$1 lxrun=$2 shots=$3
 "$lxrun" -e "LXDBCREATE('entries', 'WORD,C,10:COMMENT,V,10'), LXUSE('entries', '', 1, .T.), \
 DBAPPEND(), FIELDPUT(1, 'voda'), FIELDPUT(2, 'water'), LXUSE()" >/dev/null || exit 1
 
-HOME="$work" GSETTINGS_BACKEND=memory "$program" "$work/entries.dbf" &
-pid=$!
-window=$(timeout 20 xdotool search --sync --name '^entries\.dbf' | head -1)
-[ -n "$window" ] || { echo "the program showed no window for the table"; exit 1; }
-xdotool windowfocus --sync "$window"
-sleep 1
-step() { xdotool key "$@"; sleep 0.5; }
+. "$(dirname "$0")/open_table.sh"
+open_table "$program" "$work/entries.dbf"
 # Right to COMMENT, Enter opens its editor with the caret at the start.
 step Right Return ctrl+End ctrl+n
 xdotool type --delay 50 "a note"
