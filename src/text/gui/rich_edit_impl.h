@@ -95,8 +95,10 @@ struct RichEdit::Impl {
   // no notes are shown or the selection lies within them.
   std::optional<std::string> selectionWithNotes(unsigned flags) const;
   // Inserts the head of note `number` (its footnote number and a blank,
-  // protected) at `at`; answers where it ends.
-  long insertNoteHead(long at, size_t number);
+  // protected) at `at`, on a line of its own: after a line end put there
+  // when the text from textStart to `at` does not end with one. Answers
+  // where the head ends.
+  long insertNoteHead(long at, size_t number, long textStart = 0);
 };
 
 template <class F>

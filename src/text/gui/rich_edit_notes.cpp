@@ -56,15 +56,9 @@ void RichEdit::Impl::setMarkupShowingNotes(std::string_view lxm, bool utf8Input)
   const text::lxm_notes notes = text::lxm_split_notes(lxm, utf8Input);
   self.replaceText(false, [&](long at) {
     long end = at + insertMarkup(lxm.substr(0, notes.start), utf8Input, at);
-    auto lastChar = [&] {
-      GtkTextIter i = iterAt(end - 1);
-      return gtk_text_iter_get_char(&i);
-    };
     ++programmatic;
     for (size_t i = 0; i < notes.bodies.size(); ++i) {
-      // Each note on a line of its own.
-      if (end > at && lastChar() != '\n') end += insertMarkup("\n", false, end);
-      end = insertNoteHead(end, i + 1);
+      end = insertNoteHead(end, i + 1, at);
       end += insertMarkup(notes.bodies[i], utf8Input, end);
     }
     --programmatic;
@@ -75,8 +69,13 @@ void RichEdit::Impl::setMarkupShowingNotes(std::string_view lxm, bool utf8Input)
   if (!notes.bodies.empty()) notesLoaded = text::lxm_join_notes(shownNotes(loadFlags()), "\n");
 }
 
-long RichEdit::Impl::insertNoteHead(long at, size_t number) {
+long RichEdit::Impl::insertNoteHead(long at, size_t number, long textStart) {
   GtkTextBuffer* b = buffer();
+  // Each note on a line of its own.
+  if (at > textStart) {
+    GtkTextIter last = iterAt(at - 1);
+    if (gtk_text_iter_get_char(&last) != '\n') at += insertMarkup("\n", false, at);
+  }
   long end = at + insertMarkup("\x1E" + std::to_string(number) + "\x1F", false, at);
   // The blank after the number belongs to the head, in its format.
   const char_format numberFormat = formats.format_at(iterAt(end - 1));
@@ -104,12 +103,9 @@ bool RichEdit::enterNote() {
   const long numberLength = d.insertMarkup("\x1E" + std::to_string(number) + "\x1F ", false, start);
   d.history.record_insert(start, numberLength);
   // The new note on a line of its own after the text and its notes.
-  long at = length();
-  const long noteStart = at;
-  GtkTextIter last = d.iterAt(at - 1);
+  const long noteStart = length();
   ++d.programmatic;
-  if (at > 0 && gtk_text_iter_get_char(&last) != '\n') at += d.insertMarkup("\n", false, at);
-  at = d.insertNoteHead(at, number);
+  const long at = d.insertNoteHead(noteStart, number);
   --d.programmatic;
   d.history.record_insert(noteStart, at - noteStart);
   d.history.close();
@@ -138,8 +134,6 @@ bool RichEdit::pasteNotedRtf(std::string_view rtf) {
   const long notesStart = at;
   ++d.programmatic;
   for (size_t i = 0; i < notes.bodies.size(); ++i) {
-    GtkTextIter last = d.iterAt(at - 1);
-    if (at > 0 && gtk_text_iter_get_char(&last) != '\n') at += d.insertMarkup("\n", false, at);
     at = d.insertNoteHead(at, heads.size() + i + 1);
     // The line end before the next note is the one written above.
     std::string_view body = notes.bodies[i];
