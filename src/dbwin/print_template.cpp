@@ -195,8 +195,7 @@ class Expander {
   // A field's text as printed, its notes taken into the expansion's list.
   std::string printedField(const Item& value, bool upper, bool hyphen) {
     std::string s = value.isString() ? value.asString() : text::to_text(value).asString();
-    const text::lxm_notes notes =
-        s.find("\\N") == std::string::npos ? text::lxm_notes{s.size(), {}} : text::lxm_split_notes(s, false);
+    const text::lxm_notes notes = text::lxm_split_notes(s, false);
     if (notes.bodies.empty()) return printedText(std::move(s), ctx_.nested, upper, hyphen);
     const size_t first = ctx_.note_base + ctx_.notes.size();
     ctx_.notes.insert(ctx_.notes.end(), notes.bodies.begin(), notes.bodies.end());

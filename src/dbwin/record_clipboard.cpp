@@ -232,8 +232,7 @@ std::string record_clipboard_document() {
   };
   std::string out = clipboardText([&notes, &oneLine](const Item& v) {
     std::string s = asText(v);
-    const text::lxm_notes split =
-        s.find("\\N") == std::string::npos ? text::lxm_notes{s.size(), {}} : text::lxm_split_notes(s, false);
+    const text::lxm_notes split = text::lxm_split_notes(s, false);
     if (split.bodies.empty()) return oneLine(std::move(s));
     std::string_view main = std::string_view(s).substr(0, split.start);
     while (!main.empty() && (main.back() == '\n' || main.back() == '\r')) main.remove_suffix(1);

@@ -41,6 +41,9 @@ class notes_sink final : public lxm_lexer_sink {
 lxm_notes lxm_split_notes(std::string_view text, bool utf8_input) {
   lxm_notes out;
   out.start = text.size();
+  // Every note begins with its \N code: a text without one (nearly every
+  // field value) is not read through.
+  if (text.find("\\N") == std::string_view::npos) return out;
   notes_sink sink(out);
   int font = 0;
   lxm_lex(text, kRtfEveryLineEndIsParagraph | (utf8_input ? kRtfUtf8Input : 0u), sink, font, true);
