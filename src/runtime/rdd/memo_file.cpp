@@ -36,6 +36,9 @@ std::string MemoFile::endFoundBefore(uint64_t end) {
 
 bool MemoFile::zerosAreTheFiles(const char* bytes, size_t n, uint64_t off) {
   if (!std::memchr(bytes, 0, n)) return true;
+  // Whether these bytes came through the map: the read below tells of
+  // itself.
+  const bool mapped = file_->lastReadMapped();
   // A read that found the file whole before another program cut it copies
   // the zeroed tail of the page that holds the new end, map or not: two
   // copies that differ are a file cut and put back, read again by read().
@@ -45,7 +48,7 @@ bool MemoFile::zerosAreTheFiles(const char* bytes, size_t n, uint64_t off) {
     fault_ = ReadFault::CutShort;
     return false;
   }
-  if (!file_->lastReadMapped()) return true;
+  if (!mapped) return true;
   const int64_t now = file_->sizeOnDisk();
   if (now >= 0 && static_cast<uint64_t>(now) >= off + n) return true;
   endFoundBefore(off + n);
