@@ -72,9 +72,10 @@ bool createTable(const std::string& file, const std::vector<NewField>& fields) {
 
 bool targetApartFrom(const std::string& target, const std::vector<std::string>& sources) {
   for (const std::string& source : sources) {
+    std::string path = existingTable(source);
+    if (path.empty()) path = source;
     const std::string clash =
-        xb::rdd::targetClash(existingTable(source).empty() ? source : existingTable(source),
-                             xb::rdd::FileKind::Table, tableFileName(target), xb::rdd::FileKind::Table);
+        xb::rdd::targetClash(path, xb::rdd::FileKind::Table, tableFileName(target), xb::rdd::FileKind::Table);
     if (!clash.empty()) {
       showError(clash);
       return false;

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "runtime/rdd/field_names.h"
+
 namespace lexmere::db {
 
 // The longest name a field's header entry holds (its eleventh byte ends it).
-constexpr size_t kFieldNameMax = 10;
+constexpr size_t kFieldNameMax = xb::rdd::kFieldNameLength;
 
 // The message a field name (upper case, trimmed) gets for its characters,
 // or nothing: it starts with a letter or an underscore, holds Roman

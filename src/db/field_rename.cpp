@@ -1,6 +1,5 @@
 #include "db/field_rename.h"
 
-#include "db/field_name_rules.h"
 #include <fcntl.h>
 #include <unistd.h>
 
